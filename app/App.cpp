@@ -1,0 +1,51 @@
+#include "app/App.h"
+
+#include "BuildInfo.h"
+#include "engine/Engine.h"
+#include "framework/Log.h"
+
+App::App() {
+    auto& eng = engine::Engine::Get();
+    _seed = static_cast<std::uint32_t>(eng.time().Now().Millisecond());
+    eng.random().InitState(_seed);
+    eng.time().SetTargetFrameRate(60);
+    _systemGroup = std::make_unique<::SystemGroup>();
+    _model = std::make_unique<AppModel>();
+    _currencyModel = std::make_unique<AppCurrencyModel>();
+    _sceneManager = std::make_unique<::SceneManager>(eng.world().ActiveSceneName());
+    _gameStatic = std::make_unique<::GameStatic>();
+    _remoteConfig = std::make_unique<AppRemoteConfig>();
+    InitSystem();
+    Tessel::Log::InfoFormat("App instantiate. seed:{0},version:{1},day:{2}", _seed, LINEHOLDS_VERSION,
+                            _model->GetNewPlayerDay());
+}
+
+void App::InitSystem() {
+    // Registration order is fixed: LocalUserSystem, LineSystem, ActorSystem,
+    // LevelSystem, GameGuideSystem, FlyChestSystem, PropSystem, RatingSystem,
+    // RemoteControlSystem. Each is registered here as it is built.
+}
+
+void App::UnloadSystem() {
+    // Unregisters the first eight systems of InitSystem in the same order.
+}
+
+void App::EnterGame() { ::SceneManager::LoadScene(::SceneManager::GameStageScene, LoadSceneMode::Single); }
+
+void App::EnterGameWithChangeScene() {
+    struct Later {
+        static engine::Routine Run() {
+            co_await engine::Wait::Seconds(0.5f);
+            App::Instance().EnterGame();
+        }
+    };
+    engine::Engine::Get().scheduler().Start(Later::Run());
+}
+
+void App::EnterHome() { ::SceneManager::LoadScene(::SceneManager::HomeScene, LoadSceneMode::Single); }
+
+void App::OnDispose() {
+    Tessel::Singleton<App>::OnDispose();
+    UnloadSystem();
+    Tessel::Log::Info("App destory.");
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <memory>
+
+#include "app/AppModel.h"
+#include "app/GameStatic.h"
+#include "app/SceneManager.h"
+#include "app/SystemGroup.h"
+#include "framework/Singleton.h"
+
+// The application root: owns the player-wide models, the scene record and the
+// game systems, and switches scenes. Created on first access; lives for the run.
+class App : public Tessel::Singleton<App> {
+public:
+    AppModel& Model() { return *_model; }
+    AppCurrencyModel& CurrencyModel() { return *_currencyModel; }
+    ::SceneManager& SceneManager() { return *_sceneManager; }
+    ::SystemGroup& SystemGroup() { return *_systemGroup; }
+    ::GameStatic& GameStatic() { return *_gameStatic; }
+    AppRemoteConfig& RemoteConfig() { return *_remoteConfig; }
+    bool IsBasicComponentLoaded() const { return _isBasicComponentLoaded; }
+    void SetIsBasicComponentLoaded(bool loaded) { _isBasicComponentLoaded = loaded; }
+    std::uint32_t Seed() const { return _seed; }
+
+    void InitCreateInstance() {}
+    template <class T>
+    T& GetSystem() {
+        return _systemGroup->GetSystem<T>();
+    }
+    void EnterGame();
+    void EnterGameWithChangeScene();
+    void EnterHome();
+    void EnterHomeWithChangeScene() {}
+    void InitSystem();
+    void UnloadSystem();
+    void OnDispose() override;
+
+private:
+    friend class Tessel::Singleton<App>;
+    App();
+
+    std::unique_ptr<::SystemGroup> _systemGroup;
+    std::unique_ptr<AppModel> _model;
+    std::unique_ptr<AppCurrencyModel> _currencyModel;
+    std::unique_ptr<::SceneManager> _sceneManager;
+    std::unique_ptr<::GameStatic> _gameStatic;
+    std::unique_ptr<AppRemoteConfig> _remoteConfig;
+    bool _isBasicComponentLoaded = false;
+    std::uint32_t _seed = 0;
+};

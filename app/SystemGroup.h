@@ -1,0 +1,49 @@
+#pragma once
+#include <memory>
+#include <stdexcept>
+#include <typeindex>
+#include <unordered_map>
+
+#include "app/VeySystem.h"
+#include "engine/TypeName.h"
+#include "framework/Log.h"
+
+// The registry of game systems, one per type.
+class SystemGroup {
+public:
+    // Stores the system and runs its Init; a second system of a registered type is
+    // refused with an error line and never initialised.
+    template <class T>
+    void RegisterSystem(std::unique_ptr<T> system) {
+        const std::type_index key(typeid(T));
+        if (_typeToSystem.count(key)) {
+            Tessel::Log::Error("System already registered: " + engine::TypeName<T>());
+            return;
+        }
+        T* raw = system.get();
+        _typeToSystem.emplace(key, std::move(system));
+        raw->Init();
+    }
+    template <class T>
+    void UnregisterSystem() {
+        auto it = _typeToSystem.find(std::type_index(typeid(T)));
+        if (it == _typeToSystem.end()) return;
+        it->second->Destroy();
+        _typeToSystem.erase(it);
+    }
+    // Asking for a type that was never registered is a programming error.
+    template <class T>
+    T& GetSystem() const {
+        auto it = _typeToSystem.find(std::type_index(typeid(T)));
+        if (it == _typeToSystem.end()) throw std::out_of_range("System not registered: " + engine::TypeName<T>());
+        return static_cast<T&>(*it->second);
+    }
+    template <class T>
+    bool HasSystem() const {
+        return _typeToSystem.count(std::type_index(typeid(T))) != 0;
+    }
+    std::size_t Count() const { return _typeToSystem.size(); }
+
+private:
+    std::unordered_map<std::type_index, std::unique_ptr<VeySystem>> _typeToSystem;
+};

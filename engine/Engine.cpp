@@ -1,0 +1,68 @@
+#include "engine/Engine.h"
+
+#include <cassert>
+#include <cstdlib>
+
+namespace engine {
+
+namespace {
+std::unique_ptr<Clock> OrSystemClock(std::unique_ptr<Clock> c) {
+    return c ? std::move(c) : std::make_unique<SystemClock>();
+}
+}  // namespace
+
+Engine::Engine(EngineConfig config)
+    : _time(OrSystemClock(std::move(config.clock))),
+      _scheduler(_time),
+      _world(_scheduler, _log),
+      _random(config.seed),
+      _resources(std::move(config.dataRoots), _log),
+      _settings(config.settings ? std::move(config.settings) : std::make_unique<MemorySettingsStore>()) {
+    assert(s_current == nullptr && "only one engine may exist at a time");
+    _log.SetEcho(config.echoLog);
+    s_current = this;
+}
+
+Engine::~Engine() {
+    Shutdown();
+    s_current = nullptr;
+}
+
+Engine& Engine::Get() {
+    if (!s_current) {
+        std::fputs("engine used before it was created\n", stderr);
+        std::abort();
+    }
+    return *s_current;
+}
+
+void Engine::Tick() {
+    _time.BeginFrame();
+    _log.SetStamp(_time.frameCount(), _time.realtimeSinceStartup());
+    onPreUpdate.Invoke();
+    _world.RunStartPhase();
+    _world.RunUpdatePhase();
+    _scheduler.ResumeUpdatePhase();
+    onPostUpdate.Invoke();
+    _world.RunLateUpdatePhase();
+    onRender.Invoke();
+    _scheduler.ResumeEndOfFramePhase();
+    _world.EndFrame();
+    onEndFrame.Invoke();
+}
+
+void Engine::SetPaused(bool paused) {
+    if (_paused == paused) return;
+    _paused = paused;
+    _world.BroadcastApplicationPause(paused);
+}
+
+void Engine::Shutdown() {
+    if (_shutDown) return;
+    _shutDown = true;
+    _world.BroadcastApplicationQuit();
+    _world.DestroyAll();
+    _scheduler.StopEverything();
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/Coroutine.h"
+#include "engine/Event.h"
+#include "engine/LogSink.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/SettingsStore.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+
+namespace engine {
+
+struct EngineConfig {
+    std::unique_ptr<Clock> clock;             // default: the system clock
+    std::unique_ptr<SettingsStore> settings;  // default: in memory
+    std::vector<std::filesystem::path> dataRoots;
+    std::uint32_t seed = 1;
+    bool echoLog = true;
+};
+
+// The engine instance: time, objects and scenes, routines, randomness, assets,
+// stored settings and the log. One exists at a time; game code reaches it the
+// way it would reach a commercial engine's static API, through Engine::Get().
+class Engine {
+public:
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Get();
+    static Engine* TryGet() { return s_current; }
+
+    // One frame: time, pre-update hooks, Start, Update, routines, post-update
+    // hooks, LateUpdate, render hooks, end-of-frame routines, destroys and scene loads.
+    void Tick();
+    // Application events, as the platform reports them.
+    void SetPaused(bool paused);
+    bool Paused() const { return _paused; }
+    void RequestQuit() { _quitRequested = true; }
+    bool QuitRequested() const { return _quitRequested; }
+    // Sends OnApplicationQuit and destroys every object. Idempotent.
+    void Shutdown();
+
+    Time& time() { return _time; }
+    LogSink& log() { return _log; }
+    Scheduler& scheduler() { return _scheduler; }
+    World& world() { return _world; }
+    Random& random() { return _random; }
+    Resources& resources() { return _resources; }
+    SettingsStore& settings() { return *_settings; }
+    // Replaces the store (the settings file is opened once the data folder is known).
+    void SetSettings(std::unique_ptr<SettingsStore> store) { _settings = std::move(store); }
+
+    // Hooks for engine services (input, contacts, tweens, rendering).
+    Event<> onPreUpdate;
+    Event<> onPostUpdate;
+    Event<> onRender;
+    Event<> onEndFrame;
+
+private:
+    static inline Engine* s_current = nullptr;
+    LogSink _log;
+    Time _time;
+    Scheduler _scheduler;
+    World _world;
+    Random _random;
+    Resources _resources;
+    std::unique_ptr<SettingsStore> _settings;
+    bool _paused = false;
+    bool _quitRequested = false;
+    bool _shutDown = false;
+};
+
+}  // namespace engine

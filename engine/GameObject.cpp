@@ -1,0 +1,119 @@
+#include "engine/GameObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/World.h"
+
+namespace engine {
+
+GameObject::GameObject(World& world, std::string name)
+    : _world(world), _name(std::move(name)), _transform(*this) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetActive(bool active) {
+    if (_activeSelf == active) return;
+    _activeSelf = active;
+    _world.RefreshActivation(*this);
+}
+
+void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
+    if (parent == _parent || parent == this) return;
+    for (GameObject* p = parent; p; p = p->_parent) {
+        if (p == this) return;  // would make a cycle
+    }
+    Vec3 worldPos = _transform.Position();
+    if (_parent) std::erase(_parent->_children, this);
+    _parent = parent;
+    if (_parent) {
+        _parent->_children.push_back(this);
+        _scene = _parent->_scene;
+    }
+    if (worldPositionStays) _transform.SetPosition(worldPos);
+    _world.RefreshActivation(*this);
+}
+
+GameObject* GameObject::FindChild(const std::string& name) const {
+    for (auto* c : _children) {
+        if (c->_name == name) return c;
+    }
+    for (auto* c : _children) {
+        if (auto* f = c->FindChild(name)) return f;
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::Root() {
+    GameObject* g = this;
+    while (g->_parent) g = g->_parent;
+    return g;
+}
+
+void GameObject::DontDestroyOnLoad() { Root()->_persistent = true; }
+
+bool GameObject::IsPersistent() const {
+    const GameObject* g = this;
+    while (g->_parent) g = g->_parent;
+    return g->_persistent;
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    c->_gameObject = this;
+    Component& ref = *c;
+    _components.push_back(std::move(c));
+    _world.OnComponentAttached(*this, ref);
+}
+
+// ---- Transform -------------------------------------------------------------
+
+namespace {
+Vec3 Rotate(Vec3 v, float degrees) {
+    if (degrees == 0) return v;
+    const float r = degrees * Deg2Rad;
+    const float c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+}  // namespace
+
+Vec3 Transform::Position() const {
+    const GameObject* parent = _owner.Parent();
+    if (!parent) return _localPosition;
+    return parent->transform().TransformPoint(_localPosition);
+}
+
+void Transform::SetPosition(Vec3 world) {
+    const GameObject* parent = _owner.Parent();
+    _localPosition = parent ? parent->transform().InverseTransformPoint(world) : world;
+}
+
+Vec3 Transform::LossyScale() const {
+    const GameObject* parent = _owner.Parent();
+    return parent ? Vec3::Scale(parent->transform().LossyScale(), _localScale) : _localScale;
+}
+
+float Transform::Rotation() const {
+    const GameObject* parent = _owner.Parent();
+    return parent ? parent->transform().Rotation() + _localRotation : _localRotation;
+}
+
+void Transform::SetRotation(float worldDegrees) {
+    const GameObject* parent = _owner.Parent();
+    _localRotation = parent ? worldDegrees - parent->transform().Rotation() : worldDegrees;
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Vec3 p = Rotate(Vec3::Scale(local, _localScale), _localRotation) + _localPosition;
+    const GameObject* parent = _owner.Parent();
+    return parent ? parent->transform().TransformPoint(p) : p;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    const GameObject* parent = _owner.Parent();
+    Vec3 p = parent ? parent->transform().InverseTransformPoint(world) : world;
+    p = Rotate(p - _localPosition, -_localRotation);
+    auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.f; };
+    return {safeDiv(p.x, _localScale.x), safeDiv(p.y, _localScale.y), safeDiv(p.z, _localScale.z)};
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Event.h"
+
+namespace engine {
+
+// Values as the engine's own log types, which the tester console filters by.
+enum class LogType : int { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
+
+const char* LogTypeName(LogType type);
+
+struct LogLine {
+    LogType type;
+    std::string text;
+    std::int64_t frame;
+    double realtime;  // seconds since start-up when it was written
+};
+
+// Receives every line the game writes. Keeps them (bounded) for the consoles and
+// echoes them to stderr with rich-text tags stripped.
+class LogSink {
+public:
+    explicit LogSink(std::size_t capacity = 20000) : _capacity(capacity) {}
+    void Write(LogType type, std::string_view text);
+    const std::vector<LogLine>& Lines() const { return _lines; }
+    void Clear() { _lines.clear(); }
+    // Lines dropped from the front because the buffer was full.
+    std::uint64_t Dropped() const { return _dropped; }
+    void SetEcho(bool echo) { _echo = echo; }
+    bool Echo() const { return _echo; }
+    // Frame and clock stamps for new lines; set by the engine each frame.
+    void SetStamp(std::int64_t frame, double realtime) { _frame = frame; _realtime = realtime; }
+    bool Contains(std::string_view fragment) const;
+    std::size_t Count(LogType type) const;
+
+    Event<const LogLine&> OnLog;
+
+private:
+    std::vector<LogLine> _lines;
+    std::size_t _capacity;
+    std::uint64_t _dropped = 0;
+    bool _echo = true;
+    std::int64_t _frame = 0;
+    double _realtime = 0;
+};
+
+// Removes <color=...>, </color>, <b>, </b> and similar tags for plain output.
+std::string StripRichText(std::string_view text);
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "engine/Clock.h"
+#include "engine/DateTime.h"
+
+namespace engine {
+
+// Frame timing and the wall clock, read by the game through the engine.
+class Time {
+public:
+    explicit Time(std::unique_ptr<Clock> clock);
+
+    // Called once at the start of every frame by the engine.
+    void BeginFrame();
+
+    float deltaTime() const { return _deltaTime; }
+    float unscaledDeltaTime() const { return _unscaledDelta; }
+    float timeScale() const { return _timeScale; }
+    void SetTimeScale(float s) { _timeScale = s < 0 ? 0 : s; }
+    // Game time since start-up (scaled); advances per frame.
+    double time() const { return _time; }
+    double unscaledTime() const { return _unscaledTime; }
+    // Real seconds since start-up, read from the clock (moves within a frame on the real clock).
+    double realtimeSinceStartup() const;
+    std::int64_t frameCount() const { return _frameCount; }
+    // A longer frame is cut to this so that a stall does not teleport the game.
+    float maximumDeltaTime() const { return _maxDelta; }
+    void SetMaximumDeltaTime(float s) { _maxDelta = s; }
+    int targetFrameRate() const { return _targetFrameRate; }
+    void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
+
+    DateTime Now() const;      // local date-time
+    DateTime UtcNow() const;
+    std::int64_t UtcMilliseconds() const { return _clock->UtcMilliseconds(); }
+
+    Clock& clock() { return *_clock; }
+    // Null unless the engine runs on the fake clock.
+    FakeClock* fakeClock() { return dynamic_cast<FakeClock*>(_clock.get()); }
+
+private:
+    std::unique_ptr<Clock> _clock;
+    double _startMono = 0;
+    double _lastMono = 0;
+    float _deltaTime = 0;
+    float _unscaledDelta = 0;
+    float _timeScale = 1;
+    float _maxDelta = 1.f / 3.f;
+    double _time = 0;
+    double _unscaledTime = 0;
+    std::int64_t _frameCount = 0;
+    int _targetFrameRate = -1;
+    bool _started = false;
+};
+
+}  // namespace engine

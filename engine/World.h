@@ -1,0 +1,117 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class Scheduler;
+class LogSink;
+
+using SceneBuilder = std::function<void(World&)>;
+// Fills a freshly made, inactive root object; the world activates it afterwards.
+using TemplateBuilder = std::function<void(GameObject& root)>;
+
+// Owns every game object, dispatches the component lifecycle in creation order,
+// destroys at the end of the frame, loads scenes by name and builds templates.
+class World {
+public:
+    World(Scheduler& scheduler, LogSink& log);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr, bool active = true);
+    // Deferred to the end of the frame; the object and its children then read as dead.
+    void Destroy(GameObject* obj);
+    void Destroy(Component* c);
+    // At once, for shutdown and scene unloading.
+    void DestroyImmediate(GameObject* obj);
+
+    // Templates ("prefabs") by resource path.
+    void RegisterTemplate(const std::string& path, TemplateBuilder builder);
+    bool HasTemplate(const std::string& path) const;
+    GameObject* Instantiate(const std::string& path, GameObject* parent = nullptr, Vec3 position = {},
+                            bool active = true);
+
+    // Scenes by name. LoadScene (single mode) takes effect at the end of the frame:
+    // every object not marked persistent is destroyed, then the builder runs.
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const;
+    void LoadScene(const std::string& name);
+    bool LoadSceneNow(const std::string& name);
+    const std::string& ActiveSceneName() const { return _activeScene; }
+
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : _components) {
+            if (!c || c->_destroyPending) continue;
+            if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : _components) {
+            if (!c || c->_destroyPending) continue;
+            if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        }
+        return out;
+    }
+    GameObject* Find(const std::string& name) const;
+    std::size_t ObjectCount() const { return _objects.size(); }
+
+    // Frame phases, called by the engine.
+    void RunStartPhase();
+    void RunUpdatePhase();
+    void RunLateUpdatePhase();
+    void EndFrame();
+    void BroadcastApplicationPause(bool paused);
+    void BroadcastApplicationQuit();
+    void DestroyAll();
+
+    Scheduler& scheduler() { return _scheduler; }
+    LogSink& log() { return _log; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    void OnComponentAttached(GameObject& go, Component& c);
+    void RefreshActivation(GameObject& go);
+    void Activate(GameObject& go);
+    void Deactivate(GameObject& go);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void MarkDestroy(GameObject& go);
+    void FinishDestroy(GameObject& go);
+    void FinishDestroy(Component& c);
+    void RemoveObject(GameObject& go);
+    void ProcessDestroys();
+    void ForgetComponent(Component& c);
+    void CompactComponents();
+
+    Scheduler& _scheduler;
+    LogSink& _log;
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Component*> _components;  // creation order; null once destroyed
+    std::vector<Weak<Component>> _startQueue;
+    std::vector<GameObject*> _destroyQueue;
+    std::vector<Component*> _destroyComponentQueue;
+    std::map<std::string, TemplateBuilder> _templates;
+    std::map<std::string, SceneBuilder> _scenes;
+    std::optional<std::string> _pendingScene;
+    std::string _activeScene;
+    int _sceneHandle = 1;
+    bool _componentsDirty = false;
+};
+
+}  // namespace engine

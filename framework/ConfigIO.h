@@ -1,0 +1,179 @@
+#pragma once
+#include <cmath>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/LogSink.h"
+#include "engine/Math.h"
+
+// Reads and writes configuration records as JSON objects with the records' own field
+// names. A record lists its fields once, in a template member:
+//
+//     template <class IO> void Fields(IO& io) { io.Field("Open", Open); }
+//
+// Enumerations are stored as their integer values; an enum type is readable once
+// `IsDefinedValue(E, int)` is declared beside it (found by argument lookup).
+
+template <class T, class = void>
+struct HasFields : std::false_type {};
+
+class ConfigReader;
+template <class T>
+struct HasFields<T, std::void_t<decltype(std::declval<T&>().Fields(std::declval<ConfigReader&>()))>> : std::true_type {};
+
+// Fills fields from JSON. A field that is missing keeps its default; a field of the
+// wrong type, or an enum value that is not defined, logs one line naming the file and
+// the field and keeps its default.
+class ConfigReader {
+public:
+    ConfigReader(const nlohmann::json& object, std::string file, engine::LogSink& log, std::string path = {})
+        : _obj(object), _file(std::move(file)), _log(log), _path(std::move(path)) {}
+
+    template <class T>
+    void Field(const char* name, T& value) {
+        if (!_obj.is_object()) return;
+        auto it = _obj.find(name);
+        if (it == _obj.end()) return;
+        T parsed = value;
+        if (Read(*it, parsed, Join(name))) value = std::move(parsed);
+    }
+
+    int Errors() const { return _errors; }
+    const std::string& File() const { return _file; }
+
+    template <class T>
+    bool Read(const nlohmann::json& j, T& out, const std::string& where) {
+        using nlohmann::json;
+        if constexpr (std::is_same_v<T, bool>) {
+            if (!j.is_boolean()) return Bad(where, "expected true or false");
+            out = j.get<bool>();
+        } else if constexpr (std::is_enum_v<T>) {
+            if (!j.is_number_integer()) return Bad(where, "expected an integer enumeration value");
+            const long long v = j.get<long long>();
+            if (!IsDefinedValue(T{}, static_cast<int>(v)) || v != static_cast<int>(v))
+                return Bad(where, "unknown enumeration value " + std::to_string(v));
+            out = static_cast<T>(v);
+        } else if constexpr (std::is_integral_v<T>) {
+            if (!j.is_number_integer()) return Bad(where, "expected an integer");
+            out = j.get<T>();
+        } else if constexpr (std::is_floating_point_v<T>) {
+            if (!j.is_number()) return Bad(where, "expected a number");
+            out = j.get<T>();
+            if (!std::isfinite(out)) return Bad(where, "expected a finite number");
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            if (!j.is_string()) return Bad(where, "expected a string");
+            out = j.get<std::string>();
+        } else if constexpr (std::is_same_v<T, engine::Vec3> || std::is_same_v<T, engine::Vec2>) {
+            constexpr std::size_t n = std::is_same_v<T, engine::Vec3> ? 3 : 2;
+            if (j.is_object()) {
+                float c[3] = {0, 0, 0};
+                const char* names[3] = {"x", "y", "z"};
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (auto f = j.find(names[i]); f != j.end()) {
+                        if (!f->is_number()) return Bad(where, "expected numbers x, y");
+                        c[i] = f->get<float>();
+                    }
+                }
+                SetVec(out, c);
+            } else {
+                if (!j.is_array() || j.size() < 2 || j.size() > 3) return Bad(where, "expected [x, y, z]");
+                float c[3] = {0, 0, 0};
+                for (std::size_t i = 0; i < j.size() && i < 3; ++i) {
+                    if (!j[i].is_number()) return Bad(where, "expected numbers in [x, y, z]");
+                    c[i] = j[i].get<float>();
+                    if (!std::isfinite(c[i])) return Bad(where, "expected finite numbers");
+                }
+                SetVec(out, c);
+            }
+        } else if constexpr (std::is_same_v<T, engine::Color>) {
+            if (!j.is_array() || j.size() < 3) return Bad(where, "expected [r, g, b, a]");
+            float c[4] = {1, 1, 1, 1};
+            for (std::size_t i = 0; i < j.size() && i < 4; ++i) {
+                if (!j[i].is_number()) return Bad(where, "expected numbers in [r, g, b, a]");
+                c[i] = j[i].get<float>();
+            }
+            out = {c[0], c[1], c[2], c[3]};
+        } else if constexpr (IsVector<T>::value) {
+            if (!j.is_array()) return Bad(where, "expected a list");
+            T list;
+            for (std::size_t i = 0; i < j.size(); ++i) {
+                typename T::value_type item{};
+                if (Read(j[i], item, where + "[" + std::to_string(i) + "]")) list.push_back(std::move(item));
+            }
+            out = std::move(list);
+        } else if constexpr (HasFields<T>::value) {
+            if (!j.is_object()) return Bad(where, "expected an object");
+            ConfigReader nested(j, _file, _log, where);
+            out.Fields(nested);
+            _errors += nested._errors;
+        } else {
+            static_assert(sizeof(T) == 0, "field type not readable from configuration");
+        }
+        return true;
+    }
+
+private:
+    template <class T>
+    struct IsVector : std::false_type {};
+    template <class T, class A>
+    struct IsVector<std::vector<T, A>> : std::true_type {};
+
+    static void SetVec(engine::Vec3& v, const float* c) { v = {c[0], c[1], c[2]}; }
+    static void SetVec(engine::Vec2& v, const float* c) { v = {c[0], c[1]}; }
+    std::string Join(const char* name) const { return _path.empty() ? std::string(name) : _path + "." + name; }
+    bool Bad(const std::string& where, const std::string& what) {
+        ++_errors;
+        _log.Write(engine::LogType::Error, _file + ": field '" + where + "': " + what + "; using the default");
+        return false;
+    }
+
+    const nlohmann::json& _obj;
+    std::string _file;
+    engine::LogSink& _log;
+    std::string _path;
+    int _errors = 0;
+};
+
+// Writes the same fields back as JSON (level files from the editor and tools).
+class ConfigWriter {
+public:
+    template <class T>
+    void Field(const char* name, const T& value) {
+        _obj[name] = Write(value);
+    }
+    nlohmann::json& Json() { return _obj; }
+
+    template <class T>
+    static nlohmann::json Write(const T& v) {
+        if constexpr (std::is_enum_v<T>) {
+            return static_cast<int>(v);
+        } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
+            return v;
+        } else if constexpr (std::is_same_v<T, engine::Vec3>) {
+            return nlohmann::json::array({v.x, v.y, v.z});
+        } else if constexpr (std::is_same_v<T, engine::Vec2>) {
+            return nlohmann::json::array({v.x, v.y});
+        } else if constexpr (std::is_same_v<T, engine::Color>) {
+            return nlohmann::json::array({v.r, v.g, v.b, v.a});
+        } else if constexpr (requires { v.begin(); v.end(); typename T::value_type; }) {
+            nlohmann::json arr = nlohmann::json::array();
+            for (auto& item : v) arr.push_back(Write(item));
+            return arr;
+        } else {
+            ConfigWriter w;
+            const_cast<T&>(v).Fields(w);
+            return w._obj;
+        }
+    }
+
+private:
+    nlohmann::json _obj = nlohmann::json::object();
+};
+
+template <class T>
+nlohmann::json ToJson(const T& record) {
+    return ConfigWriter::Write(record);
+}

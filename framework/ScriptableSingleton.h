@@ -1,0 +1,64 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/TypeName.h"
+#include "framework/ConfigIO.h"
+#include "framework/StaticReset.h"
+
+namespace detail {
+// Loads assets/<name>.json into `target` through its Fields. False when the asset is
+// missing or not valid JSON (one line is logged for a syntax error).
+template <class T>
+bool LoadConfigAsset(const std::string& name, T& target) {
+    auto& eng = engine::Engine::Get();
+    auto text = eng.resources().LoadText(name);
+    if (!text) return false;
+    auto json = engine::ParseJson(*text, name + ".json", eng.log());
+    if (!json) return false;
+    if (!json->is_object()) {
+        eng.log().Write(engine::LogType::Error, name + ".json: expected a JSON object at the top level");
+        return false;
+    }
+    ConfigReader reader(*json, name + ".json", eng.log());
+    target.Fields(reader);
+    return true;
+}
+}  // namespace detail
+
+// The one configuration asset of class T, loaded on first access from the resource
+// path equal to the class name; defaults (with a warning) when it is missing.
+template <class T>
+class ScriptableSingleton {
+public:
+    virtual ~ScriptableSingleton() = default;
+
+    static T& Instance() {
+        if (!cachedInstance) {
+            auto loaded = std::make_unique<T>();
+            if (detail::LoadConfigAsset(ResourcePath(), *loaded)) {
+                Cache(std::move(loaded));
+            } else {
+                engine::Engine::Get().log().Write(engine::LogType::Warning,
+                                                  "No instance of " + ResourcePath() + " found, using default values");
+                Cache(std::make_unique<T>());
+            }
+        }
+        return *cachedInstance;
+    }
+    static std::string ResourcePath() { return engine::TypeName<T>(); }
+    static std::string FileName() { return ResourcePath(); }
+    // Drops the cached asset so the next access loads it again.
+    static void Unload() { cachedInstance.reset(); }
+
+    virtual void HandleOnEnable() {}
+
+private:
+    static void Cache(std::unique_ptr<T> instance) {
+        cachedInstance = std::move(instance);
+        Tessel::StaticReset::Register([] { cachedInstance.reset(); });
+        cachedInstance->HandleOnEnable();
+    }
+    static inline std::unique_ptr<T> cachedInstance;
+};

@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+namespace engine {
+class SettingsStore;
+}
+
+// Facade over the engine's stored settings that adds booleans (stored as 1 and 0).
+// Keeps no cache: every call goes to the store.
+class Storage {
+public:
+    static Storage& Instance();
+
+    bool HasKey(const std::string& key) const;
+    int GetInt(const std::string& key, int defaultValue) const;
+    void SetInt(const std::string& key, int value);
+    bool GetBool(const std::string& key, bool defaultValue) const;
+    void SetBool(const std::string& key, bool value);
+    float GetFloat(const std::string& key, float defaultValue) const;
+    void SetFloat(const std::string& key, float value);
+    std::string GetString(const std::string& key, const std::string& defaultValue) const;
+    void SetString(const std::string& key, const std::string& value);
+    void DeleteKey(const std::string& key);
+
+private:
+    Storage() = default;
+    static engine::SettingsStore& Store();
+};

@@ -1,0 +1,3 @@
+#include "main/GameMain.h"
+
+int main(int argc, char** argv) { return GameMain(argc, argv); }
