@@ -36,6 +36,6 @@ void BM_PersistenceIntSqlite(benchmark::State& state) {
     RunAssignments(state, std::move(store));
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_PersistenceIntSqlite);
+BENCHMARK(BM_PersistenceIntSqlite)->UseRealTime();
 
 }  // namespace

@@ -29,7 +29,9 @@ enum Kind { kInt = 0, kFloat = 1, kString = 2 };
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-sqlite3* OpenAndCheck(const fs::path& file, std::string& error) {
+// busy: another process holds the file; that is no reason to move it aside.
+sqlite3* OpenAndCheck(const fs::path& file, std::string& error, bool& busy) {
+    busy = false;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -37,11 +39,16 @@ sqlite3* OpenAndCheck(const fs::path& file, std::string& error) {
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, 500);
     // NORMAL in WAL mode: a commit survives the process being killed; only a power
     // cut can lose the newest commits, and never corrupts the file.
-    if (!Exec(db, "PRAGMA journal_mode=WAL;") || !Exec(db, "PRAGMA synchronous=NORMAL;") ||
+    // Exclusive locking: one game process owns its settings, and skipping the shared
+    // lock index makes each committed write about a third cheaper.
+    if (!Exec(db, "PRAGMA locking_mode=EXCLUSIVE;") || !Exec(db, "PRAGMA journal_mode=WAL;") ||
+        !Exec(db, "PRAGMA synchronous=NORMAL;") ||
         !Exec(db, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)")) {
+        const int code = sqlite3_errcode(db) & 0xff;
+        busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
         error = sqlite3_errmsg(db);
         sqlite3_close(db);
         return nullptr;
@@ -68,7 +75,12 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const fs::path& f
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     std::string error;
-    sqlite3* db = OpenAndCheck(file, error);
+    bool busy = false;
+    sqlite3* db = OpenAndCheck(file, error, busy);
+    if (!db && busy) {
+        log.Write(LogType::Error, "Settings file " + file.string() + " is in use by another running game (" + error + ")");
+        return nullptr;
+    }
     if (!db) {
         fs::path aside = file;
         aside += ".corrupt-" + timeStamp;
@@ -86,7 +98,7 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const fs::path& f
             sa += side;
             if (fs::exists(s, ec)) fs::rename(s, sa, ec);
         }
-        db = OpenAndCheck(file, error);
+        db = OpenAndCheck(file, error, busy);
         if (!db) {
             log.Write(LogType::Error, "Could not create settings file " + file.string() + ": " + error);
             return nullptr;

@@ -266,7 +266,9 @@ void World::RunUpdatePhase() {
     const std::size_t n = _components.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = _components[i];
-        if (c && c->_started && !c->_destroyPending && c->_enabled && c->_gameObject->_activeInHierarchy) c->Update();
+        if (c && c->_started && !c->_destroyPending && c->_enabled && c->_gameObject->_activeInHierarchy &&
+            !c->_gameObject->_destroyPending)
+            c->Update();
     }
 }
 
@@ -274,7 +276,9 @@ void World::RunLateUpdatePhase() {
     const std::size_t n = _components.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = _components[i];
-        if (c && c->_started && !c->_destroyPending && c->_enabled && c->_gameObject->_activeInHierarchy) c->LateUpdate();
+        if (c && c->_started && !c->_destroyPending && c->_enabled && c->_gameObject->_activeInHierarchy &&
+            !c->_gameObject->_destroyPending)
+            c->LateUpdate();
     }
 }
 

@@ -86,12 +86,13 @@ int GameMain(int argc, char** argv) {
 
     const fs::path dataFolder = UserDataFolder(opt.saveDir);
     auto store = engine::SqliteSettingsStore::Open(dataFolder / "settings.db", eng.log(), FileTimeStamp(eng.time().Now()));
-    if (!store) {
-        std::fprintf(stderr, "game: cannot open the settings in %s\n", dataFolder.c_str());
-        return 1;
+    if (store) {
+        if (opt.resetSave) store->DeleteAll();
+        eng.SetSettings(std::move(store));
+    } else {
+        // Play on with settings in memory rather than not at all; the error line says why.
+        std::fprintf(stderr, "game: settings in %s are unavailable; this run will not be saved\n", dataFolder.c_str());
     }
-    if (opt.resetSave) store->DeleteAll();
-    eng.SetSettings(std::move(store));
 
     RegisterGameContent(eng.world());
     eng.world().LoadSceneNow("Loading");

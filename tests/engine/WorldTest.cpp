@@ -1,0 +1,150 @@
+#include "engine/World.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestWorld.h"
+
+namespace {
+
+// Records every lifecycle hook it receives into a shared journal.
+class Probe : public engine::Component {
+public:
+    explicit Probe(std::vector<std::string>& journal, std::string tag = "p") : _j(journal), _tag(std::move(tag)) {}
+    void Awake() override { _j.push_back(_tag + ".Awake"); }
+    void OnEnable() override { _j.push_back(_tag + ".OnEnable"); }
+    void Start() override { _j.push_back(_tag + ".Start"); }
+    void Update() override { _j.push_back(_tag + ".Update"); }
+    void LateUpdate() override { _j.push_back(_tag + ".LateUpdate"); }
+    void OnDisable() override { _j.push_back(_tag + ".OnDisable"); }
+    void OnDestroy() override { _j.push_back(_tag + ".OnDestroy"); }
+
+private:
+    std::vector<std::string>& _j;
+    std::string _tag;
+};
+
+using Journal = std::vector<std::string>;
+
+TEST(WorldTest, LifecycleRunsInOrderAndDestroyIsDeferredToFrameEnd) {
+    Journal j;  // outlives the world, whose teardown still reports
+    TestWorld tw;
+    auto* go = tw.world().CreateGameObject("a");
+    go->AddComponent<Probe>(j);
+    EXPECT_EQ(j, (Journal{"p.Awake", "p.OnEnable"}));
+    tw.Step();
+    EXPECT_EQ(j, (Journal{"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate"}));
+
+    j.clear();
+    auto weak = engine::MakeWeak(go);
+    tw.world().Destroy(go);
+    EXPECT_TRUE(weak) << "still alive until the end of the frame";
+    tw.Step();
+    EXPECT_EQ(j, (Journal{"p.OnDisable", "p.OnDestroy"})) << "a destroy-pending object gets no Update";
+    EXPECT_FALSE(weak);
+    EXPECT_EQ(weak.Get(), nullptr);
+}
+
+TEST(WorldTest, ActivationIsHierarchicalAndAwakeWaitsForFirstActivation) {
+    Journal j;  // outlives the world, whose teardown still reports
+    TestWorld tw;
+    auto* parent = tw.world().CreateGameObject("parent", nullptr, false);
+    auto* child = tw.world().CreateGameObject("child", parent);
+    child->AddComponent<Probe>(j, "c");
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(j.empty()) << "no Awake under an inactive parent";
+
+    parent->SetActive(true);
+    EXPECT_EQ(j, (Journal{"c.Awake", "c.OnEnable"}));
+    parent->SetActive(false);
+    parent->SetActive(true);
+    tw.Step();
+    EXPECT_EQ(j, (Journal{"c.Awake", "c.OnEnable", "c.OnDisable", "c.OnEnable", "c.Start", "c.Update", "c.LateUpdate"}));
+
+    j.clear();
+    child->SetActive(false);
+    tw.Step();
+    EXPECT_EQ(j, (Journal{"c.OnDisable"}));
+}
+
+TEST(WorldTest, ComponentsUpdateInCreationOrderAcrossObjects) {
+    Journal j;  // outlives the world, whose teardown still reports
+    TestWorld tw;
+    auto* a = tw.world().CreateGameObject("a");
+    auto* b = tw.world().CreateGameObject("b");
+    b->AddComponent<Probe>(j, "b1");
+    a->AddComponent<Probe>(j, "a1");
+    b->AddComponent<Probe>(j, "b2");
+    tw.Step();
+    j.clear();
+    tw.Step();
+    EXPECT_EQ(j, (Journal{"b1.Update", "a1.Update", "b2.Update", "b1.LateUpdate", "a1.LateUpdate", "b2.LateUpdate"}));
+}
+
+TEST(WorldTest, TemplatesBuildInactiveTreesThatWakeTogether) {
+    Journal j;  // outlives the world, whose teardown still reports
+    TestWorld tw;
+    tw.world().RegisterTemplate("Units/Thing", [&](engine::GameObject& root) {
+        const std::size_t before = j.size();
+        root.AddComponent<Probe>(j, "root");
+        auto* kid = root.world().CreateGameObject("kid", &root);
+        kid->AddComponent<Probe>(j, "kid");
+        EXPECT_EQ(j.size(), before) << "nothing wakes while the template is being built";
+    });
+    auto* made = tw.world().Instantiate("Units/Thing", nullptr, {1, 2, 0});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Name(), "Thing");
+    EXPECT_EQ(made->transform().Position(), (engine::Vec3{1, 2, 0}));
+    EXPECT_EQ(j, (Journal{"root.Awake", "root.OnEnable", "kid.Awake", "kid.OnEnable"}));
+
+    auto* dormant = tw.world().Instantiate("Units/Thing", nullptr, {}, false);
+    EXPECT_FALSE(dormant->activeSelf());
+    EXPECT_EQ(j.size(), 4u);
+
+    EXPECT_EQ(tw.world().Instantiate("Units/Missing"), nullptr);
+    EXPECT_TRUE(tw.Logged(engine::LogType::Error, "Units/Missing"));
+}
+
+TEST(WorldTest, SingleSceneLoadKeepsPersistentObjectsOnly) {
+    TestWorld tw;
+    auto& w = tw.world();
+    w.RegisterScene("One", [](engine::World& world) { world.CreateGameObject("fromOne"); });
+    w.RegisterScene("Two", [](engine::World& world) { world.CreateGameObject("fromTwo"); });
+    ASSERT_TRUE(w.LoadSceneNow("One"));
+    auto* keeper = w.CreateGameObject("keeper");
+    auto* keeperChild = w.CreateGameObject("keeperChild", keeper);
+    keeperChild->DontDestroyOnLoad();  // marks the root
+    auto one = engine::MakeWeak(w.Find("fromOne"));
+
+    w.LoadScene("Two");
+    EXPECT_EQ(w.ActiveSceneName(), "One") << "the load waits for the end of the frame";
+    tw.Step();
+    EXPECT_EQ(w.ActiveSceneName(), "Two");
+    EXPECT_FALSE(one);
+    EXPECT_NE(w.Find("keeper"), nullptr);
+    EXPECT_NE(w.Find("keeperChild"), nullptr);
+    EXPECT_NE(w.Find("fromTwo"), nullptr);
+    EXPECT_FALSE(w.LoadSceneNow("Nowhere"));
+}
+
+TEST(WorldTest, TransformsComposeThroughParents) {
+    TestWorld tw;
+    auto* p = tw.world().CreateGameObject("p");
+    p->transform().SetLocalPosition({10, 0, 0});
+    p->transform().SetLocalScale({2, 2, 1});
+    p->transform().SetLocalRotation(90);
+    auto* c = tw.world().CreateGameObject("c", p);
+    c->transform().SetLocalPosition({1, 0, 0});
+    const engine::Vec3 world = c->transform().Position();
+    EXPECT_NEAR(world.x, 10, 1e-4);
+    EXPECT_NEAR(world.y, 2, 1e-4);
+    c->transform().SetPosition({0, 0, 0});
+    const engine::Vec3 back = p->transform().TransformPoint(c->transform().LocalPosition());
+    EXPECT_NEAR(back.x, 0, 1e-4);
+    EXPECT_NEAR(back.y, 0, 1e-4);
+}
+
+}  // namespace
