@@ -28,7 +28,8 @@ void JobManager::RemoveJob(const std::shared_ptr<Job>& job) {
 }
 
 void JobManager::Stop(const engine::Object* client) {
-    if (IsQuiting || engine::IsNull(client)) return;
+    // `client` is compared, never read: it may point at an object that is already gone.
+    if (IsQuiting || !client) return;
     // Kill only sets flags; the list is left for the drivers to tidy.
     for (const auto& w : Jobs()) {
         auto job = w.lock();

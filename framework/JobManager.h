@@ -12,7 +12,8 @@ class JobManager : public Tessel::ComponentSingleton<JobManager> {
 public:
     static void AddJob(const std::shared_ptr<Job>& job);
     static void RemoveJob(const std::shared_ptr<Job>& job);
-    // Kills every job whose client is still alive and is `client`. Does nothing while quitting.
+    // Kills every job whose client is still alive and is `client` (which may be a dangling
+    // pointer to a destroyed object: it is only compared). Does nothing while quitting.
     static void Stop(const engine::Object* client);
     // Stops every driver on this manager and forgets the client list; no OnComplete is raised.
     void StopAll();
