@@ -65,7 +65,11 @@ void Job::Start() {
         std::lock_guard<std::mutex> guard(_flags->lock);
         _flags->running = true;
     }
-    manager->StartCoroutine(Drive(shared_from_this()));
+    if (manager->StartCoroutine(Drive(shared_from_this())) == 0) {
+        // The manager's object is inactive (the engine logged it): the job never runs.
+        std::lock_guard<std::mutex> guard(_flags->lock);
+        _flags->running = false;
+    }
 }
 
 engine::Routine Job::StartAsCoroutine() { return AwaitDriver(shared_from_this()); }
