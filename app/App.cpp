@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "engine/Engine.h"
+#include "framework/JobUtils.h"
 #include "framework/Log.h"
 
 App::App() {
@@ -33,13 +34,7 @@ void App::UnloadSystem() {
 void App::EnterGame() { ::SceneManager::LoadScene(::SceneManager::GameStageScene, LoadSceneMode::Single); }
 
 void App::EnterGameWithChangeScene() {
-    struct Later {
-        static engine::Routine Run() {
-            co_await engine::Wait::Seconds(0.5f);
-            App::Instance().EnterGame();
-        }
-    };
-    engine::Engine::Get().scheduler().Start(Later::Run());
+    JobUtils::Delay(0.5f, [] { App::Instance().EnterGame(); });
 }
 
 void App::EnterHome() { ::SceneManager::LoadScene(::SceneManager::HomeScene, LoadSceneMode::Single); }

@@ -3,11 +3,13 @@
 #include "app/AppStarter.h"
 #include "app/BasicComponent.h"
 #include "engine/World.h"
+#include "framework/JobManager.h"
 
 namespace {
 void BuildBasicComponent(engine::GameObject& root) {
     root.SetName("BasicComponent");
     root.AddComponent<BasicComponent>();
+    root.AddComponent<JobManager>();
 }
 
 void BuildLoadingScene(engine::World& world) {
