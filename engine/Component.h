@@ -6,6 +6,7 @@
 
 namespace engine {
 
+class Collider2D;
 class GameObject;
 class Transform;
 class World;
@@ -38,6 +39,11 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
+    // Contacts, from Physics2D after Update: sent to every enabled component of
+    // both objects. `other` is the collider on the far side of the pair.
+    virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
+    // Only for pairs that separate while both still take part.
+    virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
 
 private:
     friend class World;

@@ -14,6 +14,7 @@ std::unique_ptr<Clock> OrSystemClock(std::unique_ptr<Clock> c) {
 Engine::Engine(EngineConfig config)
     : _time(OrSystemClock(std::move(config.clock))),
       _scheduler(_time),
+      _physics(_log),
       _world(_scheduler, _log),
       _random(config.seed),
       _resources(std::move(config.dataRoots), _log),
@@ -44,6 +45,7 @@ void Engine::Tick() {
     _world.RunUpdatePhase();
     _scheduler.ResumeUpdatePhase();
     onPostUpdate.Invoke();
+    _physics.Step();
     _world.RunLateUpdatePhase();
     onRender.Invoke();
     _scheduler.ResumeEndOfFramePhase();

@@ -7,6 +7,7 @@
 #include "engine/Coroutine.h"
 #include "engine/Event.h"
 #include "engine/LogSink.h"
+#include "engine/Physics2D.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/SettingsStore.h"
@@ -37,7 +38,8 @@ public:
     static Engine* TryGet() { return s_current; }
 
     // One frame: time, pre-update hooks, Start, Update, routines, post-update
-    // hooks, LateUpdate, render hooks, end-of-frame routines, destroys and scene loads.
+    // hooks, 2D contacts, LateUpdate, render hooks, end-of-frame routines, destroys
+    // and scene loads.
     void Tick();
     // Application events, as the platform reports them.
     void SetPaused(bool paused);
@@ -50,6 +52,7 @@ public:
     Time& time() { return _time; }
     LogSink& log() { return _log; }
     Scheduler& scheduler() { return _scheduler; }
+    Physics2D& physics() { return _physics; }
     World& world() { return _world; }
     Random& random() { return _random; }
     Resources& resources() { return _resources; }
@@ -68,6 +71,7 @@ private:
     LogSink _log;
     Time _time;
     Scheduler _scheduler;
+    Physics2D _physics;  // outlives the world, whose colliders leave it as they go
     World _world;
     Random _random;
     Resources _resources;
