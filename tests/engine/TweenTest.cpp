@@ -393,6 +393,35 @@ TEST_F(TweenTest, KillTargetStopsOnlyThatObjectsTweens) {
     EXPECT_EQ(tweens().ActiveCount(), 1u);
 }
 
+// Makes a move from its Update in the first frame it runs.
+class MovesOnFirstUpdate : public engine::Component {
+public:
+    void Update() override {
+        if (made) return;
+        made = true;
+        engine::Engine::Get().tweens().MoveLocal(transform(), {1, 0, 0}, 1.f).SetEase(Ease::Linear);
+    }
+    bool made = false;
+};
+
+TEST_F(TweenTest, TweenMadeDuringAFrameFirstPlaysInTheNext) {
+    auto* probe = Make("screen")->AddComponent<AlphaProbe>();
+    probe->alpha = 0;
+    // A cover-then-uncover fade: the second fade is made when the first completes.
+    tweens().Fade(*probe, 1.f, 0.5f).SetEase(Ease::Linear).OnComplete([&] {
+        tweens().Fade(*probe, 0.f, 0.5f).SetEase(Ease::Linear);
+    });
+    auto* g = Make("maker");
+    g->AddComponent<MovesOnFirstUpdate>();
+    Play(0.5);
+    EXPECT_EQ(probe->alpha, 1.f);
+    EXPECT_NEAR(X(g), 0.25f, EPS);  // made in the first frame, moved from the second on
+    Play(0.25);
+    EXPECT_NEAR(probe->alpha, 0.5f, EPS);
+    Play(0.25);
+    EXPECT_EQ(probe->alpha, 0.f);
+}
+
 TEST_F(TweenTest, StaleHandleStaysInactiveWhenItsSlotIsReused) {
     auto* g = Make("g");
     TweenHandle old = tweens().MoveLocal(g->transform(), {1, 0, 0}, 1.f);
