@@ -57,6 +57,8 @@ public:
     TweenHandle From(Vec3 value) const;
     TweenHandle From(Color value) const;
 
+    // The default is OutQuad (Linear for shakes). A sequence has no ease of its own:
+    // its parts keep theirs.
     TweenHandle SetEase(Ease ease) const;
     // Plays on unscaled time: runs on while the game is slowed or stopped.
     TweenHandle SetUpdate(bool unscaled) const;
@@ -101,7 +103,7 @@ private:
 // sequences of them. Owned by the engine and advanced once per frame after the
 // update-phase routines; a tween is first advanced in the frame after it was made
 // and reads its start value then. Tween slots are pooled and reused, so a running
-// tween costs no allocation per frame.
+// tween costs no allocation per frame. Main thread only.
 class TweenManager {
 public:
     TweenManager(Time& time, Random& random, LogSink& log);
