@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "engine/Tween.h"
+
 namespace engine {
 
 namespace {
@@ -17,6 +19,7 @@ Engine::Engine(EngineConfig config)
       _physics(_log),
       _world(_scheduler, _log),
       _random(config.seed),
+      _tweens(std::make_unique<TweenManager>(_time, _random, _log)),
       _resources(std::move(config.dataRoots), _log),
       _settings(config.settings ? std::move(config.settings) : std::make_unique<MemorySettingsStore>()) {
     assert(s_current == nullptr && "only one engine may exist at a time");
@@ -44,6 +47,7 @@ void Engine::Tick() {
     _world.RunStartPhase();
     _world.RunUpdatePhase();
     _scheduler.ResumeUpdatePhase();
+    _tweens->Update();
     onPostUpdate.Invoke();
     _physics.Step();
     _world.RunLateUpdatePhase();
@@ -63,6 +67,8 @@ void Engine::Shutdown() {
     if (_shutDown) return;
     _shutDown = true;
     _world.BroadcastApplicationQuit();
+    // Before the objects go: a value tween may reach into any of them.
+    _tweens->KillAll();
     _world.DestroyAll();
     _scheduler.StopEverything();
 }

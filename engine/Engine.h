@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class TweenManager;
+
 struct EngineConfig {
     std::unique_ptr<Clock> clock;             // default: the system clock
     std::unique_ptr<SettingsStore> settings;  // default: in memory
@@ -37,7 +39,7 @@ public:
     static Engine& Get();
     static Engine* TryGet() { return s_current; }
 
-    // One frame: time, pre-update hooks, Start, Update, routines, post-update
+    // One frame: time, pre-update hooks, Start, Update, routines, tweens, post-update
     // hooks, 2D contacts, LateUpdate, render hooks, end-of-frame routines, destroys
     // and scene loads.
     void Tick();
@@ -46,7 +48,7 @@ public:
     bool Paused() const { return _paused; }
     void RequestQuit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
-    // Sends OnApplicationQuit and destroys every object. Idempotent.
+    // Sends OnApplicationQuit, kills every tween and destroys every object. Idempotent.
     void Shutdown();
 
     Time& time() { return _time; }
@@ -55,6 +57,7 @@ public:
     Physics2D& physics() { return _physics; }
     World& world() { return _world; }
     Random& random() { return _random; }
+    TweenManager& tweens() { return *_tweens; }
     Resources& resources() { return _resources; }
     SettingsStore& settings() { return *_settings; }
     // Replaces the store (the settings file is opened once the data folder is known).
@@ -74,6 +77,7 @@ private:
     Physics2D _physics;  // outlives the world, whose colliders leave it as they go
     World _world;
     Random _random;
+    std::unique_ptr<TweenManager> _tweens;
     Resources _resources;
     std::unique_ptr<SettingsStore> _settings;
     bool _paused = false;

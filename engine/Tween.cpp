@@ -1,0 +1,934 @@
+#include "engine/Tween.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/IAlpha.h"
+#include "engine/LogSink.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::uint32_t NONE = 0xFFFFFFFFu;
+constexpr std::uint32_t CHUNK_BITS = 8;
+constexpr std::uint32_t CHUNK = 1u << CHUNK_BITS;
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+enum class State : std::uint8_t { Free, Active, Dead };
+
+using Value4 = TweenManager::Value4;
+
+Value4 V(float f) { return {{f, 0, 0, 0}}; }
+Value4 V(Vec3 p) { return {{p.x, p.y, p.z, 0}}; }
+Value4 V(Color c) { return {{c.r, c.g, c.b, c.a}}; }
+Vec3 AsVec3(const Value4& v) { return {v.v[0], v.v[1], v.v[2]}; }
+Color AsColor(const Value4& v) { return {v.v[0], v.v[1], v.v[2], v.v[3]}; }
+
+double SafeSeconds(float s) { return (s > 0 && std::isfinite(s)) ? static_cast<double>(s) : 0.0; }
+
+bool IsOdd(std::int64_t k) { return (k & 1) != 0; }
+
+// Uniform in [0, 1), a pure function of its inputs so that a shake can be
+// evaluated at any time, forwards or backwards, without keeping a path.
+float Hash01(std::uint64_t seed, std::uint64_t k) {
+    std::uint64_t z = seed + (k + 1) * 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<float>(z >> 40) / static_cast<float>(1u << 24);
+}
+
+TweenManager* Manager() {
+    Engine* e = Engine::TryGet();
+    return e ? &e->tweens() : nullptr;
+}
+
+}  // namespace
+
+enum class TweenManager::Kind : std::uint8_t { Move, MoveLocal, Scale, Alpha, Value, Shake, Sequence };
+
+// One part of a sequence: a nested tween or a callback.
+struct TweenManager::Item {
+    double start = 0;            // seconds into the sequence
+    double pos = -1;             // the part's playhead as last rendered; -1 until reached
+    std::uint32_t child = NONE;  // NONE for a callback
+    bool fired = false;
+    std::function<void()> callback;
+};
+
+struct TweenManager::Node {
+    std::uint32_t generation = 1;
+    State state = State::Free;
+    Kind kind = Kind::Value;
+    Ease ease = Ease::OutQuad;
+    LoopType loopType = LoopType::Restart;
+    std::uint8_t channels = 0;  // of the value; 0 where From makes no sense
+    bool paused = false;
+    bool touched = false;  // advanced by the manager at least once
+    bool started = false;  // start value read; for a sequence, its parts are fixed
+    bool complete = false;
+    bool pendingComplete = false;  // asked to complete while it was being rendered
+    bool busy = false;
+    bool fromSet = false;
+    bool relative = false;
+    bool unscaled = false;
+    bool clampAlpha = false;
+    int loops = 1;  // -1: endless
+    int shakePoints = 2;
+    float delay = 0;
+    double duration = 0;  // one loop
+    double position = 0;  // playhead, delay included
+    std::int64_t createdFrame = 0;
+    std::uint32_t parent = NONE;
+    const Object* targetKey = nullptr;
+    std::shared_ptr<const Life> life;        // the tweened object's own
+    std::shared_ptr<const Life> targetLife;  // set through SetTarget
+    Transform* transform = nullptr;
+    IAlpha* alpha = nullptr;
+    Value4 from, to;
+    std::function<Value4()> get;
+    std::function<void(const Value4&)> set;
+    std::function<void()> onComplete;
+    std::function<void()> onUpdate;
+    ShakeDef shake;
+    std::uint64_t shakeSeed = 0;
+    // Sequences only. Parts are sorted by start, ties in the order added.
+    std::vector<Item> items;
+    double lastStart = 0;
+    double cursor = 0;  // playhead within the current loop
+    std::int64_t cursorLoop = 0;
+
+    double Total() const { return delay + (loops < 0 ? INF : duration * loops); }
+};
+
+// ---- TweenHandle ------------------------------------------------------------
+
+template <class F>
+TweenHandle TweenHandle::Edit(F&& edit) const {
+    if (TweenManager* m = Manager()) {
+        if (TweenManager::Node* n = m->FindActive(*this)) edit(*m, *n);
+    }
+    return *this;
+}
+
+bool TweenHandle::IsActive() const {
+    TweenManager* m = Manager();
+    return m && m->FindActive(*this);
+}
+
+bool TweenHandle::IsPlaying() const {
+    TweenManager* m = Manager();
+    const TweenManager::Node* n = m ? m->FindActive(*this) : nullptr;
+    if (!n || n->complete) return false;
+    for (const TweenManager::Node* p = n;; p = &m->At(p->parent)) {
+        if (p->paused || p->state != State::Active) return false;
+        if (p->parent == NONE) return true;
+    }
+}
+
+float TweenHandle::Elapsed() const {
+    TweenManager* m = Manager();
+    const TweenManager::Node* n = m ? m->FindActive(*this) : nullptr;
+    return n ? static_cast<float>(n->position) : 0.f;
+}
+
+float TweenHandle::Duration() const {
+    TweenManager* m = Manager();
+    const TweenManager::Node* n = m ? m->FindActive(*this) : nullptr;
+    return n ? static_cast<float>(n->Total()) : 0.f;
+}
+
+TweenHandle TweenHandle::SetDelay(float seconds) const {
+    return Edit([&](TweenManager& m, TweenManager::Node& n) {
+        if (m.Editable(n, "SetDelay", true)) n.delay = static_cast<float>(SafeSeconds(seconds));
+    });
+}
+
+TweenHandle TweenHandle::SetLoops(int loops, LoopType type) const {
+    return Edit([&](TweenManager& m, TweenManager::Node& n) {
+        if (!m.Editable(n, "SetLoops", true)) return;
+        n.loops = loops < 0 ? -1 : std::max(loops, 1);
+        n.loopType = type;
+    });
+}
+
+TweenHandle TweenHandle::SetRelative(bool relative) const {
+    return Edit([&](TweenManager& m, TweenManager::Node& n) {
+        if (n.kind == TweenManager::Kind::Sequence || n.kind == TweenManager::Kind::Shake) {
+            m.Warn("Tween SetRelative ignored: sequences and shakes have no end value");
+            return;
+        }
+        if (m.Editable(n, "SetRelative", false)) n.relative = relative;
+    });
+}
+
+TweenHandle TweenHandle::From(float value) const {
+    return Edit([&](TweenManager& m, TweenManager::Node& n) {
+        if (n.channels != 1) {
+            m.Warn("Tween From ignored: the tween does not change a single number");
+            return;
+        }
+        if (!m.Editable(n, "From", false)) return;
+        n.from = V(value);
+        n.fromSet = true;
+    });
+}
+
+TweenHandle TweenHandle::From(Vec3 value) const {
+    return Edit([&](TweenManager& m, TweenManager::Node& n) {
+        if (n.channels != 3) {
+            m.Warn("Tween From ignored: the tween does not change a vector");
+            return;
+        }
+        if (!m.Editable(n, "From", false)) return;
+        n.from = V(value);
+        n.fromSet = true;
+    });
+}
+
+TweenHandle TweenHandle::From(Color value) const {
+    return Edit([&](TweenManager& m, TweenManager::Node& n) {
+        if (n.channels != 4) {
+            m.Warn("Tween From ignored: the tween does not change a colour");
+            return;
+        }
+        if (!m.Editable(n, "From", false)) return;
+        n.from = V(value);
+        n.fromSet = true;
+    });
+}
+
+TweenHandle TweenHandle::SetEase(Ease ease) const {
+    return Edit([&](TweenManager&, TweenManager::Node& n) { n.ease = ease; });
+}
+
+TweenHandle TweenHandle::SetUpdate(bool unscaled) const {
+    return Edit([&](TweenManager&, TweenManager::Node& n) { n.unscaled = unscaled; });
+}
+
+TweenHandle TweenHandle::SetTarget(const Object* target) const {
+    return Edit([&](TweenManager&, TweenManager::Node& n) {
+        n.targetKey = target;
+        n.targetLife = target ? target->LifeFlag() : nullptr;
+    });
+}
+
+TweenHandle TweenHandle::OnComplete(std::function<void()> callback) const {
+    return Edit([&](TweenManager&, TweenManager::Node& n) { n.onComplete = std::move(callback); });
+}
+
+TweenHandle TweenHandle::OnUpdate(std::function<void()> callback) const {
+    return Edit([&](TweenManager&, TweenManager::Node& n) { n.onUpdate = std::move(callback); });
+}
+
+void TweenHandle::Pause() const {
+    Edit([&](TweenManager& m, TweenManager::Node& n) {
+        if (m.Controllable(n, "Pause")) n.paused = true;
+    });
+}
+
+void TweenHandle::Play() const {
+    Edit([&](TweenManager& m, TweenManager::Node& n) {
+        if (m.Controllable(n, "Play")) n.paused = false;
+    });
+}
+
+void TweenHandle::Kill(bool complete) const {
+    Edit([&](TweenManager& m, TweenManager::Node& n) {
+        if (m.Controllable(n, "Kill")) m.Kill(_index, complete);
+    });
+}
+
+TweenHandle TweenHandle::Append(TweenHandle tween) const {
+    if (TweenManager* m = Manager()) {
+        if (TweenManager::Node* s = m->SequenceToFill(*this, "Append")) m->AddPart(*s, _index, tween, s->duration, "Append");
+    }
+    return *this;
+}
+
+TweenHandle TweenHandle::Join(TweenHandle tween) const {
+    if (TweenManager* m = Manager()) {
+        if (TweenManager::Node* s = m->SequenceToFill(*this, "Join")) m->AddPart(*s, _index, tween, s->lastStart, "Join");
+    }
+    return *this;
+}
+
+TweenHandle TweenHandle::Insert(float atSeconds, TweenHandle tween) const {
+    if (TweenManager* m = Manager()) {
+        if (TweenManager::Node* s = m->SequenceToFill(*this, "Insert")) {
+            m->AddPart(*s, _index, tween, SafeSeconds(atSeconds), "Insert");
+        }
+    }
+    return *this;
+}
+
+TweenHandle TweenHandle::AppendInterval(float seconds) const {
+    if (TweenManager* m = Manager()) {
+        if (TweenManager::Node* s = m->SequenceToFill(*this, "AppendInterval")) s->duration += SafeSeconds(seconds);
+    }
+    return *this;
+}
+
+TweenHandle TweenHandle::AppendCallback(std::function<void()> callback) const {
+    if (TweenManager* m = Manager()) {
+        if (TweenManager::Node* s = m->SequenceToFill(*this, "AppendCallback")) {
+            m->AddCallback(*s, s->duration, std::move(callback));
+        }
+    }
+    return *this;
+}
+
+TweenHandle TweenHandle::InsertCallback(float atSeconds, std::function<void()> callback) const {
+    if (TweenManager* m = Manager()) {
+        if (TweenManager::Node* s = m->SequenceToFill(*this, "InsertCallback")) {
+            m->AddCallback(*s, SafeSeconds(atSeconds), std::move(callback));
+        }
+    }
+    return *this;
+}
+
+// ---- TweenManager: pool ------------------------------------------------------
+
+TweenManager::TweenManager(Time& time, Random& random, LogSink& log) : _time(time), _random(random), _log(log) {
+    _active.reserve(CHUNK);
+}
+
+TweenManager::~TweenManager() = default;
+
+TweenManager::Node& TweenManager::At(std::uint32_t index) const { return _chunks[index >> CHUNK_BITS][index & (CHUNK - 1)]; }
+
+TweenManager::Node* TweenManager::FindActive(const TweenHandle& handle) const {
+    if (handle._generation == 0 || handle._index >= _count) return nullptr;
+    Node& n = At(handle._index);
+    return (n.generation == handle._generation && n.state == State::Active) ? &n : nullptr;
+}
+
+TweenHandle TweenManager::HandleOf(std::uint32_t index) const { return {index, At(index).generation}; }
+
+std::uint32_t TweenManager::Allocate(Kind kind, float duration) {
+    std::uint32_t index;
+    if (!_free.empty()) {
+        index = _free.back();
+        _free.pop_back();
+    } else {
+        if ((_count & (CHUNK - 1)) == 0) {
+            _chunks.push_back(std::make_unique<Node[]>(CHUNK));
+            _free.reserve(_chunks.size() * CHUNK);
+        }
+        index = _count++;
+    }
+    Node& n = At(index);
+    n.state = State::Active;
+    n.kind = kind;
+    n.ease = kind == Kind::Shake ? Ease::Linear : Ease::OutQuad;
+    n.duration = SafeSeconds(duration);
+    n.createdFrame = _time.frameCount();
+    _active.push_back(index);
+    return index;
+}
+
+void TweenManager::Free(std::uint32_t index) {
+    Node& n = At(index);
+    for (Item& it : n.items) {
+        if (it.child != NONE) Free(it.child);
+    }
+    std::vector<Item> items = std::move(n.items);
+    items.clear();  // keeps the capacity for the next sequence in this slot
+    const std::uint32_t next = n.generation + 1 == 0 ? 1 : n.generation + 1;
+    n = Node{};
+    n.items = std::move(items);
+    n.generation = next;
+    _free.push_back(index);
+}
+
+void TweenManager::Prune() {
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < _active.size(); ++k) {
+        const std::uint32_t i = _active[k];
+        Node& n = At(i);
+        if (n.state == State::Free || n.parent != NONE) continue;
+        if (n.state == State::Dead) {
+            Free(i);
+            continue;
+        }
+        _active[kept++] = i;
+    }
+    _active.resize(kept);
+}
+
+std::size_t TweenManager::ActiveCount() const {
+    std::size_t c = 0;
+    for (std::uint32_t i : _active) {
+        const Node& n = At(i);
+        c += n.state == State::Active && n.parent == NONE;
+    }
+    return c;
+}
+
+void TweenManager::Warn(const std::string& text) const { _log.Write(LogType::Warning, text); }
+
+bool TweenManager::TargetDead(const Node& n) const {
+    return (n.life && !n.life->alive) || (n.targetLife && !n.targetLife->alive);
+}
+
+bool TweenManager::Editable(const Node& n, const char* what, bool timing) const {
+    if (n.started || (timing && (n.touched || n.parent != NONE))) {
+        Warn(std::string("Tween ") + what + " ignored: the tween has already started" +
+             (timing ? " or is part of a sequence" : ""));
+        return false;
+    }
+    return true;
+}
+
+bool TweenManager::Controllable(const Node& n, const char* what) const {
+    if (n.parent == NONE) return true;
+    Warn(std::string("Tween ") + what + " ignored: the tween is part of a sequence; control the sequence");
+    return false;
+}
+
+// ---- TweenManager: creation ----------------------------------------------------
+
+TweenHandle TweenManager::MakeTransformTween(Kind kind, Transform& target, Vec3 to, float duration) {
+    const std::uint32_t i = Allocate(kind, duration);
+    Node& n = At(i);
+    GameObject& go = target.gameObject();
+    n.transform = &target;
+    n.life = go.LifeFlag();
+    n.targetKey = &go;
+    n.to = V(to);
+    n.channels = 3;
+    return HandleOf(i);
+}
+
+TweenHandle TweenManager::Move(Transform& target, Vec3 to, float duration) {
+    return MakeTransformTween(Kind::Move, target, to, duration);
+}
+
+TweenHandle TweenManager::MoveLocal(Transform& target, Vec3 to, float duration) {
+    return MakeTransformTween(Kind::MoveLocal, target, to, duration);
+}
+
+TweenHandle TweenManager::Scale(Transform& target, Vec3 to, float duration) {
+    return MakeTransformTween(Kind::Scale, target, to, duration);
+}
+
+TweenHandle TweenManager::Shake(Transform& target, float duration, const ShakeDef& def) {
+    TweenHandle h = MakeTransformTween(Kind::Shake, target, {}, duration);
+    Node& n = At(h._index);
+    n.channels = 0;
+    n.shake = def;
+    n.shake.randomness = std::clamp(def.randomness, 0.f, 180.f);
+    const double turns = std::max(0.0, static_cast<double>(def.vibrato)) * n.duration;
+    n.shakePoints = static_cast<int>(std::clamp(std::lround(turns), 2L, 100000L));
+    n.shakeSeed = (static_cast<std::uint64_t>(_random.NextU32()) << 32) | _random.NextU32();
+    return h;
+}
+
+TweenHandle TweenManager::Fade(IAlpha& target, float to, float duration) {
+    const std::uint32_t i = Allocate(Kind::Alpha, duration);
+    Node& n = At(i);
+    n.alpha = &target;
+    if (const auto* obj = dynamic_cast<const Object*>(&target)) {
+        n.life = obj->LifeFlag();
+        n.targetKey = obj;
+    }
+    n.to = V(to);
+    n.channels = 1;
+    return HandleOf(i);
+}
+
+TweenHandle TweenManager::MakeValueTween(std::function<Value4()> get, std::function<void(const Value4&)> set, Value4 to,
+                                         std::uint8_t channels, float duration, bool clampAlpha) {
+    const std::uint32_t i = Allocate(Kind::Value, duration);
+    Node& n = At(i);
+    n.get = std::move(get);
+    n.set = std::move(set);
+    n.to = to;
+    n.channels = channels;
+    n.clampAlpha = clampAlpha;
+    return HandleOf(i);
+}
+
+TweenHandle TweenManager::Fade(std::function<float()> getter, std::function<void(float)> setter, float to,
+                               float duration) {
+    if (!getter || !setter) {
+        Warn("Tween Fade ignored: it needs a getter and a setter");
+        return {};
+    }
+    return MakeValueTween([g = std::move(getter)] { return V(g()); },
+                          [s = std::move(setter)](const Value4& v) { s(v.v[0]); }, V(to), 1, duration, true);
+}
+
+TweenHandle TweenManager::To(std::function<float()> getter, std::function<void(float)> setter, float to,
+                             float duration) {
+    if (!getter || !setter) {
+        Warn("Tween To ignored: it needs a getter and a setter");
+        return {};
+    }
+    return MakeValueTween([g = std::move(getter)] { return V(g()); },
+                          [s = std::move(setter)](const Value4& v) { s(v.v[0]); }, V(to), 1, duration, false);
+}
+
+TweenHandle TweenManager::To(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 to,
+                             float duration) {
+    if (!getter || !setter) {
+        Warn("Tween To ignored: it needs a getter and a setter");
+        return {};
+    }
+    return MakeValueTween([g = std::move(getter)] { return V(g()); },
+                          [s = std::move(setter)](const Value4& v) { s(AsVec3(v)); }, V(to), 3, duration, false);
+}
+
+TweenHandle TweenManager::To(std::function<Color()> getter, std::function<void(Color)> setter, Color to,
+                             float duration) {
+    if (!getter || !setter) {
+        Warn("Tween To ignored: it needs a getter and a setter");
+        return {};
+    }
+    return MakeValueTween([g = std::move(getter)] { return V(g()); },
+                          [s = std::move(setter)](const Value4& v) { s(AsColor(v)); }, V(to), 4, duration, false);
+}
+
+TweenHandle TweenManager::Sequence() { return HandleOf(Allocate(Kind::Sequence, 0)); }
+
+TweenManager::Node* TweenManager::SequenceToFill(const TweenHandle& handle, const char* what) const {
+    Node* s = FindActive(handle);
+    if (!s || s->kind != Kind::Sequence) {
+        Warn(std::string("Tween ") + what + " ignored: the handle names no active sequence");
+        return nullptr;
+    }
+    if (s->started || s->touched || s->parent != NONE) {
+        Warn(std::string("Tween ") + what + " ignored: the sequence has already started or is part of another");
+        return nullptr;
+    }
+    return s;
+}
+
+namespace {
+template <class ItemT>
+void InsertSorted(std::vector<ItemT>& items, ItemT item) {
+    auto at = std::upper_bound(items.begin(), items.end(), item.start,
+                               [](double start, const ItemT& it) { return start < it.start; });
+    items.insert(at, std::move(item));
+}
+}  // namespace
+
+void TweenManager::AddPart(Node& s, std::uint32_t sequenceIndex, const TweenHandle& part, double start,
+                           const char* what) {
+    Node* c = FindActive(part);
+    if (!c) {
+        Warn(std::string("Tween ") + what + " ignored: the part is not an active tween");
+        return;
+    }
+    if (part._index == sequenceIndex || c->parent != NONE || c->touched || c->started) {
+        Warn(std::string("Tween ") + what + " ignored: the part has already played or belongs to a sequence");
+        return;
+    }
+    if (c->loops < 0) {
+        Warn(std::string("Tween ") + what + ": endless loops inside a sequence play once");
+        c->loops = 1;
+    }
+    c->parent = sequenceIndex;
+    c->paused = false;
+    Item it;
+    it.start = start;
+    it.child = part._index;
+    InsertSorted(s.items, std::move(it));
+    s.lastStart = start;
+    s.duration = std::max(s.duration, start + c->Total());
+}
+
+void TweenManager::AddCallback(Node& s, double start, std::function<void()> callback) {
+    if (!callback) return;
+    Item it;
+    it.start = start;
+    it.callback = std::move(callback);
+    InsertSorted(s.items, std::move(it));
+    s.duration = std::max(s.duration, start);
+}
+
+// ---- TweenManager: controls ------------------------------------------------------
+
+void TweenManager::Kill(std::uint32_t index, bool complete) {
+    Node& n = At(index);
+    if (n.state != State::Active) return;
+    if (!complete) {
+        n.pendingComplete = false;
+        n.state = State::Dead;
+        return;
+    }
+    CompleteNow(index);
+}
+
+void TweenManager::CompleteNow(std::uint32_t index) {
+    Node& n = At(index);
+    if (n.state != State::Active || n.complete) return;
+    if (n.busy) {
+        n.pendingComplete = true;  // Run finishes it once the render under way returns
+        return;
+    }
+    if (TargetDead(n)) {
+        n.state = State::Dead;
+        return;
+    }
+    if (n.loops < 0) {
+        const double played = std::max(0.0, n.position - n.delay);
+        const double loop = n.duration > 0 ? std::floor(played / n.duration) : 0.0;
+        n.loops = static_cast<int>(std::min(loop + 1.0, static_cast<double>(INT_MAX)));
+    }
+    n.touched = true;
+    n.position = n.Total();
+    Run(index, n.position);
+}
+
+int TweenManager::KillTarget(const Object* target, bool complete) {
+    if (!target) return 0;
+    int count = 0;
+    const std::size_t n = _active.size();  // callbacks may add tweens; those are spared
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t i = _active[k];
+        const Node& node = At(i);
+        if (node.state != State::Active || node.parent != NONE || node.targetKey != target) continue;
+        Kill(i, complete);
+        ++count;
+    }
+    return count;
+}
+
+int TweenManager::PauseTarget(const Object* target) {
+    if (!target) return 0;
+    int count = 0;
+    for (std::uint32_t i : _active) {
+        Node& node = At(i);
+        if (node.state != State::Active || node.parent != NONE || node.targetKey != target) continue;
+        node.paused = true;
+        ++count;
+    }
+    return count;
+}
+
+int TweenManager::PlayTarget(const Object* target) {
+    if (!target) return 0;
+    int count = 0;
+    for (std::uint32_t i : _active) {
+        Node& node = At(i);
+        if (node.state != State::Active || node.parent != NONE || node.targetKey != target) continue;
+        node.paused = false;
+        ++count;
+    }
+    return count;
+}
+
+int TweenManager::KillAll(bool complete) {
+    int count = 0;
+    const std::size_t n = _active.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t i = _active[k];
+        const Node& node = At(i);
+        if (node.state != State::Active || node.parent != NONE) continue;
+        Kill(i, complete);
+        ++count;
+    }
+    return count;
+}
+
+// ---- TweenManager: playing ---------------------------------------------------------
+
+void TweenManager::Update() {
+    // Not re-entered from a callback: the pool is pruned only between renders.
+    if (_updating || _running > 0) return;
+    _updating = true;
+    const std::int64_t frame = _time.frameCount();
+    const double dt = _time.deltaTime();
+    const double unscaledDt = _time.unscaledDeltaTime();
+    const std::size_t count = _active.size();  // tweens made during this pass start next frame
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t i = _active[k];
+        Node& n = At(i);
+        if (n.state != State::Active || n.parent != NONE || n.paused || n.createdFrame == frame) continue;
+        if (TargetDead(n)) {
+            n.state = State::Dead;
+            continue;
+        }
+        const double step = n.unscaled ? unscaledDt : dt;
+        if (step <= 0) continue;
+        n.touched = true;
+        n.position += step;
+        Run(i, n.position);
+    }
+    Prune();
+    _updating = false;
+}
+
+void TweenManager::Run(std::uint32_t index, double playhead) {
+    Node& n = At(index);
+    n.busy = true;
+    ++_running;
+    try {
+        Render(index, playhead);
+    } catch (const std::exception& e) {
+        _log.Write(LogType::Exception, std::string("Tween stopped: its value threw: ") + e.what());
+        n.state = State::Dead;
+    } catch (...) {
+        _log.Write(LogType::Exception, "Tween stopped: its value threw an unknown exception");
+        n.state = State::Dead;
+    }
+    --_running;
+    n.busy = false;
+    if (n.state != State::Active) return;
+    if (n.pendingComplete && !n.complete) {
+        n.pendingComplete = false;
+        CompleteNow(index);
+        return;
+    }
+    if (n.complete) n.state = State::Dead;
+}
+
+void TweenManager::Render(std::uint32_t index, double playhead) {
+    Node& n = At(index);
+    n.position = playhead;
+    if (n.kind == Kind::Sequence) {
+        RenderSequence(index, playhead);
+    } else {
+        RenderValue(index, playhead);
+    }
+}
+
+void TweenManager::RenderValue(std::uint32_t index, double playhead) {
+    Node& n = At(index);
+    if (playhead < n.delay && !n.started) return;
+    if (TargetDead(n)) {
+        n.state = State::Dead;
+        return;
+    }
+    if (!n.started) {
+        n.started = true;
+        if (n.loops < 0 && n.duration <= 0) n.loops = 1;
+        Begin(n);
+    }
+    const double local = std::max(0.0, playhead - n.delay);
+    const bool yoyo = n.loopType == LoopType::Yoyo;
+    bool done = false;
+    double t;
+    if (n.loops >= 0 && local >= n.duration * n.loops) {
+        done = true;
+        t = (yoyo && IsOdd(n.loops - 1)) ? 0.0 : 1.0;
+    } else {
+        const double loop = std::floor(local / n.duration);
+        const double frac = (local - loop * n.duration) / n.duration;
+        t = (yoyo && IsOdd(static_cast<std::int64_t>(loop))) ? 1.0 - frac : frac;
+    }
+    Apply(n, Evaluate(n.ease, static_cast<float>(t)));
+    Finish(n, done);
+}
+
+void TweenManager::RenderSequence(std::uint32_t index, double playhead) {
+    Node& s = At(index);
+    if (playhead < s.delay && !s.started) return;
+    if (TargetDead(s)) {
+        s.state = State::Dead;
+        return;
+    }
+    if (!s.started) {
+        s.started = true;
+        if (s.loops < 0 && s.duration <= 0) s.loops = 1;
+    }
+    const double d = s.duration;
+    const bool yoyo = s.loopType == LoopType::Yoyo;
+    const double local = std::max(0.0, playhead - s.delay);
+    std::int64_t loop;
+    double head;
+    bool done = false;
+    if (s.loops >= 0 && local >= d * s.loops) {
+        done = true;
+        loop = s.loops - 1;
+        head = (yoyo && IsOdd(loop)) ? 0.0 : d;
+    } else {
+        loop = static_cast<std::int64_t>(std::floor(local / d));
+        const double within = local - static_cast<double>(loop) * d;
+        head = (yoyo && IsOdd(loop)) ? d - within : within;
+    }
+    auto loopEnd = [&](std::int64_t k) { return (yoyo && IsOdd(k)) ? 0.0 : d; };
+
+    if (loop > s.cursorLoop) {
+        SweepTo(index, loopEnd(s.cursorLoop), true);
+        while (s.cursorLoop < loop) {
+            if (s.state != State::Active) return;
+            ++s.cursorLoop;
+            if (!yoyo) {
+                Rewind(index);
+                s.cursor = 0;
+            }
+            if (s.cursorLoop < loop) SweepTo(index, loopEnd(s.cursorLoop), true);
+        }
+    } else if (loop < s.cursorLoop) {
+        // An outer sequence plays this one backwards across its loops: rebuild the
+        // loop quietly up to the playhead rather than replaying the loops between.
+        Rewind(index);
+        s.cursor = 0;
+        s.cursorLoop = loop;
+        SweepTo(index, head, false);
+    }
+    if (s.state != State::Active) return;
+    SweepTo(index, head, true);
+    if (s.state != State::Active) return;
+    Finish(s, done);
+}
+
+void TweenManager::SweepTo(std::uint32_t index, double to, bool fire) {
+    // Stops at every start and end on the way, so that parts and callbacks meet in
+    // time order even when one frame crosses several of them.
+    Node& s = At(index);
+    while (s.state == State::Active) {
+        const double from = s.cursor;
+        const bool forward = to >= from;
+        double next = to;
+        for (const Item& it : s.items) {
+            const double end = it.child == NONE ? it.start : it.start + At(it.child).Total();
+            for (const double b : {it.start, end}) {
+                if (forward ? (b > from && b < next) : (b < from && b > next)) next = b;
+            }
+        }
+        SweepSegment(index, next, fire);
+        if (next == to) return;
+    }
+}
+
+void TweenManager::SweepSegment(std::uint32_t index, double to, bool fire) {
+    Node& s = At(index);
+    const bool forward = to >= s.cursor;
+    s.cursor = to;
+    // The parts are fixed once a sequence plays, so indices stay valid across callbacks.
+    const std::size_t count = s.items.size();
+    for (std::size_t step = 0; step < count; ++step) {
+        Item& it = s.items[forward ? step : count - 1 - step];
+        if (it.child == NONE) {
+            if (!forward || it.fired || to < it.start) continue;
+            it.fired = true;
+            if (fire) {
+                Call(it.callback);
+                if (s.state != State::Active) return;
+            }
+            continue;
+        }
+        Node& c = At(it.child);
+        if (c.state != State::Active) continue;
+        if (TargetDead(c)) {
+            c.state = State::Dead;
+            continue;
+        }
+        if (it.pos < 0 && to < it.start) continue;
+        const double target = std::clamp(to - it.start, 0.0, c.Total());
+        if (target == it.pos) continue;
+        it.pos = target;
+        Render(it.child, target);
+        if (s.state != State::Active) return;
+    }
+}
+
+void TweenManager::Rewind(std::uint32_t index) {
+    Node& s = At(index);
+    for (Item& it : s.items) {
+        it.pos = -1;
+        it.fired = false;
+        if (it.child == NONE) continue;
+        Node& c = At(it.child);
+        c.complete = false;
+        if (c.kind == Kind::Sequence) {
+            Rewind(it.child);
+            c.cursor = 0;
+            c.cursorLoop = 0;
+        }
+    }
+}
+
+void TweenManager::Begin(Node& n) {
+    if (!n.fromSet) {
+        switch (n.kind) {
+            case Kind::Move: n.from = V(n.transform->Position()); break;
+            case Kind::MoveLocal:
+            case Kind::Shake: n.from = V(n.transform->LocalPosition()); break;
+            case Kind::Scale: n.from = V(n.transform->LocalScale()); break;
+            case Kind::Alpha: n.from = V(n.alpha->Alpha()); break;
+            case Kind::Value: n.from = n.get(); break;
+            case Kind::Sequence: break;
+        }
+    }
+    if (n.relative) {
+        for (int c = 0; c < 4; ++c) n.to.v[c] += n.from.v[c];
+    }
+}
+
+void TweenManager::Apply(Node& n, float e) {
+    Value4 v;
+    for (int c = 0; c < 4; ++c) v.v[c] = n.from.v[c] + (n.to.v[c] - n.from.v[c]) * e;
+    switch (n.kind) {
+        case Kind::Move: n.transform->SetPosition(AsVec3(v)); break;
+        case Kind::MoveLocal: n.transform->SetLocalPosition(AsVec3(v)); break;
+        case Kind::Scale: n.transform->SetLocalScale(AsVec3(v)); break;
+        case Kind::Alpha: n.alpha->SetAlpha(Clamp01(v.v[0])); break;
+        case Kind::Value:
+            if (n.clampAlpha) v.v[0] = Clamp01(v.v[0]);
+            n.set(v);
+            break;
+        case Kind::Shake: n.transform->SetLocalPosition(AsVec3(n.from) + ShakeOffset(n, e)); break;
+        case Kind::Sequence: break;
+    }
+}
+
+Vec3 TweenManager::ShakeOffset(const Node& n, float progress) {
+    const int points = n.shakePoints;
+    const float x = Clamp01(progress) * static_cast<float>(points);
+    const int k = std::clamp(static_cast<int>(std::floor(x)), 0, points - 1);
+    const float u = x - static_cast<float>(k);
+    auto waypoint = [&](int i) -> Vec3 {
+        if (i <= 0 || i >= points) return {};  // starts and ends where it was
+        const float base = Hash01(n.shakeSeed, 0) * 360.f;
+        const float stray = (Hash01(n.shakeSeed, 2 * static_cast<std::uint64_t>(i) + 1) * 2.f - 1.f) * n.shake.randomness;
+        const float depth = Hash01(n.shakeSeed, 2 * static_cast<std::uint64_t>(i) + 2) * 2.f - 1.f;
+        const float angle = (base + 180.f * static_cast<float>(i) + stray) * Deg2Rad;
+        const float fade = n.shake.fadeOut ? 1.f - static_cast<float>(i) / static_cast<float>(points) : 1.f;
+        Vec3 o{std::cos(angle) * n.shake.strength.x * fade, std::sin(angle) * n.shake.strength.y * fade,
+               depth * n.shake.strength.z * fade};
+        if (n.shake.snapping) o = {std::round(o.x), std::round(o.y), std::round(o.z)};
+        return o;
+    };
+    return Vec3::Lerp(waypoint(k), waypoint(k + 1), u);
+}
+
+void TweenManager::Finish(Node& n, bool done) {
+    if (n.onUpdate) {
+        Call(n.onUpdate);
+        if (n.state != State::Active) return;
+    }
+    if (done && !n.complete) {
+        n.complete = true;
+        Call(n.onComplete);
+    }
+}
+
+void TweenManager::Call(std::function<void()>& slot) {
+    if (!slot) return;
+    // Called from a local so that the callback may replace itself while it runs.
+    std::function<void()> fn;
+    fn.swap(slot);
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        _log.Write(LogType::Exception, std::string("Tween callback threw: ") + e.what());
+    } catch (...) {
+        _log.Write(LogType::Exception, "Tween callback threw an unknown exception");
+    }
+    if (!slot) slot.swap(fn);
+}
+
+}  // namespace engine

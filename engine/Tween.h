@@ -1,0 +1,206 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Ease.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class IAlpha;
+class LogSink;
+class Object;
+class Random;
+class Time;
+class Transform;
+class TweenManager;
+
+enum class LoopType : std::uint8_t { Restart = 0, Yoyo = 1 };
+
+// How a positional shake moves. The path turns `vibrato` times a second, each
+// turn heading roughly back the way it came, strayed by up to `randomness` degrees.
+struct ShakeDef {
+    Vec3 strength{1, 1, 0};  // largest offset along each axis
+    float vibrato = 10;      // turns per second
+    float randomness = 90;   // 0..180 degrees
+    bool fadeOut = true;     // the offsets shrink to nothing by the end
+    bool snapping = false;   // offsets are rounded to whole units
+};
+
+// Names one tween without owning it. A handle whose tween has finished, was killed
+// or lost its target reads as inactive, and controls through it do nothing, even
+// after the manager has reused the tween's slot. Setters return the handle so that
+// calls chain: tweens.Move(t, to, 1).SetEase(Ease::Linear).OnComplete(done).
+class TweenHandle {
+public:
+    TweenHandle() = default;
+
+    bool IsActive() const;
+    // Active, not paused, and not inside a paused sequence.
+    bool IsPlaying() const;
+    // Seconds played, delay included.
+    float Elapsed() const;
+    // Delay plus every loop; infinite with endless loops.
+    float Duration() const;
+
+    // Timing and start values can change only until the tween first plays.
+    TweenHandle SetDelay(float seconds) const;
+    // loops: how many times to play, -1 for ever. Yoyo plays every other loop backwards.
+    TweenHandle SetLoops(int loops, LoopType type = LoopType::Restart) const;
+    // The end value counts from the start value instead of being absolute.
+    TweenHandle SetRelative(bool relative = true) const;
+    TweenHandle From(float value) const;
+    TweenHandle From(Vec3 value) const;
+    TweenHandle From(Color value) const;
+
+    // The default is OutQuad (Linear for shakes). A sequence has no ease of its own:
+    // its parts keep theirs.
+    TweenHandle SetEase(Ease ease) const;
+    // Plays on unscaled time: runs on while the game is slowed or stopped.
+    TweenHandle SetUpdate(bool unscaled) const;
+    // Binds the tween to an engine object: it ends quietly when the object dies,
+    // and KillTarget and its kin find it by that object.
+    TweenHandle SetTarget(const Object* target) const;
+    TweenHandle OnComplete(std::function<void()> callback) const;
+    // Called after every frame that changed the value.
+    TweenHandle OnUpdate(std::function<void()> callback) const;
+
+    // Controls. A tween inside a sequence is driven by its sequence and refuses them.
+    void Pause() const;
+    void Play() const;
+    // Ends the tween; with `complete` it first jumps to its end (the end of the
+    // current loop for endless loops) and calls OnComplete.
+    void Kill(bool complete = false) const;
+    void Complete() const { Kill(true); }
+
+    // Sequences only, and only until the sequence first plays. A part must be a
+    // fresh tween that has not played and is in no other sequence.
+    TweenHandle Append(TweenHandle tween) const;
+    // Starts with the tween added before it.
+    TweenHandle Join(TweenHandle tween) const;
+    TweenHandle Insert(float atSeconds, TweenHandle tween) const;
+    TweenHandle AppendInterval(float seconds) const;
+    // Callbacks fire when the sequence passes them playing forwards.
+    TweenHandle AppendCallback(std::function<void()> callback) const;
+    TweenHandle InsertCallback(float atSeconds, std::function<void()> callback) const;
+
+    bool operator==(const TweenHandle&) const = default;
+
+private:
+    friend class TweenManager;
+    template <class F>
+    TweenHandle Edit(F&& edit) const;
+    TweenHandle(std::uint32_t index, std::uint32_t generation) : _index(index), _generation(generation) {}
+    std::uint32_t _index = 0;
+    std::uint32_t _generation = 0;  // 0 never names a tween
+};
+
+// Runs every tween of the game: moves, scales, fades, value changes, shakes and
+// sequences of them. Owned by the engine and advanced once per frame after the
+// update-phase routines; a tween is first advanced in the frame after it was made
+// and reads its start value then. Tween slots are pooled and reused, so a running
+// tween costs no allocation per frame. Main thread only.
+class TweenManager {
+public:
+    TweenManager(Time& time, Random& random, LogSink& log);
+    ~TweenManager();
+    TweenManager(const TweenManager&) = delete;
+    TweenManager& operator=(const TweenManager&) = delete;
+
+    // Transform tweens are bound to the transform's game object.
+    TweenHandle Move(Transform& target, Vec3 to, float duration);
+    TweenHandle MoveLocal(Transform& target, Vec3 to, float duration);
+    TweenHandle Scale(Transform& target, Vec3 to, float duration);
+    TweenHandle Scale(Transform& target, float to, float duration) { return Scale(target, Vec3{to, to, to}, duration); }
+    // Alpha stays within [0, 1] whatever the ease does.
+    TweenHandle Fade(IAlpha& target, float to, float duration);
+    TweenHandle Fade(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
+    // Value changes through a getter and a setter; bind them with SetTarget when
+    // they reach into an object that may die first.
+    TweenHandle To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
+    TweenHandle To(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 to, float duration);
+    TweenHandle To(std::function<Color()> getter, std::function<void(Color)> setter, Color to, float duration);
+    // Shakes the local position around where it is when the shake starts and puts
+    // it back there at the end. Linear unless eased otherwise.
+    TweenHandle Shake(Transform& target, float duration, const ShakeDef& def = {});
+    // An empty sequence, to be filled before it first plays.
+    TweenHandle Sequence();
+
+    // Controls of the tweens bound to `target` (not those inside sequences).
+    // Each returns how many tweens it touched.
+    int KillTarget(const Object* target, bool complete = false);
+    int PauseTarget(const Object* target);
+    int PlayTarget(const Object* target);
+    int KillAll(bool complete = false);
+
+    // Running tweens that are not inside a sequence.
+    std::size_t ActiveCount() const;
+    // Slots made so far, in use or free.
+    std::size_t PoolSize() const { return _count; }
+
+    // One frame; the engine calls it.
+    void Update();
+
+private:
+    friend class TweenHandle;
+    enum class Kind : std::uint8_t;
+    struct Node;
+    struct Item;
+
+public:
+    // Up to four channels of a tweened value (float, Vec3 or Color).
+    struct Value4 {
+        float v[4] = {0, 0, 0, 0};
+    };
+
+private:
+
+    Node& At(std::uint32_t index) const;
+    Node* FindActive(const TweenHandle& handle) const;
+    TweenHandle HandleOf(std::uint32_t index) const;
+    std::uint32_t Allocate(Kind kind, float duration);
+    TweenHandle MakeTransformTween(Kind kind, Transform& target, Vec3 to, float duration);
+    TweenHandle MakeValueTween(std::function<Value4()> get, std::function<void(const Value4&)> set, Value4 to,
+                               std::uint8_t channels, float duration, bool clampAlpha);
+    void Free(std::uint32_t index);
+    void Prune();
+
+    void Run(std::uint32_t index, double playhead);
+    void Render(std::uint32_t index, double playhead);
+    void RenderValue(std::uint32_t index, double playhead);
+    void RenderSequence(std::uint32_t index, double playhead);
+    void SweepTo(std::uint32_t index, double to, bool fire);
+    void SweepSegment(std::uint32_t index, double to, bool fire);
+    void Rewind(std::uint32_t index);
+    void Begin(Node& node);
+    void Apply(Node& node, float eased);
+    void Finish(Node& node, bool done);
+    void CompleteNow(std::uint32_t index);
+    void Kill(std::uint32_t index, bool complete);
+    void Call(std::function<void()>& callback);
+    bool TargetDead(const Node& node) const;
+    bool Editable(const Node& node, const char* what, bool timing) const;
+    bool Controllable(const Node& node, const char* what) const;
+    Node* SequenceToFill(const TweenHandle& handle, const char* what) const;
+    void AddPart(Node& sequence, std::uint32_t sequenceIndex, const TweenHandle& part, double start, const char* what);
+    void AddCallback(Node& sequence, double start, std::function<void()> callback);
+    void Warn(const std::string& text) const;
+    static Vec3 ShakeOffset(const Node& node, float progress);
+
+    Time& _time;
+    Random& _random;
+    LogSink& _log;
+    // Fixed-size chunks keep a node where it is while callbacks create more.
+    std::vector<std::unique_ptr<Node[]>> _chunks;
+    std::uint32_t _count = 0;
+    std::vector<std::uint32_t> _free;    // capacity kept at the pool size
+    std::vector<std::uint32_t> _active;  // outermost tweens in creation order
+    int _running = 0;                    // tweens being rendered right now
+    bool _updating = false;
+};
+
+}  // namespace engine
