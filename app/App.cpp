@@ -1,6 +1,9 @@
 #include "app/App.h"
 
 #include "BuildInfo.h"
+#include "battle/ActorSystem.h"
+#include "battle/LevelSystem.h"
+#include "battle/LineSystem.h"
 #include "engine/Engine.h"
 #include "framework/JobUtils.h"
 #include "framework/Log.h"
@@ -22,13 +25,19 @@ App::App() {
 }
 
 void App::InitSystem() {
-    // Registration order is fixed: LocalUserSystem, LineSystem, ActorSystem,
-    // LevelSystem, GameGuideSystem, FlyChestSystem, PropSystem, RatingSystem,
-    // RemoteControlSystem. Each is registered here as it is built.
+    // The order is fixed: LocalUserSystem, LineSystem, ActorSystem, LevelSystem,
+    // GameGuideSystem, FlyChestSystem, PropSystem, RatingSystem, RemoteControlSystem.
+    // The systems not listed yet are added in their place as they are built.
+    _systemGroup->RegisterSystem(std::make_unique<LineSystem>());
+    _systemGroup->RegisterSystem(std::make_unique<ActorSystem>());
+    _systemGroup->RegisterSystem(std::make_unique<LevelSystem>());
 }
 
 void App::UnloadSystem() {
-    // Unregisters the first eight systems of InitSystem in the same order.
+    // The first eight systems in the same order (not reversed); RemoteControlSystem stays.
+    _systemGroup->UnregisterSystem<LineSystem>();
+    _systemGroup->UnregisterSystem<ActorSystem>();
+    _systemGroup->UnregisterSystem<LevelSystem>();
 }
 
 void App::EnterGame() { ::SceneManager::LoadScene(::SceneManager::GameStageScene, LoadSceneMode::Single); }

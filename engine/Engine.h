@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Camera.h"
 #include "engine/Coroutine.h"
 #include "engine/Event.h"
 #include "engine/LogSink.h"
@@ -60,6 +61,7 @@ public:
     TweenManager& tweens() { return *_tweens; }
     Resources& resources() { return _resources; }
     SettingsStore& settings() { return *_settings; }
+    Screen& screen() { return _screen; }
     // Replaces the store (the settings file is opened once the data folder is known).
     void SetSettings(std::unique_ptr<SettingsStore> store) { _settings = std::move(store); }
 
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<TweenManager> _tweens;
     Resources _resources;
     std::unique_ptr<SettingsStore> _settings;
+    Screen _screen;
     bool _paused = false;
     bool _quitRequested = false;
     bool _shutDown = false;

@@ -106,6 +106,10 @@ std::optional<nlohmann::json> ParseJson(const std::string& text, const std::stri
         msg << fileName << ":" << line << ":" << col << ": not valid JSON (" << e.what() << ")";
         log.Write(LogType::Error, msg.str());
         return std::nullopt;
+    } catch (const nlohmann::json::exception& e) {
+        // Numbers out of range and the like: valid syntax, unusable content.
+        log.Write(LogType::Error, fileName + ": not usable JSON (" + e.what() + ")");
+        return std::nullopt;
     }
 }
 

@@ -79,6 +79,8 @@ public:
     void BroadcastApplicationQuit();
     void DestroyAll();
 
+    // Enabled cameras in the order they were enabled (the last is the main one).
+    std::vector<Weak<class Camera>>& Cameras() { return _cameras; }
     Scheduler& scheduler() { return _scheduler; }
     LogSink& log() { return _log; }
 
@@ -106,6 +108,7 @@ private:
     std::vector<Weak<Component>> _startQueue;
     std::vector<GameObject*> _destroyQueue;
     std::vector<Component*> _destroyComponentQueue;
+    std::vector<Weak<class Camera>> _cameras;
     std::map<std::string, TemplateBuilder> _templates;
     std::map<std::string, SceneBuilder> _scenes;
     std::optional<std::string> _pendingScene;

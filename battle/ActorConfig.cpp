@@ -1,0 +1,81 @@
+#include "engine/GameObject.h"
+#include "battle/ActorConfig.h"
+
+#include <algorithm>
+
+const ActorBuildingData* ActorConfig::GetActorBuildingData(ActorType type) const {
+    for (auto& d : actorBuildingDatas) {
+        if (d.type == type) return &d;
+    }
+    return nullptr;
+}
+
+float ActorConfig::GetLevelUpTime(ActorType type) const {
+    const auto* d = GetActorBuildingData(type);
+    return d ? d->levelUpTime : 0.f;
+}
+
+float ActorConfig::GetBuildingScore(ActorType type) const {
+    const auto* d = GetActorBuildingData(type);
+    return d ? d->score : 0.f;
+}
+
+float ActorConfig::GetRelationScore(ActorRelationType relationType) const {
+    for (auto& r : actorAIRelationScores) {
+        if (r.relationType == relationType) return r.score;
+    }
+    return 0.f;
+}
+
+const std::vector<std::string>* ActorConfig::GetBuildingSprites(ActorType type, ActorGroupType groupType) const {
+    const auto* d = GetActorBuildingData(type);
+    if (!d) return nullptr;
+    for (auto& s : d->actorBuildingSpriteDatas) {
+        if (s.groupType == groupType) return &s.sprites;
+    }
+    return nullptr;
+}
+
+const ActorBuildingLevelInfoData* ActorConfig::GetBuildingLevelInfoData(ActorType type, int pointCount) const {
+    const auto* d = GetActorBuildingData(type);
+    if (!d) return nullptr;
+    for (auto& info : d->actorBuildingLevelInfoDatas) {
+        if (info.pointCount == pointCount) return &info;
+    }
+    return nullptr;
+}
+
+engine::Vec3 ActorConfig::GetBuildingLevelInfoPos(ActorType type, int pointCount) const {
+    const auto* info = GetBuildingLevelInfoData(type, pointCount);
+    return info ? info->levelInfoPos : engine::Vec3{};
+}
+
+const ActorChildSpriteData* ActorConfig::GetChildSpriteDatas(ActorGroupType groupType, ActorType actorType) const {
+    for (auto& s : actorChildSpriteDatas) {
+        if (s.groupType == groupType && s.actorType == actorType) return &s;
+    }
+    return nullptr;
+}
+
+float ActorConfig::GetCreateChildTime(ActorType actorType, int actorLevel, ActorGroupType actorGroupType,
+                                      int actorLineCount) const {
+    float base = 0;
+    for (auto& entry : actorCreateChildDatas) {
+        if (std::find(entry.types.begin(), entry.types.end(), actorType) == entry.types.end()) continue;
+        for (auto& band : entry.actorCreateChildWithLevelDatas) {
+            if (actorLevel < band.buildingLevelMin || actorLevel > band.buildingLevelMax) continue;
+            for (auto& row : band.actorCreateChildWithLineDatas) {
+                if (row.buildingLineCount == actorLineCount) {
+                    base = row.createChildTime;
+                    break;
+                }
+            }
+            break;
+        }
+        break;
+    }
+    // The player's production speeds up while the intensify prop works; the prop
+    // system supplies that factor once it exists (1 until then).
+    (void)actorGroupType;
+    return base;
+}

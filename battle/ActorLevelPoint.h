@@ -1,0 +1,25 @@
+#pragma once
+#include <vector>
+
+#include "battle/ActorData.h"
+#include "engine/Component.h"
+
+namespace engine {
+class GameObject;
+class TextRenderer;
+}  // namespace engine
+
+// A building's power label and its slot markers (white: free or used slot, gray: used).
+class ActorLevelPoint : public engine::Component {
+public:
+    engine::GameObject* levelPointTran = nullptr;
+    engine::TextRenderer* textLevel = nullptr;
+    engine::GameObject* pointObj = nullptr;
+    std::vector<engine::GameObject*> pointWhites;
+    std::vector<engine::GameObject*> pointGrays;
+    std::vector<PointWithPosData> pointPosDatas;
+
+    static constexpr engine::Color MaxColor{1.0f, 0.96f, 0.52f, 1.0f};
+
+    void Refresh(const ActorData* actorData, int lineCount);
+};

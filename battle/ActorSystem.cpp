@@ -1,0 +1,316 @@
+#include "engine/GameObject.h"
+#include "battle/ActorSystem.h"
+
+#include <algorithm>
+
+#include "app/App.h"
+#include "battle/ActorChild.h"
+#include "battle/ActorConfig.h"
+#include "battle/ActorPerfabConfig.h"
+#include "battle/GameFightActor.h"
+#include "battle/LevelSystem.h"
+#include "battle/LineSystem.h"
+#include "engine/Engine.h"
+#include "framework/Log.h"
+
+namespace {
+template <class T>
+void EraseOne(std::vector<T*>& list, T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end()) list.erase(it);
+}
+bool IsFighting(const GameActor* a) { return a->ownActorData && !a->ownActorData->IsBarrier(); }
+}  // namespace
+
+GameActor* ActorSystem::CreateActor(engine::GameObject* actorRoot, std::shared_ptr<ActorData> actorData) {
+    if (!actorData) return nullptr;
+    GameActor* actor = nullptr;
+    auto& pool = actorPool[actorData->actorType];
+    if (!pool.Empty()) {
+        actor = pool.Pop();
+    } else {
+        const auto* perfab = ActorPerfabConfig::Instance().GetActorPerfabData(actorData->actorType);
+        if (!perfab) {
+            Tessel::Log::Error(std::string("No actor template for type ") + ActorTypeName(actorData->actorType));
+            return nullptr;
+        }
+        engine::GameObject* obj = engine::Engine::Get().world().Instantiate(perfab->obj, actorRoot, {}, false);
+        actor = obj ? obj->GetComponent<GameActor>() : nullptr;
+        if (!actor) {
+            Tessel::Log::Error("Actor template " + perfab->obj + " has no GameActor");
+            return nullptr;
+        }
+    }
+    actor->Init(actorData);
+    actor->AddDeadAction([this](GameActor* a) { OnActorDead(a); });
+    actor->transform().SetPosition({actorData->actorPos.x, actorData->actorPos.y, 0});
+    _nowLevelActors.push_back(actor);
+    actor->gameObject().SetActive(true);
+    return actor;
+}
+
+void ActorSystem::RecoverActor(GameActor* gameActor) {
+    if (!gameActor || !gameActor->IsAlive()) return;
+    gameActor->gameObject().SetActive(false);
+    EraseOne(_nowLevelActors, gameActor);
+    auto& pool = actorPool[gameActor->Type()];
+    pool.Erase(gameActor);
+    pool.Push(gameActor);
+}
+
+void ActorSystem::RecoverChild(ActorChild* actorChild) {
+    if (!actorChild || !actorChild->IsAlive()) return;
+    actorChild->gameObject().SetActive(false);
+    actorChild->transform().SetPosition({0, 0, 0});
+    const std::size_t idx = actorChild->_registryIndex;
+    if (idx < nowLevelActorChilds.size() && nowLevelActorChilds[idx] == actorChild) {
+        nowLevelActorChilds[idx] = nullptr;
+        _childsDirty = true;
+    }
+    actorChild->_registryIndex = static_cast<std::size_t>(-1);
+    if (!actorChild->_pooled) {
+        actorChild->_pooled = true;
+        actorChildPool[actorChild->ChildData.actorType].Push(actorChild);
+    }
+}
+
+const std::vector<ActorChild*>& ActorSystem::NowLevelActorChilds() const {
+    CompactChilds();
+    return nowLevelActorChilds;
+}
+
+void ActorSystem::CompactChilds() const {
+    if (!_childsDirty) return;
+    std::erase(nowLevelActorChilds, nullptr);
+    for (std::size_t i = 0; i < nowLevelActorChilds.size(); ++i) nowLevelActorChilds[i]->_registryIndex = i;
+    _childsDirty = false;
+}
+
+void ActorSystem::RecoverAllObj() {
+    auto actors = _nowLevelActors;
+    auto childs = NowLevelActorChilds();
+    for (GameActor* a : actors) {
+        a->Reset();
+        RecoverActor(a);
+    }
+    for (ActorChild* c : childs) {
+        c->actorState = ActorState::Pause;
+        c->PauseMove();
+        RecoverChild(c);
+    }
+    _nowLevelActors.clear();
+    nowLevelActorChilds.clear();
+}
+
+ActorChildData ActorSystem::GetChildData(const ActorData& actorData) const {
+    ActorChildData data;
+    data.groupType = actorData.actorGroupType;
+    data.actorType = actorData.actorType;
+    data.moveSpeed = 1.8f;
+    if (const auto* b = ActorConfig::Instance().GetActorBuildingData(actorData.actorType)) {
+        data.attack = b->childAttack;
+        data.life = b->childLife;
+        data.addToOur = b->childAddToOur;
+    }
+    return data;
+}
+
+engine::GameObject* ActorSystem::CreateMoveChild(engine::GameObject* root, GameFightActor* father, GameActor* target,
+                                                 const LineModelPtr& line) {
+    if (!father || !father->ownActorData) return nullptr;
+    ActorChildData data = GetChildData(*father->ownActorData);
+    ActorChild* child = nullptr;
+    auto& pool = actorChildPool[data.actorType];
+    if (!pool.Empty()) {
+        child = pool.Pop();
+        child->_pooled = false;
+    } else {
+        const auto* perfab = ActorPerfabConfig::Instance().GetChildPerfabData(data.actorType);
+        if (!perfab) {
+            Tessel::Log::Error(std::string("No troop template for type ") + ActorTypeName(data.actorType));
+            return nullptr;
+        }
+        engine::GameObject* obj = engine::Engine::Get().world().Instantiate(perfab->obj, root, {}, false);
+        child = obj ? obj->GetComponent<ActorChild>() : nullptr;
+        if (!child) {
+            Tessel::Log::Error("Troop template " + perfab->obj + " has no ActorChild");
+            return nullptr;
+        }
+    }
+    child->_registryIndex = nowLevelActorChilds.size();
+    nowLevelActorChilds.push_back(child);
+    child->HandleMoveToTarget(father, target, line, data);
+    child->gameObject().SetActive(true);
+    return &child->gameObject();
+}
+
+void ActorSystem::AllActorStartGame() {
+    auto actors = _nowLevelActors;
+    for (GameActor* a : actors) a->StartGame();
+}
+
+void ActorSystem::PauseAllActor() {
+    for (GameActor* a : _nowLevelActors) a->EnterState(ActorState::Pause);
+    for (ActorChild* c : NowLevelActorChilds()) {
+        c->actorState = ActorState::Pause;
+        c->PauseMove();
+    }
+}
+
+void ActorSystem::ContinueAllActor() {
+    for (GameActor* a : _nowLevelActors) a->EnterState(ActorState::Playing);
+    for (ActorChild* c : NowLevelActorChilds()) {
+        c->actorState = ActorState::Playing;
+        c->ResumeMove();
+    }
+}
+
+void ActorSystem::OnActorDead(GameActor* /*gameActor*/) {
+    int players = 0, others = 0;
+    for (GameActor* a : FindFightActors()) {
+        if (a->Owner() == ActorGroupType::Player) {
+            ++players;
+        } else {
+            ++others;
+        }
+    }
+    if (others <= 0) {
+        App::Instance().GetSystem<LevelSystem>().PassLevel();
+    } else if (players <= 0) {
+        App::Instance().GetSystem<LevelSystem>().FailLevel();
+    }
+}
+
+void ActorSystem::TowerAttackToActor(engine::GameObject* targetObj) {
+    if (engine::IsNull(targetObj)) return;
+    if (auto* child = targetObj->GetComponent<ActorChild>()) {
+        child->ChildData.life = 0;
+        child->DoDead();
+    } else if (auto* building = targetObj->GetComponent<GameFightActor>()) {
+        if (IsFighting(building)) building->AttackByTower();
+    }
+}
+
+GameActor* ActorSystem::FindActorByID(int actorID) const {
+    for (GameActor* a : _nowLevelActors) {
+        if (a->ownActorData && a->ownActorData->actorID == actorID) return a;
+    }
+    return nullptr;
+}
+
+std::vector<GameActor*> ActorSystem::FindFightActors() const {
+    std::vector<GameActor*> out;
+    for (GameActor* a : _nowLevelActors) {
+        if (IsFighting(a)) out.push_back(a);
+    }
+    return out;
+}
+
+std::vector<GameActor*> ActorSystem::FindEnemyFightActors(ActorGroupType myGroup) const {
+    std::vector<GameActor*> out;
+    for (GameActor* a : _nowLevelActors) {
+        if (IsFighting(a) && a->Owner() != myGroup) out.push_back(a);
+    }
+    return out;
+}
+
+std::vector<GameActor*> ActorSystem::FindEnemyFightCanActionActors(ActorGroupType myGroup) const {
+    std::vector<GameActor*> out;
+    for (GameActor* a : _nowLevelActors) {
+        if (IsFighting(a) && a->Owner() != ActorGroupType::None && a->Owner() != myGroup) out.push_back(a);
+    }
+    return out;
+}
+
+std::vector<GameActor*> ActorSystem::FindHasPowerEnemyFightActors(ActorGroupType myGroup) const {
+    std::vector<GameActor*> out;
+    for (GameActor* a : _nowLevelActors) {
+        if (IsFighting(a) && a->Owner() != myGroup && a->ownActorData->level > 0) out.push_back(a);
+    }
+    return out;
+}
+
+std::vector<ActorChild*> ActorSystem::FindEnemyChilds(ActorGroupType myGroup) const {
+    std::vector<ActorChild*> out;
+    for (ActorChild* c : NowLevelActorChilds()) {
+        if (c->ChildData.groupType != myGroup) out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<GameActor*> ActorSystem::FindCanLinkEnemyActors(const GameFightActor& g) const {
+    std::vector<GameActor*> out;
+    auto& lines = App::Instance().GetSystem<LineSystem>();
+    const engine::Vec3 from = g.transform().Position();
+    for (GameActor* a : _nowLevelActors) {
+        if (a->Owner() == g.Owner() || !IsFighting(a) || g.HasAttackTarget(a)) continue;
+        if (lines.CheckLineViable(from, a->transform().Position())) out.push_back(a);
+    }
+    return out;
+}
+
+std::vector<GameActor*> ActorSystem::FindCanLinkFriendActors(const GameFightActor& g) const {
+    std::vector<GameActor*> out;
+    auto& lines = App::Instance().GetSystem<LineSystem>();
+    const engine::Vec3 from = g.transform().Position();
+    for (GameActor* a : _nowLevelActors) {
+        if (a == &g || a->Owner() != g.Owner() || !IsFighting(a) || g.HasAttackTarget(a)) continue;
+        if (lines.CheckLineViable(from, a->transform().Position())) out.push_back(a);
+    }
+    return out;
+}
+
+GameActor* ActorSystem::BestByScore(std::vector<GameActor*> candidates, const GameFightActor& g) const {
+    if (candidates.empty()) return nullptr;
+    // Stable, so equal scores keep the registry's order and runs repeat exactly.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](GameActor* a, GameActor* b) { return a->GetScore(g) < b->GetScore(g); });
+    return candidates.front();
+}
+
+GameActor* ActorSystem::FindCanLinkBestScoreEnemyActor(const GameFightActor& g) const {
+    return BestByScore(FindCanLinkEnemyActors(g), g);
+}
+
+GameActor* ActorSystem::FindCanLinkFriendActor(const GameFightActor& g) const {
+    return BestByScore(FindCanLinkFriendActors(g), g);
+}
+
+std::vector<GameProgressData> ActorSystem::GetGameProgressDatas() const {
+    std::vector<GameProgressData> out(4);
+    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)].actorGroupType = static_cast<ActorGroupType>(i + 1);
+    float total = 0;
+    for (GameActor* a : _nowLevelActors) {
+        if (!a->ownActorData || a->ownActorData->level <= 0 || a->Owner() == ActorGroupType::None) continue;
+        const float lv = static_cast<float>(a->ownActorData->level);
+        total += lv;
+        const int idx = static_cast<int>(a->Owner()) - 1;
+        if (idx >= 0 && idx < 4) out[static_cast<std::size_t>(idx)].nowGroupActorLevelSum += lv;
+    }
+    for (auto& e : out) e.allActorLevelSum = total;
+    return out;
+}
+
+void ActorSystem::Forget(GameActor* actor) {
+    EraseOne(_nowLevelActors, actor);
+    for (auto& [type, pool] : actorPool) pool.Erase(actor);
+}
+
+void ActorSystem::Forget(ActorChild* child) {
+    CompactChilds();
+    EraseOne(nowLevelActorChilds, child);
+    for (std::size_t i = 0; i < nowLevelActorChilds.size(); ++i) nowLevelActorChilds[i]->_registryIndex = i;
+    for (auto& [type, pool] : actorChildPool) pool.Erase(child);
+}
+
+std::size_t ActorSystem::PooledActorCount() const {
+    std::size_t n = 0;
+    for (auto& [t, p] : actorPool) n += p.Size();
+    return n;
+}
+
+std::size_t ActorSystem::PooledChildCount() const {
+    std::size_t n = 0;
+    for (auto& [t, p] : actorChildPool) n += p.Size();
+    return n;
+}

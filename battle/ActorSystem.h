@@ -1,0 +1,108 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/VeySystem.h"
+#include "battle/ActorData.h"
+#include "battle/LineModel.h"
+
+namespace engine {
+class GameObject;
+}
+class GameActor;
+class GameFightActor;
+class ActorChild;
+
+// One owner's share of the power on the map, for the battle's strength bar.
+struct GameProgressData {
+    ActorGroupType actorGroupType = ActorGroupType::None;
+    float nowGroupActorLevelSum = 0;
+    float allActorLevelSum = 0;
+};
+
+// First-in first-out list of pooled objects without per-operation allocation.
+template <class T>
+class FifoPool {
+public:
+    bool Empty() const { return _head == _items.size(); }
+    std::size_t Size() const { return _items.size() - _head; }
+    void Push(T* item) { _items.push_back(item); }
+    T* Pop() {
+        T* item = _items[_head++];
+        if (_head == _items.size()) {
+            _items.clear();
+            _head = 0;
+        }
+        return item;
+    }
+    void Erase(T* item) {
+        for (std::size_t i = _head; i < _items.size(); ++i) {
+            if (_items[i] == item) {
+                _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+        }
+    }
+
+private:
+    std::vector<T*> _items;
+    std::size_t _head = 0;
+};
+
+// Owns the actors and troops of the running level, pools their objects by type,
+// answers the battle's queries and decides win and loss after each capture.
+class ActorSystem : public VeySystem {
+public:
+    void Init() override {}
+    void Destroy() override {}
+
+    const std::vector<GameActor*>& NowLevelActors() const { return _nowLevelActors; }
+    void SetNowLevelActors(std::vector<GameActor*> actors) { _nowLevelActors = std::move(actors); }
+    // Troops under way, in the order they were sent.
+    const std::vector<ActorChild*>& NowLevelActorChilds() const;
+
+    GameActor* CreateActor(engine::GameObject* actorRoot, std::shared_ptr<ActorData> actorData);
+    void RecoverActor(GameActor* gameActor);
+    void RecoverChild(ActorChild* actorChild);
+    void RecoverAllObj();
+    engine::GameObject* CreateMoveChild(engine::GameObject* root, GameFightActor* father, GameActor* target,
+                                        const LineModelPtr& line);
+    ActorChildData GetChildData(const ActorData& actorData) const;
+
+    void AllActorStartGame();
+    void PauseAllActor();
+    void ContinueAllActor();
+    void OnActorDead(GameActor* gameActor);
+    void TowerAttackToActor(engine::GameObject* targetObj);
+
+    GameActor* FindActorByID(int actorID) const;
+    std::vector<GameActor*> FindFightActors() const;
+    std::vector<GameActor*> FindEnemyFightActors(ActorGroupType myGroup) const;
+    std::vector<GameActor*> FindEnemyFightCanActionActors(ActorGroupType myGroup) const;
+    std::vector<GameActor*> FindHasPowerEnemyFightActors(ActorGroupType myGroup) const;
+    std::vector<ActorChild*> FindEnemyChilds(ActorGroupType myGroup) const;
+    std::vector<GameActor*> FindCanLinkEnemyActors(const GameFightActor& gameActor) const;
+    std::vector<GameActor*> FindCanLinkFriendActors(const GameFightActor& gameActor) const;
+    GameActor* FindCanLinkBestScoreEnemyActor(const GameFightActor& gameActor) const;
+    GameActor* FindCanLinkFriendActor(const GameFightActor& gameActor) const;
+    std::vector<GameProgressData> GetGameProgressDatas() const;
+
+    // Drops every reference to an object whose scene is being destroyed.
+    void Forget(GameActor* actor);
+    void Forget(ActorChild* child);
+    std::size_t PooledActorCount() const;
+    std::size_t PooledChildCount() const;
+
+private:
+    GameActor* BestByScore(std::vector<GameActor*> candidates, const GameFightActor& g) const;
+
+    void CompactChilds() const;
+
+    std::map<ActorType, FifoPool<GameActor>> actorPool;
+    std::vector<GameActor*> _nowLevelActors;
+    std::map<ActorType, FifoPool<ActorChild>> actorChildPool;
+    // Spent troops leave a null until the next compaction, so a troop leaves in O(1).
+    mutable std::vector<ActorChild*> nowLevelActorChilds;
+    mutable bool _childsDirty = false;
+};

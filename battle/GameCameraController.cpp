@@ -1,0 +1,20 @@
+#include "engine/GameObject.h"
+#include "battle/GameCameraController.h"
+
+#include <algorithm>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "framework/Log.h"
+
+float GameCameraController::TargetSize(float basicSize, int width, int height) {
+    if (width <= 0) return basicSize;
+    return basicSize * 1080.f / 1920.f * static_cast<float>(height) / static_cast<float>(width);
+}
+
+void GameCameraController::OnEnable() {
+    const engine::Screen& screen = engine::Engine::Get().screen();
+    const float target = TargetSize(basicSize, screen.width, screen.height);
+    Tessel::Log::InfoFormat("GameCameraController width:{0},height:{1},targetSize:{2}", screen.width, screen.height, target);
+    if (gameCamera) gameCamera->SetOrthographicSize(std::clamp(target, MinSize, MaxSize));
+}

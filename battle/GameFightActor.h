@@ -1,0 +1,75 @@
+#pragma once
+#include <vector>
+
+#include "battle/GameActor.h"
+#include "battle/LineModel.h"
+#include "engine/Coroutine.h"
+
+namespace engine {
+class BoxCollider2D;
+class GameObject;
+class SpriteRenderer;
+}  // namespace engine
+class ActorChild;
+class ActorLevelPoint;
+
+// A building that fights: grows while idle, sends a troop down each of its lines
+// every production interval, is damaged, reinforced and captured.
+class GameFightActor : public GameActor {
+public:
+    ActorLevelPoint* actorLevelPoint = nullptr;
+    std::vector<engine::SpriteRenderer*> itemSpriteRenderers;  // index 0: 1 slot
+    engine::Component* actorBehaviorTree = nullptr;             // null for buildings without AI
+    engine::GameObject* playerBornEffect = nullptr;
+    engine::BoxCollider2D* boxCollider2D = nullptr;
+    engine::GameObject* playerIntensifyEffect = nullptr;
+    std::vector<LineModelPtr> relatedLines;  // lines this building sends, oldest first
+    double lastCreateChildTime = 0;          // wall-clock seconds
+    double lastLevelUpTime = 0;
+    int lastPointCount = 0;
+
+    void AddLine(const LineModelPtr& model);
+    void RemoveLine(const LineModel* model);
+    void BreakAllLines();
+    bool CanCreateChild() const;
+    int GetRemainCreateLineCount() const;
+    bool HasAttackTarget(const GameActor* targetActor) const;
+    void AttackByOtherGroupChild(ActorChild& actorChild);
+    void AttackBySameGroupChild(ActorChild& actorChild, bool& childDeadFlag);
+    void AttackByTower();
+    void ActorDead(ActorChild& actorChild);
+    void RefreshFrozenEffect(bool show);
+    void ChangeActorBehaviorTree(bool flag);
+    bool IsBehaviorTreeOn() const { return _behaviorOn; }
+
+    void Reset() override;
+    void OnHandleInit() override;
+    void OnActorDataChanged() override;
+    void RefreshView() override;
+    void OnHandleAwake() override;
+    void OnHandleEnable() override;
+    void OnHandleDisable() override;
+    void OnHandleUpdate() override;
+    virtual void OnPointChanged() {}
+
+    // Wall clock in seconds, which the battle timers compare.
+    static double Now();
+
+protected:
+    void AutoLevelUp();
+    void CreateChild();
+    void RefreshLevel();
+    void CheckPointCount();
+    void RefreshBuildingObjs();
+    void RefreshBoxCollider2D();
+    void SubscribeViewUp();
+    void OnViewUpChanged();
+
+private:
+    engine::Routine StartBehaviorAfter(int milliseconds);
+    engine::Routine HideBornEffectLater();
+    engine::RoutineId _aiStart = 0;
+    bool _behaviorOn = false;
+    engine::EventId _viewUpSubscription = 0;
+    ActorData* _viewUpSource = nullptr;
+};

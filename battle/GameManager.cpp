@@ -1,0 +1,38 @@
+#include "engine/GameObject.h"
+#include "battle/GameManager.h"
+
+#include "app/App.h"
+#include "battle/ActorSystem.h"
+#include "battle/LevelLoader.h"
+#include "battle/LevelSystem.h"
+
+void GameManager::GameReady() {
+    const int levelID = App::Instance().GetSystem<LevelSystem>().LevelID().Value();
+    LoadLevel(levelID);
+    if (levelID < 2) {
+        StartGame();
+        return;
+    }
+    // The ready screen takes over from here (with StartGame as its start action)
+    // once the battle screens exist.
+    _nowGameState = GameState::Ready;
+}
+
+void GameManager::StartGame() {
+    _nowGameState = GameState::Play;
+    App::Instance().GetSystem<ActorSystem>().AllActorStartGame();
+}
+
+void GameManager::LoadLevel(int levelID) {
+    if (levelLoader) levelLoader->LoadLevel(levelID);
+}
+
+void GameManager::Pause() {
+    _nowGameState = GameState::Pause;
+    App::Instance().GetSystem<ActorSystem>().PauseAllActor();
+}
+
+void GameManager::Continue() {
+    _nowGameState = GameState::Play;
+    App::Instance().GetSystem<ActorSystem>().ContinueAllActor();
+}

@@ -1,0 +1,50 @@
+#include "battle/LineModel.h"
+
+#include "battle/GameFightActor.h"
+#include "engine/GameObject.h"
+
+void LineModel::Create() {
+    if (beginGameActor) beginGameActor->AddLine(shared_from_this());
+}
+
+void LineModel::Delete() {
+    _broken = true;
+    if (beginGameActor) beginGameActor->RemoveLine(this);
+}
+
+void LineModel::RefreshLine() {
+    // The drawn line takes its begin building's material once the drawing exists.
+}
+
+void LineModel::SetDrawn(engine::Vec3 b, engine::Vec3 e, bool half) {
+    _drawnBegin = b;
+    _drawnEnd = e;
+    _half = half;
+}
+
+void LineModel::ShowFullLine() {
+    if (!beginGameActor || !endGameActor) return;
+    engine::Vec3 b = beginGameActor->transform().Position(), e = endGameActor->transform().Position();
+    b.z = e.z = 0;
+    SetDrawn(b, e, false);
+}
+
+void LineModel::ShowHalfLine() {
+    if (!beginGameActor || !endGameActor) return;
+    engine::Vec3 b = beginGameActor->transform().Position(), e = endGameActor->transform().Position();
+    b.z = e.z = 0;
+    SetDrawn(b, (b + e) * 0.5f, true);
+}
+
+bool LineModel::IsSameLine(const LineModel& other) const {
+    return beginGameActor == other.beginGameActor && endGameActor == other.endGameActor;
+}
+
+bool LineModel::IsOppositeLine(const LineModel& other) const {
+    return static_cast<const GameActor*>(other.beginGameActor) == endGameActor &&
+           other.endGameActor == static_cast<const GameActor*>(beginGameActor);
+}
+
+bool LineModel::IsPointSameGroup() const {
+    return beginGameActor && endGameActor && beginGameActor->Owner() == endGameActor->Owner();
+}

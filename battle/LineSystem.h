@@ -1,0 +1,34 @@
+#pragma once
+#include <vector>
+
+#include "app/VeySystem.h"
+#include "battle/LineModel.h"
+#include "engine/Event.h"
+
+// Every line of the battle, and the rules for laying, replacing and cutting them.
+class LineSystem : public VeySystem {
+public:
+    void Init() override {}
+    void Destroy() override {}
+
+    const std::vector<LineModelPtr>& AllLines() const { return _allLines; }
+    void SetAllLines(std::vector<LineModelPtr> lines) { _allLines = std::move(lines); }
+
+    // Number of lines whose begin building belongs to the player.
+    engine::Event<int> OnPlayerLineChanged;
+
+    void AddLine(const LineModelPtr& newLineModel);
+    bool HasSameLine(const LineModel& newLineModel) const;
+    void BreakLine(const LineModelPtr& lineModel);
+    void BreakLines(std::vector<LineModelPtr> lineModels);
+    void BreakAllLines();
+    bool CheckLineViable(engine::Vec3 beginPos, engine::Vec3 endPos) const;
+    void CheckLineCrossAndBreak(engine::Vec3 beginPos, engine::Vec3 endPos);
+    // Draws lines with an opposite partner as halves, the rest whole.
+    void CheckAndRefreshLine();
+    void CheckPlayerLineCount();
+    int PlayerLineCount() const;
+
+private:
+    std::vector<LineModelPtr> _allLines;
+};

@@ -1,0 +1,117 @@
+#include "scenes/ActorTemplates.h"
+
+#include <string>
+
+#include "battle/ActorChild.h"
+#include "battle/ActorConfig.h"
+#include "battle/ActorLevelPoint.h"
+#include "battle/GameActorPointerHandler.h"
+#include "battle/GameFightActor.h"
+#include "engine/Collider2D.h"
+#include "engine/GameObject.h"
+#include "engine/Renderers.h"
+#include "engine/World.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec3;
+
+GameObject* Child(GameObject& parent, const std::string& name, Vec3 local = {}) {
+    GameObject* go = parent.world().CreateGameObject(name, &parent);
+    go->transform().SetLocalPosition(local);
+    return go;
+}
+
+engine::SpriteRenderer* Sprite(GameObject& go, const std::string& sprite, engine::Vec2 size, int order) {
+    auto* r = go.AddComponent<engine::SpriteRenderer>();
+    r->SetSprite(sprite);
+    r->SetSize(size);
+    r->SetSortingOrder(order);
+    return r;
+}
+
+// The power label and three slot markers above a building.
+ActorLevelPoint* BuildLevelPoint(GameObject& root) {
+    GameObject* lp = Child(root, "LevelPoint");
+    auto* point = lp->AddComponent<ActorLevelPoint>();
+    point->levelPointTran = Child(*lp, "Label", {0, -0.5f, 0});
+    point->textLevel = point->levelPointTran->AddComponent<engine::TextRenderer>();
+    point->textLevel->SetFontSize(0.28f);
+    point->pointObj = Child(*lp, "Points");
+    for (int i = 0; i < 3; ++i) {
+        GameObject* white = Child(*point->pointObj, "White" + std::to_string(i), {0, 0.55f, 0});
+        Sprite(*white, "slot_white", {0.14f, 0.14f}, 12);
+        GameObject* gray = Child(*white, "Gray");
+        Sprite(*gray, "slot_gray", {0.14f, 0.14f}, 13);
+        point->pointWhites.push_back(white);
+        point->pointGrays.push_back(gray);
+    }
+    const float y = 0.55f, step = 0.2f;
+    point->pointPosDatas = {
+        {1, {{0, y, 0}}},
+        {2, {{-step / 2, y, 0}, {step / 2, y, 0}}},
+        {3, {{-step, y, 0}, {0, y, 0}, {step, y, 0}}},
+    };
+    return point;
+}
+
+void BuildFightActor(GameObject& root, const std::string& name) {
+    root.SetName(name);
+    auto* handler = root.AddComponent<GameActorPointerHandler>();
+    auto* box = root.AddComponent<engine::BoxCollider2D>(engine::Vec2{0.8f, 0.8f});
+    box->SetIsTrigger(true);
+    box->SetCategory(ContactCategory::Building);
+    box->SetMask(ContactCategory::Troop);
+    auto* actor = root.AddComponent<GameFightActor>();
+    actor->pointerHandler = handler;
+    actor->boxCollider2D = box;
+    actor->rangeRadiusX = actor->rangeRadiusY = 0.25f;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* item = Child(root, "Item" + std::to_string(i + 1));
+        const float size = 0.8f + 0.1f * static_cast<float>(i);
+        actor->itemSpriteRenderers.push_back(Sprite(*item, "", {size, size}, 5));
+    }
+    actor->actorLevelPoint = BuildLevelPoint(root);
+    GameObject* born = Child(root, "PlayerBornEffect");
+    Sprite(*born, "effect_born", {1.4f, 1.4f}, 4);
+    born->SetActive(false);
+    actor->playerBornEffect = born;
+}
+
+void BuildBarrier(GameObject& root, ActorType type) {
+    root.SetName(ActorTypeName(type));
+    auto* actor = root.AddComponent<GameActor>();
+    actor->pointerHandler = root.AddComponent<GameActorPointerHandler>();
+    const auto* sprites = ActorConfig::Instance().GetBuildingSprites(type, ActorGroupType::None);
+    const std::string sprite = sprites && !sprites->empty() ? (*sprites)[0] : "barrier_unknown";
+    const bool wide = type == ActorType::Barrier_Wood || type == ActorType::Barrier_Wood_Shadow;
+    Sprite(*Child(root, "Look"), sprite, wide ? engine::Vec2{0.9f, 0.4f} : engine::Vec2{0.6f, 0.6f}, 3);
+    actor->rangeRadiusX = wide ? 0.4f : 0.25f;
+    actor->rangeRadiusY = wide ? 0.15f : 0.25f;
+}
+
+void BuildTroop(GameObject& root) {
+    root.SetName("Troop");
+    auto* circle = root.AddComponent<engine::CircleCollider2D>(0.1f);
+    circle->SetIsTrigger(true);
+    circle->SetCategory(ContactCategory::Troop);
+    circle->SetMask(ContactCategory::Troop | ContactCategory::Building);
+    auto* child = root.AddComponent<ActorChild>();
+    child->itemSpriteRenderers.push_back(Sprite(*Child(root, "Look"), "", {0.3f, 0.3f}, 8));
+}
+
+}  // namespace
+
+void RegisterActorTemplates(engine::World& world) {
+    world.RegisterTemplate("Actors/Camp", [](GameObject& r) { BuildFightActor(r, "Camp"); });
+    world.RegisterTemplate("Actors/Tank", [](GameObject& r) { BuildFightActor(r, "Tank"); });
+    world.RegisterTemplate("Actors/Tower", [](GameObject& r) { BuildFightActor(r, "Tower"); });
+    for (ActorType t : {ActorType::Barrier_Tree_One, ActorType::Barrier_Tree_One_Shadow, ActorType::Barrier_Tree_Two,
+                        ActorType::Barrier_Tree_Two_Shadow, ActorType::Barrier_Tree_Three,
+                        ActorType::Barrier_Tree_Three_Shadow, ActorType::Barrier_Wood, ActorType::Barrier_Wood_Shadow,
+                        ActorType::Barrier_Stone, ActorType::Barrier_Stone_Shadow}) {
+        world.RegisterTemplate(std::string("Actors/") + ActorTypeName(t), [t](GameObject& r) { BuildBarrier(r, t); });
+    }
+    world.RegisterTemplate("Actors/Troop", BuildTroop);
+}

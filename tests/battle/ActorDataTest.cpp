@@ -1,0 +1,106 @@
+#include "battle/ActorData.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/ActorConfig.h"
+#include "TestWorld.h"
+
+namespace {
+
+TEST(ActorDataTest, ChangeLevelRaisesViewUpOnlyOnExactStepsUpwards) {
+    struct Case {
+        int from, by;
+        int levelEvents, viewUpEvents;
+    } cases[] = {{9, 1, 1, 1}, {10, 1, 1, 0}, {15, -5, 1, 0}, {9, 2, 1, 0}, {29, 1, 1, 1}, {19, 1, 1, 1}, {31, -1, 1, 0}};
+    for (auto c : cases) {
+        ActorData d;
+        d.level = c.from;
+        int lv = 0, up = 0;
+        d.OnLevelChanged.Add([&] { ++lv; });
+        d.OnViewUpChanged.Add([&] { ++up; });
+        d.ChangeLevel(c.by);
+        EXPECT_EQ(d.level, c.from + c.by);
+        EXPECT_EQ(lv, c.levelEvents) << c.from << "+" << c.by;
+        EXPECT_EQ(up, c.viewUpEvents) << c.from << "+" << c.by;
+    }
+}
+
+TEST(ActorDataTest, SlotsAndTowerRangeFollowPowerBands) {
+    struct Case {
+        int level, points;
+        float range;
+    } cases[] = {{0, 1, 1.3f}, {9, 1, 1.3f}, {10, 2, 1.8f}, {29, 2, 1.8f}, {30, 3, 2.3f}, {64, 3, 2.3f}};
+    for (auto c : cases) {
+        ActorData d;
+        d.level = c.level;
+        EXPECT_EQ(d.GetPointCount(), c.points) << c.level;
+        EXPECT_FLOAT_EQ(d.GetTowerAttackRange(), c.range) << c.level;
+    }
+}
+
+TEST(ActorDataTest, PredicatesByOwnerAndType) {
+    struct Case {
+        ActorType type;
+        ActorGroupType owner;
+        bool autoLevelUp, createChild, aiPlayer, hasPoint;
+    } cases[] = {
+        {ActorType::Building_Camp, ActorGroupType::None, false, false, false, true},
+        {ActorType::Building_Camp, ActorGroupType::Player, true, true, false, true},
+        {ActorType::Building_Tank, ActorGroupType::AI_A, true, true, true, true},
+        {ActorType::Building_Tower, ActorGroupType::AI_C, false, true, true, false},
+        {ActorType::Barrier_Stone, ActorGroupType::AI_A, false, false, false, false},
+        {static_cast<ActorType>(33), ActorGroupType::Player, false, false, false, false},  // barrier by range
+    };
+    for (auto c : cases) {
+        ActorData d;
+        d.actorType = c.type;
+        d.actorGroupType = c.owner;
+        EXPECT_EQ(d.CanAutoLevelUp(), c.autoLevelUp) << static_cast<int>(c.type);
+        EXPECT_EQ(d.CanCreateChild(), c.createChild) << static_cast<int>(c.type);
+        EXPECT_EQ(d.IsAIPlayer(), c.aiPlayer) << static_cast<int>(c.type);
+        EXPECT_EQ(d.HasPoint(), c.hasPoint) << static_cast<int>(c.type);
+    }
+}
+
+TEST(ActorDataTest, CopyCarriesFieldsButNoSubscribers) {
+    ActorData d;
+    d.actorID = 7;
+    d.level = 12;
+    d.levelMax = 40;
+    d.actorPos = {1, 2, 3};
+    int calls = 0;
+    d.OnLevelChanged.Add([&] { ++calls; });
+    auto c = d.Copy();
+    EXPECT_EQ(c->actorID, 7);
+    EXPECT_EQ(c->levelMax, 40);
+    EXPECT_EQ(c->actorPos, (engine::Vec3{1, 2, 3}));
+    EXPECT_TRUE(c->OnLevelChanged.Empty());
+    c->ChangeLevel(5);
+    EXPECT_EQ(d.level, 12);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(ActorConfigTest, ShippedTuningCoversEveryTypeBandAndLineCount) {
+    TestWorld tw;
+    const auto& cfg = ActorConfig::Instance();
+    EXPECT_FALSE(tw.Logged(engine::LogType::Error, "ActorConfig"));
+    for (ActorType t : {ActorType::Building_Camp, ActorType::Building_Tank}) {
+        for (int level : {0, 5, 9, 10, 29, 30, 64, 200}) {
+            for (int lines = 1; lines <= 3; ++lines) {
+                EXPECT_GT(cfg.GetCreateChildTime(t, level, ActorGroupType::AI_A, lines), 0.f) << ActorTypeName(t) << level;
+            }
+        }
+        for (ActorGroupType g : {ActorGroupType::Player, ActorGroupType::AI_A, ActorGroupType::AI_B, ActorGroupType::AI_C}) {
+            EXPECT_NE(cfg.GetChildSpriteDatas(g, t), nullptr);
+        }
+        for (int p = 1; p <= 3; ++p) EXPECT_NE(cfg.GetBuildingLevelInfoData(t, p), nullptr);
+    }
+    for (int level : {0, 10, 30}) {
+        EXPECT_GT(cfg.GetCreateChildTime(ActorType::Building_Tower, level, ActorGroupType::None, 0), 0.f);
+    }
+    EXPECT_EQ(cfg.GetCreateChildTime(ActorType::Barrier_Wood, 5, ActorGroupType::AI_A, 1), 0.f) << "no row: 0";
+    ASSERT_NE(cfg.GetBuildingSprites(ActorType::Building_Camp, ActorGroupType::AI_B), nullptr);
+    EXPECT_EQ(cfg.GetBuildingSprites(ActorType::Building_Camp, ActorGroupType::AI_B)->size(), 3u);
+}
+
+}  // namespace

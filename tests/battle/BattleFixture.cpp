@@ -1,0 +1,40 @@
+#include "BattleFixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/GameObject.h"
+
+std::string LevelJson(int levelID, const std::vector<ActorSpec>& actors) {
+    nlohmann::json list = nlohmann::json::array();
+    for (auto& a : actors) {
+        list.push_back({{"actorID", a.id},
+                        {"actorType", static_cast<int>(a.type)},
+                        {"actorGroupType", static_cast<int>(a.owner)},
+                        {"actorAIType", 0},
+                        {"level", a.level},
+                        {"beginWaitTime", a.beginWaitTime},
+                        {"actorPos", {a.x, a.y, 0}},
+                        {"levelMax", a.levelMax}});
+    }
+    return nlohmann::json{{"levelID", levelID}, {"levelActorDatas", list}}.dump();
+}
+
+void BattleTest::SetUp() { RegisterGameContent(tw.world()); }
+
+void BattleTest::Play(const std::vector<ActorSpec>& actors, int levelID) {
+    tw.engine().resources().SetOverride("Level/" + std::to_string(levelID), LevelJson(levelID, actors));
+    App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(levelID);
+    tw.world().LoadSceneNow("Game");
+    tw.Step();  // GameManager starts: loads the level (and starts level 1 at once)
+    if (GameManager::Instance()->NowGameState() == GameState::Ready) GameManager::Instance()->StartGame();
+}
+
+GameFightActor* BattleTest::Actor(int id) const {
+    return dynamic_cast<GameFightActor*>(App::Instance().GetSystem<ActorSystem>().FindActorByID(id));
+}
+
+LineModelPtr BattleTest::Lay(int from, int to) {
+    auto line = std::make_shared<LineModel>(Actor(from), Actor(to));
+    Lines().AddLine(line);
+    return line;
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestWorld.h"
+#include "app/App.h"
+#include "battle/ActorSystem.h"
+#include "battle/GameFightActor.h"
+#include "battle/GameManager.h"
+#include "battle/LevelSystem.h"
+#include "battle/LineSystem.h"
+#include "scenes/GameScenes.h"
+
+// One actor of a test level.
+struct ActorSpec {
+    int id;
+    ActorType type;
+    ActorGroupType owner;
+    int level;
+    float x, y;
+    int levelMax = 64;
+    float beginWaitTime = 0;
+};
+
+std::string LevelJson(int levelID, const std::vector<ActorSpec>& actors);
+
+// The "Game" scene on the fake clock with a level made of the given actors.
+class BattleTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    // Loads the actors as level `levelID` through the normal flow and starts the battle.
+    void Play(const std::vector<ActorSpec>& actors, int levelID = 1);
+    GameFightActor* Actor(int id) const;
+    LineModelPtr Lay(int from, int to);
+    ActorSystem& Actors() { return App::Instance().GetSystem<ActorSystem>(); }
+    LineSystem& Lines() { return App::Instance().GetSystem<LineSystem>(); }
+    LevelSystem& Levels() { return App::Instance().GetSystem<LevelSystem>(); }
+    void RunFor(double seconds) { tw.RunFor(seconds, 1.0 / 60.0); }
+
+    TestWorld tw;
+};

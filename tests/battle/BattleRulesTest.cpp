@@ -1,0 +1,200 @@
+// Whole battles on the fake clock: lines laid through the line system, troops
+// walking and meeting by contact, captures, and the level number after the result.
+#include <gtest/gtest.h>
+
+#include "BattleFixture.h"
+#include "battle/ActorChild.h"
+#include "battle/ActorLevelPoint.h"
+#include "engine/Renderers.h"
+
+namespace {
+
+constexpr auto Camp = ActorType::Building_Camp;
+constexpr auto Tank = ActorType::Building_Tank;
+constexpr auto Tree = ActorType::Barrier_Tree_One;
+constexpr auto Player = ActorGroupType::Player;
+constexpr auto Neutral = ActorGroupType::None;
+constexpr auto AiA = ActorGroupType::AI_A;
+
+TEST_F(BattleTest, SendingBuildingKeepsItsPowerAndRegrowsAFullIntervalAfterTheBreak) {
+    Play({{1, Camp, Player, 5, 0, -3}, {2, Camp, Neutral, 30, 0, 3}});
+    auto line = Lay(1, 2);
+    RunFor(2.0);
+    EXPECT_EQ(Actor(1)->ownActorData->level, 5) << "sending costs nothing and stops growth";
+    EXPECT_GT(Actors().NowLevelActorChilds().size(), 0u);
+    Lines().BreakLine(line);
+    RunFor(0.9);
+    EXPECT_EQ(Actor(1)->ownActorData->level, 5);
+    RunFor(0.15);
+    EXPECT_EQ(Actor(1)->ownActorData->level, 6);
+}
+
+TEST_F(BattleTest, TroopsCaptureBelowZeroAndTheWinAdvancesTheLevelOneSecondLater) {
+    Play({{1, Camp, Player, 10, 0, -2}, {2, Camp, Neutral, 1, 0, 1}}, 7);
+    Lay(1, 2);
+    // First wave at 0.8 s, 3 units at 1.8/s: the first troop leaves the neutral at 0.
+    RunFor(0.8 + 1.75);
+    EXPECT_EQ(Actor(2)->ownActorData->level, 0);
+    EXPECT_EQ(Actor(2)->Owner(), Neutral) << "power exactly 0 is not captured";
+    RunFor(0.8);
+    EXPECT_EQ(Actor(2)->Owner(), Player);
+    EXPECT_EQ(GameManager::Instance()->NowGameState(), GameState::Result);
+    EXPECT_EQ(Levels().LevelID().Value(), 7) << "the win settles after a second";
+    RunFor(1.05);
+    EXPECT_EQ(Levels().LevelID().Value(), 8);
+    EXPECT_TRUE(Actors().NowLevelActors().empty()) << "the battlefield is cleared";
+}
+
+TEST_F(BattleTest, LosingTheLastBuildingFailsAndKeepsTheLevel) {
+    Play({{1, Camp, Player, 0, 0, -1, 0}, {2, Camp, AiA, 20, 0, 1}}, 7);
+    Lay(2, 1);
+    RunFor(0.8 + 1.2);
+    EXPECT_EQ(Actor(1) ? Actor(1)->Owner() : AiA, AiA);
+    EXPECT_EQ(GameManager::Instance()->NowGameState(), GameState::Result);
+    EXPECT_TRUE(Actors().NowLevelActors().empty()) << "a loss clears at once";
+    RunFor(2);
+    EXPECT_EQ(Levels().LevelID().Value(), 7);
+}
+
+TEST_F(BattleTest, CapturingTheLastOpponentWhileANeutralRemainsDoesNotWin) {
+    Play({{1, Camp, Player, 20, 0, -2}, {2, Camp, AiA, 0, 0, 1, 0}, {3, Camp, Neutral, 5, 2, 3}});
+    Lay(1, 2);
+    RunFor(0.8 + 1.7);
+    EXPECT_EQ(Actor(2)->Owner(), Player);
+    EXPECT_EQ(GameManager::Instance()->NowGameState(), GameState::Play);
+}
+
+TEST_F(BattleTest, ReinforcementMayPassTheCapAndTheLabelShowsMax) {
+    // The camp sends a line of its own so that it does not grow by itself.
+    Play({{1, Tank, Player, 20, 0, -2}, {2, Camp, Player, 9, 0, 0, 10}, {3, Camp, Neutral, 60, 0, 4}});
+    Lay(2, 3);
+    Lay(1, 2);
+    RunFor(1.3 + 1.2);
+    EXPECT_EQ(Actor(2)->ownActorData->level, 11) << "a tank troop adds 2 without clamping";
+    auto* label = Actor(2)->actorLevelPoint->textLevel;
+    EXPECT_EQ(label->Text(), "MAX");
+    EXPECT_EQ(label->color(), ActorLevelPoint::MaxColor);
+}
+
+TEST_F(BattleTest, FriendlyTroopAtTheCapIsSentOnOrSpent) {
+    Play({{1, Tank, Player, 20, 0, -2}, {2, Camp, Player, 10, 0, 0, 10}, {3, Camp, Neutral, 60, -2, 3},
+          {4, Camp, Neutral, 60, 2, 3}, {5, Tank, Player, 20, 2.5f, -2}, {6, Camp, Player, 10, 2.5f, 0, 10}});
+    Lay(2, 3);
+    Lay(2, 4);
+    Lay(1, 2);
+    Lay(5, 6);  // building 6 is at its cap and sends nothing
+    RunFor(1.3 + 1.2);
+    int sentOn = 0;
+    for (ActorChild* c : Actors().NowLevelActorChilds()) {
+        if (c->ChildData.actorType == Tank && c->FatherActor() == Actor(2)) ++sentOn;
+    }
+    EXPECT_EQ(sentOn, 1) << "the tank troop continues from the capped camp along one of its lines";
+    EXPECT_EQ(Actor(2)->ownActorData->level, 10);
+    EXPECT_EQ(Actor(6)->ownActorData->level, 10) << "spent without effect";
+}
+
+TEST_F(BattleTest, TroopsFightOnlyHeadOnBetweenTheSameTwoBuildings) {
+    Play({{1, Camp, Player, 20, 0, -2}, {2, Camp, AiA, 20, 0, 2},
+          {3, Camp, Player, 20, -2, -4}, {4, Camp, Neutral, 60, 2, 0}, {5, Camp, AiA, 20, 2, -4}, {6, Camp, Neutral, 60, -2, 0}});
+    Lay(1, 2);
+    Lay(2, 1);
+    Lay(3, 4);  // these two cross at (0, -2) at the same moment
+    Lay(5, 6);
+    RunFor(6);
+    EXPECT_EQ(Actor(1)->ownActorData->level, 20) << "head-on troops spend each other in the middle";
+    EXPECT_EQ(Actor(2)->ownActorData->level, 20);
+    EXPECT_LT(Actor(4)->ownActorData->level, 60) << "crossing troops pass through each other";
+    EXPECT_LT(Actor(6)->ownActorData->level, 60);
+    EXPECT_EQ(Actor(4)->ownActorData->level, Actor(6)->ownActorData->level);
+}
+
+TEST_F(BattleTest, OppositeLinesAreHalvesAndOnlyThePlayersDrawnHalfCanBeCut) {
+    Play({{1, Camp, Player, 20, 0, -2}, {2, Camp, AiA, 20, 0, 2}});
+    auto mine = Lay(1, 2);
+    auto theirs = Lay(2, 1);
+    Lines().CheckAndRefreshLine();
+    ASSERT_TRUE(mine->IsHalf());
+    EXPECT_EQ(mine->DrawnEnd(), (engine::Vec3{0, 0, 0}));
+    Lines().CheckLineCrossAndBreak({-1, 1, 0}, {1, 1, 0});  // across the enemy's half only
+    EXPECT_EQ(Lines().AllLines().size(), 2u);
+    Lines().CheckLineCrossAndBreak({-1, -1, 0}, {1, -1, 0});
+    ASSERT_EQ(Lines().AllLines().size(), 1u);
+    EXPECT_EQ(Lines().AllLines()[0], theirs);
+    Lines().CheckAndRefreshLine();
+    EXPECT_FALSE(theirs->IsHalf());
+}
+
+TEST_F(BattleTest, BarriersBlockLinesButATouchedTipDoesNot) {
+    Play({{1, Camp, Player, 20, 0, -2}, {2, Camp, Neutral, 5, 0, 2}, {3, Tree, Neutral, 0, 0, 0},
+          {4, Camp, Neutral, 5, 2, 2}, {5, Tree, Neutral, 0, 1.25f, -1}});
+    auto& lines = Lines();
+    const auto pos = [&](int id) { return Actor(id) ? Actor(id)->transform().Position() : engine::Vec3{}; };
+    EXPECT_FALSE(lines.CheckLineViable(pos(1), pos(2)));
+    // Tree 5's horizontal bar runs from x 1.0 to 1.5 at y -1.
+    EXPECT_TRUE(lines.CheckLineViable({1.5f, -2, 0}, {1.5f, 2, 0})) << "touching the bar's end is allowed";
+    EXPECT_FALSE(lines.CheckLineViable({1.4f, -2, 0}, {1.4f, 2, 0}));
+    auto* g = Actor(1);
+    auto candidates = Actors().FindCanLinkEnemyActors(*g);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates[0], Actor(4));
+}
+
+TEST_F(BattleTest, ReplacingASameOwnerOppositeLineNotifiesTheCounts) {
+    Play({{1, Camp, Player, 20, 0, -2}, {2, Camp, Player, 20, 0, 2}, {3, Camp, AiA, 20, 2, 0}});
+    std::vector<int> counts;
+    Lines().OnPlayerLineChanged.Add([&](int n) { counts.push_back(n); });
+    auto ab = Lay(1, 2);
+    EXPECT_EQ(counts, (std::vector<int>{1, 1}));
+    counts.clear();
+    Lay(2, 1);
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 1}));
+    EXPECT_TRUE(ab->IsBroken());
+    Lay(2, 1);  // the same line again is ignored
+    EXPECT_EQ(Lines().AllLines().size(), 1u);
+    Lay(3, 2);
+    Lay(2, 3);
+    EXPECT_EQ(Lines().AllLines().size(), 3u) << "opposite lines between owners both stay";
+}
+
+TEST_F(BattleTest, PauseAndContinueKeepLinesAndLevel) {
+    Play({{1, Camp, Player, 20, 0, -3}, {2, Camp, Neutral, 60, 0, 3}}, 4);
+    Lay(1, 2);
+    RunFor(1.0);
+    ASSERT_FALSE(Actors().NowLevelActorChilds().empty());
+    ActorChild* troop = Actors().NowLevelActorChilds()[0];
+    GameManager::Instance()->Pause();
+    const engine::Vec3 at = troop->transform().Position();
+    RunFor(1.0);
+    EXPECT_EQ(troop->transform().Position(), at) << "troops stop where they are";
+    EXPECT_EQ(Actor(1)->NowActorState(), ActorState::Pause);
+    GameManager::Instance()->Continue();
+    RunFor(0.5);
+    EXPECT_NE(troop->transform().Position(), at);
+    EXPECT_EQ(Lines().AllLines().size(), 1u);
+    EXPECT_EQ(Levels().LevelID().Value(), 4);
+}
+
+TEST_F(BattleTest, TroopsArePooledByTheirSendersType) {
+    // Camp waves every 0.8 s, arriving 1.36 s later; tank waves every 1.3 s, arriving
+    // 1.63 s later (troops touch the target's box before its centre).
+    Play({{1, Camp, Player, 20, 0, -1.5f}, {2, Camp, Neutral, 60, 0, 1.5f}, {3, Tank, Player, 20, 2.5f, -1.75f},
+          {4, Camp, Neutral, 60, 2.5f, 1.75f}});
+    Lay(1, 2);
+    Lay(3, 4);
+    RunFor(3.1);
+    EXPECT_EQ(Actors().PooledChildCount(), 2u) << "a spent camp troop and a spent tank troop";
+    RunFor(0.2);  // the camp's wave at 3.2 s reuses only the camp troop
+    EXPECT_EQ(Actors().PooledChildCount(), 1u);
+    for (ActorChild* c : Actors().NowLevelActorChilds()) {
+        const bool fromTank = c->FatherActor() == Actor(3);
+        EXPECT_EQ(c->ChildData.actorType, fromTank ? Tank : Camp);
+    }
+    auto progress = Actors().GetGameProgressDatas();
+    ASSERT_EQ(progress.size(), 4u);
+    EXPECT_EQ(progress[0].actorGroupType, Player);
+    EXPECT_FLOAT_EQ(progress[0].nowGroupActorLevelSum, 40);
+    EXPECT_FLOAT_EQ(progress[0].allActorLevelSum, 40) << "neutral buildings count nowhere";
+    EXPECT_FLOAT_EQ(progress[1].nowGroupActorLevelSum, 0);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "BattleFixture.h"
+#include "battle/GameCameraController.h"
+#include "battle/LevelLoader.h"
+#include "engine/Camera.h"
+
+namespace {
+
+TEST(LevelLoaderTest, LevelsAboveOneHundredReplayFiftyToNinetyNine) {
+    const std::pair<int, int> cases[] = {{1, 1}, {100, 100}, {101, 51}, {149, 99}, {150, 50}, {199, 99}, {200, 50}};
+    for (auto [in, out] : cases) EXPECT_EQ(LevelLoader::FixLevelID(in), out) << in;
+}
+
+TEST(GameCameraControllerTest, SizeFollowsTheScreenShapeWithinBounds) {
+    struct Case {
+        int w, h;
+        float size;
+    } cases[] = {{1080, 1920, 5.2f}, {1080, 2400, 6.3f}, {1536, 2048, 5.0f}, {1080, 2160, 5.85f}};
+    for (auto c : cases) {
+        TestWorld tw;
+        tw.engine().screen() = {c.w, c.h, 160};
+        auto* go = tw.world().CreateGameObject("cam", nullptr, false);
+        auto* cam = go->AddComponent<engine::Camera>();
+        go->AddComponent<GameCameraController>()->gameCamera = cam;
+        go->SetActive(true);
+        EXPECT_NEAR(cam->OrthographicSize(), c.size, 1e-4) << c.w << "x" << c.h;
+        EXPECT_TRUE(tw.Logged(engine::LogType::Log, "GameCameraController width:" + std::to_string(c.w)));
+    }
+}
+
+TEST(LevelLoaderTest, BadActorsAreSkippedWithALineNamingFileAndActor) {
+    TestWorld tw;
+    const std::string text = R"({"levelID": 9, "levelActorDatas": [
+        {"actorID": 1, "actorType": 0, "actorGroupType": 1, "level": 10, "actorPos": [0, -2, 0]},
+        {"actorID": 2, "actorType": 7, "actorGroupType": 0, "level": 5, "actorPos": [0, 2, 0]},
+        {"actorID": 3, "actorType": 0, "actorGroupType": 9, "level": 5, "actorPos": [1, 2, 0]},
+        {"actorID": 1, "actorType": 0, "actorGroupType": 0, "level": 5, "actorPos": [2, 2, 0]},
+        {"actorID": 5, "actorType": 0, "actorGroupType": 0, "actorPos": [2, 2, 0]},
+        {"actorID": 6, "actorType": 0, "actorGroupType": 0, "level": 5, "actorPos": [2, "x", 0]},
+        {"actorID": 7, "actorType": 2, "actorGroupType": 2, "level": 5, "actorPos": [-2, 2, 0], "levelMax": 30},
+        {"actorID": 8, "actorType": 0, "actorGroupType": 0, "level": 5, "actorPos": [null, 0, 0]}
+    ]})";
+    auto config = LevelLoader::ParseLevelConfig(text, "Level/9.json");
+    ASSERT_TRUE(config.has_value());
+    EXPECT_EQ(config->levelID, 9);
+    ASSERT_EQ(config->levelActorDatas.size(), 2u);
+    EXPECT_EQ(config->levelActorDatas[0]->levelMax, 64) << "a missing levelMax means 64";
+    EXPECT_EQ(config->levelActorDatas[1]->levelMax, 30);
+    for (const char* who : {"actor 2 (#1)", "actor 3 (#2)", "actor 1 (#3)", "actor 5 (#4)", "actor 6 (#5)", "actor 8 (#7)"}) {
+        EXPECT_TRUE(tw.Logged(engine::LogType::Error, std::string("Level/9.json: ") + who + " skipped")) << who;
+    }
+    EXPECT_TRUE(tw.Logged(engine::LogType::Error, "duplicate actorID"));
+    EXPECT_TRUE(tw.Logged(engine::LogType::Error, "missing level"));
+
+    EXPECT_FALSE(LevelLoader::ParseLevelConfig("{\"levelID\": 1, \"levelActorDatas\": [", "Level/3.json"));
+    EXPECT_TRUE(tw.Logged(engine::LogType::Error, "Level/3.json:1:"));
+    EXPECT_FALSE(LevelLoader::ParseLevelConfig(R"({"name": "not a level"})", "Level/4.json"));
+    EXPECT_FALSE(LevelLoader::ParseLevelConfig(R"({"levelActorDatas": [{"actorPos": [1e999, 0, 0]}]})", "Level/5.json"));
+    EXPECT_TRUE(tw.Logged(engine::LogType::Error, "Level/5.json: not usable JSON"));
+}
+
+TEST_F(BattleTest, ABrokenLevelFileKeepsThePreviousBattlefield) {
+    Play({{1, ActorType::Building_Camp, ActorGroupType::Player, 10, 0, -2},
+          {2, ActorType::Building_Camp, ActorGroupType::None, 5, 0, 2}}, 2);
+    ASSERT_EQ(Actors().NowLevelActors().size(), 2u);
+    tw.engine().resources().SetOverride("Level/3", "{ not json");
+    Levels().LevelID().SetValue(3);
+    GameManager::Instance()->GameReady();
+    EXPECT_EQ(Actors().NowLevelActors().size(), 2u);
+    EXPECT_EQ(GameManager::Instance()->NowGameState(), GameState::Ready) << "level 3 waits for the ready screen";
+}
+
+TEST_F(BattleTest, LevelOneStartsAtOnceAndLaterLevelsWaitForTheStart) {
+    Play({{1, ActorType::Building_Camp, ActorGroupType::Player, 10, 0, -2},
+          {2, ActorType::Building_Camp, ActorGroupType::None, 5, 0, 2}}, 1);
+    EXPECT_EQ(GameManager::Instance()->NowGameState(), GameState::Play);
+    EXPECT_EQ(Actor(1)->NowActorState(), ActorState::Playing);
+
+    tw.engine().resources().SetOverride("Level/2", LevelJson(2, {{1, ActorType::Building_Camp, ActorGroupType::Player, 10, 0, -2},
+                                                               {2, ActorType::Building_Camp, ActorGroupType::None, 5, 0, 2}}));
+    Levels().LevelID().SetValue(2);
+    GameManager::Instance()->GameReady();
+    EXPECT_EQ(GameManager::Instance()->NowGameState(), GameState::Ready);
+    EXPECT_EQ(Actor(1)->NowActorState(), ActorState::Pause);
+    tw.RunFor(2.0);
+    EXPECT_EQ(Actor(1)->ownActorData->level, 10) << "nothing grows before the start";
+    GameManager::Instance()->StartGame();
+    tw.Step();
+    EXPECT_EQ(Actor(1)->ownActorData->level, 11) << "the growth stamp did not move while paused";
+    tw.RunFor(1.0);
+    EXPECT_EQ(Actor(1)->ownActorData->level, 12);
+}
+
+}  // namespace
