@@ -7,17 +7,27 @@ namespace engine {
 
 const char* TaskStatusName(TaskStatus status) {
     switch (status) {
-        case TaskStatus::Inactive: return "Inactive";
-        case TaskStatus::Failure: return "Failure";
-        case TaskStatus::Success: return "Success";
-        case TaskStatus::Running: return "Running";
+        case TaskStatus::Inactive:
+            return "Inactive";
+        case TaskStatus::Failure:
+            return "Failure";
+        case TaskStatus::Success:
+            return "Success";
+        case TaskStatus::Running:
+            return "Running";
     }
     return "?";
 }
 
-GameObject& Task::gameObject() const { return _tree->gameObject(); }
-Transform& Task::transform() const { return _tree->gameObject().transform(); }
-SharedVariables& Task::variables() const { return _tree->Variables(); }
+GameObject& Task::gameObject() const {
+    return _tree->gameObject();
+}
+Transform& Task::transform() const {
+    return _tree->gameObject().transform();
+}
+SharedVariables& Task::variables() const {
+    return _tree->Variables();
+}
 
 TaskStatus Task::Execute() {
     if (!_running) {
@@ -49,7 +59,9 @@ void Task::AwakeTree() {
     for (std::size_t i = 0, n = ChildCount(); i < n; ++i) ChildAt(i)->AwakeTree();
 }
 
-bool ParentTask::HaltPending() const { return tree().HaltPending(); }
+bool ParentTask::HaltPending() const {
+    return tree().HaltPending();
+}
 
 void ParentTask::AbortChildren() {
     for (auto& c : _children) c->Abort();

@@ -16,8 +16,9 @@ BehaviorTaskFactory Make() {
 
 FactoryMap& Factories() {
     static FactoryMap factories = {
-        {"Sequence", Make<Sequence>()}, {"Selector", Make<Selector>()}, {"Parallel", Make<Parallel>()},
-        {"Repeater", Make<Repeater>()}, {"Inverter", Make<Inverter>()}, {"Wait", Make<WaitTask>()},
+        {"Sequence", Make<Sequence>()}, {"Selector", Make<Selector>()},
+        {"Parallel", Make<Parallel>()}, {"Repeater", Make<Repeater>()},
+        {"Inverter", Make<Inverter>()}, {"Wait", Make<WaitTask>()},
     };
     return factories;
 }
@@ -28,7 +29,9 @@ void BehaviorTaskRegistry::Register(const std::string& type, BehaviorTaskFactory
     Factories()[type] = std::move(factory);
 }
 
-bool BehaviorTaskRegistry::Has(std::string_view type) { return Factories().count(type) != 0; }
+bool BehaviorTaskRegistry::Has(std::string_view type) {
+    return Factories().count(type) != 0;
+}
 
 std::unique_ptr<Task> BehaviorTaskRegistry::Create(std::string_view type) {
     auto& f = Factories();

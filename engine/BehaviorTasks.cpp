@@ -33,9 +33,13 @@ TaskStatus Selector::OnUpdate() {
     return TaskStatus::Failure;
 }
 
-void Parallel::OnAwake() { _results.assign(ChildCount(), TaskStatus::Inactive); }
+void Parallel::OnAwake() {
+    _results.assign(ChildCount(), TaskStatus::Inactive);
+}
 
-void Parallel::OnStart() { std::fill(_results.begin(), _results.end(), TaskStatus::Inactive); }
+void Parallel::OnStart() {
+    std::fill(_results.begin(), _results.end(), TaskStatus::Inactive);
+}
 
 TaskStatus Parallel::OnUpdate() {
     bool allDone = true;
@@ -54,9 +58,12 @@ TaskStatus Parallel::OnUpdate() {
 
 TaskStatus Inverter::OnUpdate() {
     switch (Child(0).Execute()) {
-        case TaskStatus::Success: return TaskStatus::Failure;
-        case TaskStatus::Failure: return TaskStatus::Success;
-        default: return TaskStatus::Running;
+        case TaskStatus::Success:
+            return TaskStatus::Failure;
+        case TaskStatus::Failure:
+            return TaskStatus::Success;
+        default:
+            return TaskStatus::Running;
     }
 }
 
@@ -107,7 +114,8 @@ void WaitTask::OnStart() {
 }
 
 TaskStatus WaitTask::OnUpdate() {
-    return Engine::Get().time().time() + kTimeEpsilon >= _endAt ? TaskStatus::Success : TaskStatus::Running;
+    return Engine::Get().time().time() + kTimeEpsilon >= _endAt ? TaskStatus::Success
+                                                                : TaskStatus::Running;
 }
 
 }  // namespace engine

@@ -59,7 +59,7 @@ private:
     SharedValue<int> _count{1};
     bool _forever = true;
     bool _endOnFailure = false;
-    int _target = 0;   // runs wanted, read from _count when the repeat starts
+    int _target = 0;  // runs wanted, read from _count when the repeat starts
     int _done = 0;
     bool _childSpannedTicks = false;
 };

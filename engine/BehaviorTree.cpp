@@ -25,7 +25,8 @@ bool BehaviorTree::SetAsset(const std::string& path) {
     auto& eng = Engine::Get();
     const std::string file = AssetFileName(path);
     if (_ticking) {
-        eng.log().Write(LogType::Error, file + ": a behaviour tree cannot be replaced while it ticks");
+        eng.log().Write(LogType::Error,
+                        file + ": a behaviour tree cannot be replaced while it ticks");
         return false;
     }
     if (_state == State::Running) Halt();

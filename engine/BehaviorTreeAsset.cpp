@@ -28,7 +28,8 @@ const char* Expected() {
 
 template <class T>
 const char* TypeNameOf() {
-    return SharedVariableTypeName(static_cast<SharedVariableType>(SharedVariableValue(std::in_place_type<T>).index()));
+    return SharedVariableTypeName(
+        static_cast<SharedVariableType>(SharedVariableValue(std::in_place_type<T>).index()));
 }
 
 template <class T>
@@ -41,7 +42,8 @@ bool FromJson(const json& j, T& out) {
     } else if constexpr (std::is_same_v<T, int>) {
         if (!j.is_number_integer()) return false;
         const auto v = j.get<long long>();
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return false;
         out = static_cast<int>(v);
     } else if constexpr (std::is_same_v<T, bool>) {
         if (!j.is_boolean()) return false;
@@ -68,37 +70,59 @@ std::optional<SharedVariableValue> ParseInitial(const json* j, SharedVariableTyp
         if (!j || FromJson(*j, value)) result = SharedVariableValue(std::move(value));
     };
     switch (type) {
-        case SharedVariableType::Float: parse(std::type_identity<float>{}); break;
-        case SharedVariableType::Int: parse(std::type_identity<int>{}); break;
-        case SharedVariableType::Bool: parse(std::type_identity<bool>{}); break;
-        case SharedVariableType::String: parse(std::type_identity<std::string>{}); break;
-        case SharedVariableType::Object: parse(std::type_identity<Weak<GameObject>>{}); break;
-        case SharedVariableType::ObjectList: parse(std::type_identity<ObjectList>{}); break;
+        case SharedVariableType::Float:
+            parse(std::type_identity<float>{});
+            break;
+        case SharedVariableType::Int:
+            parse(std::type_identity<int>{});
+            break;
+        case SharedVariableType::Bool:
+            parse(std::type_identity<bool>{});
+            break;
+        case SharedVariableType::String:
+            parse(std::type_identity<std::string>{});
+            break;
+        case SharedVariableType::Object:
+            parse(std::type_identity<Weak<GameObject>>{});
+            break;
+        case SharedVariableType::ObjectList:
+            parse(std::type_identity<ObjectList>{});
+            break;
     }
     return result;
 }
 
 const char* ExpectedFor(SharedVariableType type) {
     switch (type) {
-        case SharedVariableType::Float: return Expected<float>();
-        case SharedVariableType::Int: return Expected<int>();
-        case SharedVariableType::Bool: return Expected<bool>();
-        case SharedVariableType::String: return Expected<std::string>();
-        case SharedVariableType::Object: return Expected<Weak<GameObject>>();
-        case SharedVariableType::ObjectList: return Expected<ObjectList>();
+        case SharedVariableType::Float:
+            return Expected<float>();
+        case SharedVariableType::Int:
+            return Expected<int>();
+        case SharedVariableType::Bool:
+            return Expected<bool>();
+        case SharedVariableType::String:
+            return Expected<std::string>();
+        case SharedVariableType::Object:
+            return Expected<Weak<GameObject>>();
+        case SharedVariableType::ObjectList:
+            return Expected<ObjectList>();
     }
     return "?";
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 }  // namespace
 
-TaskParams::TaskParams(const json& node, SharedVariables& vars, const std::string& file, std::string where,
-                       LogSink& log)
+TaskParams::TaskParams(const json& node, SharedVariables& vars, const std::string& file,
+                       std::string where, LogSink& log)
     : _node(node), _vars(vars), _file(file), _where(std::move(where)), _log(log) {}
 
-bool TaskParams::Has(const char* key) const { return _node.is_object() && _node.contains(key); }
+bool TaskParams::Has(const char* key) const {
+    return _node.is_object() && _node.contains(key);
+}
 
 const json* TaskParams::Field(const char* key) {
     if (!_node.is_object()) return nullptr;
@@ -141,8 +165,8 @@ void TaskParams::BindValue(const char* key, SharedValue<T>& out) {
         const std::string name = var->get<std::string>();
         if (out.Link(_vars, name)) return;
         if (const SharedVariable* v = _vars.Find(name)) {
-            Fail(k + ": variable " + Quoted(name) + " is " + SharedVariableTypeName(v->Type()) + ", expected " +
-                 TypeNameOf<T>());
+            Fail(k + ": variable " + Quoted(name) + " is " + SharedVariableTypeName(v->Type()) +
+                 ", expected " + TypeNameOf<T>());
         } else {
             Fail(k + ": no variable " + Quoted(name) + " is declared");
         }
@@ -168,16 +192,36 @@ void TaskParams::ReadValue(const char* key, T& out) {
     out = std::move(value);
 }
 
-void TaskParams::Bind(const char* key, SharedValue<float>& out) { BindValue(key, out); }
-void TaskParams::Bind(const char* key, SharedValue<int>& out) { BindValue(key, out); }
-void TaskParams::Bind(const char* key, SharedValue<bool>& out) { BindValue(key, out); }
-void TaskParams::Bind(const char* key, SharedValue<std::string>& out) { BindValue(key, out); }
-void TaskParams::Bind(const char* key, SharedValue<Weak<GameObject>>& out) { BindValue(key, out); }
-void TaskParams::Bind(const char* key, SharedValue<ObjectList>& out) { BindValue(key, out); }
-void TaskParams::Read(const char* key, float& out) { ReadValue(key, out); }
-void TaskParams::Read(const char* key, int& out) { ReadValue(key, out); }
-void TaskParams::Read(const char* key, bool& out) { ReadValue(key, out); }
-void TaskParams::Read(const char* key, std::string& out) { ReadValue(key, out); }
+void TaskParams::Bind(const char* key, SharedValue<float>& out) {
+    BindValue(key, out);
+}
+void TaskParams::Bind(const char* key, SharedValue<int>& out) {
+    BindValue(key, out);
+}
+void TaskParams::Bind(const char* key, SharedValue<bool>& out) {
+    BindValue(key, out);
+}
+void TaskParams::Bind(const char* key, SharedValue<std::string>& out) {
+    BindValue(key, out);
+}
+void TaskParams::Bind(const char* key, SharedValue<Weak<GameObject>>& out) {
+    BindValue(key, out);
+}
+void TaskParams::Bind(const char* key, SharedValue<ObjectList>& out) {
+    BindValue(key, out);
+}
+void TaskParams::Read(const char* key, float& out) {
+    ReadValue(key, out);
+}
+void TaskParams::Read(const char* key, int& out) {
+    ReadValue(key, out);
+}
+void TaskParams::Read(const char* key, bool& out) {
+    ReadValue(key, out);
+}
+void TaskParams::Read(const char* key, std::string& out) {
+    ReadValue(key, out);
+}
 
 void BehaviorTreeAsset::Adopt(Task& task, BehaviorTree& tree, std::string type, std::string name) {
     task._tree = &tree;
@@ -212,8 +256,11 @@ public:
             const std::string at = where + " " + Quoted(varName);
             auto typeField = v.find("type");
             std::optional<SharedVariableType> type;
-            if (typeField != v.end() && typeField->is_string()) type = ParseSharedVariableType(typeField->get<std::string>());
-            if (!type) return Fail(at, "\"type\" must be one of float, int, bool, string, object, objectList");
+            if (typeField != v.end() && typeField->is_string())
+                type = ParseSharedVariableType(typeField->get<std::string>());
+            if (!type)
+                return Fail(at,
+                            "\"type\" must be one of float, int, bool, string, object, objectList");
             auto value = v.find("value");
             auto initial = ParseInitial(value == v.end() ? nullptr : &*value, *type);
             if (!initial) return Fail(at, std::string("\"value\": expected ") + ExpectedFor(*type));
@@ -231,10 +278,12 @@ public:
         const std::string type = typeField->get<std::string>();
         std::string name;
         if (auto n = node.find("name"); n != node.end()) {
-            if (!n->is_string()) return Null(Fail(path + " (" + type + ")", "\"name\" must be a string"));
+            if (!n->is_string())
+                return Null(Fail(path + " (" + type + ")", "\"name\" must be a string"));
             name = n->get<std::string>();
         }
-        const std::string where = path + " (" + type + (name.empty() ? "" : " " + Quoted(name)) + ")";
+        const std::string where =
+            path + " (" + type + (name.empty() ? "" : " " + Quoted(name)) + ")";
 
         std::unique_ptr<Task> task = BehaviorTaskRegistry::Create(type);
         if (!task) return Null(Fail(where, "unknown task type " + Quoted(type)));
@@ -243,7 +292,8 @@ public:
         TaskParams params(node, _vars, _file, where, _log);
         task->OnLoad(params);
         if (params.Failed()) return nullptr;
-        for (auto& key : params.UnreadKeys()) Warn(where, "unknown field " + Quoted(key) + " ignored");
+        for (auto& key : params.UnreadKeys())
+            Warn(where, "unknown field " + Quoted(key) + " ignored");
 
         const json* children = nullptr;
         if (auto c = node.find("children"); c != node.end()) {
@@ -251,12 +301,14 @@ public:
             children = &*c;
         }
         const std::size_t count = children ? children->size() : 0;
-        if (count < task->MinChildren() || count > task->MaxChildren()) return Null(Fail(where, ChildRule(*task, count)));
+        if (count < task->MinChildren() || count > task->MaxChildren())
+            return Null(Fail(where, ChildRule(*task, count)));
         if (count == 0) return task;
         auto* parent = dynamic_cast<ParentTask*>(task.get());
         if (!parent) return Null(Fail(where, "this task cannot hold children"));
         for (std::size_t i = 0; i < count; ++i) {
-            auto child = BuildNode((*children)[i], path + ".children[" + std::to_string(i) + "]", depth + 1);
+            auto child =
+                BuildNode((*children)[i], path + ".children[" + std::to_string(i) + "]", depth + 1);
             if (!child) return nullptr;
             parent->AddChild(std::move(child));
         }
@@ -286,9 +338,11 @@ private:
     LogSink& _log;
 };
 
-std::optional<BehaviorTreeAsset::Built> BehaviorTreeAsset::Build(const json& doc, const std::string& file,
-                                                                   BehaviorTree& tree, SharedVariables& vars,
-                                                                   LogSink& log) {
+std::optional<BehaviorTreeAsset::Built> BehaviorTreeAsset::Build(const json& doc,
+                                                                 const std::string& file,
+                                                                 BehaviorTree& tree,
+                                                                 SharedVariables& vars,
+                                                                 LogSink& log) {
     Builder b(file, tree, vars, log);
     if (!doc.is_object()) {
         b.Fail("top level", "expected a JSON object");
@@ -315,7 +369,8 @@ std::optional<BehaviorTreeAsset::Built> BehaviorTreeAsset::Build(const json& doc
         }
     }
     // Variables first: the tasks link to them while they are read.
-    if (auto v = doc.find("variables"); v != doc.end() && !b.DeclareVariables(*v)) return std::nullopt;
+    if (auto v = doc.find("variables"); v != doc.end() && !b.DeclareVariables(*v))
+        return std::nullopt;
     auto root = doc.find("root");
     if (root == doc.end()) {
         b.Fail("top level", "\"root\" task is missing");

@@ -20,8 +20,8 @@ class LogSink;
 // with the file and the node, and the tree is not built.
 class TaskParams {
 public:
-    TaskParams(const nlohmann::json& node, SharedVariables& vars, const std::string& file, std::string where,
-               LogSink& log);
+    TaskParams(const nlohmann::json& node, SharedVariables& vars, const std::string& file,
+               std::string where, LogSink& log);
 
     // A literal or a link to a variable of the same type. Object references cannot be
     // written in an asset, so those fields take null, [] or a link.
@@ -78,8 +78,8 @@ public:
     // Declares the asset's variables into `vars` and creates its tasks for `tree`.
     // On a fault, logs one line naming the file and the node and returns nothing;
     // `vars` may then hold part of the declarations.
-    static std::optional<Built> Build(const nlohmann::json& doc, const std::string& file, BehaviorTree& tree,
-                                      SharedVariables& vars, LogSink& log);
+    static std::optional<Built> Build(const nlohmann::json& doc, const std::string& file,
+                                      BehaviorTree& tree, SharedVariables& vars, LogSink& log);
 
 private:
     class Builder;

@@ -17,9 +17,17 @@ class GameObject;
 using ObjectList = std::vector<Weak<GameObject>>;
 
 // Index order matches the alternatives of SharedVariableValue.
-enum class SharedVariableType : int { Float = 0, Int = 1, Bool = 2, String = 3, Object = 4, ObjectList = 5 };
+enum class SharedVariableType : int {
+    Float = 0,
+    Int = 1,
+    Bool = 2,
+    String = 3,
+    Object = 4,
+    ObjectList = 5
+};
 
-using SharedVariableValue = std::variant<float, int, bool, std::string, Weak<GameObject>, ObjectList>;
+using SharedVariableValue =
+    std::variant<float, int, bool, std::string, Weak<GameObject>, ObjectList>;
 
 // The asset's spelling of each type ("float", "objectList", ...); null for none.
 const char* SharedVariableTypeName(SharedVariableType type);
@@ -28,7 +36,8 @@ std::optional<SharedVariableType> ParseSharedVariableType(std::string_view name)
 template <class T>
 inline constexpr bool IsSharedVariableType =
     std::is_same_v<T, float> || std::is_same_v<T, int> || std::is_same_v<T, bool> ||
-    std::is_same_v<T, std::string> || std::is_same_v<T, Weak<GameObject>> || std::is_same_v<T, ObjectList>;
+    std::is_same_v<T, std::string> || std::is_same_v<T, Weak<GameObject>> ||
+    std::is_same_v<T, ObjectList>;
 
 struct SharedVariable {
     std::string name;
@@ -86,7 +95,8 @@ public:
                 }
             }
             return false;
-        } else if constexpr (std::is_convertible_v<D, std::string_view> && !std::is_same_v<D, std::string>) {
+        } else if constexpr (std::is_convertible_v<D, std::string_view> &&
+                             !std::is_same_v<D, std::string>) {
             auto* s = std::get_if<std::string>(&v->value);
             if (s) s->assign(std::string_view(value));
             return s != nullptr;
