@@ -30,7 +30,12 @@ engine::Routine CountNewPlayerOpen(AppModel* model) {
 }
 }  // namespace
 
+AppModel::~AppModel() {
+    if (auto* eng = engine::Engine::TryGet()) {
+        for (engine::RoutineId id : _openChecks) eng->scheduler().Stop(id);
+    }
+}
+
 void AppModel::CheckNewPlayerOpenApp() {
-    // The model lives as long as the root, which outlives every frame the routine runs in.
-    engine::Engine::Get().scheduler().Start(CountNewPlayerOpen(this));
+    _openChecks.push_back(engine::Engine::Get().scheduler().Start(CountNewPlayerOpen(this)));
 }

@@ -1,10 +1,17 @@
 #pragma once
+#include <vector>
+
+#include "engine/Coroutine.h"
 #include "framework/PersistenceData.h"
 
 // Player-wide state outside the battle: the first start and the first day's opens.
 class AppModel {
 public:
     AppModel();
+    // Stops pending open counts, which would otherwise run on a dead model.
+    ~AppModel();
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
 
     int FirstStartGameTimestamp = 0;
     PersistenceData<int> StarNum{"AppModel_StarNum", 0};
@@ -14,8 +21,12 @@ public:
     double GetNewPlayerDay() const;
     // Days, with fraction, since the moment of the first start.
     double GetCurrentDay() const;
+    // Counts this start as a first-day open 2 s (real time) from now.
     void CheckNewPlayerOpenApp();
     void InitUnlockLevel() {}
+
+private:
+    std::vector<engine::RoutineId> _openChecks;
 };
 
 class AppCurrencyModel {

@@ -21,6 +21,9 @@ public:
 
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
+    // Free for the game to use (sorting groups, hit filters); the engine only stores it.
+    int Layer() const { return _layer; }
+    void SetLayer(int layer) { _layer = layer; }
     Transform& transform() { return _transform; }
     const Transform& transform() const { return _transform; }
     World& world() const { return _world; }
@@ -100,6 +103,7 @@ private:
     bool _persistent = false;
     bool _destroyPending = false;
     int _scene = 0;
+    int _layer = 0;
     std::size_t _index = 0;  // slot in the world's object list
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Engine.h"
@@ -8,20 +9,28 @@
 #include "framework/StaticReset.h"
 
 namespace detail {
-// Loads assets/<name>.json into `target` through its Fields. False when the asset is
-// missing or not valid JSON (one line is logged for a syntax error).
-template <class T>
-bool LoadConfigAsset(const std::string& name, T& target) {
+// The JSON object of assets/<name>.json. Nothing when the asset is missing or not a
+// valid JSON object (one line is logged for a syntax error or a wrong top level).
+inline std::optional<nlohmann::json> LoadConfigJson(const std::string& name) {
     auto& eng = engine::Engine::Get();
     auto text = eng.resources().LoadText(name);
-    if (!text) return false;
+    if (!text) return std::nullopt;
     auto json = engine::ParseJson(*text, name + ".json", eng.log());
-    if (!json) return false;
+    if (!json) return std::nullopt;
     if (!json->is_object()) {
         eng.log().Write(engine::LogType::Error, name + ".json: expected a JSON object at the top level");
-        return false;
+        return std::nullopt;
     }
-    ConfigReader reader(*json, name + ".json", eng.log());
+    return json;
+}
+
+// Loads assets/<name>.json into `target` through its Fields. False when there is no
+// usable asset.
+template <class T>
+bool LoadConfigAsset(const std::string& name, T& target) {
+    auto json = LoadConfigJson(name);
+    if (!json) return false;
+    ConfigReader reader(*json, name + ".json", engine::Engine::Get().log());
     target.Fields(reader);
     return true;
 }

@@ -1,0 +1,72 @@
+#include "framework/PoolManager.h"
+
+#include "engine/GameObject.h"
+#include "engine/World.h"
+#include "framework/Log.h"
+
+void PoolManager::InitPool() {
+    auto& world = engine::Engine::Get().world();
+    for (const ObjectPoolInfo& info : _poolInfos) {
+        if (info.Prefab.empty() || !world.HasTemplate(info.Prefab)) {
+            Tessel::Log::WarningFormat("pool info prefab :{0} is null!", info.ID);
+            continue;
+        }
+        if (_pools.count(info.ID)) {
+            // A second entry would orphan the first pool's copies.
+            Tessel::Log::WarningFormat("pool id {0} is listed twice; the first entry is kept", info.ID);
+            continue;
+        }
+        engine::GameObject* holder = world.CreateGameObject(info.ID, &gameObject());
+        _pools[info.ID] = std::make_unique<ObjectRecycler>(info.Prefab, info.InitialCapacity, holder);
+        _idToParentTransform[info.ID] = engine::MakeWeak(holder);
+    }
+}
+
+ObjectRecycler* PoolManager::GetRecycler(const std::string& id) const {
+    auto it = _pools.find(id);
+    return it == _pools.end() ? nullptr : it->second.get();
+}
+
+engine::GameObject* PoolManager::CreateObject(const std::string& id) {
+    ObjectRecycler* pool = GetRecycler(id);
+    if (!pool) {
+        Tessel::Log::WarningFormat("No pool with id {0}", id);
+        return nullptr;
+    }
+    return pool->GetNextFree(false);
+}
+
+engine::GameObject* PoolManager::CreateObject(const std::string& id, float duration) {
+    engine::GameObject* copy = CreateObject(id);
+    if (!copy) return nullptr;
+    auto* marker = copy->GetComponent<RecyclableObject>();
+    StartCoroutine(FreeLater(id, engine::MakeWeak(marker), marker->TakeCount(), duration));
+    return copy;
+}
+
+engine::Routine PoolManager::FreeLater(std::string id, engine::Weak<RecyclableObject> copy, std::uint64_t take,
+                                       float duration) {
+    co_await engine::Wait::Seconds(duration);
+    RecyclableObject* marker = copy.Get();
+    if (!marker || marker->IsAvailabe() || marker->TakeCount() != take) co_return;
+    FreeObject(id, &marker->gameObject());
+}
+
+void PoolManager::FreeObject(const std::string& id, engine::GameObject* object) {
+    if (ObjectRecycler* pool = GetRecycler(id)) pool->FreeObject(object);
+}
+
+void PoolManager::FreeAllOfID(const std::string& id) {
+    if (ObjectRecycler* pool = GetRecycler(id)) pool->FreeAllObjects();
+}
+
+void PoolManager::FreeAll() {
+    for (auto& [id, pool] : _pools) pool->FreeAllObjects();
+}
+
+engine::Transform* PoolManager::GetRootTransform(const std::string& id) const {
+    auto it = _idToParentTransform.find(id);
+    if (it == _idToParentTransform.end()) return nullptr;
+    engine::GameObject* holder = it->second.Get();
+    return holder ? &holder->transform() : nullptr;
+}
