@@ -1,6 +1,7 @@
 #include "battle/LineModel.h"
 
 #include "battle/GameFightActor.h"
+#include "battle/LineRender.h"
 #include "engine/GameObject.h"
 
 void LineModel::Create() {
@@ -10,16 +11,27 @@ void LineModel::Create() {
 void LineModel::Delete() {
     _broken = true;
     if (beginGameActor) beginGameActor->RemoveLine(this);
+    if (auto* r = lineRender.Get()) r->Delete();
+    lineRender.Reset();
 }
 
 void LineModel::RefreshLine() {
-    // The drawn line takes its begin building's material once the drawing exists.
+    LineRender* r = lineRender.Get();
+    if (!r || !beginGameActor) return;
+    switch (beginGameActor->Owner()) {
+        case ActorGroupType::Player: r->SetMaterial(LineMaterialType::Player); break;
+        case ActorGroupType::AI_A: r->SetMaterial(LineMaterialType::AI_A); break;
+        case ActorGroupType::AI_B: r->SetMaterial(LineMaterialType::AI_B); break;
+        case ActorGroupType::AI_C: r->SetMaterial(LineMaterialType::AI_C); break;
+        case ActorGroupType::None: break;
+    }
 }
 
 void LineModel::SetDrawn(engine::Vec3 b, engine::Vec3 e, bool half) {
     _drawnBegin = b;
     _drawnEnd = e;
     _half = half;
+    if (auto* r = lineRender.Get()) r->SetPositions(b, e);
 }
 
 void LineModel::ShowFullLine() {

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "engine/Math.h"
+#include "engine/Object.h"
 
 class GameActor;
 class GameFightActor;
@@ -15,7 +16,7 @@ public:
 
     GameFightActor* beginGameActor;
     GameActor* endGameActor;
-    LineRender* lineRender = nullptr;  // null until the drawing has made it
+    engine::Weak<LineRender> lineRender;  // none for lines laid without the drawing
 
     void Create();
     void Delete();

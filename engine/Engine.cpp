@@ -43,6 +43,8 @@ Engine& Engine::Get() {
 void Engine::Tick() {
     _time.BeginFrame();
     _log.SetStamp(_time.frameCount(), _time.realtimeSinceStartup());
+    _input.BeginFrame();
+    _eventSystem.Process(_input, _physics, Camera::Main(), _screen);
     onPreUpdate.Invoke();
     _world.RunStartPhase();
     _world.RunUpdatePhase();

@@ -7,6 +7,7 @@
 #include "engine/Camera.h"
 #include "engine/Coroutine.h"
 #include "engine/Event.h"
+#include "engine/Input.h"
 #include "engine/LogSink.h"
 #include "engine/Physics2D.h"
 #include "engine/Random.h"
@@ -40,7 +41,7 @@ public:
     static Engine& Get();
     static Engine* TryGet() { return s_current; }
 
-    // One frame: time, pre-update hooks, Start, Update, routines, tweens, post-update
+    // One frame: time, input and pointer events, pre-update hooks, Start, Update, routines, tweens, post-update
     // hooks, 2D contacts, LateUpdate, render hooks, end-of-frame routines, destroys
     // and scene loads.
     void Tick();
@@ -56,6 +57,8 @@ public:
     LogSink& log() { return _log; }
     Scheduler& scheduler() { return _scheduler; }
     Physics2D& physics() { return _physics; }
+    Input& input() { return _input; }
+    EventSystem& eventSystem() { return _eventSystem; }
     World& world() { return _world; }
     Random& random() { return _random; }
     TweenManager& tweens() { return *_tweens; }
@@ -77,6 +80,8 @@ private:
     Time _time;
     Scheduler _scheduler;
     Physics2D _physics;  // outlives the world, whose colliders leave it as they go
+    Input _input;
+    EventSystem _eventSystem;
     World _world;
     Random _random;
     std::unique_ptr<TweenManager> _tweens;

@@ -1,0 +1,150 @@
+#include "battle/LineController.h"
+
+#include <algorithm>
+
+#include "app/App.h"
+#include "battle/GameFightActor.h"
+#include "battle/LevelPlane.h"
+#include "battle/LineRender.h"
+#include "battle/LineSystem.h"
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Renderers.h"
+#include "framework/Log.h"
+
+namespace {
+engine::Vec3 Flat(const GameActor* a) {
+    engine::Vec3 p = a->transform().Position();
+    p.z = 0;
+    return p;
+}
+}  // namespace
+
+void LineController::Init(const std::vector<GameActor*>& allGameActors) {
+    Reset();
+    for (GameActor* a : allGameActors) {
+        if (!a->ownActorData || a->ownActorData->IsBarrier()) continue;
+        a->AddPointerAction([this](GameActor* g) { OnGameActorPointerDown(g); },
+                            [this](GameActor* g) { OnGameActorPointerUp(g); },
+                            [this](GameActor* g) { OnGameActorPointerEnter(g); },
+                            [this](GameActor* g) { OnGameActorPointerExit(g); });
+    }
+    if (levelPlane) levelPlane->OnPointerDownAction = [this] { OnLevelPanelPointerDown(); };
+}
+
+void LineController::Reset() {
+    RefreshMouseTrailRenderer(false, {});
+    tempLineGameActors.clear();
+    if (lineRender) lineRender->Clear();
+}
+
+engine::Vec3 LineController::GetNowMousePos() const {
+    auto& eng = engine::Engine::Get();
+    const engine::Vec2 screen = eng.input().mousePosition();
+    const engine::Camera* cam = camera ? camera : engine::Camera::Main();
+    const engine::Vec2 world = cam ? cam->ScreenToWorld(screen, eng.screen()) : screen;
+    return {world.x, world.y, 0};
+}
+
+void LineController::OnGameActorPointerDown(GameActor* actor) {
+    if (!tempLineGameActors.empty()) return;
+    auto* fight = dynamic_cast<GameFightActor*>(actor);
+    if (!fight || fight->GetRemainCreateLineCount() <= 0) return;
+    tempLineGameActors.push_back(actor);
+    // A light haptic tap joins here with the haptics.
+}
+
+void LineController::OnGameActorPointerEnter(GameActor* actor) {
+    if (tempLineGameActors.size() == 2) {
+        if (actor != tempLineGameActors[0] && actor != tempLineGameActors[1]) tempLineGameActors[1] = actor;
+    } else if (tempLineGameActors.size() == 1) {
+        if (actor != tempLineGameActors[0]) tempLineGameActors.push_back(actor);
+    }
+}
+
+void LineController::OnGameActorPointerExit(GameActor* actor) {
+    if (tempLineGameActors.size() == 2 && tempLineGameActors[1] == actor) tempLineGameActors.pop_back();
+}
+
+void LineController::OnGameActorPointerUp(GameActor*) { HandleMouseButtonUp(); }
+
+void LineController::OnLevelPanelPointerDown() {
+    Tessel::Log::Info("OnLevelPanelPointerDown......");
+    mouseBeginPoint = GetNowMousePos();
+}
+
+void LineController::HandleMouseButtonUp() {
+    if (tempLineGameActors.size() == 2 &&
+        App::Instance().GetSystem<LineSystem>().CheckLineViable(Flat(tempLineGameActors[0]), Flat(tempLineGameActors[1]))) {
+        CreateLineObj(tempLineGameActors);
+        // The light haptic tap and the line sound join here with haptics and audio.
+    }
+    tempLineGameActors.clear();
+    if (lineRender) lineRender->Clear();
+}
+
+void LineController::CreateLineObj(const std::vector<GameActor*>& actorsInLine) {
+    if (actorsInLine.size() != 2) return;
+    auto* begin = dynamic_cast<GameFightActor*>(actorsInLine[0]);
+    if (!begin) return;
+    auto model = std::make_shared<LineModel>(begin, actorsInLine[1]);
+    auto& lines = App::Instance().GetSystem<LineSystem>();
+    if (lines.HasSameLine(*model)) return;
+    if (lineRender) {
+        auto& world = engine::Engine::Get().world();
+        engine::GameObject* obj = world.CreateGameObject("Line", lineRoot, false);
+        auto* lr = obj->AddComponent<engine::LineRenderer>();
+        const engine::LineRenderer* proto = lineRender->lineRenderer;
+        if (proto) {
+            lr->SetSortingOrder(proto->SortingOrder());
+            lr->SetWidths(proto->StartWidth(), proto->EndWidth());
+        }
+        auto* render = obj->AddComponent<LineRender>();
+        render->lineRenderer = lr;
+        render->lineMaterialDatas = lineRender->lineMaterialDatas;
+        render->SetPositions(Flat(actorsInLine[0]), Flat(actorsInLine[1]));
+        obj->SetActive(true);
+        model->lineRender = engine::MakeWeak(render);
+    }
+    lines.AddLine(model);
+}
+
+void LineController::RefreshTempLineColor(engine::Vec3 beginPoint, engine::Vec3 endPoint) {
+    if (!lineRender) return;
+    const bool ok = App::Instance().GetSystem<LineSystem>().CheckLineViable(beginPoint, endPoint);
+    lineRender->SetMaterial(ok ? LineMaterialType::Player : LineMaterialType::Invalid);
+}
+
+void LineController::RefreshMouseTrailRenderer(bool show, engine::Vec3 pos) {
+    if (!mouseTrailRendererObj) return;
+    if (mouseTrailRendererObj->activeSelf() != show) mouseTrailRendererObj->SetActive(show);
+    mouseTrailRendererObj->transform().SetPosition(pos);
+}
+
+void LineController::Update() {
+    auto& input = engine::Engine::Get().input();
+    auto& lines = App::Instance().GetSystem<LineSystem>();
+    if (input.GetMouseButtonUp(0)) {
+        mouseBeginPoint = {0, 0, 0};
+        RefreshMouseTrailRenderer(false, {});
+    }
+    if (input.GetMouseButton(0)) {
+        if (tempLineGameActors.empty()) {
+            const engine::Vec3 pos = GetNowMousePos();
+            const bool started = (mouseBeginPoint - engine::Vec3{}).Length() > 0;
+            const engine::Vec3 d = pos - mouseBeginPoint;
+            if (started && d.x * d.x + d.y * d.y + d.z * d.z >= 1e-10f) {
+                RefreshMouseTrailRenderer(true, pos);
+                lines.CheckLineCrossAndBreak(mouseBeginPoint, pos);
+            }
+        } else {
+            RefreshMouseTrailRenderer(false, {});
+            const engine::Vec3 begin = Flat(tempLineGameActors[0]);
+            const engine::Vec3 end = tempLineGameActors.size() == 2 ? Flat(tempLineGameActors[1]) : GetNowMousePos();
+            RefreshTempLineColor(begin, end);
+            if (lineRender) lineRender->SetPositions(begin, end);
+        }
+    }
+    lines.CheckAndRefreshLine();
+}

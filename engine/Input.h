@@ -1,0 +1,103 @@
+#pragma once
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace engine {
+
+class Camera;
+class Collider2D;
+class Component;
+class Physics2D;
+class World;
+struct Screen;
+
+// The primary pointer (mouse or first touch) and the keyboard, as seen by the game
+// during one frame. The platform reports raw changes at any time; BeginFrame turns
+// them into this frame's presses and releases.
+class Input {
+public:
+    // Platform side.
+    void SetPointerPosition(Vec2 pixels) { _rawPosition = pixels; }
+    void SetPointerDown(bool down);
+    void SetTouchCount(int n) { _rawTouchCount = n; }
+    void KeyEvent(int key, bool down);
+
+    // Game side. Button 0 is the primary pointer; other buttons read as up.
+    Vec2 mousePosition() const { return _position; }
+    bool GetMouseButtonDown(int button) const { return button == 0 && _pressedThisFrame; }
+    bool GetMouseButton(int button) const { return button == 0 && _held; }
+    bool GetMouseButtonUp(int button) const { return button == 0 && _releasedThisFrame; }
+    int touchCount() const { return _held ? std::max(_rawTouchCount, 1) : 0; }
+    bool GetKey(int key) const { return _keys.count(key) != 0; }
+    bool GetKeyDown(int key) const;
+    bool GetKeyUp(int key) const;
+
+    void BeginFrame();
+
+private:
+    Vec2 _rawPosition, _position;
+    bool _rawDown = false;
+    bool _pressEvent = false, _releaseEvent = false;
+    bool _held = false, _pressedThisFrame = false, _releasedThisFrame = false;
+    int _rawTouchCount = 0;
+    std::unordered_set<int> _keys;
+    std::vector<int> _downEvents, _upEvents, _downThisFrame, _upThisFrame;
+};
+
+// Position of a pointer event in screen pixels and in map units.
+struct PointerEventData {
+    Vec2 position;
+    Vec2 worldPosition;
+};
+
+// Components that want pointer events on their object's 2D shape implement these.
+class IPointerDownHandler {
+public:
+    virtual ~IPointerDownHandler() = default;
+    virtual void OnPointerDown(const PointerEventData& data) = 0;
+};
+class IPointerUpHandler {
+public:
+    virtual ~IPointerUpHandler() = default;
+    virtual void OnPointerUp(const PointerEventData& data) = 0;
+};
+class IPointerEnterHandler {
+public:
+    virtual ~IPointerEnterHandler() = default;
+    virtual void OnPointerEnter(const PointerEventData& data) = 0;
+};
+class IPointerExitHandler {
+public:
+    virtual ~IPointerExitHandler() = default;
+    virtual void OnPointerExit(const PointerEventData& data) = 0;
+};
+
+// Sends pointer events to the topmost object under the pointer that has a 2D shape
+// and a pointer handler (higher z is farther away; among equals the newer shape is
+// on top). A press on no such object goes to the ground receiver. The release goes
+// to the object where the press began, wherever the pointer is lifted.
+class EventSystem {
+public:
+    // A front layer (the UI) may claim a press first; it answers true when it took it.
+    using FrontLayer = bool (*)(void* context, const PointerEventData& data, int phase);
+
+    void SetGround(Component* ground) { _ground = MakeWeak(ground); }
+    Component* Ground() const { return _ground.Get(); }
+    void Process(const Input& input, Physics2D& physics, const Camera* camera, const Screen& screen);
+    // The object the pointer is over (null for none), after the last Process.
+    Component* Hovered() const { return _hovered.Get(); }
+    Component* Pressed() const { return _pressed.Get(); }
+
+private:
+    Component* PickAt(Physics2D& physics, Vec2 world) const;
+
+    Weak<Component> _ground;
+    Weak<Component> _hovered;
+    Weak<Component> _pressed;
+};
+
+}  // namespace engine
