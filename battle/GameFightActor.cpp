@@ -9,6 +9,7 @@
 #include "battle/ActorLevelPoint.h"
 #include "battle/ActorSystem.h"
 #include "battle/LineSystem.h"
+#include "engine/BehaviorTree.h"
 #include "engine/Collider2D.h"
 #include "engine/Engine.h"
 #include "engine/Renderers.h"
@@ -128,7 +129,12 @@ void GameFightActor::RefreshFrozenEffect(bool /*show*/) {
 
 void GameFightActor::ChangeActorBehaviorTree(bool flag) {
     _behaviorOn = flag;
-    if (actorBehaviorTree) actorBehaviorTree->SetEnabled(flag);
+    if (!actorBehaviorTree) return;
+    if (flag) {
+        actorBehaviorTree->EnableBehavior();
+    } else {
+        actorBehaviorTree->DisableBehavior();
+    }
 }
 
 engine::Routine GameFightActor::StartBehaviorAfter(int milliseconds) {

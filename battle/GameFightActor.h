@@ -6,6 +6,7 @@
 #include "engine/Coroutine.h"
 
 namespace engine {
+class BehaviorTree;
 class BoxCollider2D;
 class GameObject;
 class SpriteRenderer;
@@ -19,7 +20,7 @@ class GameFightActor : public GameActor {
 public:
     ActorLevelPoint* actorLevelPoint = nullptr;
     std::vector<engine::SpriteRenderer*> itemSpriteRenderers;  // index 0: 1 slot
-    engine::Component* actorBehaviorTree = nullptr;             // null for buildings without AI
+    engine::BehaviorTree* actorBehaviorTree = nullptr;          // null for buildings without AI
     engine::GameObject* playerBornEffect = nullptr;
     engine::BoxCollider2D* boxCollider2D = nullptr;
     engine::GameObject* playerIntensifyEffect = nullptr;

@@ -5,6 +5,7 @@
 #include "battle/ActorSystem.h"
 #include "battle/LevelLoader.h"
 #include "battle/LevelSystem.h"
+#include "battle/LineController.h"
 
 void GameManager::GameReady() {
     const int levelID = App::Instance().GetSystem<LevelSystem>().LevelID().Value();
@@ -25,6 +26,7 @@ void GameManager::StartGame() {
 
 void GameManager::LoadLevel(int levelID) {
     if (levelLoader) levelLoader->LoadLevel(levelID);
+    if (lineController) lineController->Init(App::Instance().GetSystem<ActorSystem>().FindFightActors());
 }
 
 void GameManager::Pause() {

@@ -2,6 +2,7 @@
 #include "framework/ComponentSingleton.h"
 
 class LevelLoader;
+class LineController;
 
 enum class GameState : int { Ready = 0, Play = 1, Pause = 2, Result = 3 };
 
@@ -9,6 +10,7 @@ enum class GameState : int { Ready = 0, Play = 1, Pause = 2, Result = 3 };
 class GameManager : public Tessel::ComponentSingleton<GameManager> {
 public:
     LevelLoader* levelLoader = nullptr;
+    LineController* lineController = nullptr;
 
     GameState NowGameState() const { return _nowGameState; }
     void SetNowGameState(GameState s) { _nowGameState = s; }

@@ -7,6 +7,8 @@
 #include "battle/ActorLevelPoint.h"
 #include "battle/GameActorPointerHandler.h"
 #include "battle/GameFightActor.h"
+#include "battle/GameTowerActor.h"
+#include "engine/BehaviorTree.h"
 #include "engine/Collider2D.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
@@ -56,14 +58,18 @@ ActorLevelPoint* BuildLevelPoint(GameObject& root) {
     return point;
 }
 
-void BuildFightActor(GameObject& root, const std::string& name) {
+template <class Actor>
+Actor* BuildFightActor(GameObject& root, const std::string& name, const char* tree) {
     root.SetName(name);
     auto* handler = root.AddComponent<GameActorPointerHandler>();
     auto* box = root.AddComponent<engine::BoxCollider2D>(engine::Vec2{0.8f, 0.8f});
     box->SetIsTrigger(true);
     box->SetCategory(ContactCategory::Building);
     box->SetMask(ContactCategory::Troop);
-    auto* actor = root.AddComponent<GameFightActor>();
+    auto* bt = root.AddComponent<engine::BehaviorTree>();
+    bt->SetAsset(tree);
+    auto* actor = root.AddComponent<Actor>();
+    actor->actorBehaviorTree = bt;
     actor->pointerHandler = handler;
     actor->boxCollider2D = box;
     actor->rangeRadiusX = actor->rangeRadiusY = 0.25f;
@@ -77,6 +83,25 @@ void BuildFightActor(GameObject& root, const std::string& name) {
     Sprite(*born, "effect_born", {1.4f, 1.4f}, 4);
     born->SetActive(false);
     actor->playerBornEffect = born;
+    return actor;
+}
+
+void BuildTower(GameObject& root) {
+    auto* tower = BuildFightActor<GameTowerActor>(root, "Tower", "BehaviorTrees/TowerTree");
+    GameObject* range = Child(root, "AttackRange");
+    Sprite(*range, "tower_range", {1, 1}, 1);
+    tower->attackRangeObj = range;
+    for (int i = 0; i < 3; ++i) {
+        tower->towerAttackPoints.push_back(Child(root, "AttackPoint" + std::to_string(i + 1), {0, 0.3f + 0.1f * static_cast<float>(i), 0}));
+    }
+    GameObject* ball = Child(root, "LightBall");
+    Sprite(*ball, "lightning_glow", {0.35f, 0.35f}, 7);
+    tower->lightBallEffectObj = ball;
+    GameObject* flash = Child(root, "LightFlash");
+    Sprite(*flash, "lightning_flash", {0.5f, 0.5f}, 20);
+    tower->lightAttackExplosionEffectObj = flash;
+    GameObject* bolt = Child(root, "Bolt");
+    tower->lightAttack = bolt->AddComponent<engine::LightningBolt>();
 }
 
 void BuildBarrier(GameObject& root, ActorType type) {
@@ -104,9 +129,9 @@ void BuildTroop(GameObject& root) {
 }  // namespace
 
 void RegisterActorTemplates(engine::World& world) {
-    world.RegisterTemplate("Actors/Camp", [](GameObject& r) { BuildFightActor(r, "Camp"); });
-    world.RegisterTemplate("Actors/Tank", [](GameObject& r) { BuildFightActor(r, "Tank"); });
-    world.RegisterTemplate("Actors/Tower", [](GameObject& r) { BuildFightActor(r, "Tower"); });
+    world.RegisterTemplate("Actors/Camp", [](GameObject& r) { BuildFightActor<GameFightActor>(r, "Camp", "BehaviorTrees/CampTree"); });
+    world.RegisterTemplate("Actors/Tank", [](GameObject& r) { BuildFightActor<GameFightActor>(r, "Tank", "BehaviorTrees/CampTree"); });
+    world.RegisterTemplate("Actors/Tower", BuildTower);
     for (ActorType t : {ActorType::Barrier_Tree_One, ActorType::Barrier_Tree_One_Shadow, ActorType::Barrier_Tree_Two,
                         ActorType::Barrier_Tree_Two_Shadow, ActorType::Barrier_Tree_Three,
                         ActorType::Barrier_Tree_Three_Shadow, ActorType::Barrier_Wood, ActorType::Barrier_Wood_Shadow,

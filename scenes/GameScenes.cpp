@@ -2,10 +2,13 @@
 
 #include "app/AppStarter.h"
 #include "app/BasicComponent.h"
+#include "battle/BehaviorTasks.h"
 #include "battle/GameCameraController.h"
 #include "battle/GameManager.h"
 #include "battle/LevelLoader.h"
 #include "battle/LevelPlane.h"
+#include "battle/LineController.h"
+#include "battle/LineRender.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
@@ -37,7 +40,7 @@ void BuildGameScene(engine::World& world) {
     cam->SetActive(true);
 
     engine::GameObject* plane = world.CreateGameObject("LevelPlane");
-    plane->AddComponent<LevelPlane>();
+    auto* levelPlane = plane->AddComponent<LevelPlane>();
     auto* ground = plane->AddComponent<engine::SpriteRenderer>();
     ground->SetSprite("battlefield");
     ground->SetSize({12.f, 16.f});
@@ -45,16 +48,42 @@ void BuildGameScene(engine::World& world) {
 
     engine::GameObject* actorRoot = world.CreateGameObject("ActorRoot");
 
+    engine::GameObject* lines = world.CreateGameObject("LineController", nullptr, false);
+    engine::GameObject* lineRoot = world.CreateGameObject("LineRoot", lines);
+    engine::GameObject* dragLine = world.CreateGameObject("DragLine", lines);
+    auto* dragRenderer = dragLine->AddComponent<engine::LineRenderer>();
+    dragRenderer->SetSortingOrder(2);
+    auto* dragRender = dragLine->AddComponent<LineRender>();
+    dragRender->lineRenderer = dragRenderer;
+    dragRender->lineMaterialDatas = {{LineMaterialType::Invalid, "line_invalid"}, {LineMaterialType::Player, "line_player"},
+                                     {LineMaterialType::AI_A, "line_ai_a"},       {LineMaterialType::AI_B, "line_ai_b"},
+                                     {LineMaterialType::AI_C, "line_ai_c"}};
+    engine::GameObject* trail = world.CreateGameObject("SwipeTrail", lines, false);
+    auto* trailSprite = trail->AddComponent<engine::SpriteRenderer>();
+    trailSprite->SetSprite("swipe_trail");
+    trailSprite->SetSize({0.35f, 0.35f});
+    trailSprite->SetSortingOrder(30);
+    auto* controller = lines->AddComponent<LineController>();
+    controller->lineRender = dragRender;
+    controller->lineRoot = lineRoot;
+    controller->camera = camera;
+    controller->levelPlane = levelPlane;
+    controller->mouseTrailRendererObj = trail;
+    lines->SetActive(true);
+
     engine::GameObject* manager = world.CreateGameObject("GameManager", nullptr, false);
     auto* loader = manager->AddComponent<LevelLoader>();
     loader->actorRoot = actorRoot;
-    manager->AddComponent<GameManager>()->levelLoader = loader;
+    auto* gm = manager->AddComponent<GameManager>();
+    gm->levelLoader = loader;
+    gm->lineController = controller;
     manager->SetActive(true);
 }
 }  // namespace
 
 void RegisterGameContent(engine::World& world) {
     world.RegisterTemplate(BasicCheck::BasicComponentPath, BuildBasicComponent);
+    RegisterBattleTasks();
     RegisterActorTemplates(world);
     world.RegisterScene("Loading", BuildLoadingScene);
     world.RegisterScene("Game", BuildGameScene);

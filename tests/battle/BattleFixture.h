@@ -22,7 +22,7 @@ struct ActorSpec {
     int level;
     float x, y;
     int levelMax = 64;
-    float beginWaitTime = 0;
+    float beginWaitTime = 1000;  // computer buildings sleep unless a test wakes them
 };
 
 std::string LevelJson(int levelID, const std::vector<ActorSpec>& actors);
