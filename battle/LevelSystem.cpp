@@ -10,6 +10,7 @@ void LevelSystem::Init() { _levelID = std::make_unique<PersistenceData<int>>("Le
 
 void LevelSystem::PassLevel() {
     if (GameManager::IsInited()) GameManager::Instance()->SetNowGameState(GameState::Result);
+    OnLevelResult.Invoke(true);
     // The system lives as long as the root, so the delayed task may refer to it.
     JobUtils::Delay(1.f, [this] {
         App::Instance().GetSystem<ActorSystem>().RecoverAllObj();
@@ -19,5 +20,6 @@ void LevelSystem::PassLevel() {
 
 void LevelSystem::FailLevel() {
     if (GameManager::IsInited()) GameManager::Instance()->SetNowGameState(GameState::Result);
+    OnLevelResult.Invoke(false);
     App::Instance().GetSystem<ActorSystem>().RecoverAllObj();
 }

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "app/VeySystem.h"
+#include "engine/Event.h"
 #include "framework/PersistenceData.h"
 
 // The persisted number of the level to play next, and what happens on a win or a loss.
@@ -13,6 +14,9 @@ public:
     PersistenceData<int>& LevelID() { return *_levelID; }
     void PassLevel();
     void FailLevel();
+
+    // Raised when a battle is decided: true for a win.
+    engine::Event<bool> OnLevelResult;
 
 private:
     std::unique_ptr<PersistenceData<int>> _levelID;

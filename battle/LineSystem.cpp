@@ -28,6 +28,7 @@ void LineSystem::AddLine(const LineModelPtr& newLineModel) {
     _allLines.push_back(newLineModel);
     newLineModel->RefreshLine();
     newLineModel->Create();
+    OnLineAdded.Invoke(newLineModel);
     if (newLineModel->beginGameActor && newLineModel->beginGameActor->Owner() == ActorGroupType::Player) {
         OnPlayerLineChanged.Invoke(PlayerLineCount());
     }
@@ -37,8 +38,10 @@ void LineSystem::AddLine(const LineModelPtr& newLineModel) {
 void LineSystem::BreakLine(const LineModelPtr& lineModel) {
     if (!lineModel) return;
     auto keep = lineModel;  // the caller's reference may live in the list we edit
+    const bool listed = std::find(_allLines.begin(), _allLines.end(), keep) != _allLines.end();
     keep->Delete();
     std::erase(_allLines, keep);
+    if (listed) OnLineBroken.Invoke(keep);
     CheckPlayerLineCount();
 }
 

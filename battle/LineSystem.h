@@ -16,6 +16,9 @@ public:
 
     // Number of lines whose begin building belongs to the player.
     engine::Event<int> OnPlayerLineChanged;
+    // Every line as it is laid and as it is broken (for reports and the tutorial).
+    engine::Event<const LineModelPtr&> OnLineAdded;
+    engine::Event<const LineModelPtr&> OnLineBroken;
 
     void AddLine(const LineModelPtr& newLineModel);
     bool HasSameLine(const LineModel& newLineModel) const;

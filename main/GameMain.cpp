@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 #include "BuildInfo.h"
@@ -43,22 +44,59 @@ std::string FileTimeStamp(const engine::DateTime& t) {
 
 }  // namespace
 
+namespace {
+
+// Writes the whole text to a temporary file and renames it into place.
+bool WriteFileAtomically(const fs::path& path, const std::string& text) {
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    fs::path tmp = path;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << text;
+        if (!out) return false;
+    }
+    fs::rename(tmp, path, ec);
+    return !ec;
+}
+
+}  // namespace
+
 int GameMain(int argc, char** argv) {
     GameOptions opt;
     CLI::App cli{LINEHOLDS_GAME_TITLE " - a real-time strategy puzzle game", "game"};
     cli.set_version_flag("--version", std::string(LINEHOLDS_GAME_TITLE " ") + LINEHOLDS_VERSION);
-    cli.add_flag("--headless", opt.headless, "Run without a window on a fixed-step clock");
+    cli.add_flag("--headless", opt.headless, "Play without a window on a fixed-step clock and print a JSON report");
     cli.add_option("--data", opt.dataDir, "Asset folder to load the game's data from");
-    cli.add_option("--save", opt.saveDir, "Folder for saves and logs (default $XDG_DATA_HOME/" LINEHOLDS_GAME_NAME ")");
-    cli.add_option("--seed", opt.seed, "Seed of the random generator")->each([&](const std::string&) { opt.seedGiven = true; });
-    cli.add_option("--fps", opt.fps, "Frames per second of the headless clock")->check(CLI::Range(1.0, 1000.0));
-    cli.add_option("--frames", opt.frames, "Frames a bare headless run plays")->check(CLI::Range(1, 1000000));
+    cli.add_option("--save", opt.saveDir,
+                   "Folder for saves (default $XDG_DATA_HOME/" LINEHOLDS_GAME_NAME "; headless runs keep nothing without it)");
     cli.add_flag("--reset-save", opt.resetSave, "Forget every stored setting before starting");
+    int level = 0;
+    auto* levelOpt = cli.add_option("--level", level, "Level to play (also stored as the level to play next)")
+                         ->check(CLI::Range(1, 1000000));
+    cli.add_option("--level-file", opt.battle.levelFile, "Headless: a level file to play instead of the shipped one");
+    cli.add_option("--script", opt.battle.script, "Headless: a JSON script of drags and swipes");
+    cli.add_flag("--autoplay", opt.battle.autoplay, "Headless: a built-in player bot plays");
+    std::uint32_t seed = 0;
+    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator");
+    cli.add_option("--fps", opt.battle.fps, "Headless: frames per second of the fixed-step clock (default 60)")
+        ->check(CLI::Range(1.0, 1000.0));
+    cli.add_option("--max-seconds", opt.battle.maxSeconds, "Headless: battle seconds before the run stops (default 300)")
+        ->check(CLI::Range(0.0, 1e7));
+    cli.add_option("--report", opt.report, "Headless: where to write the report (- for standard output)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         const int code = cli.exit(e);
         return code == 0 ? 0 : 2;
+    }
+    if (*levelOpt) opt.battle.level = level;
+    if (*seedOpt) opt.battle.seed = seed;
+    if (!opt.headless) {
+        std::fprintf(stderr, "game: the desktop window is not built yet; run with --headless\n");
+        return 1;
     }
 
     const fs::path exeDir = ExecutableDir(argv[0]);
@@ -79,36 +117,43 @@ int GameMain(int argc, char** argv) {
     }
 
     engine::EngineConfig config;
-    if (opt.headless) config.clock = std::make_unique<engine::FakeClock>();
+    config.clock = std::make_unique<engine::FakeClock>();
     config.dataRoots = roots;
-    config.seed = opt.seed;
     engine::Engine eng(std::move(config));
 
-    const fs::path dataFolder = UserDataFolder(opt.saveDir);
-    auto store = engine::SqliteSettingsStore::Open(dataFolder / "settings.db", eng.log(), FileTimeStamp(eng.time().Now()));
-    if (store) {
-        if (opt.resetSave) store->DeleteAll();
-        eng.SetSettings(std::move(store));
-    } else {
-        // Play on with settings in memory rather than not at all; the error line says why.
-        std::fprintf(stderr, "game: settings in %s are unavailable; this run will not be saved\n", dataFolder.c_str());
+    if (!opt.saveDir.empty()) {
+        const fs::path dataFolder = UserDataFolder(opt.saveDir);
+        auto store = engine::SqliteSettingsStore::Open(dataFolder / "settings.db", eng.log(), FileTimeStamp(eng.time().Now()));
+        if (store) {
+            if (opt.resetSave) store->DeleteAll();
+            eng.SetSettings(std::move(store));
+        } else {
+            // Play on with settings in memory rather than not at all; the error line says why.
+            std::fprintf(stderr, "game: settings in %s are unavailable; this run will not be saved\n", dataFolder.c_str());
+        }
     }
 
     RegisterGameContent(eng.world());
-    eng.world().LoadSceneNow("Loading");
-
-    engine::HeadlessDriver driver(opt.fps);
-    const std::int64_t frames = engine::RunMainLoop(eng, driver, opt.frames);
-    if (opt.seedGiven) eng.random().InitState(opt.seed);
-
-    const bool rootBuilt = App::HasInstance() && App::Instance().IsBasicComponentLoaded();
-    std::printf("{\"game\": \"%s\", \"version\": \"%s\", \"frames\": %lld, \"scene\": \"%s\", \"appRoot\": %s, "
-                "\"systems\": %zu, \"settings\": \"%s\", \"errors\": %zu}\n",
-                LINEHOLDS_GAME_NAME, LINEHOLDS_VERSION, static_cast<long long>(frames),
-                eng.world().ActiveSceneName().c_str(), rootBuilt ? "true" : "false",
-                App::HasInstance() ? App::Instance().SystemGroup().Count() : 0u,
-                (dataFolder / "settings.db").c_str(), eng.log().Count(engine::LogType::Error));
+    App::Instance();
+    int exitCode = 0;
+    {
+        HeadlessRunner runner(eng);
+        std::string error;
+        if (!runner.Prepare(opt.battle, error)) {
+            std::fprintf(stderr, "game: %s\n", error.c_str());
+            exitCode = 2;
+        } else {
+            runner.Run();
+            const std::string text = runner.Report().dump(2) + "\n";
+            if (opt.report == "-") {
+                std::fwrite(text.data(), 1, text.size(), stdout);
+            } else if (!WriteFileAtomically(opt.report, text)) {
+                std::fprintf(stderr, "game: cannot write the report to %s\n", opt.report.c_str());
+                exitCode = 1;
+            }
+        }
+    }
     eng.Shutdown();
     Tessel::StaticReset::ResetAll();
-    return rootBuilt ? 0 : 1;
+    return exitCode;
 }

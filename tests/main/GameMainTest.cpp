@@ -26,13 +26,15 @@ RunResult RunGame(const std::string& args) {
     return r;
 }
 
-TEST(GameMainTest, HeadlessRunBuildsTheRootAndKeepsItsSave) {
+TEST(GameMainTest, HeadlessWinIsSavedAndTheNextRunPlaysTheNextLevel) {
     TempDir save;
-    RunResult r = RunGame("--headless --frames 5 --save " + save.Path());
+    RunResult r = RunGame("--headless --level 1 --autoplay --save " + save.Path());
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_NE(r.out.find("\"appRoot\": true"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"frames\": 5"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"result\": \"won\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"levelID\": 2"), std::string::npos) << r.out;
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(save.Path()) / "settings.db"));
+    RunResult next = RunGame("--headless --autoplay --save " + save.Path());
+    EXPECT_NE(next.out.find("\"levelID\": 3"), std::string::npos) << next.out;
 }
 
 TEST(GameMainTest, BadFlagsAndMissingDataFolderExitWithTwo) {

@@ -1,0 +1,35 @@
+#pragma once
+#include <deque>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+class Engine;
+
+// Pointer gestures played through the engine's input over several frames, the way
+// a finger would: hover, press, move in steps, rest, release.
+class GestureQueue {
+public:
+    static constexpr int MoveFrames = 8;
+
+    // World positions on the battlefield.
+    void Drag(Vec2 fromWorld, Vec2 toWorld) { _queue.push_back({fromWorld, toWorld}); }
+    void Swipe(Vec2 fromWorld, Vec2 toWorld) { _queue.push_back({fromWorld, toWorld}); }
+    bool Busy() const { return !_queue.empty(); }
+    std::size_t Pending() const { return _queue.size(); }
+    // Sets this frame's pointer state; call before the engine's Tick.
+    void FeedFrame(Engine& engine);
+
+private:
+    struct Gesture {
+        Vec2 from, to;
+    };
+    std::deque<Gesture> _queue;
+    int _frame = 0;
+};
+
+// Map position to screen pixels through the main camera.
+Vec2 WorldToScreen(Engine& engine, Vec2 world);
+
+}  // namespace engine

@@ -1,0 +1,264 @@
+#include "main/HeadlessRunner.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "app/App.h"
+#include "battle/ActorSystem.h"
+#include "battle/GameFightActor.h"
+#include "battle/GameManager.h"
+#include "battle/LevelLoader.h"
+#include "battle/LevelSystem.h"
+#include "battle/LineSystem.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Gestures.h"
+#include "main/PlayerBot.h"
+
+namespace {
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool ReadPoint(const nlohmann::json& j, engine::Vec2& out) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return std::isfinite(out.x) && std::isfinite(out.y);
+}
+
+double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+}  // namespace
+
+std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, const std::string& fileName, std::string& error) {
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        error = fileName + ": not valid JSON (" + e.what() + ")";
+        return std::nullopt;
+    }
+    if (!j.is_object() || !j.contains("steps") || !j["steps"].is_array()) {
+        error = fileName + ": expected {\"steps\": [...]}";
+        return std::nullopt;
+    }
+    std::vector<ScriptStep> steps;
+    const auto& list = j["steps"];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto& s = list[i];
+        const std::string where = fileName + ": step " + std::to_string(i);
+        if (!s.is_object() || !s.contains("at") || !s["at"].is_number()) {
+            error = where + ": needs a number \"at\"";
+            return std::nullopt;
+        }
+        ScriptStep step;
+        step.at = s["at"].get<double>();
+        if (!(step.at >= 0) || !std::isfinite(step.at)) {
+            error = where + ": \"at\" must not be negative";
+            return std::nullopt;
+        }
+        if (s.contains("drag")) {
+            const auto& d = s["drag"];
+            if (!d.is_array() || d.size() != 2 || !d[0].is_number_integer() || !d[1].is_number_integer()) {
+                error = where + ": \"drag\" needs [fromActorID, toActorID]";
+                return std::nullopt;
+            }
+            step.kind = ScriptStep::Kind::Drag;
+            step.fromActor = d[0].get<int>();
+            step.toActor = d[1].get<int>();
+        } else if (s.contains("swipe")) {
+            const auto& w = s["swipe"];
+            if (!w.is_array() || w.size() != 2 || !ReadPoint(w[0], step.from) || !ReadPoint(w[1], step.to)) {
+                error = where + ": \"swipe\" needs [[x1, y1], [x2, y2]]";
+                return std::nullopt;
+            }
+            step.kind = ScriptStep::Kind::Swipe;
+        } else {
+            error = where + ": unknown step (expected \"drag\" or \"swipe\")";
+            return std::nullopt;
+        }
+        steps.push_back(step);
+    }
+    std::stable_sort(steps.begin(), steps.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
+    return steps;
+}
+
+namespace {
+nlohmann::ordered_json ActorsNow() {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (GameActor* a : App::Instance().GetSystem<ActorSystem>().NowLevelActors()) {
+        if (!a->ownActorData) continue;
+        nlohmann::ordered_json o;
+        o["actorID"] = a->ownActorData->actorID;
+        o["actorType"] = static_cast<int>(a->ownActorData->actorType);
+        o["owner"] = static_cast<int>(a->Owner());
+        o["level"] = a->ownActorData->level;
+        o["state"] = static_cast<int>(a->NowActorState());
+        nlohmann::ordered_json to = nlohmann::ordered_json::array();
+        if (auto* f = dynamic_cast<GameFightActor*>(a)) {
+            for (auto& l : f->relatedLines) {
+                if (l->endGameActor && l->endGameActor->ownActorData) to.push_back(l->endGameActor->ownActorData->actorID);
+            }
+        }
+        o["to"] = to;
+        list.push_back(o);
+    }
+    return list;
+}
+}  // namespace
+
+bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error) {
+    _options = options;
+    if (!options.script.empty()) {
+        auto text = ReadFile(options.script);
+        if (!text) {
+            error = options.script + ": cannot read the script";
+            return false;
+        }
+        auto steps = ParseScript(*text, options.script, error);
+        if (!steps) return false;
+        _steps = std::move(*steps);
+    }
+    App& app = App::Instance();
+    auto& levels = app.GetSystem<LevelSystem>();
+    if (!options.levelFile.empty()) {
+        auto text = ReadFile(options.levelFile);
+        if (!text) {
+            error = options.levelFile + ": cannot read the level file";
+            return false;
+        }
+        auto config = LevelLoader::ParseLevelConfig(*text, options.levelFile);
+        if (!config) {
+            error = options.levelFile + ": not a level file (see the log line above)";
+            return false;
+        }
+        const int id = options.level.value_or(config->levelID > 0 ? config->levelID : levels.LevelID().Value());
+        _engine.resources().SetOverride("Level/" + std::to_string(LevelLoader::FixLevelID(id)), *text);
+        levels.LevelID().SetValue(id);
+    } else if (options.level) {
+        levels.LevelID().SetValue(*options.level);
+    }
+    if (options.seed) _engine.random().InitState(*options.seed);
+
+    _engine.world().LoadSceneNow("Game");
+    _engine.Tick();  // the battle's managers start: the level loads
+    if (_engine.time().fakeClock()) _engine.time().fakeClock()->Advance(1.0 / options.fps);
+    GameManager* gm = GameManager::IsInited() ? GameManager::Instance() : nullptr;
+    if (!gm) {
+        error = "the Game scene has no GameManager";
+        return false;
+    }
+    auto& actors = app.GetSystem<ActorSystem>();
+    if (actors.NowLevelActors().empty()) {
+        error = "level " + std::to_string(levels.LevelID().Value()) + " has no actors (missing or broken level asset)";
+        return false;
+    }
+    for (std::size_t i = 0; i < _steps.size(); ++i) {
+        const auto& s = _steps[i];
+        if (s.kind != ScriptStep::Kind::Drag) continue;
+        for (int id : {s.fromActor, s.toActor}) {
+            if (!actors.FindActorByID(id)) {
+                error = options.script + ": step " + std::to_string(i) + ": no actor with id " + std::to_string(id);
+                return false;
+            }
+        }
+    }
+    if (gm->NowGameState() == GameState::Ready) gm->StartGame();  // as the ready screen's start does
+    Subscribe();
+    return true;
+}
+
+void HeadlessRunner::Record(nlohmann::ordered_json event) { _events.push_back(std::move(event)); }
+
+void HeadlessRunner::Subscribe() {
+    auto& app = App::Instance();
+    for (GameActor* a : app.GetSystem<ActorSystem>().NowLevelActors()) {
+        if (!a->ownActorData || a->ownActorData->IsBarrier()) continue;
+        _owners.emplace_back(a->ownActorData->actorID, static_cast<int>(a->Owner()));
+        a->OnActorGroupChanged.Add([this](GameActor* g) {
+            const int id = g->ownActorData->actorID;
+            for (auto& [aid, owner] : _owners) {
+                if (aid != id) continue;
+                const int now = static_cast<int>(g->Owner());
+                if (now != owner) {
+                    nlohmann::ordered_json e;
+                    e["type"] = "capture";
+                    e["at"] = Round3(_battleTime);
+                    e["actorID"] = id;
+                    e["from"] = owner;
+                    e["to"] = now;
+                    Record(std::move(e));
+                    owner = now;
+                }
+            }
+        });
+    }
+    auto lineEvent = [this](const char* type, const LineModelPtr& l) {
+        if (!l->beginGameActor || !l->endGameActor) return;
+        nlohmann::ordered_json e;
+        e["type"] = type;
+        e["at"] = Round3(_battleTime);
+        e["from"] = l->beginGameActor->ownActorData->actorID;
+        e["to"] = l->endGameActor->ownActorData->actorID;
+        e["owner"] = static_cast<int>(l->beginGameActor->Owner());
+        Record(std::move(e));
+    };
+    auto& lines = app.GetSystem<LineSystem>();
+    lines.OnLineAdded.Add([lineEvent](const LineModelPtr& l) { lineEvent("line_laid", l); });
+    lines.OnLineBroken.Add([lineEvent](const LineModelPtr& l) { lineEvent("line_broken", l); });
+    app.GetSystem<LevelSystem>().OnLevelResult.Add([this](bool won) {
+        if (_resultAt) return;
+        _result = won ? "won" : "lost";
+        _resultAt = _battleTime;
+        _actorsAtResult = ActorsNow();
+        _seconds = _battleTime;
+    });
+}
+
+void HeadlessRunner::Run() {
+    const double dt = 1.0 / _options.fps;
+    engine::GestureQueue gestures;
+    PlayerBot bot;
+    auto& actors = App::Instance().GetSystem<ActorSystem>();
+    std::size_t next = 0;
+    auto* fake = _engine.time().fakeClock();
+    while (_battleTime < _options.maxSeconds) {
+        if (_resultAt && _battleTime >= *_resultAt + 2.0) break;
+        while (next < _steps.size() && _steps[next].at <= _battleTime + 1e-9) {
+            const auto& s = _steps[next++];
+            if (s.kind == ScriptStep::Kind::Drag) {
+                GameActor* a = actors.FindActorByID(s.fromActor);
+                GameActor* b = actors.FindActorByID(s.toActor);
+                if (a && b) gestures.Drag(a->transform().Position().xy(), b->transform().Position().xy());
+            } else {
+                gestures.Swipe(s.from, s.to);
+            }
+        }
+        if (_options.autoplay && !_resultAt) bot.Update(_battleTime, gestures);
+        gestures.FeedFrame(_engine);
+        _engine.Tick();
+        if (fake) fake->Advance(dt);
+        _battleTime += dt;
+        if (afterFrame) afterFrame(_battleTime);
+    }
+    if (!_resultAt) _seconds = _options.maxSeconds;
+}
+
+
+nlohmann::ordered_json HeadlessRunner::Report() const {
+    auto& app = App::Instance();
+    nlohmann::ordered_json r;
+    r["result"] = _result;
+    r["seconds"] = Round3(_seconds);
+    r["levelID"] = app.GetSystem<LevelSystem>().LevelID().Value();
+    r["actors"] = _resultAt ? _actorsAtResult : ActorsNow();
+    r["troops"] = app.GetSystem<ActorSystem>().NowLevelActorChilds().size();
+    r["events"] = _events;
+    return r;
+}

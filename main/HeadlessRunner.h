@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Math.h"
+
+namespace engine {
+class Engine;
+}
+
+struct HeadlessOptions {
+    std::optional<int> level;   // --level: also stored as the level to play
+    std::string levelFile;      // --level-file: a level to play instead
+    std::string script;         // --script
+    bool autoplay = false;      // --autoplay
+    double fps = 60;
+    double maxSeconds = 300;
+    std::optional<std::uint32_t> seed;
+};
+
+// One step of an input script.
+struct ScriptStep {
+    enum class Kind { Drag, Swipe };
+    double at = 0;
+    Kind kind = Kind::Drag;
+    int fromActor = 0, toActor = 0;
+    engine::Vec2 from, to;
+};
+
+// Reads a script file; on a problem gives the error text (naming the file and step).
+std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, const std::string& fileName,
+                                                   std::string& error);
+
+// Plays one battle on a fixed-step fake clock as fast as the machine allows, feeding
+// scripted or bot gestures through the input, and reports what happened.
+class HeadlessRunner {
+public:
+    explicit HeadlessRunner(engine::Engine& engine) : _engine(engine) {}
+    // Loads the level and the script. False with `error` set on bad input.
+    bool Prepare(const HeadlessOptions& options, std::string& error);
+    // Runs to the end: max seconds, or 2 s of battle time after the result.
+    void Run();
+    // Stops the run early from a frame callback (tools).
+    nlohmann::ordered_json Report() const;
+    // Called after every frame with the battle time (screenshots hook in here).
+    std::function<void(double)> afterFrame;
+
+    const std::string& Result() const { return _result; }
+    double Seconds() const { return _seconds; }
+
+private:
+    void Subscribe();
+    void Record(nlohmann::ordered_json event);
+
+    engine::Engine& _engine;
+    HeadlessOptions _options;
+    std::vector<ScriptStep> _steps;
+    std::vector<nlohmann::ordered_json> _events;
+    std::vector<std::pair<int, int>> _owners;  // actorID -> last known owner
+    std::string _result = "none";
+    double _battleTime = 0;
+    double _seconds = 0;
+    std::optional<double> _resultAt;
+    nlohmann::ordered_json _actorsAtResult;  // a won level is cleared a second later
+};
