@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "battle/ActorConfig.h"
 #include "battle/ActorSystem.h"
+#include "battle/LineSystem.h"
 #include "battle/GameActorPointerHandler.h"
 #include "engine/GameObject.h"
 
@@ -76,5 +77,7 @@ std::array<engine::Vec3, 8> GameActor::GetRadiusPoints() const {
 
 void GameActor::OnDestroy() {
     // Pooled actors live for the run; this only happens when their scene goes away.
-    if (App::HasInstance()) App::Instance().GetSystem<ActorSystem>().Forget(this);
+    if (!App::HasInstance()) return;
+    App::Instance().GetSystem<LineSystem>().ForgetActor(this);
+    App::Instance().GetSystem<ActorSystem>().Forget(this);
 }

@@ -92,3 +92,11 @@ void LineSystem::CheckAndRefreshLine() {
         }
     }
 }
+
+void LineSystem::ForgetActor(const GameActor* actor) {
+    std::vector<LineModelPtr> gone;
+    for (auto& l : _allLines) {
+        if (static_cast<const GameActor*>(l->beginGameActor) == actor || l->endGameActor == actor) gone.push_back(l);
+    }
+    BreakLines(std::move(gone));
+}

@@ -3,6 +3,8 @@
 
 #include "app/VeySystem.h"
 #include "battle/LineModel.h"
+
+class GameActor;
 #include "engine/Event.h"
 
 // Every line of the battle, and the rules for laying, replacing and cutting them.
@@ -30,6 +32,8 @@ public:
     // Draws lines with an opposite partner as halves, the rest whole.
     void CheckAndRefreshLine();
     void CheckPlayerLineCount();
+    // Breaks every line that begins or ends at an actor whose object is going away.
+    void ForgetActor(const GameActor* actor);
     int PlayerLineCount() const;
 
 private:

@@ -102,6 +102,7 @@ private:
     bool _activeInHierarchy = false;
     bool _persistent = false;
     bool _destroyPending = false;
+    bool _destroyNotified = false;
     int _scene = 0;
     int _layer = 0;
     std::size_t _index = 0;  // slot in the world's object list

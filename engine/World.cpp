@@ -94,7 +94,7 @@ void World::Deactivate(GameObject& go) {
 void World::Destroy(GameObject* obj) {
     if (IsNull(obj) || obj->_destroyPending) return;
     MarkDestroy(*obj);
-    _destroyQueue.push_back(obj);
+    _destroyQueue.push_back(MakeWeak(obj));
 }
 
 void World::MarkDestroy(GameObject& go) {
@@ -105,7 +105,7 @@ void World::MarkDestroy(GameObject& go) {
 void World::Destroy(Component* c) {
     if (IsNull(c) || c->_destroyPending) return;
     c->_destroyPending = true;
-    _destroyComponentQueue.push_back(c);
+    _destroyComponentQueue.push_back(MakeWeak(c));
 }
 
 void World::DestroyImmediate(GameObject* obj) {
@@ -127,8 +127,15 @@ void World::FinishDestroy(Component& c) {
 }
 
 void World::FinishDestroy(GameObject& go) {
-    // Children first, so that a parent's OnDestroy still sees a consistent tree above it.
-    while (!go._children.empty()) FinishDestroy(*go._children.back());
+    // Every hook of the whole tree runs (parents first) before anything is freed, so
+    // that a component may still reach its children while it is torn down.
+    NotifyDestroy(go);
+    ReleaseTree(go);
+}
+
+void World::NotifyDestroy(GameObject& go) {
+    if (go._destroyNotified) return;
+    go._destroyNotified = true;
     const bool wasActive = go._activeInHierarchy;
     for (std::size_t i = 0; i < go._components.size(); ++i) {
         Component& c = *go._components[i];
@@ -138,10 +145,17 @@ void World::FinishDestroy(GameObject& go) {
         Component& c = *go._components[i];
         if (c._awoken) c.OnDestroy();
         _scheduler.StopAll(&c);
-        c.LifeFlag()->alive = false;
     }
     go._activeInHierarchy = false;
-    for (auto& c : go._components) ForgetComponent(*c);
+    for (std::size_t i = 0; i < go._children.size(); ++i) NotifyDestroy(*go._children[i]);
+}
+
+void World::ReleaseTree(GameObject& go) {
+    while (!go._children.empty()) ReleaseTree(*go._children.back());
+    for (auto& c : go._components) {
+        c->LifeFlag()->alive = false;
+        ForgetComponent(*c);
+    }
     if (go._parent) std::erase(go._parent->_children, &go);
     go._parent = nullptr;
     go.LifeFlag()->alive = false;
@@ -164,13 +178,14 @@ void World::ProcessDestroys() {
     while (!_destroyQueue.empty() || !_destroyComponentQueue.empty()) {
         auto comps = std::move(_destroyComponentQueue);
         _destroyComponentQueue.clear();
-        for (Component* c : comps) {
-            if (c->IsAlive() && !c->_gameObject->_destroyPending) FinishDestroy(*c);
+        for (auto& w : comps) {
+            Component* c = w.Get();
+            if (c && !c->_gameObject->_destroyPending) FinishDestroy(*c);
         }
         auto objs = std::move(_destroyQueue);
         _destroyQueue.clear();
-        for (GameObject* g : objs) {
-            if (g->IsAlive()) FinishDestroy(*g);
+        for (auto& w : objs) {
+            if (GameObject* g = w.Get()) FinishDestroy(*g);
         }
     }
     CompactComponents();

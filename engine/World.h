@@ -95,6 +95,8 @@ private:
     void DisableComponent(Component& c);
     void MarkDestroy(GameObject& go);
     void FinishDestroy(GameObject& go);
+    void NotifyDestroy(GameObject& go);
+    void ReleaseTree(GameObject& go);
     void FinishDestroy(Component& c);
     void RemoveObject(GameObject& go);
     void ProcessDestroys();
@@ -106,8 +108,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _components;  // creation order; null once destroyed
     std::vector<Weak<Component>> _startQueue;
-    std::vector<GameObject*> _destroyQueue;
-    std::vector<Component*> _destroyComponentQueue;
+    // Weak: an object queued here may be destroyed at once before the frame ends.
+    std::vector<Weak<GameObject>> _destroyQueue;
+    std::vector<Weak<Component>> _destroyComponentQueue;
     std::vector<Weak<class Camera>> _cameras;
     std::map<std::string, TemplateBuilder> _templates;
     std::map<std::string, SceneBuilder> _scenes;

@@ -113,6 +113,14 @@ nlohmann::ordered_json ActorsNow() {
 }
 }  // namespace
 
+HeadlessRunner::~HeadlessRunner() {
+    if (!App::HasInstance()) return;
+    auto& app = App::Instance();
+    app.GetSystem<LineSystem>().OnLineAdded.Remove(_lineAdded);
+    app.GetSystem<LineSystem>().OnLineBroken.Remove(_lineBroken);
+    app.GetSystem<LevelSystem>().OnLevelResult.Remove(_levelResult);
+}
+
 bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error) {
     _options = options;
     if (!options.script.empty()) {
@@ -210,9 +218,9 @@ void HeadlessRunner::Subscribe() {
         Record(std::move(e));
     };
     auto& lines = app.GetSystem<LineSystem>();
-    lines.OnLineAdded.Add([lineEvent](const LineModelPtr& l) { lineEvent("line_laid", l); });
-    lines.OnLineBroken.Add([lineEvent](const LineModelPtr& l) { lineEvent("line_broken", l); });
-    app.GetSystem<LevelSystem>().OnLevelResult.Add([this](bool won) {
+    _lineAdded = lines.OnLineAdded.Add([lineEvent](const LineModelPtr& l) { lineEvent("line_laid", l); });
+    _lineBroken = lines.OnLineBroken.Add([lineEvent](const LineModelPtr& l) { lineEvent("line_broken", l); });
+    _levelResult = app.GetSystem<LevelSystem>().OnLevelResult.Add([this](bool won) {
         if (_resultAt) return;
         _result = won ? "won" : "lost";
         _resultAt = _battleTime;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Event.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -41,6 +42,9 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
 class HeadlessRunner {
 public:
     explicit HeadlessRunner(engine::Engine& engine) : _engine(engine) {}
+    ~HeadlessRunner();
+    HeadlessRunner(const HeadlessRunner&) = delete;
+    HeadlessRunner& operator=(const HeadlessRunner&) = delete;
     // Loads the level and the script. False with `error` set on bad input.
     bool Prepare(const HeadlessOptions& options, std::string& error);
     // Runs to the end: max seconds, or 2 s of battle time after the result.
@@ -66,5 +70,7 @@ private:
     double _battleTime = 0;
     double _seconds = 0;
     std::optional<double> _resultAt;
-    nlohmann::ordered_json _actorsAtResult;  // a won level is cleared a second later
+    nlohmann::ordered_json _actorsAtResult;
+    // Subscriptions to the systems, which outlive the runner.
+    engine::EventId _lineAdded = 0, _lineBroken = 0, _levelResult = 0;  // a won level is cleared a second later
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "BuildInfo.h"
+#include "engine/Gestures.h"
 #include "framework/StaticReset.h"
 
 TestWorld::TestWorld(TestWorldOptions options) {
@@ -33,6 +34,15 @@ void TestWorld::Step(double dt) {
 void TestWorld::RunFor(double seconds, double dt) {
     const int frames = static_cast<int>(seconds / dt + 0.5);
     for (int i = 0; i < frames; ++i) Step(dt);
+}
+
+void TestWorld::Drag(engine::Vec2 fromWorld, engine::Vec2 toWorld) {
+    engine::GestureQueue gestures;
+    gestures.Drag(fromWorld, toWorld);
+    while (gestures.Busy()) {
+        gestures.FeedFrame(*_engine);
+        Step();
+    }
 }
 
 bool TestWorld::Logged(engine::LogType type, const std::string& fragment) const {

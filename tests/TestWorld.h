@@ -31,6 +31,10 @@ public:
     // Runs one frame without moving the clock.
     void Frame() { _engine->Tick(); }
 
+    // Pointer gestures in map coordinates, played through the input until done.
+    void Drag(engine::Vec2 fromWorld, engine::Vec2 toWorld);
+    void Swipe(engine::Vec2 fromWorld, engine::Vec2 toWorld) { Drag(fromWorld, toWorld); }
+
     // True when some log line of this type contains the fragment.
     bool Logged(engine::LogType type, const std::string& fragment) const;
 

@@ -142,7 +142,7 @@ TEST_F(BattleTest, BarriersBlockLinesButATouchedTipDoesNot) {
 TEST_F(BattleTest, ReplacingASameOwnerOppositeLineNotifiesTheCounts) {
     Play({{1, Camp, Player, 20, 0, -2}, {2, Camp, Player, 20, 0, 2}, {3, Camp, AiA, 20, 2, 0}});
     std::vector<int> counts;
-    Lines().OnPlayerLineChanged.Add([&](int n) { counts.push_back(n); });
+    const auto sub = Lines().OnPlayerLineChanged.Add([&](int n) { counts.push_back(n); });
     auto ab = Lay(1, 2);
     EXPECT_EQ(counts, (std::vector<int>{1, 1}));
     counts.clear();
@@ -154,6 +154,7 @@ TEST_F(BattleTest, ReplacingASameOwnerOppositeLineNotifiesTheCounts) {
     Lay(3, 2);
     Lay(2, 3);
     EXPECT_EQ(Lines().AllLines().size(), 3u) << "opposite lines between owners both stay";
+    Lines().OnPlayerLineChanged.Remove(sub);
 }
 
 TEST_F(BattleTest, PauseAndContinueKeepLinesAndLevel) {

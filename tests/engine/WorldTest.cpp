@@ -148,3 +148,29 @@ TEST(WorldTest, TransformsComposeThroughParents) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads its child's component while being torn down.
+struct ParentPeek : engine::Component {
+    engine::Component* child = nullptr;
+    bool* childWasAlive = nullptr;
+    void OnDestroy() override { *childWasAlive = child->IsAlive(); }
+};
+
+TEST(WorldTest, TeardownKeepsChildrenReachableAndSurvivesDoubleDestroy) {
+    TestWorld tw;
+    bool childAlive = false;
+    auto* parent = tw.world().CreateGameObject("parent");
+    auto* kid = tw.world().CreateGameObject("kid", parent);
+    auto* peek = parent->AddComponent<ParentPeek>();
+    peek->child = kid->AddComponent<engine::Component>();
+    peek->childWasAlive = &childAlive;
+    tw.world().Destroy(parent);      // queued for the end of the frame...
+    tw.world().DestroyImmediate(parent);  // ...and gone before it
+    EXPECT_TRUE(childAlive) << "OnDestroy runs for the whole tree before anything is freed";
+    tw.Step();  // the queued destroy of a dead object is skipped
+    EXPECT_EQ(tw.world().ObjectCount(), 0u);
+}
+
+}  // namespace

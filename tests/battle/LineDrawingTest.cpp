@@ -1,0 +1,116 @@
+// The player's drags and swipes, played through the pointer as a finger would.
+#include <gtest/gtest.h>
+
+#include "BattleFixture.h"
+#include "battle/LineController.h"
+#include "battle/LineRender.h"
+#include "engine/GameObject.h"
+#include "engine/Gestures.h"
+#include "engine/Renderers.h"
+
+namespace {
+
+constexpr auto Camp = ActorType::Building_Camp;
+constexpr auto Tree = ActorType::Barrier_Tree_One;
+constexpr auto Player = ActorGroupType::Player;
+constexpr auto Neutral = ActorGroupType::None;
+constexpr auto AiA = ActorGroupType::AI_A;
+
+class LineDrawingTest : public BattleTest {
+protected:
+    engine::Vec2 At(int id) { return Actor(id)->transform().Position().xy(); }
+    std::vector<std::pair<int, int>> LineIds() {
+        std::vector<std::pair<int, int>> out;
+        for (auto& l : Lines().AllLines())
+            out.emplace_back(l->beginGameActor->ownActorData->actorID, l->endGameActor->ownActorData->actorID);
+        return out;
+    }
+    // Presses on `from`, moves through `via` in order and releases on the last point.
+    void DragThrough(engine::Vec2 from, std::vector<engine::Vec2> via) {
+        auto& input = tw.engine().input();
+        auto put = [&](engine::Vec2 w) { input.SetPointerPosition(engine::WorldToScreen(tw.engine(), w)); };
+        put(from);
+        tw.Step();
+        input.SetPointerDown(true);
+        tw.Step();
+        for (auto p : via) {
+            put(p);
+            tw.Step();
+            tw.Step();
+        }
+        input.SetPointerDown(false);
+        tw.Step();
+    }
+};
+
+TEST_F(LineDrawingTest, DragFromOwnBuildingLaysALineAndBadDragsLayNothing) {
+    Play({{1, Camp, Player, 9, 0, -3}, {2, Camp, Neutral, 5, -1.5f, 1}, {3, Camp, Neutral, 5, 1.5f, 1},
+          {4, Camp, AiA, 20, 0, 3}});
+    tw.Drag(At(1), At(2));
+    EXPECT_EQ(LineIds(), (std::vector<std::pair<int, int>>{{1, 2}}));
+    ASSERT_TRUE(Lines().AllLines()[0]->lineRender.Get());
+
+    tw.Drag(At(1), At(3));
+    EXPECT_EQ(LineIds().size(), 1u) << "power 9 has one slot, already used";
+
+    tw.Drag(At(4), At(1));
+    EXPECT_EQ(LineIds().size(), 1u) << "an opponent's building starts nothing";
+
+    tw.Drag(At(2), At(3));
+    EXPECT_EQ(LineIds().size(), 1u) << "a neutral building starts nothing";
+}
+
+TEST_F(LineDrawingTest, TheTargetIsTheBuildingUnderTheFingerAtRelease) {
+    Play({{1, Camp, Player, 20, 0, -3}, {2, Camp, Neutral, 5, -1.5f, 1}, {3, Camp, Neutral, 5, 1.5f, 1}});
+    DragThrough(At(1), {At(2), At(3)});
+    EXPECT_EQ(LineIds(), (std::vector<std::pair<int, int>>{{1, 3}}));
+
+    DragThrough(At(1), {At(2), engine::Vec2{-1.5f, -1.f}});
+    EXPECT_EQ(LineIds().size(), 1u) << "moving off the target before release lays nothing";
+
+    DragThrough(At(1), {At(3)});
+    EXPECT_EQ(LineIds().size(), 1u) << "the same line again is refused";
+    DragThrough(At(1), {At(1)});
+    EXPECT_EQ(LineIds().size(), 1u) << "releasing on the begin building lays nothing";
+}
+
+TEST_F(LineDrawingTest, DragLineShowsInvalidAcrossABarrierAndTilesByLength) {
+    Play({{1, Camp, Player, 20, 0, -3}, {2, Camp, Neutral, 5, 0, 0}, {3, Tree, Neutral, 0, 0, -1.5f}, {4, Camp, Neutral, 5, 2, -3}});
+    auto* drag = LineController::Instance()->lineRender->lineRenderer;
+    auto& input = tw.engine().input();
+    input.SetPointerPosition(engine::WorldToScreen(tw.engine(), At(1)));
+    tw.Step();
+    input.SetPointerDown(true);
+    tw.Step();
+    input.SetPointerPosition(engine::WorldToScreen(tw.engine(), At(2)));
+    tw.Step();
+    EXPECT_EQ(drag->Material(), "line_invalid");
+    input.SetPointerPosition(engine::WorldToScreen(tw.engine(), At(4)));
+    tw.Step();
+    EXPECT_EQ(drag->Material(), "line_player");
+    EXPECT_NEAR(drag->TextureScale().x, 10.f, 1e-3) << "a 2-unit line tiles 10 times";
+    input.SetPointerDown(false);
+    tw.Step();
+    EXPECT_EQ(LineIds(), (std::vector<std::pair<int, int>>{{1, 4}}));
+    EXPECT_EQ(drag->PositionCount(), 0u) << "the drag line is cleared";
+    // A released drag over the barrier lays nothing.
+    tw.Drag(At(1), At(2));
+    EXPECT_EQ(LineIds().size(), 1u);
+}
+
+TEST_F(LineDrawingTest, SwipeFromTheGroundCutsOwnLinesOnlyAndASwipeFromABuildingIsADrag) {
+    Play({{1, Camp, Player, 20, -1, -3}, {2, Camp, Neutral, 40, -1, 3}, {3, Camp, AiA, 20, 1, 3}, {4, Camp, Neutral, 40, 1, -3}});
+    tw.Drag(At(1), At(2));
+    auto theirs = Lay(3, 4);
+    tw.Step();
+    ASSERT_EQ(Lines().AllLines().size(), 2u);
+    tw.Swipe({-2.f, 0.5f}, {2.f, 0.5f});  // across both lines
+    EXPECT_EQ(LineIds(), (std::vector<std::pair<int, int>>{{3, 4}})) << "only the player's line is cut";
+
+    tw.Drag(At(1), At(2));
+    ASSERT_EQ(Lines().AllLines().size(), 2u);
+    tw.Swipe(At(4), {-2.f, 0.f});  // starts on a building: a drag, no cut
+    EXPECT_EQ(Lines().AllLines().size(), 2u);
+}
+
+}  // namespace
