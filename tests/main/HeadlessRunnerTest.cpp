@@ -1,0 +1,125 @@
+// Whole battles through the game program's headless runner, driven by JSON fixtures.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "TestWorld.h"
+
+namespace {
+
+const std::string kFixtures = std::string(LINEHOLDS_FIXTURES) + "/battles/";
+
+struct GameRun {
+    int exitCode = -1;
+    std::string out;
+};
+
+GameRun Game(const std::string& args) {
+    GameRun r;
+    FILE* p = popen((std::string(LINEHOLDS_GAME_BINARY) + " --headless " + args + " 2>/dev/null").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+nlohmann::json Battle(const std::string& level, const std::string& extra = "") {
+    GameRun r = Game("--level-file " + kFixtures + level + " " + extra);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    return nlohmann::json::parse(r.out, nullptr, false);
+}
+
+const nlohmann::json* ActorIn(const nlohmann::json& report, int id) {
+    for (auto& a : report["actors"]) {
+        if (a["actorID"] == id) return &a;
+    }
+    return nullptr;
+}
+
+int CountEvents(const nlohmann::json& report, const std::string& type) {
+    int n = 0;
+    for (auto& e : report["events"]) n += e["type"] == type;
+    return n;
+}
+
+TEST(HeadlessRunnerTest, PlayerWinsByDragsAndTheLevelMovesOn) {
+    auto r = Battle("win_level.json", "--script " + kFixtures + "win_script.json");
+    EXPECT_EQ(r["result"], "won");
+    EXPECT_EQ(r["levelID"], 6) << "level 5 won: the next is 6";
+    EXPECT_EQ(CountEvents(r, "line_laid"), 2);
+    EXPECT_EQ(CountEvents(r, "capture"), 2);
+    EXPECT_GT(r["events"][0]["at"].get<double>(), 0.5) << "a drag takes a few frames from its step time";
+}
+
+TEST(HeadlessRunnerTest, ComputerOpponentTakesTheOnlyPlayerBuilding) {
+    auto r = Battle("loss_level.json");
+    EXPECT_EQ(r["result"], "lost");
+    EXPECT_EQ(r["levelID"], 6) << "a loss keeps the level";
+    ASSERT_NE(ActorIn(r, 1), nullptr);
+    EXPECT_EQ((*ActorIn(r, 1))["owner"], 2);
+}
+
+TEST(HeadlessRunnerTest, SwipeCutsThePlayersLine) {
+    auto r = Battle("cut_level.json", "--script " + kFixtures + "cut_script.json --max-seconds 4");
+    EXPECT_EQ(r["result"], "none");
+    ASSERT_EQ(CountEvents(r, "line_broken"), 1);
+    EXPECT_TRUE((*ActorIn(r, 1))["to"].empty());
+}
+
+TEST(HeadlessRunnerTest, TowerKillsPassingTroopsAndWeakensABuildingInRange) {
+    auto r = Battle("tower_level.json", "--script " + kFixtures + "tower_script.json --max-seconds 8");
+    EXPECT_EQ((*ActorIn(r, 2))["level"], 20) << "no troop reaches the far camp";
+    EXPECT_LT((*ActorIn(r, 4))["level"].get<int>(), 12);
+    EXPECT_EQ((*ActorIn(r, 4))["owner"], 0) << "towers never capture";
+}
+
+TEST(HeadlessRunnerTest, ComputerCampChoosesTheLowerScoredTargetFirst) {
+    auto r = Battle("ai_level.json", "--max-seconds 3");
+    ASSERT_GE(r["events"].size(), 2u);
+    EXPECT_EQ(r["events"][0]["to"], 3) << "the neutral camp scores lower than the player's";
+    EXPECT_EQ(r["events"][1]["to"], 2);
+}
+
+TEST(HeadlessRunnerTest, SameInputsGiveAByteIdenticalReport) {
+    const std::string args = "--level 3 --autoplay --seed 42 --max-seconds 60";
+    const GameRun a = Game(args), b = Game(args);
+    ASSERT_EQ(a.exitCode, 0);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out.find("\"result\""), std::string::npos);
+}
+
+TEST(HeadlessRunnerTest, BadInputExitsWithTwoAndWritesNoReport) {
+    TempDir dir;
+    const std::string report = dir.Path() + "/report.json";
+    const std::string cases[] = {
+        "--level-file " + kFixtures + "win_level.json --script " + kFixtures + "broken_script.json",
+        "--level-file " + kFixtures + "win_level.json --script " + kFixtures + "negative_time_script.json",
+        "--level-file " + kFixtures + "win_level.json --script " + kFixtures + "missing_actor_script.json",
+        "--level-file " + kFixtures + "broken_script.json",
+        "--no-such-flag",
+    };
+    for (auto& c : cases) {
+        GameRun r = Game(c + " --report " + report);
+        EXPECT_EQ(r.exitCode, 2) << c;
+        EXPECT_FALSE(std::filesystem::exists(report)) << c;
+    }
+    // The error names the file and the step.
+    FILE* p = popen((std::string(LINEHOLDS_GAME_BINARY) + " --headless --level-file " + kFixtures +
+                     "win_level.json --script " + kFixtures + "negative_time_script.json 2>&1 >/dev/null").c_str(), "r");
+    char buf[1024] = {};
+    const std::size_t n = fread(buf, 1, sizeof buf - 1, p);
+    pclose(p);
+    const std::string err(buf, n);
+    EXPECT_NE(err.find("negative_time_script.json: step 0"), std::string::npos) << err;
+}
+
+}  // namespace
