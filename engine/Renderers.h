@@ -22,9 +22,13 @@ public:
     void SetSortingOrder(int order) { _sortingOrder = order; }
     bool FlipX() const { return _flipX; }
     void SetFlipX(bool f) { _flipX = f; }
+    // How often the picture repeats across the sprite's size.
+    Vec2 Tiling() const { return _tiling; }
+    void SetTiling(Vec2 t) { _tiling = t; }
 
 private:
     std::string _sprite;
+    Vec2 _tiling{1, 1};
     Color _color;
     Vec2 _size{1, 1};
     int _sortingOrder = 0;
