@@ -13,6 +13,7 @@
 #include "battle/LineSystem.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/MainLoop.h"
 #include "engine/Gestures.h"
 #include "main/PlayerBot.h"
 
@@ -229,6 +230,24 @@ void HeadlessRunner::Subscribe() {
     });
 }
 
+namespace {
+
+// The runner's side of the shared frame loop: feeds script steps and bot gestures
+// before each frame, steps the fake clock after it.
+class BattleDriver final : public engine::FrameDriver {
+public:
+    BattleDriver(std::function<bool()> beforeFrame, std::function<void()> afterFrame)
+        : _before(std::move(beforeFrame)), _after(std::move(afterFrame)) {}
+    bool BeginFrame(engine::Engine& eng) override { return !eng.QuitRequested() && _before(); }
+    void EndFrame(engine::Engine&) override { _after(); }
+
+private:
+    std::function<bool()> _before;
+    std::function<void()> _after;
+};
+
+}  // namespace
+
 void HeadlessRunner::Run() {
     const double dt = 1.0 / _options.fps;
     engine::GestureQueue gestures;
@@ -236,25 +255,30 @@ void HeadlessRunner::Run() {
     auto& actors = App::Instance().GetSystem<ActorSystem>();
     std::size_t next = 0;
     auto* fake = _engine.time().fakeClock();
-    while (_battleTime < _options.maxSeconds) {
-        if (_resultAt && _battleTime >= *_resultAt + 2.0) break;
-        while (next < _steps.size() && _steps[next].at <= _battleTime + 1e-9) {
-            const auto& s = _steps[next++];
-            if (s.kind == ScriptStep::Kind::Drag) {
-                GameActor* a = actors.FindActorByID(s.fromActor);
-                GameActor* b = actors.FindActorByID(s.toActor);
-                if (a && b) gestures.Drag(a->transform().Position().xy(), b->transform().Position().xy());
-            } else {
-                gestures.Swipe(s.from, s.to);
+    BattleDriver driver(
+        [&] {
+            if (_battleTime >= _options.maxSeconds) return false;
+            if (_resultAt && _battleTime >= *_resultAt + 2.0) return false;
+            while (next < _steps.size() && _steps[next].at <= _battleTime + 1e-9) {
+                const auto& s = _steps[next++];
+                if (s.kind == ScriptStep::Kind::Drag) {
+                    GameActor* a = actors.FindActorByID(s.fromActor);
+                    GameActor* b = actors.FindActorByID(s.toActor);
+                    if (a && b) gestures.Drag(a->transform().Position().xy(), b->transform().Position().xy());
+                } else {
+                    gestures.Swipe(s.from, s.to);
+                }
             }
-        }
-        if (_options.autoplay && !_resultAt) bot.Update(_battleTime, gestures);
-        gestures.FeedFrame(_engine);
-        _engine.Tick();
-        if (fake) fake->Advance(dt);
-        _battleTime += dt;
-        if (afterFrame) afterFrame(_battleTime);
-    }
+            if (_options.autoplay && !_resultAt) bot.Update(_battleTime, gestures);
+            gestures.FeedFrame(_engine);
+            return true;
+        },
+        [&] {
+            if (fake) fake->Advance(dt);
+            _battleTime += dt;
+            if (afterFrame) afterFrame(_battleTime);
+        });
+    engine::RunMainLoop(_engine, driver);
     if (!_resultAt) _seconds = _options.maxSeconds;
 }
 
