@@ -24,15 +24,18 @@ inline std::optional<nlohmann::json> LoadConfigJson(const std::string& name) {
     return json;
 }
 
-// Loads assets/<name>.json into `target` through its Fields. False when there is no
-// usable asset.
+enum class AssetLoad { Loaded, Missing, Broken };
+
+// Loads assets/<name>.json into `target` through its Fields. A broken asset has
+// already said why in one log line.
 template <class T>
-bool LoadConfigAsset(const std::string& name, T& target) {
+AssetLoad LoadConfigAsset(const std::string& name, T& target) {
+    if (!engine::Engine::Get().resources().Exists(name)) return AssetLoad::Missing;
     auto json = LoadConfigJson(name);
-    if (!json) return false;
+    if (!json) return AssetLoad::Broken;
     ConfigReader reader(*json, name + ".json", engine::Engine::Get().log());
     target.Fields(reader);
-    return true;
+    return AssetLoad::Loaded;
 }
 }  // namespace detail
 
@@ -46,8 +49,11 @@ public:
     static T& Instance() {
         if (!cachedInstance) {
             auto loaded = std::make_unique<T>();
-            if (detail::LoadConfigAsset(ResourcePath(), *loaded)) {
+            const detail::AssetLoad result = detail::LoadConfigAsset(ResourcePath(), *loaded);
+            if (result == detail::AssetLoad::Loaded) {
                 Cache(std::move(loaded));
+            } else if (result == detail::AssetLoad::Broken) {
+                Cache(std::make_unique<T>());
             } else {
                 engine::Engine::Get().log().Write(engine::LogType::Warning,
                                                   "No instance of " + ResourcePath() + " found, using default values");

@@ -48,7 +48,7 @@ TEST_F(ConfigIOTest, InvalidJsonLogsOneLineWithFileLineAndColumnAndKeepsDefaults
     auto errors = Errors(world.log());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("BrokenSyntaxConfig.json:4:9: not valid JSON", 0), 0u) << errors[0];
-    EXPECT_TRUE(world.Logged(engine::LogType::Warning, "No instance of BrokenSyntaxConfig found, using default values"));
+    EXPECT_EQ(world.log().Count(engine::LogType::Warning), 0u) << "the syntax error is the one line; a broken asset is not missing";
 }
 
 TEST_F(ConfigIOTest, BadFieldFallsBackAloneAndTheOthersAreRead) {
