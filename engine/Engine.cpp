@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/Tween.h"
+#include "engine/UI.h"
 
 namespace engine {
 
@@ -25,6 +26,8 @@ Engine::Engine(EngineConfig config)
     assert(s_current == nullptr && "only one engine may exist at a time");
     _log.SetEcho(config.echoLog);
     s_current = this;
+    // The UI sits in front of the battlefield and takes the presses that land on it.
+    _eventSystem.SetFrontRaycaster([this](Vec2 pixels) -> Component* { return RaycastUI(_world, pixels); });
 }
 
 Engine::~Engine() {

@@ -44,6 +44,26 @@ GameObject* GameObject::FindChild(const std::string& name) const {
     return nullptr;
 }
 
+void GameObject::SetAsLastSibling() {
+    if (!_parent) return;
+    auto& sib = _parent->_children;
+    std::erase(sib, this);
+    sib.push_back(this);
+}
+
+void GameObject::SetAsFirstSibling() {
+    if (!_parent) return;
+    auto& sib = _parent->_children;
+    std::erase(sib, this);
+    sib.insert(sib.begin(), this);
+}
+
+int GameObject::SiblingIndex() const {
+    if (!_parent) return 0;
+    const auto& sib = _parent->_children;
+    return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
 GameObject* GameObject::Root() {
     GameObject* g = this;
     while (g->_parent) g = g->_parent;

@@ -37,6 +37,10 @@ public:
     void SetParent(GameObject* parent, bool worldPositionStays = false);
     const std::vector<GameObject*>& Children() const { return _children; }
     GameObject* FindChild(const std::string& name) const;
+    // Order among siblings decides drawing order in the UI (later is on top).
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+    int SiblingIndex() const;
     GameObject* Root();
 
     template <class T, class... Args>

@@ -38,6 +38,8 @@ void Input::BeginFrame() {
         _releaseEvent = false;
         _pressEvent = false;
     }
+    _text.swap(_rawText);
+    _rawText.clear();
     _downThisFrame.swap(_downEvents);
     _downEvents.clear();
     _upThisFrame.swap(_upEvents);
@@ -80,14 +82,30 @@ void SendTo(Component* target, F&& call) {
         if (auto* h = dynamic_cast<I*>(comp.get())) call(*h);
     }
 }
+
+// The nearest object, from the target up through its parents, that handles I.
+template <class I>
+Component* HandlerUp(Component* target) {
+    for (GameObject* g = target ? &target->gameObject() : nullptr; g; g = g->Parent()) {
+        for (auto& comp : g->Components()) {
+            if (comp->isActiveAndEnabled() && dynamic_cast<I*>(comp.get())) return comp.get();
+        }
+    }
+    return nullptr;
+}
 }  // namespace
 
 void EventSystem::Process(const Input& input, Physics2D& physics, const Camera* camera, const Screen& screen) {
     PointerEventData data;
     data.position = input.mousePosition();
     data.worldPosition = camera ? camera->ScreenToWorld(data.position, screen) : data.position;
+    data.pressPosition = _pressPosition;
+    data.delta = data.position - _lastPosition;
+    _lastPosition = data.position;
 
-    Component* over = PickAt(physics, data.worldPosition);
+    // The UI in front decides first; what it hits hides the battlefield behind it.
+    Component* front = _front ? _front(data.position) : nullptr;
+    Component* over = front ? front : PickAt(physics, data.worldPosition);
     Component* was = _hovered.Get();
     if (over != was) {
         SendTo<IPointerExitHandler>(was, [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
@@ -96,13 +114,34 @@ void EventSystem::Process(const Input& input, Physics2D& physics, const Camera* 
     }
     if (input.GetMouseButtonDown(0)) {
         Component* target = over ? over : _ground.Get();
+        if (front) target = HandlerUp<IPointerDownHandler>(front) ? HandlerUp<IPointerDownHandler>(front) : front;
         _pressed = MakeWeak(target);
+        _pressPosition = data.pressPosition = data.position;
+        _dragStarted = false;
+        _dragging = MakeWeak(front ? HandlerUp<IDragHandler>(front) : nullptr);
         SendTo<IPointerDownHandler>(target, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    }
+    if (input.GetMouseButton(0) && _dragging) {
+        if (!_dragStarted && (data.position - _pressPosition).Length() >= DragThreshold) {
+            _dragStarted = true;
+            SendTo<IDragHandler>(_dragging.Get(), [&](IDragHandler& h) { h.OnBeginDrag(data); });
+        }
+        if (_dragStarted) SendTo<IDragHandler>(_dragging.Get(), [&](IDragHandler& h) { h.OnDrag(data); });
     }
     if (input.GetMouseButtonUp(0)) {
         Component* target = _pressed.Get();
         _pressed.Reset();
         SendTo<IPointerUpHandler>(target, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+        if (_dragStarted) {
+            SendTo<IDragHandler>(_dragging.Get(), [&](IDragHandler& h) { h.OnEndDrag(data); });
+        } else if (target && front) {
+            // A click: released over the object that took the press.
+            Component* clicked = HandlerUp<IPointerClickHandler>(front);
+            if (clicked && clicked == HandlerUp<IPointerClickHandler>(target))
+                SendTo<IPointerClickHandler>(clicked, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+        }
+        _dragging.Reset();
+        _dragStarted = false;
     }
 }
 

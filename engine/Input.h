@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +17,15 @@ class Physics2D;
 class World;
 struct Screen;
 
+// Key codes of the keys the game reads (the same values SDL uses).
+namespace Key {
+constexpr int Backspace = 8;
+constexpr int Tab = 9;
+constexpr int Return = 13;
+constexpr int Escape = 27;
+constexpr int Space = 32;
+}  // namespace Key
+
 // The primary pointer (mouse or first touch) and the keyboard, as seen by the game
 // during one frame. The platform reports raw changes at any time; BeginFrame turns
 // them into this frame's presses and releases.
@@ -25,6 +36,8 @@ public:
     void SetPointerDown(bool down);
     void SetTouchCount(int n) { _rawTouchCount = n; }
     void KeyEvent(int key, bool down);
+    // Typed text (UTF-8), as the platform's text input reports it.
+    void TextEvent(const std::string& text) { _rawText += text; }
 
     // Game side. Button 0 is the primary pointer; other buttons read as up.
     Vec2 mousePosition() const { return _position; }
@@ -35,6 +48,8 @@ public:
     bool GetKey(int key) const { return _keys.count(key) != 0; }
     bool GetKeyDown(int key) const;
     bool GetKeyUp(int key) const;
+    // Text typed since the last frame.
+    const std::string& inputString() const { return _text; }
 
     void BeginFrame();
 
@@ -46,12 +61,15 @@ private:
     int _rawTouchCount = 0;
     std::unordered_set<int> _keys;
     std::vector<int> _downEvents, _upEvents, _downThisFrame, _upThisFrame;
+    std::string _rawText, _text;
 };
 
 // Position of a pointer event in screen pixels and in map units.
 struct PointerEventData {
     Vec2 position;
     Vec2 worldPosition;
+    Vec2 pressPosition;  // where the press began, in screen pixels
+    Vec2 delta;          // movement since the last frame, in screen pixels
 };
 
 // Components that want pointer events on their object's 2D shape implement these.
@@ -76,15 +94,32 @@ public:
     virtual void OnPointerExit(const PointerEventData& data) = 0;
 };
 
+class IPointerClickHandler {
+public:
+    virtual ~IPointerClickHandler() = default;
+    virtual void OnPointerClick(const PointerEventData& data) = 0;
+};
+class IDragHandler {
+public:
+    virtual ~IDragHandler() = default;
+    virtual void OnBeginDrag(const PointerEventData& data) = 0;
+    virtual void OnDrag(const PointerEventData& data) = 0;
+    virtual void OnEndDrag(const PointerEventData& data) = 0;
+};
+
 // Sends pointer events to the topmost object under the pointer that has a 2D shape
 // and a pointer handler (higher z is farther away; among equals the newer shape is
 // on top). A press on no such object goes to the ground receiver. The release goes
 // to the object where the press began, wherever the pointer is lifted.
 class EventSystem {
 public:
-    // A front layer (the UI) may claim a press first; it answers true when it took it.
-    using FrontLayer = bool (*)(void* context, const PointerEventData& data, int phase);
+    // The UI in front of the battlefield: returns the component hit at a screen
+    // position (a control, or a plain graphic that only blocks), or null.
+    using FrontRaycaster = std::function<Component*(Vec2 screenPixels)>;
+    // Pixels a held pointer must move before a press becomes a drag.
+    static constexpr float DragThreshold = 10.f;
 
+    void SetFrontRaycaster(FrontRaycaster raycaster) { _front = std::move(raycaster); }
     void SetGround(Component* ground) { _ground = MakeWeak(ground); }
     Component* Ground() const { return _ground.Get(); }
     void Process(const Input& input, Physics2D& physics, const Camera* camera, const Screen& screen);
@@ -95,7 +130,11 @@ public:
 private:
     Component* PickAt(Physics2D& physics, Vec2 world) const;
 
+    FrontRaycaster _front;
     Weak<Component> _ground;
+    Weak<Component> _dragging;
+    Vec2 _pressPosition, _lastPosition;
+    bool _dragStarted = false;
     Weak<Component> _hovered;
     Weak<Component> _pressed;
 };

@@ -67,6 +67,9 @@ struct Rect {
         return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
     }
     constexpr Vec2 Center() const { return {x + width / 2, y + height / 2}; }
+    constexpr Vec2 Size() const { return {width, height}; }
+    constexpr Vec2 Min() const { return {x, y}; }
+    constexpr Vec2 Max() const { return {x + width, y + height}; }
 };
 
 constexpr float Deg2Rad = 3.14159265358979f / 180.f;

@@ -81,6 +81,8 @@ public:
 
     // Enabled cameras in the order they were enabled (the last is the main one).
     std::vector<Weak<class Camera>>& Cameras() { return _cameras; }
+    // Enabled UI canvases in the order they were enabled.
+    std::vector<Weak<class Canvas>>& Canvases() { return _canvases; }
     Scheduler& scheduler() { return _scheduler; }
     LogSink& log() { return _log; }
 
@@ -112,6 +114,7 @@ private:
     std::vector<Weak<GameObject>> _destroyQueue;
     std::vector<Weak<Component>> _destroyComponentQueue;
     std::vector<Weak<class Camera>> _cameras;
+    std::vector<Weak<class Canvas>> _canvases;
     std::map<std::string, TemplateBuilder> _templates;
     std::map<std::string, SceneBuilder> _scenes;
     std::optional<std::string> _pendingScene;

@@ -1,0 +1,205 @@
+#include "engine/UI.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+
+namespace engine {
+
+// ---- RectTransform -------------------------------------------------------------
+
+void RectTransform::SetFixed(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivotAt) {
+    anchorMin = anchorMax = anchor;
+    pivot = pivotAt;
+    anchoredPosition = position;
+    sizeDelta = size;
+}
+
+void RectTransform::SetStretch(float left, float bottom, float right, float top) {
+    anchorMin = {0, 0};
+    anchorMax = {1, 1};
+    pivot = {0.5f, 0.5f};
+    anchoredPosition = {(left - right) / 2, (bottom - top) / 2};
+    sizeDelta = {-(left + right), -(bottom + top)};
+}
+
+Rect RectTransform::LocalRect(const Rect& parent) const {
+    const Vec2 aMin{parent.x + parent.width * anchorMin.x, parent.y + parent.height * anchorMin.y};
+    const Vec2 aMax{parent.x + parent.width * anchorMax.x, parent.y + parent.height * anchorMax.y};
+    const Vec2 size = (aMax - aMin) + sizeDelta;
+    const Vec2 pivotPos = Vec2{Lerp(aMin.x, aMax.x, pivot.x), Lerp(aMin.y, aMax.y, pivot.y)} + anchoredPosition;
+    return {pivotPos.x - size.x * pivot.x, pivotPos.y - size.y * pivot.y, size.x, size.y};
+}
+
+Rect RectTransform::WorldRect() const {
+    const GameObject* parentObj = gameObject().Parent();
+    const RectTransform* parent = parentObj ? parentObj->GetComponent<RectTransform>() : nullptr;
+    Rect parentRect;
+    if (parent) {
+        parentRect = parent->WorldRect();
+    } else if (const Canvas* c = gameObject().GetComponent<Canvas>()) {
+        return c->CanvasRect();
+    }
+    Rect r = LocalRect(parentRect);
+    // A scale on the transform grows the rectangle around its pivot (pulses, pops).
+    const Vec3 s = transform().LocalScale();
+    if (s.x != 1 || s.y != 1) {
+        const Vec2 p{r.x + r.width * pivot.x, r.y + r.height * pivot.y};
+        r = {p.x - (p.x - r.x) * s.x, p.y - (p.y - r.y) * s.y, r.width * s.x, r.height * s.y};
+    }
+    return r;
+}
+
+Canvas* RectTransform::GetCanvas() const { return gameObject().GetComponentInParent<Canvas>(); }
+
+// ---- Canvas ----------------------------------------------------------------------
+
+float Canvas::ScaleFactor() const {
+    const Screen& screen = Engine::Get().screen();
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.width <= 0 || screen.height <= 0) return 1;
+    const float logW = std::log2(static_cast<float>(screen.width) / referenceResolution.x);
+    const float logH = std::log2(static_cast<float>(screen.height) / referenceResolution.y);
+    return std::pow(2.f, Lerp(logW, logH, Clamp01(matchWidthOrHeight)));
+}
+
+Rect Canvas::CanvasRect() const {
+    const Screen& screen = Engine::Get().screen();
+    const float k = ScaleFactor();
+    return {0, 0, static_cast<float>(screen.width) / k, static_cast<float>(screen.height) / k};
+}
+
+Vec2 Canvas::CanvasToScreen(Vec2 canvas) const {
+    const float k = ScaleFactor();
+    return {canvas.x * k, static_cast<float>(Engine::Get().screen().height) - canvas.y * k};
+}
+
+Vec2 Canvas::ScreenToCanvas(Vec2 pixels) const {
+    const float k = ScaleFactor();
+    return {pixels.x / k, (static_cast<float>(Engine::Get().screen().height) - pixels.y) / k};
+}
+
+void Canvas::OnEnable() { world().Canvases().push_back(MakeWeak(this)); }
+
+void Canvas::OnDisable() {
+    std::erase_if(world().Canvases(), [this](const Weak<Canvas>& w) { return !w || w.Get() == this; });
+}
+
+// ---- Graphics --------------------------------------------------------------------
+
+RectTransform* Graphic::rect() const { return gameObject().GetComponent<RectTransform>(); }
+
+Color Graphic::EffectiveColor() const {
+    Color c = color;
+    for (const GameObject* g = &gameObject(); g; g = g->Parent()) {
+        if (const auto* group = g->GetComponent<CanvasGroup>()) c.a *= group->alpha;
+    }
+    return c;
+}
+
+bool Graphic::Raycastable() const {
+    if (!raycastTarget || !isActiveAndEnabled()) return false;
+    for (const GameObject* g = &gameObject(); g; g = g->Parent()) {
+        if (const auto* group = g->GetComponent<CanvasGroup>()) {
+            if (!group->blocksRaycasts) return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+TextMeasurer& Measurer() {
+    static TextMeasurer m;
+    return m;
+}
+}  // namespace
+
+void SetTextMeasurer(TextMeasurer measurer) { Measurer() = std::move(measurer); }
+
+Vec2 MeasureText(const std::string& text, float fontSize, bool bold, const std::string& font) {
+    if (Measurer()) return Measurer()(text, fontSize, bold, font);
+    // Without a font: an average glyph is a little over half the size wide.
+    std::size_t longest = 0, current = 0, lines = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(text[i]);
+        if (ch == '\n') {
+            longest = std::max(longest, current);
+            current = 0;
+            ++lines;
+        } else if ((ch & 0xC0) != 0x80) {
+            ++current;  // count code points, not bytes
+        }
+    }
+    longest = std::max(longest, current);
+    return {static_cast<float>(longest) * fontSize * (bold ? 0.6f : 0.55f), static_cast<float>(lines) * fontSize * 1.2f};
+}
+
+Vec2 Text::PreferredSize() const { return MeasureText(text, fontSize, bold, font); }
+
+GameObject* CreateUIObject(World& world, const std::string& name, GameObject* parent, bool active) {
+    GameObject* go = world.CreateGameObject(name, parent, false);
+    go->AddComponent<RectTransform>();
+    if (active) go->SetActive(true);
+    return go;
+}
+
+// ---- Raycasts and drawing order ------------------------------------------------
+
+namespace {
+std::vector<Canvas*> SortedCanvases(World& world) {
+    std::vector<Canvas*> out;
+    for (auto& w : world.Canvases()) {
+        if (Canvas* c = w.Get(); c && c->isActiveAndEnabled() && !c->gameObject().Parent()) out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+void Collect(GameObject& go, std::vector<Graphic*>& out) {
+    if (!go.activeInHierarchy()) return;
+    for (auto& c : go.Components()) {
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) out.push_back(g);
+    }
+    for (GameObject* child : go.Children()) Collect(*child, out);
+}
+}  // namespace
+
+void CollectGraphics(World& world, std::vector<Graphic*>& out) {
+    for (Canvas* c : SortedCanvases(world)) Collect(c->gameObject(), out);
+}
+
+namespace {
+// Children are drawn over their parent and later siblings over earlier ones, so the
+// search runs the other way round.
+Graphic* HitIn(GameObject& go, Vec2 canvasPoint) {
+    if (!go.activeInHierarchy()) return nullptr;
+    const auto& kids = go.Children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        if (Graphic* g = HitIn(**it, canvasPoint)) return g;
+    }
+    const auto& comps = go.Components();
+    for (auto it = comps.rbegin(); it != comps.rend(); ++it) {
+        auto* g = dynamic_cast<Graphic*>(it->get());
+        if (!g || !g->Raycastable()) continue;
+        if (const RectTransform* rt = g->rect(); rt && rt->WorldRect().Contains(canvasPoint)) return g;
+    }
+    return nullptr;
+}
+}  // namespace
+
+Graphic* RaycastUI(World& world, Vec2 screenPixels) {
+    // A handful of canvases: a fixed buffer keeps the per-frame raycast allocation-free.
+    Canvas* canvases[64];
+    std::size_t n = 0;
+    for (auto& w : world.Canvases()) {
+        if (Canvas* c = w.Get(); c && c->isActiveAndEnabled() && !c->gameObject().Parent() && n < 64) canvases[n++] = c;
+    }
+    std::stable_sort(canvases, canvases + n, [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (std::size_t i = n; i-- > 0;) {  // top canvas first
+        if (Graphic* g = HitIn(canvases[i]->gameObject(), canvases[i]->ScreenToCanvas(screenPixels))) return g;
+    }
+    return nullptr;
+}
+
+}  // namespace engine
