@@ -21,7 +21,8 @@ bool Shape2D::Overlaps(const Shape2D& o) const {
     const Shape2D& box = kind == Kind::Box ? *this : o;
     const Shape2D& circle = kind == Kind::Box ? o : *this;
     const Vec2 blo = box.Min(), bhi = box.Max();
-    const Vec2 nearest{std::clamp(circle.center.x, blo.x, bhi.x), std::clamp(circle.center.y, blo.y, bhi.y)};
+    const Vec2 nearest{std::clamp(circle.center.x, blo.x, bhi.x),
+                       std::clamp(circle.center.y, blo.y, bhi.y)};
     const float r = circle.halfExtents.x;
     return (circle.center - nearest).SqrLength() <= r * r;
 }
@@ -58,9 +59,13 @@ Rect Collider2D::Bounds() const {
     return {lo.x, lo.y, s.halfExtents.x * 2, s.halfExtents.y * 2};
 }
 
-bool Collider2D::OverlapPoint(Vec2 point) const { return WorldShape().Contains(point); }
+bool Collider2D::OverlapPoint(Vec2 point) const {
+    return WorldShape().Contains(point);
+}
 
-bool Collider2D::TakesPart() const { return isActiveAndEnabled() && !gameObject().IsDestroyPending(); }
+bool Collider2D::TakesPart() const {
+    return isActiveAndEnabled() && !gameObject().IsDestroyPending();
+}
 
 void Collider2D::OnEnable() {
     if (Engine* e = Engine::TryGet()) e->physics().Register(*this);
@@ -71,7 +76,9 @@ void Collider2D::OnDisable() {
 }
 
 // A collider destroyed while its object is inactive gets no OnDisable first.
-void Collider2D::OnDestroy() { OnDisable(); }
+void Collider2D::OnDestroy() {
+    OnDisable();
+}
 
 Vec2 BoxCollider2D::ScaledHalfExtents(Vec2 scale) const {
     return {std::abs(_size.x) * scale.x * 0.5f, std::abs(_size.y) * scale.y * 0.5f};

@@ -40,7 +40,7 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
     // Contacts, from Physics2D after Update: sent to every enabled component of
-    // both objects. `other` is the collider on the far side of the pair.
+    // both objects but the pair's own colliders. `other` is the far side's collider.
     virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
     // Only for pairs that separate while both still take part.
     virtual void OnTriggerExit2D(Collider2D& /*other*/) {}

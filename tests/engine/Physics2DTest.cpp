@@ -26,13 +26,16 @@ using Hook = std::function<void(const std::string& tag, Collider2D& other)>;
 // Writes "tag+other" on a begin and "tag-other" on an end of contact.
 class ContactLog : public engine::Component {
 public:
-    ContactLog(Events& out, std::string tag, const Hook* hook = nullptr) : _out(out), _tag(std::move(tag)), _hook(hook) {}
+    ContactLog(Events& out, std::string tag, const Hook* hook = nullptr)
+        : _out(out), _tag(std::move(tag)), _hook(hook) {}
     void OnTriggerEnter2D(Collider2D& other) override {
         _out.push_back(_tag + "+" + other.gameObject().Name());
         // Nothing of this component is touched after the hook: it may destroy us.
         if (const Hook* hook = _hook; hook && *hook) (*hook)(_tag, other);
     }
-    void OnTriggerExit2D(Collider2D& other) override { _out.push_back(_tag + "-" + other.gameObject().Name()); }
+    void OnTriggerExit2D(Collider2D& other) override {
+        _out.push_back(_tag + "-" + other.gameObject().Name());
+    }
 
 private:
     Events& _out;
@@ -50,7 +53,8 @@ protected:
         go->transform().SetPosition(pos);
         return go;
     }
-    GameObject* Box(const std::string& name, Vec2 pos, Vec2 size = {1, 1}, GameObject* parent = nullptr) {
+    GameObject* Box(const std::string& name, Vec2 pos, Vec2 size = {1, 1},
+                    GameObject* parent = nullptr) {
         GameObject* go = Make(name, pos, parent);
         go->AddComponent<BoxCollider2D>(size);
         go->AddComponent<ContactLog>(events, name);
@@ -83,7 +87,8 @@ TEST_F(Physics2DTest, BeginsOnceWhenShapesStartTouchingAndAgainAfterSeparating) 
         bool circleA, circleB;
     };
     // Unit boxes and circles of radius 0.5: edges meet exactly at a distance of 1.
-    const Case cases[] = {{"box-box", false, false}, {"circle-circle", true, true}, {"box-circle", false, true}};
+    const Case cases[] = {
+        {"box-box", false, false}, {"circle-circle", true, true}, {"box-circle", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameObject* a = c.circleA ? Circle("A", {0, 0}, 0.5f) : Box("A", {0, 0});
@@ -116,15 +121,33 @@ TEST_F(Physics2DTest, ExactShapesDecideContactsWhereBoundsOverlap) {
     };
     const Case cases[] = {
         {"boxes corner to corner", {false, {0, 0}, {1, 1}}, {false, {1, 1}, {1, 1}}, true},
-        {"circles whose bounds overlap", {true, {0, 0}, {0.5f, 0}}, {true, {0.8f, 0.8f}, {0.5f, 0}}, false},
-        {"circle off a box corner", {false, {0, 0}, {1, 1}}, {true, {0.9f, 0.9f}, {0.5f, 0}}, false},
+        {"circles whose bounds overlap",
+         {true, {0, 0}, {0.5f, 0}},
+         {true, {0.8f, 0.8f}, {0.5f, 0}},
+         false},
+        {"circle off a box corner",
+         {false, {0, 0}, {1, 1}},
+         {true, {0.9f, 0.9f}, {0.5f, 0}},
+         false},
         {"circle over a box edge", {false, {0, 0}, {1, 1}}, {true, {0.95f, 0.3f}, {0.5f, 0}}, true},
         {"circle inside a box", {false, {0, 0}, {4, 4}}, {true, {0.5f, 0.5f}, {0.1f, 0}}, true},
-        {"boxes sharing many cells", {false, {0.2f, 0.2f}, {3.5f, 3.5f}}, {false, {2, 1}, {3.5f, 3.5f}}, true},
-        {"huge box and a small one", {false, {0, 0}, {100, 100}}, {false, {30, -20}, {0.3f, 0.3f}}, true},
-        {"huge box and a far circle", {false, {0, 0}, {100, 100}}, {true, {51, 0}, {0.5f, 0}}, false},
+        {"boxes sharing many cells",
+         {false, {0.2f, 0.2f}, {3.5f, 3.5f}},
+         {false, {2, 1}, {3.5f, 3.5f}},
+         true},
+        {"huge box and a small one",
+         {false, {0, 0}, {100, 100}},
+         {false, {30, -20}, {0.3f, 0.3f}},
+         true},
+        {"huge box and a far circle",
+         {false, {0, 0}, {100, 100}},
+         {true, {51, 0}, {0.5f, 0}},
+         false},
         {"two huge boxes", {false, {0, 0}, {100, 100}}, {false, {60, 60}, {30, 30}}, true},
-        {"far from the origin", {false, {-5000.2f, 7000}, {1, 1}}, {true, {-5001, 7000.5f}, {0.5f, 0}}, true},
+        {"far from the origin",
+         {false, {-5000.2f, 7000}, {1, 1}},
+         {true, {-5001, 7000.5f}, {0.5f, 0}},
+         true},
     };
     auto make = [&](const char* name, const Shape& s) {
         return s.circle ? Circle(name, s.pos, s.size.x) : Box(name, s.pos, s.size);
@@ -167,16 +190,19 @@ TEST_F(Physics2DTest, ShapesFollowOffsetParentPositionAndLossyScale) {
 TEST_F(Physics2DTest, ObjectsThatLeaveArePassedOverAndBeginAgainOnReturn) {
     struct Case {
         const char* name;
-        std::function<void(GameObject& a)> leave, back;  // no way back when `back` is empty
+        std::function<void(GameObject&a)> leave, back;  // no way back when `back` is empty
     };
     const Case cases[] = {
-        {"object deactivated", [](GameObject& a) { a.SetActive(false); }, [](GameObject& a) { a.SetActive(true); }},
+        {"object deactivated", [](GameObject& a) { a.SetActive(false); },
+         [](GameObject& a) { a.SetActive(true); }},
         {"parent deactivated", [](GameObject& a) { a.Parent()->SetActive(false); },
          [](GameObject& a) { a.Parent()->SetActive(true); }},
-        {"collider disabled", [](GameObject& a) { a.GetComponent<BoxCollider2D>()->SetEnabled(false); },
+        {"collider disabled",
+         [](GameObject& a) { a.GetComponent<BoxCollider2D>()->SetEnabled(false); },
          [](GameObject& a) { a.GetComponent<BoxCollider2D>()->SetEnabled(true); }},
         {"object destroyed", [](GameObject& a) { a.world().Destroy(&a); }, nullptr},
-        {"collider destroyed", [](GameObject& a) { a.world().Destroy(a.GetComponent<BoxCollider2D>()); }, nullptr},
+        {"collider destroyed",
+         [](GameObject& a) { a.world().Destroy(a.GetComponent<BoxCollider2D>()); }, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,8 +231,10 @@ TEST_F(Physics2DTest, CallbacksMayRemoveEitherObjectWhileContactsAreBeingSent) {
         {"Destroy", [](GameObject& g) { g.world().Destroy(&g); }},
         {"DestroyImmediate", [](GameObject& g) { g.world().DestroyImmediate(&g); }},
         {"deactivate", [](GameObject& g) { g.SetActive(false); }},
-        {"disable collider", [](GameObject& g) { g.GetComponent<BoxCollider2D>()->SetEnabled(false); }},
-        {"destroy collider", [](GameObject& g) { g.world().Destroy(g.GetComponent<BoxCollider2D>()); }},
+        {"disable collider",
+         [](GameObject& g) { g.GetComponent<BoxCollider2D>()->SetEnabled(false); }},
+        {"destroy collider",
+         [](GameObject& g) { g.world().Destroy(g.GetComponent<BoxCollider2D>()); }},
     };
     // Pairs go out as (X,Y), (X,Z), (Y,Z). X's first component acts on its first contact.
     for (const Case& c : cases) {
@@ -223,10 +251,12 @@ TEST_F(Physics2DTest, CallbacksMayRemoveEitherObjectWhileContactsAreBeingSent) {
             x->AddComponent<ContactLog>(events, "X1", &hook);
             x->AddComponent<ContactLog>(events, "X2");
             x->AddComponent<ContactLog>(events, "Xoff")->SetEnabled(false);
-            const engine::Weak<GameObject> objects[] = {engine::MakeWeak(x), engine::MakeWeak(Box("Y", {0.2f, 0})),
+            const engine::Weak<GameObject> objects[] = {engine::MakeWeak(x),
+                                                        engine::MakeWeak(Box("Y", {0.2f, 0})),
                                                         engine::MakeWeak(Box("Z", {0, 0.2f}))};
 
-            const Events expected = onSelf ? Events{"X1+Y", "Y+Z", "Z+Y"} : Events{"X1+Y", "X1+Z", "X2+Z", "Z+X"};
+            const Events expected =
+                onSelf ? Events{"X1+Y", "Y+Z", "Z+Y"} : Events{"X1+Y", "X1+Z", "X2+Z", "Z+X"};
             EXPECT_EQ(Step(), expected);
             EXPECT_EQ(Step(), None) << "the survivors stay in touch";
             for (const auto& g : objects) world().DestroyImmediate(g.Get());
@@ -246,8 +276,8 @@ TEST_F(Physics2DTest, CategoryAndMaskKeepBuildingsApart) {
     Collider2D* t2 = tag(Box("T2", {0.1f, 0}), Troop, Troop | Building);
     tag(Box("B1", {0.2f, 0}), Building, Troop);
     tag(Box("B2", {0.3f, 0}), Building, Troop);
-    EXPECT_EQ(Step(), (Events{"T1+T2", "T2+T1", "T1+B1", "B1+T1", "T1+B2", "B2+T1", "T2+B1", "B1+T2", "T2+B2",
-                              "B2+T2"}));
+    EXPECT_EQ(Step(), (Events{"T1+T2", "T2+T1", "T1+B1", "B1+T1", "T1+B2", "B2+T1", "T2+B1",
+                              "B1+T2", "T2+B2", "B2+T2"}));
     t2->SetMask(Building);  // T2 stops seeing troops: that pair ends, the others stay
     EXPECT_EQ(Step(), (Events{"T1-T2", "T2-T1"}));
 }
@@ -267,13 +297,15 @@ TEST_F(Physics2DTest, ContactsFollowTheOrderCollidersBeganTakingPart) {
     // A row of touching unit boxes at x = 0.9 i, made in a scrambled order.
     const int order[] = {3, 0, 5, 1, 4, 2};
     std::vector<GameObject*> made;
-    for (int i : order) made.push_back(Box("N" + std::to_string(i), {0.9f * static_cast<float>(i), 0}));
+    for (int i : order)
+        made.push_back(Box("N" + std::to_string(i), {0.9f * static_cast<float>(i), 0}));
     auto expectedFor = [&](const std::vector<int>& seq) {
         Events out;
         for (std::size_t p = 0; p < seq.size(); ++p) {
             for (std::size_t q = p + 1; q < seq.size(); ++q) {
                 if (std::abs(seq[p] - seq[q]) != 1) continue;
-                const std::string a = "N" + std::to_string(seq[p]), b = "N" + std::to_string(seq[q]);
+                const std::string a = "N" + std::to_string(seq[p]),
+                                  b = "N" + std::to_string(seq[q]);
                 out.push_back(a + "+" + b);
                 out.push_back(b + "+" + a);
             }
@@ -328,15 +360,17 @@ TEST_F(Physics2DTest, OverlapQueriesSeeShapesWhereTheyAreNow) {
     b->transform().SetPosition({5, 5});  // moved since the last step
     c->SetActive(false);
     EXPECT_EQ(names(physics().OverlapPoint({0.9f, 0.1f})), (Names{"A"}));
-    EXPECT_EQ(names(physics().OverlapPoint({5.3f, 5.3f})), (Names{"B"})) << "inside the circle's radius";
+    EXPECT_EQ(names(physics().OverlapPoint({5.3f, 5.3f})), (Names{"B"}))
+        << "inside the circle's radius";
     EXPECT_EQ(names(physics().OverlapPoint({5.4f, 5.4f})), Names{}) << "inside its bounds only";
     EXPECT_EQ(names(physics().OverlapCircle({4, 4}, 0.9f)), Names{});
     EXPECT_EQ(names(physics().OverlapCircle({4, 4}, 1)), (Names{"B"}));
     EXPECT_EQ(names(physics().OverlapCircle({2.5f, 0}, 1.5f)), (Names{"A"}));
 }
 
-// The hash against a brute-force count over a moving mixed crowd, at cell sizes
-// well below, near and above the common shape size.
+// The grid against a brute-force count over a moving mixed crowd, at cell sizes
+// well below, near and above the common shape size, in one block of cells and
+// split in two far-apart groups (which makes the grid hash its cells).
 TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
     physics().SetCellSize(0);
     EXPECT_TRUE(tw.Logged(engine::LogType::Warning, "cell size"));
@@ -364,22 +398,36 @@ TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
         if (a.circle && b.circle) return d.Length() <= a.half.x + b.half.x;
         const Body& box = a.circle ? b : a;
         const Vec2 c = a.circle ? pa : pb, p = a.circle ? pb : pa;
-        const Vec2 q{std::clamp(c.x, p.x - box.half.x, p.x + box.half.x), std::clamp(c.y, p.y - box.half.y, p.y + box.half.y)};
+        const Vec2 q{std::clamp(c.x, p.x - box.half.x, p.x + box.half.x),
+                     std::clamp(c.y, p.y - box.half.y, p.y + box.half.y)};
         const float r = a.circle ? a.half.x : b.half.x;
         return (c - q).Length() <= r;
     };
 
-    for (float cell : {0.25f, 1.0f, 4.0f}) {
-        SCOPED_TRACE(cell);
-        physics().SetCellSize(cell);
+    struct Layout {
+        float cell;
+        Vec2 farGroup;  // where every other body is moved to
+    };
+    const Layout layouts[] = {{0.25f, {0, 0}},
+                              {1.0f, {0, 0}},
+                              {4.0f, {0, 0}},
+                              {0.25f, {5000, -3000}},
+                              {1.0f, {-800, 900}}};
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(testing::Message()
+                     << "cell " << layout.cell << ", far group at " << layout.farGroup.x);
+        physics().SetCellSize(layout.cell);
         engine::Random& rnd = tw.engine().random();
         rnd.InitState(7);
         std::vector<Body> bodies;
         std::vector<std::pair<int, int>> got;
         for (int i = 0; i < 160; ++i) {
-            GameObject* go = Make(std::to_string(i), {rnd.Range(0.f, 12.f), rnd.Range(0.f, 12.f)});
+            const Vec2 origin = i % 2 ? layout.farGroup : Vec2{};
+            GameObject* go =
+                Make(std::to_string(i), origin + Vec2{rnd.Range(0.f, 12.f), rnd.Range(0.f, 12.f)});
             const bool circle = rnd.Value() < 0.4f;
-            const float size = i % 40 == 0 ? 9.f : rnd.Range(0.05f, 1.5f);  // a few span the hash's limit
+            const float size =
+                i % 40 == 0 ? 9.f : rnd.Range(0.05f, 1.5f);  // a few span the hash's limit
             if (circle) {
                 go->AddComponent<CircleCollider2D>(size / 2);
                 bodies.push_back({go, true, {size / 2, size / 2}});
@@ -390,7 +438,8 @@ TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
             }
             go->AddComponent<Log>(got, i);
         }
-        std::vector<std::vector<bool>> before(bodies.size(), std::vector<bool>(bodies.size(), false));
+        std::vector<std::vector<bool>> before(bodies.size(),
+                                              std::vector<bool>(bodies.size(), false));
         for (int frame = 0; frame < 20; ++frame) {
             got.clear();
             tw.Step();
@@ -408,7 +457,8 @@ TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
             ASSERT_EQ(got, expected) << "frame " << frame;
             for (Body& b : bodies) {
                 const Vec3 p = b.go->transform().Position();
-                b.go->transform().SetPosition({p.x + rnd.Range(-0.3f, 0.3f), p.y + rnd.Range(-0.3f, 0.3f)});
+                b.go->transform().SetPosition(
+                    {p.x + rnd.Range(-0.3f, 0.3f), p.y + rnd.Range(-0.3f, 0.3f)});
             }
         }
         for (Body& b : bodies) world().DestroyImmediate(b.go);
