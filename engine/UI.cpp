@@ -80,6 +80,13 @@ Vec2 Canvas::ScreenToCanvas(Vec2 pixels) const {
     return {pixels.x / k, (static_cast<float>(Engine::Get().screen().height) - pixels.y) / k};
 }
 
+bool Canvas::IsRootCanvas() const {
+    for (const GameObject* g = gameObject().Parent(); g; g = g->Parent()) {
+        if (g->GetComponent<Canvas>()) return false;
+    }
+    return true;
+}
+
 void Canvas::OnEnable() { world().Canvases().push_back(MakeWeak(this)); }
 
 void Canvas::OnDisable() {
@@ -150,7 +157,7 @@ namespace {
 std::vector<Canvas*> SortedCanvases(World& world) {
     std::vector<Canvas*> out;
     for (auto& w : world.Canvases()) {
-        if (Canvas* c = w.Get(); c && c->isActiveAndEnabled() && !c->gameObject().Parent()) out.push_back(c);
+        if (Canvas* c = w.Get(); c && c->isActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
@@ -193,7 +200,7 @@ Graphic* RaycastUI(World& world, Vec2 screenPixels) {
     Canvas* canvases[64];
     std::size_t n = 0;
     for (auto& w : world.Canvases()) {
-        if (Canvas* c = w.Get(); c && c->isActiveAndEnabled() && !c->gameObject().Parent() && n < 64) canvases[n++] = c;
+        if (Canvas* c = w.Get(); c && c->isActiveAndEnabled() && c->IsRootCanvas() && n < 64) canvases[n++] = c;
     }
     std::stable_sort(canvases, canvases + n, [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (std::size_t i = n; i-- > 0;) {  // top canvas first

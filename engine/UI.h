@@ -50,6 +50,8 @@ public:
     Rect CanvasRect() const;
     Vec2 CanvasToScreen(Vec2 canvas) const;
     Vec2 ScreenToCanvas(Vec2 pixels) const;
+    // Not inside another canvas: drawn and hit-tested on its own, by its sort order.
+    bool IsRootCanvas() const;
 
     void OnEnable() override;
     void OnDisable() override;
