@@ -6,6 +6,7 @@
 #include "battle/LineSystem.h"
 #include "engine/Engine.h"
 #include "framework/JobUtils.h"
+#include "framework/Dialog.h"
 #include "framework/Log.h"
 
 App::App() {
@@ -40,7 +41,17 @@ void App::UnloadSystem() {
     _systemGroup->UnregisterSystem<LevelSystem>();
 }
 
-void App::EnterGame() { ::SceneManager::LoadScene(::SceneManager::GameStageScene, LoadSceneMode::Single); }
+void App::EnterGame() {
+    ::SceneManager::LoadScene(::SceneManager::GameStageScene, LoadSceneMode::Single);
+    // The GameFlow_EnterGame event joins here with the analytics hub.
+    if (!_clearDialogs) {
+        _clearDialogs = [] {
+            using Veyloft::Dialog::DialogManager;
+            if (DialogManager::IsInited()) DialogManager::Instance()->ClearAllDialog();
+        };
+    }
+    JobUtils::Delay(1.5f, _clearDialogs);
+}
 
 void App::EnterGameWithChangeScene() {
     JobUtils::Delay(0.5f, [] { App::Instance().EnterGame(); });

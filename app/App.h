@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "app/AppModel.h"
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<::SceneManager> _sceneManager;
     std::unique_ptr<::GameStatic> _gameStatic;
     std::unique_ptr<AppRemoteConfig> _remoteConfig;
+    std::function<void()> _clearDialogs;  // made once, reused by every EnterGame
     bool _isBasicComponentLoaded = false;
     std::uint32_t _seed = 0;
 };

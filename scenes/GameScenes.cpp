@@ -13,6 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "engine/World.h"
+#include "framework/Dialog.h"
 #include "framework/JobManager.h"
 #include "scenes/ActorTemplates.h"
 
@@ -21,6 +22,8 @@ void BuildBasicComponent(engine::GameObject& root) {
     root.SetName("BasicComponent");
     root.AddComponent<BasicComponent>();
     root.AddComponent<JobManager>();
+    root.AddComponent<Veyloft::Dialog::DialogManager>();
+    root.AddComponent<Veyloft::Dialog::UICamera>();
 }
 
 void BuildLoadingScene(engine::World& world) {
