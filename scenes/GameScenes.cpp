@@ -13,17 +13,41 @@
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "engine/World.h"
+#include "engine/UI.h"
 #include "framework/Dialog.h"
+#include "framework/FloatingWindow.h"
 #include "framework/JobManager.h"
 #include "scenes/ActorTemplates.h"
 
 namespace {
+// The toast sits above every dialog.
+void BuildToast(engine::GameObject& root) {
+    engine::World& w = root.world();
+    engine::GameObject* canvasObj = engine::CreateUIObject(w, "FloatingWindow", &root);
+    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 1000;
+    auto* toast = canvasObj->AddComponent<FloatingWindow>();
+    engine::GameObject* panel = engine::CreateUIObject(w, "Panel", canvasObj, false);
+    panel->GetComponent<engine::RectTransform>()->SetFixed({0.5f, 0.5f}, {0, 200}, {760, 130});
+    auto* bg = panel->AddComponent<engine::Image>();
+    bg->color = engine::Color::RGBA8(20, 24, 36, 220);
+    bg->cornerRadius = 30;
+    bg->raycastTarget = false;
+    toast->_mainGroup = panel->AddComponent<engine::CanvasGroup>();
+    toast->_mainGroup->blocksRaycasts = false;
+    engine::GameObject* label = engine::CreateUIObject(w, "Text", panel);
+    label->GetComponent<engine::RectTransform>()->SetStretch(30, 10, 30, 10);
+    toast->_text = label->AddComponent<engine::Text>();
+    toast->_text->fontSize = 44;
+    toast->_mainPanel = panel;
+}
+
 void BuildBasicComponent(engine::GameObject& root) {
     root.SetName("BasicComponent");
     root.AddComponent<BasicComponent>();
     root.AddComponent<JobManager>();
     root.AddComponent<Veyloft::Dialog::DialogManager>();
     root.AddComponent<Veyloft::Dialog::UICamera>();
+    BuildToast(root);
 }
 
 void BuildLoadingScene(engine::World& world) {
