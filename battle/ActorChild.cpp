@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "battle/ActorConfig.h"
 #include "battle/ActorSystem.h"
+#include "battle/GameEffectManager.h"
 #include "battle/GameFightActor.h"
 #include "engine/Collider2D.h"
 #include "engine/Engine.h"
@@ -107,7 +108,7 @@ void ActorChild::OnTriggerEnter2D(engine::Collider2D& other) {
         if (o->ChildData.groupType == ChildData.groupType) return;
         if (lineModel && o->lineModel && !o->lineModel->IsOppositeLine(*lineModel)) return;
         if (actorState == ActorState::Playing && o->actorState == ActorState::Playing) {
-            // The troop-hit effect at o's position joins here with the battle effects.
+            if (GameEffectManager::IsInited()) GameEffectManager::Instance()->ShowChildHitEffect(o->transform().Position());
             const bool oFromTower = o->ChildData.actorType == ActorType::Building_Tower;
             const bool meFromTower = ChildData.actorType == ActorType::Building_Tower;
             const int myAttack = ChildData.attack;

@@ -8,6 +8,7 @@
 #include "battle/ActorConfig.h"
 #include "battle/ActorLevelPoint.h"
 #include "battle/ActorSystem.h"
+#include "battle/GameEffectManager.h"
 #include "battle/LineSystem.h"
 #include "engine/BehaviorTree.h"
 #include "engine/Collider2D.h"
@@ -123,8 +124,13 @@ void GameFightActor::OnActorDataChanged() {
     SubscribeViewUp();
 }
 
-void GameFightActor::RefreshFrozenEffect(bool /*show*/) {
-    // The frost look is drawn by the battle effects once they exist.
+void GameFightActor::RefreshFrozenEffect(bool show) {
+    if (!frozenEffect) return;
+    if (show && ownActorData) {
+        frozenEffect->ShowEffect(*ownActorData);
+    } else {
+        frozenEffect->HideEffect();
+    }
 }
 
 void GameFightActor::ChangeActorBehaviorTree(bool flag) {
@@ -170,8 +176,9 @@ void GameFightActor::SubscribeViewUp() {
 }
 
 void GameFightActor::OnViewUpChanged() {
-    // The level-up sound and effect for the player's buildings come with the
-    // battle effects and audio.
+    if (Owner() != ActorGroupType::Player) return;
+    // The player's level-up sound joins here with the audio.
+    if (GameEffectManager::IsInited()) GameEffectManager::Instance()->ShowLevelUpEffect(transform().Position());
 }
 
 void GameFightActor::Reset() {

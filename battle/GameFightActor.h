@@ -12,6 +12,7 @@ class GameObject;
 class SpriteRenderer;
 }  // namespace engine
 class ActorChild;
+class ActorFrozenEffectManager;
 class ActorLevelPoint;
 
 // A building that fights: grows while idle, sends a troop down each of its lines
@@ -23,6 +24,7 @@ public:
     engine::BehaviorTree* actorBehaviorTree = nullptr;          // null for buildings without AI
     engine::GameObject* playerBornEffect = nullptr;
     engine::BoxCollider2D* boxCollider2D = nullptr;
+    ActorFrozenEffectManager* frozenEffect = nullptr;
     engine::GameObject* playerIntensifyEffect = nullptr;
     std::vector<LineModelPtr> relatedLines;  // lines this building sends, oldest first
     double lastCreateChildTime = 0;          // wall-clock seconds

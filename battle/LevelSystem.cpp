@@ -3,6 +3,7 @@
 
 #include "app/App.h"
 #include "battle/ActorSystem.h"
+#include "battle/GameEffectManager.h"
 #include "battle/GameManager.h"
 #include "framework/JobUtils.h"
 
@@ -11,6 +12,7 @@ void LevelSystem::Init() { _levelID = std::make_unique<PersistenceData<int>>("Le
 void LevelSystem::PassLevel() {
     if (GameManager::IsInited()) GameManager::Instance()->SetNowGameState(GameState::Result);
     OnLevelResult.Invoke(true);
+    if (GameEffectManager::IsInited()) GameEffectManager::Instance()->ShowWinEffect();
     // The system lives as long as the root, so the delayed task may refer to it.
     JobUtils::Delay(1.f, [this] {
         App::Instance().GetSystem<ActorSystem>().RecoverAllObj();

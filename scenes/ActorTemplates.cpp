@@ -6,6 +6,7 @@
 #include "battle/ActorConfig.h"
 #include "battle/ActorLevelPoint.h"
 #include "battle/GameActorPointerHandler.h"
+#include "battle/GameEffectManager.h"
 #include "battle/GameFightActor.h"
 #include "battle/GameTowerActor.h"
 #include "engine/BehaviorTree.h"
@@ -83,6 +84,14 @@ Actor* BuildFightActor(GameObject& root, const std::string& name, const char* tr
     Sprite(*born, "effect_born", {1.4f, 1.4f}, 4);
     born->SetActive(false);
     actor->playerBornEffect = born;
+    GameObject* frost = Child(root, "Frozen");
+    auto* frozen = frost->AddComponent<ActorFrozenEffectManager>();
+    frozen->frozenLowObj = Child(*frost, "Low");
+    Sprite(*frozen->frozenLowObj, "frost_low", {0.9f, 0.9f}, 9);
+    frozen->frozenHighObj = Child(*frost, "High");
+    Sprite(*frozen->frozenHighObj, "frost_high", {1.2f, 1.2f}, 9);
+    frost->SetActive(false);
+    actor->frozenEffect = frozen;
     return actor;
 }
 
@@ -128,7 +137,25 @@ void BuildTroop(GameObject& root) {
 
 }  // namespace
 
+// A pooled effect: a picture that grows and fades each time it is taken.
+void BuildEffect(GameObject& root, const std::string& sprite, float size) {
+    Sprite(*Child(root, "Look"), sprite, {size, size}, 25);
+    root.AddComponent<EffectPulse>();
+}
+
 void RegisterActorTemplates(engine::World& world) {
+    const std::pair<const char*, std::pair<const char*, float>> effects[] = {
+        {GameEffectManager::PropBombFireBallName, {"effect_fireball", 0.45f}},
+        {GameEffectManager::PropBombExplosionName, {"effect_explosion", 1.6f}},
+        {GameEffectManager::PropFrozenEffectName, {"effect_frozen_shard", 0.5f}},
+        {GameEffectManager::ChildHitEffectName, {"effect_hit", 0.45f}},
+        {GameEffectManager::LevelUpEffectName, {"effect_levelup", 1.3f}},
+    };
+    for (auto& [name, look] : effects) {
+        const std::string sprite = look.first;
+        const float size = look.second;
+        world.RegisterTemplate(std::string("Effects/") + name, [sprite, size](GameObject& r) { BuildEffect(r, sprite, size); });
+    }
     world.RegisterTemplate("Actors/Camp", [](GameObject& r) { BuildFightActor<GameFightActor>(r, "Camp", "BehaviorTrees/CampTree"); });
     world.RegisterTemplate("Actors/Tank", [](GameObject& r) { BuildFightActor<GameFightActor>(r, "Tank", "BehaviorTrees/CampTree"); });
     world.RegisterTemplate("Actors/Tower", BuildTower);

@@ -4,6 +4,7 @@
 #include "app/BasicComponent.h"
 #include "battle/BehaviorTasks.h"
 #include "battle/GameCameraController.h"
+#include "battle/GameEffectManager.h"
 #include "battle/GameManager.h"
 #include "battle/LevelLoader.h"
 #include "battle/LevelPlane.h"
@@ -17,6 +18,7 @@
 #include "framework/Dialog.h"
 #include "framework/FloatingWindow.h"
 #include "framework/JobManager.h"
+#include "framework/PoolManager.h"
 #include "scenes/ActorTemplates.h"
 
 namespace {
@@ -64,7 +66,36 @@ void BuildGameScene(engine::World& world) {
     engine::GameObject* cam = world.CreateGameObject("GameCamera", nullptr, false);
     auto* camera = cam->AddComponent<engine::Camera>();
     cam->AddComponent<GameCameraController>()->gameCamera = camera;
+    auto* shake = cam->AddComponent<CameraShake>();
+    shake->cameraTran = cam;
     cam->SetActive(true);
+
+    // Pools of the battle's effects, then the manager that shows them.
+    engine::GameObject* pools = world.CreateGameObject("Pools", nullptr, false);
+    std::vector<ObjectPoolInfo> infos;
+    for (const char* name : {GameEffectManager::PropBombFireBallName, GameEffectManager::PropBombExplosionName,
+                             GameEffectManager::PropFrozenEffectName, GameEffectManager::ChildHitEffectName,
+                             GameEffectManager::LevelUpEffectName}) {
+        infos.push_back({name, std::string("Effects/") + name, 4});
+    }
+    pools->AddComponent<PoolManager>(std::move(infos));
+    pools->SetActive(true);
+    engine::GameObject* effectsObj = world.CreateGameObject("GameEffectManager", nullptr, false);
+    auto* effects = effectsObj->AddComponent<GameEffectManager>();
+    effects->cameraShake = shake;
+    for (float x : {-2.2f, 0.f, 2.2f}) {
+        engine::GameObject* p = world.CreateGameObject("BombStart", effectsObj);
+        p->transform().SetPosition({x, 6.f, 0});
+        effects->propBombEffectBeginPoints.push_back(p);
+    }
+    effects->propFrozenEffectBeginPoint = world.CreateGameObject("FrozenStart", effectsObj);
+    effects->propFrozenEffectBeginPoint->transform().SetPosition({0, 6.f, 0});
+    effects->winEffect = world.CreateGameObject("WinEffect", effectsObj, false);
+    auto* winLook = effects->winEffect->AddComponent<engine::SpriteRenderer>();
+    winLook->SetSprite("effect_win");
+    winLook->SetSize({6.f, 6.f});
+    winLook->SetSortingOrder(40);
+    effectsObj->SetActive(true);
 
     engine::GameObject* plane = world.CreateGameObject("LevelPlane");
     auto* levelPlane = plane->AddComponent<LevelPlane>();

@@ -1,0 +1,72 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "framework/ComponentSingleton.h"
+
+namespace engine {
+class GameObject;
+}
+class ActorData;
+class GameActor;
+
+// Shakes the battle camera's rig briefly (prop impacts).
+class CameraShake : public engine::Component {
+public:
+    engine::GameObject* cameraTran = nullptr;
+    engine::Vec3 basicPos;
+
+    void Awake() override;
+    void Shake();
+    void ResetCamera();
+};
+
+// The battle's short-lived effects, taken from the object pools by name.
+class GameEffectManager : public Tessel::ComponentSingleton<GameEffectManager> {
+public:
+    static constexpr const char* PropBombFireBallName = "PropBombFireBall";
+    static constexpr const char* PropBombExplosionName = "PropBombExplosion";
+    static constexpr const char* PropFrozenEffectName = "PropFrozenEffect";
+    static constexpr const char* ChildHitEffectName = "ChildHitEffect";
+    static constexpr const char* LevelUpEffectName = "LevelUpEffect";
+
+    CameraShake* cameraShake = nullptr;
+    std::vector<engine::GameObject*> propBombEffectBeginPoints;
+    engine::GameObject* propFrozenEffectBeginPoint = nullptr;
+    engine::GameObject* winEffect = nullptr;
+    std::vector<engine::GameObject*> showingPropBombFireEffects;
+    std::vector<engine::GameObject*> showingPropFrozenEffects;
+
+    engine::GameObject* CreateEffect(const std::string& effectName, engine::Vec3 pos);
+    void FreeEffect(engine::GameObject* obj, const std::string& effectName);
+    void ShowWinEffect();
+    void ShowLevelUpEffect(engine::Vec3 pos);
+    void ShowChildHitEffect(engine::Vec3 pos);
+    void ShowPropBombFireEffect(engine::Vec3 targetPos, std::function<void()> callBack);
+    void ShowPropBombExplosion(engine::Vec3 pos);
+    void ShowPropFrozenEffect(const std::vector<GameActor*>* targetActors, std::function<void()> callBack);
+
+    void OnEnable() override;
+
+private:
+    void FreeLater(engine::GameObject* obj, const std::string& effectName, float seconds);
+};
+
+// Plays a pooled effect's look each time it is switched on: it grows and fades out.
+class EffectPulse : public engine::Component {
+public:
+    float fromScale = 0.6f, toScale = 1.25f, seconds = 0.8f;
+    void OnEnable() override;
+};
+
+// The frost look on a frozen building: a large one for big buildings, a small one otherwise.
+class ActorFrozenEffectManager : public engine::Component {
+public:
+    engine::GameObject* frozenLowObj = nullptr;
+    engine::GameObject* frozenHighObj = nullptr;
+
+    void ShowEffect(const ActorData& actorData);
+    void HideEffect();
+};
