@@ -4,6 +4,7 @@
 #include "battle/ActorSystem.h"
 #include "battle/LevelSystem.h"
 #include "battle/LineSystem.h"
+#include "features/PropSystem.h"
 #include "engine/Engine.h"
 #include "framework/JobUtils.h"
 #include "framework/Dialog.h"
@@ -32,6 +33,7 @@ void App::InitSystem() {
     _systemGroup->RegisterSystem(std::make_unique<LineSystem>());
     _systemGroup->RegisterSystem(std::make_unique<ActorSystem>());
     _systemGroup->RegisterSystem(std::make_unique<LevelSystem>());
+    _systemGroup->RegisterSystem(std::make_unique<PropSystem>());
 }
 
 void App::UnloadSystem() {
@@ -39,6 +41,7 @@ void App::UnloadSystem() {
     _systemGroup->UnregisterSystem<LineSystem>();
     _systemGroup->UnregisterSystem<ActorSystem>();
     _systemGroup->UnregisterSystem<LevelSystem>();
+    _systemGroup->UnregisterSystem<PropSystem>();
 }
 
 void App::EnterGame() {

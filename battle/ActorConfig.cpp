@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "app/App.h"
+#include "features/PropSystem.h"
+
 const ActorBuildingData* ActorConfig::GetActorBuildingData(ActorType type) const {
     for (auto& d : actorBuildingDatas) {
         if (d.type == type) return &d;
@@ -74,8 +77,8 @@ float ActorConfig::GetCreateChildTime(ActorType actorType, int actorLevel, Actor
         }
         break;
     }
-    // The player's production speeds up while the intensify prop works; the prop
-    // system supplies that factor once it exists (1 until then).
-    (void)actorGroupType;
+    // The player's production speeds up while the intensify prop works.
+    if (actorGroupType == ActorGroupType::Player && App::HasInstance())
+        base *= App::Instance().GetSystem<PropSystem>().GetPropIntensifyCreateChildOffset();
     return base;
 }
