@@ -9,6 +9,7 @@
 #include "battle/ActorLevelPoint.h"
 #include "battle/ActorSystem.h"
 #include "battle/GameEffectManager.h"
+#include "features/PropSystem.h"
 #include "battle/LineSystem.h"
 #include "engine/BehaviorTree.h"
 #include "engine/Collider2D.h"
@@ -121,6 +122,7 @@ void GameFightActor::OnActorDataChanged() {
         SetNowActorState(ActorState::Playing);
         RefreshFrozenEffect(false);
     }
+    RefreshIntensifyEffect();
     SubscribeViewUp();
 }
 
@@ -131,6 +133,12 @@ void GameFightActor::RefreshFrozenEffect(bool show) {
     } else {
         frozenEffect->HideEffect();
     }
+}
+
+void GameFightActor::RefreshIntensifyEffect() {
+    if (!playerIntensifyEffect || !App::HasInstance()) return;
+    const bool show = Owner() == ActorGroupType::Player && App::Instance().GetSystem<PropSystem>().CheckPropWorking(102);
+    if (playerIntensifyEffect->activeSelf() != show) playerIntensifyEffect->SetActive(show);
 }
 
 void GameFightActor::ChangeActorBehaviorTree(bool flag) {
@@ -235,9 +243,14 @@ void GameFightActor::OnHandleEnable() {
     lastCreateChildTime = lastLevelUpTime = Now();
     if (playerBornEffect) playerBornEffect->SetActive(false);
     RefreshFrozenEffect(false);
+    RefreshIntensifyEffect();
+    if (App::HasInstance())
+        _propSubscription = App::Instance().GetSystem<PropSystem>().OnWorkingPropChanged.Add([this] { RefreshIntensifyEffect(); });
 }
 
 void GameFightActor::OnHandleDisable() {
+    if (App::HasInstance()) App::Instance().GetSystem<PropSystem>().OnWorkingPropChanged.Remove(_propSubscription);
+    _propSubscription = 0;
     if (_viewUpSource) _viewUpSource->OnViewUpChanged.Remove(_viewUpSubscription);
     _viewUpSource = nullptr;
     if (ownActorData) ownActorData->OnViewUpChanged.Clear();

@@ -42,6 +42,8 @@ public:
     void AttackByTower();
     void ActorDead(ActorChild& actorChild);
     void RefreshFrozenEffect(bool show);
+    // The glow shows while the production booster works, on the player's buildings only.
+    void RefreshIntensifyEffect();
     void ChangeActorBehaviorTree(bool flag);
     bool IsBehaviorTreeOn() const { return _behaviorOn; }
 
@@ -74,5 +76,6 @@ private:
     engine::RoutineId _aiStart = 0;
     bool _behaviorOn = false;
     engine::EventId _viewUpSubscription = 0;
+    engine::EventId _propSubscription = 0;
     ActorData* _viewUpSource = nullptr;
 };

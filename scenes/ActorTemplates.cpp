@@ -84,6 +84,10 @@ Actor* BuildFightActor(GameObject& root, const std::string& name, const char* tr
     Sprite(*born, "effect_born", {1.4f, 1.4f}, 4);
     born->SetActive(false);
     actor->playerBornEffect = born;
+    GameObject* glow = Child(root, "PlayerIntensifyEffect");
+    Sprite(*glow, "effect_intensify", {1.3f, 1.3f}, 4);
+    glow->SetActive(false);
+    actor->playerIntensifyEffect = glow;
     GameObject* frost = Child(root, "Frozen");
     auto* frozen = frost->AddComponent<ActorFrozenEffectManager>();
     frozen->frozenLowObj = Child(*frost, "Low");

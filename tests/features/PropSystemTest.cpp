@@ -58,6 +58,15 @@ TEST_F(PropSystemTest, WorkingPropsNotifyOnlyOnChangeAndTheBoosterHalvesPlayerPr
     Props().OnWorkingPropChanged.Remove(sub);
 }
 
+TEST_F(PropSystemTest, TheBoosterGlowShowsOnThePlayersBuildingsWhileItWorks) {
+    Play({{1, Camp, Player, 20, 0, -3}, {2, Camp, AiA, 12, 0, 2}});
+    Props().AddWorkProp(Intensify);
+    EXPECT_TRUE(Actor(1)->playerIntensifyEffect->activeSelf());
+    EXPECT_FALSE(Actor(2)->playerIntensifyEffect->activeSelf());
+    Props().RemoveWorkProp(Intensify);
+    EXPECT_FALSE(Actor(1)->playerIntensifyEffect->activeSelf());
+}
+
 TEST_F(PropSystemTest, BombHitsTheStrongestOpponentAndBreaksItsLinesEvenAtZero) {
     Play({{1, Camp, Player, 20, 0, -3}, {2, Camp, AiA, 12, -1.5f, 2}, {3, Camp, AiB, 30, 1.5f, 2}, {4, Camp, Neutral, 50, 0, 0.5f}});
     EXPECT_EQ(Props().FindBombTargetActor(), Actor(3)) << "computer buildings before neutral ones, strongest first";
