@@ -6,6 +6,7 @@
 #include "battle/LevelLoader.h"
 #include "battle/LevelSystem.h"
 #include "battle/LineController.h"
+#include "screens/GameUIManager.h"
 
 void GameManager::GameReady() {
     const int levelID = App::Instance().GetSystem<LevelSystem>().LevelID().Value();
@@ -14,13 +15,17 @@ void GameManager::GameReady() {
         StartGame();
         return;
     }
-    // The ready screen takes over from here (with StartGame as its start action)
-    // once the battle screens exist.
+    if (gameUIManager) gameUIManager->EnterGameReady([this] { StartGame(); });
     _nowGameState = GameState::Ready;
 }
 
 void GameManager::StartGame() {
+    // BeginStage, the music and the banner join here with analytics, audio and ads.
     _nowGameState = GameState::Play;
+    if (gameUIManager) {
+        gameUIManager->RefreshGameReadyUI(false);
+        gameUIManager->RefreshGameUI(true);
+    }
     App::Instance().GetSystem<ActorSystem>().AllActorStartGame();
 }
 

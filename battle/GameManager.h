@@ -3,6 +3,7 @@
 
 class LevelLoader;
 class LineController;
+class GameUIManager;
 
 enum class GameState : int { Ready = 0, Play = 1, Pause = 2, Result = 3 };
 
@@ -11,6 +12,7 @@ class GameManager : public Tessel::ComponentSingleton<GameManager> {
 public:
     LevelLoader* levelLoader = nullptr;
     LineController* lineController = nullptr;
+    GameUIManager* gameUIManager = nullptr;
 
     GameState NowGameState() const { return _nowGameState; }
     void SetNowGameState(GameState s) { _nowGameState = s; }

@@ -20,6 +20,8 @@
 #include "framework/JobManager.h"
 #include "framework/PoolManager.h"
 #include "scenes/ActorTemplates.h"
+#include "scenes/BattleHud.h"
+#include "screens/GameUIManager.h"
 
 namespace {
 // The toast sits above every dialog.
@@ -132,7 +134,9 @@ void BuildGameScene(engine::World& world) {
     engine::GameObject* manager = world.CreateGameObject("GameManager", nullptr, false);
     auto* loader = manager->AddComponent<LevelLoader>();
     loader->actorRoot = actorRoot;
+    GameUIManager* hud = BuildBattleHud(world);
     auto* gm = manager->AddComponent<GameManager>();
+    gm->gameUIManager = hud;
     gm->levelLoader = loader;
     gm->lineController = controller;
     manager->SetActive(true);

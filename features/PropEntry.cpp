@@ -1,0 +1,165 @@
+#include "features/PropEntry.h"
+
+#include "app/App.h"
+#include "battle/GameFightActor.h"
+#include "battle/LevelSystem.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Tween.h"
+#include "engine/UIControls.h"
+#include "features/GoodsConfig.h"
+#include "features/PropSystem.h"
+#include "framework/JobUtils.h"
+#include "framework/Log.h"
+#include "framework/StringFormat.h"
+
+// ---- cooldown overlay --------------------------------------------------------------
+
+void PropCountDownUI::Show(float countDownTime, bool showText) {
+    if (textCountDown) {
+        textCountDown->text = NumberToString(countDownTime, true);
+        textCountDown->gameObject().SetActive(showText);
+    }
+    if (imgCountDown) {
+        imgCountDown->fillAmount = 1;
+        engine::Image* img = imgCountDown;
+        engine::Engine::Get().tweens()
+            .To([img] { return img->fillAmount; }, [img](float v) { img->fillAmount = v; }, 0.f, countDownTime)
+            .SetEase(engine::Ease::Linear)
+            .SetTarget(img);
+    }
+    countDownTimeSum = countDownTime;
+    passTimeSum = 0;
+    lastRefreshTime = GameFightActor::Now();
+    showFlag = true;
+    gameObject().SetActive(true);
+}
+
+void PropCountDownUI::Hide() {
+    gameObject().SetActive(false);
+    showFlag = false;
+}
+
+void PropCountDownUI::Update() {
+    if (!showFlag) return;
+    const double now = GameFightActor::Now();
+    if (now - lastRefreshTime >= 1.0) {
+        lastRefreshTime = now;
+        passTimeSum += 1;
+    }
+    const float left = countDownTimeSum - passTimeSum;
+    if (left >= 0) {
+        if (textCountDown) textCountDown->text = NumberToString(left, true);
+    } else {
+        Hide();
+    }
+}
+
+// ---- prop button -------------------------------------------------------------------
+
+namespace {
+int LevelNow() { return App::Instance().GetSystem<LevelSystem>().LevelID().Value(); }
+void Show(engine::GameObject* o, bool on) {
+    if (o && o->activeSelf() != on) o->SetActive(on);
+}
+}  // namespace
+
+void PropEntry::Awake() {
+    propGoodsData = GoodsConfig::Instance().GetConfigByID(propID);
+    propData = PropConfig::Instance().FindPropData(propID);
+    if (!propGoodsData || !propData) {
+        Tessel::Log::Error(StringFormat("Prop {0} is missing from {1}: its button stays locked", propID,
+                                        !propGoodsData ? "GoodsConfig" : "PropConfig"));
+    }
+}
+
+bool PropEntry::Unlocked() const { return propGoodsData && propData && LevelNow() >= propGoodsData->UnlockLevel; }
+
+bool PropEntry::HintDue() const {
+    return propGoodsData && LevelNow() == propGoodsData->UnlockLevel && !App::Instance().GetSystem<PropSystem>().HasFinishGuide(propID);
+}
+
+void PropEntry::RefreshView() {
+    auto& props = App::Instance().GetSystem<PropSystem>();
+    PersistenceData<int>* stock = props.FindProp(propID);
+    const int s = stock ? stock->Value() : 0;
+    const int c = App::Instance().CurrencyModel().Coin.Value();
+    const int p = propGoodsData ? propGoodsData->Price : 0;
+    if (textCount) textCount->text = std::to_string(s);
+    if (textPrice) textPrice->text = std::to_string(p);
+    Show(countObj, s > 0);
+    Show(priceObj, s <= 0 && c >= p);
+    Show(adObj, s <= 0 && c < p);
+    Show(lockObj, !Unlocked());
+    if (propBtn) propBtn->interactable = Unlocked() && !_coolingDown;
+}
+
+void PropEntry::CheckGuide() {
+    const bool due = HintDue();
+    Show(guideHandObj, due);
+    Show(desPanel, due);
+}
+
+void PropEntry::OnEnable() {
+    if (propBtn) _click = propBtn->onClick.Add([this] { OnClickUseProp(); });
+    auto& props = App::Instance().GetSystem<PropSystem>();
+    _count = props.OnPropCountChanged.Add([this](int id, int) {
+        if (id == propID) RefreshView();
+    });
+    _coins = App::Instance().CurrencyModel().Coin.OnValueChange.Add([this](const int&, const int&) { RefreshView(); });
+    RefreshView();
+    CheckGuide();
+}
+
+void PropEntry::OnDisable() {
+    if (propBtn) propBtn->onClick.Remove(_click);
+    if (!App::HasInstance()) return;
+    App::Instance().GetSystem<PropSystem>().OnPropCountChanged.Remove(_count);
+    App::Instance().CurrencyModel().Coin.OnValueChange.Remove(_coins);
+}
+
+void PropEntry::OnClickUseProp() {
+    if (!Unlocked() || _coolingDown) return;
+    auto& props = App::Instance().GetSystem<PropSystem>();
+    if (HintDue()) {
+        props.FinishGuide(propID);
+        Show(guideHandObj, false);
+        Show(desPanel, false);
+    }
+    PersistenceData<int>* stock = props.FindProp(propID);
+    auto& coin = App::Instance().CurrencyModel().Coin;
+    const int price = propGoodsData->Price;
+    if (stock && stock->Value() > 0) {
+        props.UseProp(propID, 1);
+        HandleUseProp();
+    } else if (coin.Value() >= price) {
+        coin.SetValue(coin.Value() - price);
+        HandleUseProp();
+    } else if (showRewardedVideo) {
+        engine::Weak<PropEntry> self = engine::MakeWeak(this);
+        showRewardedVideo("BuyProp", [self](bool ok) {
+            if (ok && self) self->HandleUseProp();
+        });
+    }
+}
+
+void PropEntry::HandleUseProp() {
+    auto& props = App::Instance().GetSystem<PropSystem>();
+    props.ApplyBattleEffect(propID);
+    // UseProp and UsePropStage go to the analytics hub here once it exists.
+    const bool lasting = propData->workingTime > 0;
+    if (lasting) props.AddWorkProp(propID);
+    if (countDownUI) countDownUI->Show(propData->countDownTime, true);
+    _coolingDown = true;
+    RefreshView();
+    engine::Weak<PropEntry> self = engine::MakeWeak(this);
+    const int id = propID;
+    JobUtils::Delay(propData->countDownTime, [self, lasting, id] {
+        if (lasting && App::HasInstance()) App::Instance().GetSystem<PropSystem>().RemoveWorkProp(id);
+        PropEntry* e = self.Get();
+        if (!e) return;
+        e->_coolingDown = false;
+        if (e->countDownUI) e->countDownUI->Hide();
+        e->RefreshView();
+    });
+}

@@ -1,0 +1,67 @@
+#pragma once
+#include <functional>
+
+#include "engine/Event.h"
+#include "engine/UI.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Image;
+class Text;
+}  // namespace engine
+struct GoodsData;
+struct PropData;
+
+// The cooldown overlay on a prop button: a radial fill drained over the cooldown and
+// the seconds left.
+class PropCountDownUI : public engine::Component {
+public:
+    engine::Image* imgCountDown = nullptr;
+    engine::Text* textCountDown = nullptr;
+    float countDownTimeSum = 0;
+    float passTimeSum = 0;
+    double lastRefreshTime = 0;  // wall-clock seconds
+    bool showFlag = false;
+
+    void Show(float countDownTime, bool showText);
+    void Hide();
+    void Update() override;
+};
+
+// One prop button: stock, price or video badge, lock, hint, press and cooldown.
+class PropEntry : public engine::Component {
+public:
+    int propID = 0;
+    engine::Button* propBtn = nullptr;
+    engine::GameObject* countObj = nullptr;
+    engine::Text* textCount = nullptr;
+    engine::Text* textPrice = nullptr;
+    engine::GameObject* priceObj = nullptr;
+    engine::GameObject* adObj = nullptr;
+    engine::GameObject* lockObj = nullptr;
+    PropCountDownUI* countDownUI = nullptr;
+    engine::GameObject* desPanel = nullptr;
+    engine::GameObject* guideHandObj = nullptr;
+    const GoodsData* propGoodsData = nullptr;
+    const PropData* propData = nullptr;
+
+    // Shows a rewarded video and reports whether it paid out; set by the ad module.
+    static inline std::function<void(const char* placement, std::function<void(bool)>)> showRewardedVideo;
+
+    void RefreshView();
+    void OnClickUseProp();
+    void HandleUseProp();
+    bool IsCoolingDown() const { return _coolingDown; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    bool Unlocked() const;
+    bool HintDue() const;
+    void CheckGuide();
+    bool _coolingDown = false;
+    engine::EventId _click = 0, _count = 0, _coins = 0;
+};

@@ -1,0 +1,92 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "battle/ActorTypes.h"
+#include "engine/Event.h"
+#include "engine/UI.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Text;
+}  // namespace engine
+
+// The ready screen: the level number, settings and the start button.
+class GameReadyUI : public engine::Component {
+public:
+    engine::Text* levelText = nullptr;
+    engine::Button* btnSetting = nullptr;
+    engine::Button* btnStartGame = nullptr;
+    engine::GameObject* gameReadyPanel = nullptr;
+    std::function<void()> onStartGameAction;
+    // Opens the settings dialog; supplied by the settings screens once they exist.
+    std::function<void()> onSettingAction;
+
+    void AddStartGameAction(std::function<void()> action) { onStartGameAction = std::move(action); }
+    void RefreshGameReadyUI(bool show);
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    engine::EventId _start = 0, _setting = 0, _level = 0;
+};
+
+// The battle screen: the level number, the restart button and the prop panel.
+class GameUI : public engine::Component {
+public:
+    engine::Text* levelText = nullptr;
+    engine::Button* btnRestart = nullptr;
+    engine::GameObject* gameUIPanel = nullptr;
+    engine::GameObject* propPanel = nullptr;
+
+    void RefreshGameUI(bool show);
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    engine::EventId _restart = 0, _level = 0;
+};
+
+// One side's segment of the strength bar.
+class GameProgressItem : public engine::Component {
+public:
+    ActorGroupType actorGroupType = ActorGroupType::Player;
+    engine::RectTransform* itemRect = nullptr;
+
+    void Refresh(float width);
+    ActorGroupType GetGroupType() const { return actorGroupType; }
+};
+
+// How the strength on the map is divided between the sides, refreshed once a second.
+class GameProgressUI : public engine::Component {
+public:
+    std::vector<GameProgressItem*> allProgressItem;
+    float progressWidthMax = 555;
+    double lastRefreshTime = 0;  // wall-clock seconds
+
+    void RefreshProgress();
+    void OnEnable() override;
+    void Update() override;
+};
+
+// Offers the rating prompt half a second after the ready screen appears.
+class GameReadyAutoShowController : public engine::Component {
+public:
+    void OnEnable() override;
+};
+
+// The battle's handle on the ready and battle screens.
+class GameUIManager : public engine::Component {
+public:
+    GameUI* gameUI = nullptr;
+    GameReadyUI* gameReadyUI = nullptr;
+
+    void EnterGameReady(std::function<void()> startGameAction);
+    void EnterGame();
+    void RefreshGameUI(bool show);
+    void RefreshGameReadyUI(bool show);
+};
+
+// "LEVEL {0}" with the stored level number.
+std::string LevelLabel();

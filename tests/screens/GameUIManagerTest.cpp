@@ -1,0 +1,80 @@
+#include "screens/GameUIManager.h"
+
+#include <gtest/gtest.h>
+
+#include "BattleFixture.h"
+#include "engine/GameObject.h"
+#include "engine/UIControls.h"
+
+namespace {
+
+constexpr auto Camp = ActorType::Building_Camp;
+constexpr auto Player = ActorGroupType::Player;
+constexpr auto AiA = ActorGroupType::AI_A;
+constexpr auto Neutral = ActorGroupType::None;
+
+class HudTest : public BattleTest {
+protected:
+    GameUIManager* Hud() { return GameManager::Instance()->gameUIManager; }
+    bool ReadyShown() { return Hud()->gameReadyUI->gameReadyPanel->activeInHierarchy(); }
+    bool BattleShown() { return Hud()->gameUI->gameUIPanel->activeInHierarchy(); }
+    bool PropsShown() { return Hud()->gameUI->propPanel->activeInHierarchy(); }
+    const std::vector<ActorSpec> level = {{1, Camp, Player, 30, 0, -2, 30}, {2, Camp, AiA, 10, 0, 2, 10}, {3, Camp, Neutral, 0, 2, 0}};
+};
+
+TEST_F(HudTest, PanelsFollowTheLevelNumber) {
+    const struct {
+        int level;
+        bool readyAtLoad, props;
+    } cases[] = {{1, false, false}, {2, true, false}, {3, true, true}};
+    for (auto c : cases) {
+        tw.engine().resources().SetOverride("Level/" + std::to_string(c.level), LevelJson(c.level, level));
+        Levels().LevelID().SetValue(c.level);
+        tw.world().LoadSceneNow("Game");
+        tw.Step();
+        EXPECT_EQ(ReadyShown(), c.readyAtLoad) << c.level;
+        if (c.readyAtLoad) {
+            EXPECT_EQ(GameManager::Instance()->NowGameState(), GameState::Ready);
+            Hud()->gameReadyUI->btnStartGame->Press();
+        }
+        EXPECT_EQ(GameManager::Instance()->NowGameState(), GameState::Play);
+        EXPECT_FALSE(ReadyShown());
+        EXPECT_TRUE(BattleShown());
+        EXPECT_EQ(PropsShown(), c.props) << c.level;
+        EXPECT_EQ(Hud()->gameUI->levelText->text, "LEVEL " + std::to_string(c.level));
+    }
+    Levels().LevelID().SetValue(4);
+    EXPECT_EQ(Hud()->gameUI->levelText->text, "LEVEL 4") << "the label follows a change at once";
+}
+
+TEST_F(HudTest, RestartReloadsTheSameLevelAndShowsTheReadyScreenAgain) {
+    Play(level, 3);
+    Lay(1, 3);
+    RunFor(1);
+    Hud()->gameUI->btnRestart->Press();
+    EXPECT_EQ(Levels().LevelID().Value(), 3);
+    EXPECT_TRUE(Lines().AllLines().empty());
+    EXPECT_TRUE(ReadyShown());
+    EXPECT_EQ(Actor(1)->ownActorData->level, 30) << "a fresh copy of the level";
+}
+
+TEST_F(HudTest, StrengthBarSharesTheWidthAndRefreshesOncePerSecond) {
+    Play(level, 3);
+    GameProgressUI* bar = Hud()->gameUI->gameUIPanel->GetComponentInChildren<GameProgressUI>();
+    ASSERT_NE(bar, nullptr);
+    auto width = [&](ActorGroupType side) {
+        for (auto* item : bar->allProgressItem)
+            if (item->GetGroupType() == side) return item->gameObject().activeSelf() ? item->itemRect->sizeDelta.x : 0.f;
+        return -1.f;
+    };
+    EXPECT_FLOAT_EQ(width(Player), 555.f * 30 / 40);
+    EXPECT_FLOAT_EQ(width(AiA), 555.f * 10 / 40);
+    EXPECT_EQ(width(ActorGroupType::AI_B), 0.f) << "a side without buildings is hidden";
+    Actor(2)->ownActorData->level = 30;
+    RunFor(0.9);
+    EXPECT_FLOAT_EQ(width(AiA), 555.f * 10 / 40) << "not yet: once per second";
+    RunFor(0.2);
+    EXPECT_FLOAT_EQ(width(AiA), 555.f / 2);
+}
+
+}  // namespace
