@@ -8,6 +8,7 @@
 #include "engine/Tween.h"
 #include "engine/UIControls.h"
 #include "features/GoodsConfig.h"
+#include "services/AdCalls.h"
 #include "features/PropSystem.h"
 #include "framework/JobUtils.h"
 #include "framework/Log.h"
@@ -135,9 +136,9 @@ void PropEntry::OnClickUseProp() {
     } else if (coin.Value() >= price) {
         coin.SetValue(coin.Value() - price);
         HandleUseProp();
-    } else if (showRewardedVideo) {
+    } else {
         engine::Weak<PropEntry> self = engine::MakeWeak(this);
-        showRewardedVideo("BuyProp", [self](bool ok) {
+        AdCalls::ShowRewarded("BuyProp", [self](bool ok) {
             if (ok && self) self->HandleUseProp();
         });
     }

@@ -46,9 +46,6 @@ public:
     const GoodsData* propGoodsData = nullptr;
     const PropData* propData = nullptr;
 
-    // Shows a rewarded video and reports whether it paid out; set by the ad module.
-    static inline std::function<void(const char* placement, std::function<void(bool)>)> showRewardedVideo;
-
     void RefreshView();
     void OnClickUseProp();
     void HandleUseProp();

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
 #include "features/PropSystem.h"
+#include "services/AdCalls.h"
 #include "screens/GameUIManager.h"
 
 namespace {
@@ -23,7 +24,6 @@ protected:
         }
         ASSERT_NE(booster, nullptr);
     }
-    void TearDown() override { PropEntry::showRewardedVideo = nullptr; }
     PropSystem& Props() { return App::Instance().GetSystem<PropSystem>(); }
     int Stock() { return Props().FindProp(102)->Value(); }
     void SetCoins(int c) { App::Instance().CurrencyModel().Coin.SetValue(c); }
@@ -55,11 +55,13 @@ TEST_F(PropEntryTest, PressTakesStockThenCoinsThenAVideo) {
     EXPECT_TRUE(booster->adObj->activeSelf());
     bool pays = false;
     int asked = 0;
-    PropEntry::showRewardedVideo = [&](const char* placement, std::function<void(bool)> done) {
-        EXPECT_STREQ(placement, "BuyProp");
-        ++asked;
-        done(pays);
-    };
+    AdCalls::Install(
+        [&](const char* placement, std::function<void(bool)> done) {
+            EXPECT_STREQ(placement, "BuyProp");
+            ++asked;
+            done(pays);
+        },
+        nullptr);
     booster->propBtn->Press();
     EXPECT_FALSE(Props().CheckPropWorking(102)) << "a video that does not pay out changes nothing";
     EXPECT_FALSE(booster->IsCoolingDown());
