@@ -5,7 +5,9 @@
 #include "battle/ActorSystem.h"
 #include "battle/GameEffectManager.h"
 #include "battle/GameManager.h"
+#include "framework/Dialog.h"
 #include "framework/JobUtils.h"
+#include "screens/ResultDialogs.h"
 
 void LevelSystem::Init() { _levelID = std::make_unique<PersistenceData<int>>("LevelSystem_LevelID", 1); }
 
@@ -17,6 +19,10 @@ void LevelSystem::PassLevel() {
     JobUtils::Delay(1.f, [this] {
         App::Instance().GetSystem<ActorSystem>().RecoverAllObj();
         LevelID().SetValue(LevelID().Value() + 1);
+        using Veyloft::Dialog::DialogManager;
+        if (DialogManager::IsInited()) {
+            if (auto* win = DialogManager::Instance()->GetDialog<WinDialog>()) win->Activate();
+        }
     });
 }
 
@@ -24,4 +30,8 @@ void LevelSystem::FailLevel() {
     if (GameManager::IsInited()) GameManager::Instance()->SetNowGameState(GameState::Result);
     OnLevelResult.Invoke(false);
     App::Instance().GetSystem<ActorSystem>().RecoverAllObj();
+    using Veyloft::Dialog::DialogManager;
+    if (DialogManager::IsInited()) {
+        if (auto* fail = DialogManager::Instance()->GetDialog<FailDialog>()) fail->Activate();
+    }
 }

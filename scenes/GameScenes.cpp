@@ -21,6 +21,7 @@
 #include "framework/PoolManager.h"
 #include "scenes/ActorTemplates.h"
 #include "scenes/BattleHud.h"
+#include "scenes/DialogTemplates.h"
 #include "screens/GameUIManager.h"
 
 namespace {
@@ -147,6 +148,7 @@ void RegisterGameContent(engine::World& world) {
     world.RegisterTemplate(BasicCheck::BasicComponentPath, BuildBasicComponent);
     RegisterBattleTasks();
     RegisterActorTemplates(world);
+    RegisterDialogTemplates(world);
     world.RegisterScene("Loading", BuildLoadingScene);
     world.RegisterScene("Game", BuildGameScene);
 }

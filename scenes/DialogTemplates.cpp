@@ -1,0 +1,111 @@
+#include "scenes/DialogTemplates.h"
+
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/UIControls.h"
+#include "engine/World.h"
+#include "framework/Dialog.h"
+#include "screens/ResultDialogs.h"
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+
+GameObject* Ui(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
+    GameObject* go = engine::CreateUIObject(parent->world(), name, parent);
+    go->GetComponent<engine::RectTransform>()->SetFixed(anchor, pos, size);
+    return go;
+}
+
+engine::Text* Label(GameObject* parent, const std::string& text, float size, Color color = {1, 1, 1, 1}) {
+    GameObject* go = engine::CreateUIObject(parent->world(), "Text", parent);
+    go->GetComponent<engine::RectTransform>()->SetStretch();
+    auto* t = go->AddComponent<engine::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->bold = true;
+    t->color = color;
+    return t;
+}
+
+engine::Button* MakeButton(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size, const std::string& caption,
+                           Color color, const std::string& sprite = "button") {
+    GameObject* go = Ui(parent, name, {0.5f, 0.5f}, pos, size);
+    auto* img = go->AddComponent<engine::Image>();
+    img->sprite = sprite;
+    img->color = color;
+    img->cornerRadius = 36;
+    auto* b = go->AddComponent<engine::Button>();
+    b->targetGraphic = img;
+    b->normalColor = color;
+    b->pressedColor = Color::Lerp(color, {0, 0, 0, 1}, 0.2f);
+    Label(go, caption, size.y * 0.38f);
+    return b;
+}
+
+// The common frame: a canvas, a dimming mask over everything, a panel with a title.
+GameObject* Frame(GameObject& root, Veyloft::Dialog::Dialog& dialog, const std::string& title, Color titleColor) {
+    GameObject* canvasObj = engine::CreateUIObject(root.world(), "Canvas", &root);
+    canvasObj->AddComponent<engine::Canvas>();
+    GameObject* mask = engine::CreateUIObject(root.world(), "Mask", canvasObj);
+    mask->GetComponent<engine::RectTransform>()->SetStretch();
+    auto* maskImage = mask->AddComponent<engine::Image>();
+    maskImage->color = Color::RGBA8(0, 0, 0, 204);
+    dialog._allMask.push_back(maskImage);
+    GameObject* panel = Ui(canvasObj, "Panel", {0.5f, 0.5f}, {0, 40}, {880, 980});
+    auto* bg = panel->AddComponent<engine::Image>();
+    bg->sprite = "dialog_panel";
+    bg->color = Color::RGBA8(38, 46, 72);
+    bg->cornerRadius = 60;
+    GameObject* head = Ui(panel, "Title", {0.5f, 1}, {0, -110}, {760, 150});
+    Label(head, title, 104, titleColor);
+    auto* anim = root.AddComponent<Veyloft::Dialog::DialogAnimator>();
+    anim->panel = panel->GetComponent<engine::RectTransform>();
+    dialog._animator = anim;
+    dialog._quickHide = true;
+    return panel;
+}
+
+void BuildWin(GameObject& root) {
+    auto* d = root.AddComponent<WinDialog>();
+    GameObject* panel = Frame(root, *d, "VICTORY!", Color::RGBA8(255, 214, 80));
+    GameObject* coinRow = Ui(panel, "Coins", {0.5f, 0.5f}, {40, 90}, {500, 150});
+    GameObject* icon = Ui(coinRow, "CoinIcon", {0, 0.5f}, {-20, 0}, {130, 130});
+    icon->AddComponent<engine::Image>()->sprite = "icon_coin";
+    d->textCoin = Label(coinRow, "50", 110, Color::RGBA8(255, 230, 120));
+    d->btnAD = MakeButton(panel, "TripleButton", {0, -150}, {600, 170}, "x3 COINS", Color::RGBA8(230, 80, 150), "button_video");
+    d->btnNextLevel = MakeButton(panel, "NextButton", {0, -360}, {520, 150}, "NEXT", Color::RGBA8(70, 190, 110));
+}
+
+void BuildFail(GameObject& root) {
+    auto* d = root.AddComponent<FailDialog>();
+    GameObject* panel = Frame(root, *d, "DEFEATED", Color::RGBA8(255, 120, 110));
+    GameObject* hint = Ui(panel, "Hint", {0.5f, 0.5f}, {0, 110}, {760, 200});
+    auto* text = Label(hint, "Watch a video to retry with a production booster", 50);
+    text->wrap = true;
+    d->btnAD = MakeButton(panel, "BoosterButton", {0, -130}, {640, 170}, "RETRY + BOOST", Color::RGBA8(230, 80, 150), "button_video");
+    d->btnRestart = MakeButton(panel, "RetryButton", {0, -350}, {520, 150}, "RETRY", Color::RGBA8(80, 140, 230));
+}
+
+void BuildYesNo(GameObject& root) {
+    auto* d = root.AddComponent<Veyloft::Dialog::YesNoDialog>();
+    GameObject* panel = Frame(root, *d, "", {1, 1, 1, 1});
+    d->_titleText = panel->FindChild("Title")->GetComponentInChildren<engine::Text>(true);
+    GameObject* body = Ui(panel, "Body", {0.5f, 0.5f}, {0, 80}, {760, 360});
+    d->_text = Label(body, "", 54);
+    d->_btnOk = MakeButton(panel, "OkButton", {-190, -330}, {340, 150}, "OK", Color::RGBA8(70, 190, 110));
+    d->_okText = d->_btnOk->gameObject().GetComponentInChildren<engine::Text>(true);
+    d->_btnNo = MakeButton(panel, "NoButton", {190, -330}, {340, 150}, "NO", Color::RGBA8(120, 130, 150));
+    d->_noText = d->_btnNo->gameObject().GetComponentInChildren<engine::Text>(true);
+}
+
+}  // namespace
+
+void RegisterDialogTemplates(engine::World& world) {
+    world.RegisterTemplate("Dialogs/WinDialog", BuildWin);
+    world.RegisterTemplate("Dialogs/FailDialog", BuildFail);
+    world.RegisterTemplate("Dialogs/YesNoDialog", BuildYesNo);
+}
