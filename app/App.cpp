@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "framework/JobUtils.h"
 #include "framework/Log.h"
+#include "services/StaticModule.h"
 
 App::App() {
     auto& eng = engine::Engine::Get();
@@ -40,13 +41,19 @@ void App::UnloadSystem() {
     _systemGroup->UnregisterSystem<LevelSystem>();
 }
 
-void App::EnterGame() { ::SceneManager::LoadScene(::SceneManager::GameStageScene, LoadSceneMode::Single); }
+void App::EnterGame() {
+    ::SceneManager::LoadScene(::SceneManager::GameStageScene, LoadSceneMode::Single);
+    StaticModule::GameFlow_EnterGame();
+}
 
 void App::EnterGameWithChangeScene() {
     JobUtils::Delay(0.5f, [] { App::Instance().EnterGame(); });
 }
 
-void App::EnterHome() { ::SceneManager::LoadScene(::SceneManager::HomeScene, LoadSceneMode::Single); }
+void App::EnterHome() {
+    ::SceneManager::LoadScene(::SceneManager::HomeScene, LoadSceneMode::Single);
+    StaticModule::GameFlow_EnterHome();
+}
 
 void App::OnDispose() {
     Tessel::Singleton<App>::OnDispose();

@@ -6,6 +6,7 @@
 #include "battle/LevelLoader.h"
 #include "battle/LevelSystem.h"
 #include "battle/LineController.h"
+#include "services/StaticModule.h"
 
 void GameManager::GameReady() {
     const int levelID = App::Instance().GetSystem<LevelSystem>().LevelID().Value();
@@ -20,6 +21,7 @@ void GameManager::GameReady() {
 }
 
 void GameManager::StartGame() {
+    StaticModule::BeginStage(App::Instance().GetSystem<LevelSystem>().LevelID().Value());
     _nowGameState = GameState::Play;
     App::Instance().GetSystem<ActorSystem>().AllActorStartGame();
 }

@@ -5,10 +5,12 @@
 #include "battle/ActorSystem.h"
 #include "battle/GameManager.h"
 #include "framework/JobUtils.h"
+#include "services/StaticModule.h"
 
 void LevelSystem::Init() { _levelID = std::make_unique<PersistenceData<int>>("LevelSystem_LevelID", 1); }
 
 void LevelSystem::PassLevel() {
+    StaticModule::CompletedStage(LevelID().Value());
     if (GameManager::IsInited()) GameManager::Instance()->SetNowGameState(GameState::Result);
     OnLevelResult.Invoke(true);
     // The system lives as long as the root, so the delayed task may refer to it.
@@ -19,6 +21,7 @@ void LevelSystem::PassLevel() {
 }
 
 void LevelSystem::FailLevel() {
+    StaticModule::FailedStage(LevelID().Value(), ToString(StaticFailType::Fail));
     if (GameManager::IsInited()) GameManager::Instance()->SetNowGameState(GameState::Result);
     OnLevelResult.Invoke(false);
     App::Instance().GetSystem<ActorSystem>().RecoverAllObj();
