@@ -9,6 +9,7 @@
 #include "framework/JobUtils.h"
 #include "framework/Dialog.h"
 #include "framework/Log.h"
+#include "services/StaticModule.h"
 
 App::App() {
     auto& eng = engine::Engine::Get();
@@ -46,7 +47,7 @@ void App::UnloadSystem() {
 
 void App::EnterGame() {
     ::SceneManager::LoadScene(::SceneManager::GameStageScene, LoadSceneMode::Single);
-    // The GameFlow_EnterGame event joins here with the analytics hub.
+    StaticModule::GameFlow_EnterGame();
     if (!_clearDialogs) {
         _clearDialogs = [] {
             using Veyloft::Dialog::DialogManager;
@@ -60,7 +61,10 @@ void App::EnterGameWithChangeScene() {
     JobUtils::Delay(0.5f, [] { App::Instance().EnterGame(); });
 }
 
-void App::EnterHome() { ::SceneManager::LoadScene(::SceneManager::HomeScene, LoadSceneMode::Single); }
+void App::EnterHome() {
+    ::SceneManager::LoadScene(::SceneManager::HomeScene, LoadSceneMode::Single);
+    StaticModule::GameFlow_EnterHome();
+}
 
 void App::OnDispose() {
     Tessel::Singleton<App>::OnDispose();

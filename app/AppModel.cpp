@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "framework/DataFormater.h"
 #include "framework/PlayerDataStorage.h"
+#include "services/StaticModule.h"
 
 AppModel::AppModel() : FirstStartGameTimestamp(PlayerDataStorage::GetFirstStartGameTimestamp()) {
     CheckNewPlayerOpenApp();
@@ -24,8 +25,8 @@ engine::Routine CountNewPlayerOpen(AppModel* model) {
     co_await engine::Wait::RealSeconds(2.0f);
     if (model->GetNewPlayerDay() <= 0) {
         model->NewPlayerOpenAppCount.SetValue(model->NewPlayerOpenAppCount.Value() + 1);
-        // The NewPlayerOpenApp and NewPlayer analytics events are sent from here once
-        // the analytics hub exists.
+        StaticModule::NewPlayerOpenApp(model->NewPlayerOpenAppCount.Value());
+        StaticModule::NewPlayer();
     }
 }
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "framework/DataFormater.h"
 #include "framework/PlayerDataStorage.h"
+#include "services/StaticModule.h"
 
 GameStatic::GameStatic() { GameStaticSaver::Read(*this); }
 
@@ -18,6 +19,11 @@ void GameStatic::SetFirstLoginTime(int timestamp) {
 int GameStatic::WatchADPlus() {
     SumWatchAD.SetValue(SumWatchAD.Value() + 1);
     const int n = SumWatchAD.Value();
-    // WatchAd1/5/10/20 go to the analytics hub at these counts once it exists.
-    return (n == 1 || n == 5 || n == 10 || n == 20) ? n : 0;
+    switch (n) {
+        case 1: StaticModule::WatchAd1(); return n;
+        case 5: StaticModule::WatchAd5(); return n;
+        case 10: StaticModule::WatchAd10(); return n;
+        case 20: StaticModule::WatchAd20(); return n;
+        default: return 0;
+    }
 }

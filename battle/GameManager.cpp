@@ -7,6 +7,7 @@
 #include "battle/LevelSystem.h"
 #include "battle/LineController.h"
 #include "screens/GameUIManager.h"
+#include "services/StaticModule.h"
 
 void GameManager::GameReady() {
     const int levelID = App::Instance().GetSystem<LevelSystem>().LevelID().Value();
@@ -20,7 +21,8 @@ void GameManager::GameReady() {
 }
 
 void GameManager::StartGame() {
-    // BeginStage, the music and the banner join here with analytics, audio and ads.
+    StaticModule::BeginStage(App::Instance().GetSystem<LevelSystem>().LevelID().Value());
+    // The music and the banner join here with audio and ads.
     _nowGameState = GameState::Play;
     if (gameUIManager) {
         gameUIManager->RefreshGameReadyUI(false);

@@ -8,10 +8,12 @@
 #include "framework/Dialog.h"
 #include "framework/JobUtils.h"
 #include "screens/ResultDialogs.h"
+#include "services/StaticModule.h"
 
 void LevelSystem::Init() { _levelID = std::make_unique<PersistenceData<int>>("LevelSystem_LevelID", 1); }
 
 void LevelSystem::PassLevel() {
+    StaticModule::CompletedStage(LevelID().Value());
     if (GameManager::IsInited()) GameManager::Instance()->SetNowGameState(GameState::Result);
     OnLevelResult.Invoke(true);
     if (GameEffectManager::IsInited()) GameEffectManager::Instance()->ShowWinEffect();
@@ -27,6 +29,7 @@ void LevelSystem::PassLevel() {
 }
 
 void LevelSystem::FailLevel() {
+    StaticModule::FailedStage(LevelID().Value(), ToString(StaticFailType::Fail));
     if (GameManager::IsInited()) GameManager::Instance()->SetNowGameState(GameState::Result);
     OnLevelResult.Invoke(false);
     App::Instance().GetSystem<ActorSystem>().RecoverAllObj();

@@ -14,6 +14,7 @@
 #include "engine/MainLoop.h"
 #include "framework/StaticReset.h"
 #include "main/GameOptions.h"
+#include "platform/EventLogFile.h"
 #include "scenes/GameScenes.h"
 
 namespace fs = std::filesystem;
@@ -131,6 +132,7 @@ int GameMain(int argc, char** argv) {
             // Play on with settings in memory rather than not at all; the error line says why.
             std::fprintf(stderr, "game: settings in %s are unavailable; this run will not be saved\n", dataFolder.c_str());
         }
+        platform::EventLogFile::SetFolder(dataFolder);
     }
 
     RegisterGameContent(eng.world());
@@ -155,5 +157,6 @@ int GameMain(int argc, char** argv) {
     }
     eng.Shutdown();
     Tessel::StaticReset::ResetAll();
+    platform::EventLogFile::SetFolder({});
     return exitCode;
 }
