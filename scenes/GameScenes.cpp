@@ -18,6 +18,7 @@
 #include "framework/Dialog.h"
 #include "framework/FloatingWindow.h"
 #include "framework/JobManager.h"
+#include "framework/LocalizationExtention.h"
 #include "framework/PoolManager.h"
 #include "scenes/ActorTemplates.h"
 #include "scenes/BattleHud.h"
@@ -146,6 +147,8 @@ void BuildGameScene(engine::World& world) {
 
 void RegisterGameContent(engine::World& world) {
     world.RegisterTemplate(BasicCheck::BasicComponentPath, BuildBasicComponent);
+    // Tagged texts may sit on the UI's labels.
+    LocalizationExtention::AddLabelKind<engine::Text>([](engine::Text& t, const std::string& s) { t.text = s; });
     RegisterBattleTasks();
     RegisterActorTemplates(world);
     RegisterDialogTemplates(world);
