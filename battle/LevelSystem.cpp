@@ -7,12 +7,22 @@
 #include "battle/GameManager.h"
 #include "framework/Dialog.h"
 #include "framework/JobUtils.h"
+#include "framework/Log.h"
 #include "screens/ResultDialogs.h"
 #include "services/StaticModule.h"
 
 void LevelSystem::Init() { _levelID = std::make_unique<PersistenceData<int>>("LevelSystem_LevelID", 1); }
 
+bool LevelSystem::AlreadyDecided() const {
+    // A capture during the second in which a won battle settles runs the check again;
+    // a battle is decided once, or the level number would move twice.
+    if (!GameManager::IsInited() || GameManager::Instance()->NowGameState() != GameState::Result) return false;
+    Tessel::Log::Warning("The battle is already decided; this result is ignored");
+    return true;
+}
+
 void LevelSystem::PassLevel() {
+    if (AlreadyDecided()) return;
     StaticModule::CompletedStage(LevelID().Value());
     if (GameManager::IsInited()) GameManager::Instance()->SetNowGameState(GameState::Result);
     OnLevelResult.Invoke(true);
@@ -29,6 +39,7 @@ void LevelSystem::PassLevel() {
 }
 
 void LevelSystem::FailLevel() {
+    if (AlreadyDecided()) return;
     StaticModule::FailedStage(LevelID().Value(), ToString(StaticFailType::Fail));
     if (GameManager::IsInited()) GameManager::Instance()->SetNowGameState(GameState::Result);
     OnLevelResult.Invoke(false);

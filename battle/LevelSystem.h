@@ -19,5 +19,6 @@ public:
     engine::Event<bool> OnLevelResult;
 
 private:
+    bool AlreadyDecided() const;
     std::unique_ptr<PersistenceData<int>> _levelID;
 };

@@ -45,6 +45,17 @@ TEST_F(BattleTest, TroopsCaptureBelowZeroAndTheWinAdvancesTheLevelOneSecondLater
     EXPECT_TRUE(Actors().NowLevelActors().empty()) << "the battlefield is cleared";
 }
 
+TEST_F(BattleTest, ABattleIsDecidedOnceEvenIfCapturesGoOnWhileItSettles) {
+    Play({{1, Camp, Player, 10, 0, -2}, {2, Camp, Neutral, 1, 0, 1}}, 7);
+    Lay(1, 2);
+    RunFor(0.8 + 1.75 + 0.8);  // won
+    ASSERT_EQ(GameManager::Instance()->NowGameState(), GameState::Result);
+    App::Instance().GetSystem<LevelSystem>().PassLevel();  // a second check in the settling second
+    App::Instance().GetSystem<LevelSystem>().FailLevel();
+    RunFor(1.1);
+    EXPECT_EQ(Levels().LevelID().Value(), 8) << "the level moves on once";
+}
+
 TEST_F(BattleTest, LosingTheLastBuildingFailsAndKeepsTheLevel) {
     Play({{1, Camp, Player, 0, 0, -1, 0}, {2, Camp, AiA, 20, 0, 1}}, 7);
     Lay(2, 1);
