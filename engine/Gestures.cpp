@@ -20,7 +20,7 @@ void GestureQueue::FeedFrame(Engine& eng) {
         const float t = std::min(1.f, static_cast<float>(_frame - pressAt) / static_cast<float>(MoveFrames));
         world = Vec2::Lerp(g.from, g.to, t);
     }
-    input.SetPointerPosition(WorldToScreen(eng, world));
+    input.SetPointerPosition(g.screen ? world : WorldToScreen(eng, world));
     if (_frame == pressAt) input.SetPointerDown(true);
     if (_frame == releaseAt) input.SetPointerDown(false);
     if (++_frame > doneAt) {

@@ -16,6 +16,8 @@ public:
     // World positions on the battlefield.
     void Drag(Vec2 fromWorld, Vec2 toWorld) { _queue.push_back({fromWorld, toWorld}); }
     void Swipe(Vec2 fromWorld, Vec2 toWorld) { _queue.push_back({fromWorld, toWorld}); }
+    // A press and release in place, at a position in screen pixels (UI buttons).
+    void TapScreen(Vec2 pixels) { _queue.push_back({pixels, pixels, true}); }
     bool Busy() const { return !_queue.empty(); }
     std::size_t Pending() const { return _queue.size(); }
     // Sets this frame's pointer state; call before the engine's Tick.
@@ -24,6 +26,7 @@ public:
 private:
     struct Gesture {
         Vec2 from, to;
+        bool screen = false;  // positions are pixels, not map units
     };
     std::deque<Gesture> _queue;
     int _frame = 0;

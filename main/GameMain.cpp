@@ -78,7 +78,10 @@ int GameMain(int argc, char** argv) {
     auto* levelOpt = cli.add_option("--level", level, "Level to play (also stored as the level to play next)")
                          ->check(CLI::Range(1, 1000000));
     cli.add_option("--level-file", opt.battle.levelFile, "Headless: a level file to play instead of the shipped one");
-    cli.add_option("--script", opt.battle.script, "Headless: a JSON script of drags and swipes");
+    std::string buttons;
+    for (const char* const* b = kScriptButtons; *b; ++b) buttons += std::string(buttons.empty() ? "" : ", ") + *b;
+    cli.add_option("--script", opt.battle.script,
+                   "Headless: a JSON script of steps: drag, swipe, prop (101, 102, 103) and button, one of: " + buttons);
     cli.add_flag("--autoplay", opt.battle.autoplay, "Headless: a built-in player bot plays");
     std::uint32_t seed = 0;
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator");

@@ -16,6 +16,8 @@
 #include "engine/MainLoop.h"
 #include "engine/Gestures.h"
 #include "main/PlayerBot.h"
+#include "engine/UIControls.h"
+#include "features/PropSystem.h"
 
 namespace {
 
@@ -80,8 +82,22 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
                 return std::nullopt;
             }
             step.kind = ScriptStep::Kind::Swipe;
+        } else if (s.contains("button")) {
+            if (!s["button"].is_string() || s["button"].get<std::string>().empty()) {
+                error = where + ": \"button\" needs a button name";
+                return std::nullopt;
+            }
+            step.kind = ScriptStep::Kind::Button;
+            step.button = s["button"].get<std::string>();
+        } else if (s.contains("prop")) {
+            if (!s["prop"].is_number_integer()) {
+                error = where + ": \"prop\" needs a prop id (101, 102 or 103)";
+                return std::nullopt;
+            }
+            step.kind = ScriptStep::Kind::Prop;
+            step.prop = s["prop"].get<int>();
         } else {
-            error = where + ": unknown step (expected \"drag\" or \"swipe\")";
+            error = where + ": unknown step (expected \"drag\", \"swipe\", \"button\" or \"prop\")";
             return std::nullopt;
         }
         steps.push_back(step);
@@ -90,7 +106,23 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
     return steps;
 }
 
+const char* const kScriptButtons[] = {"StartButton", "SettingButton", "RestartButton", "Prop101", "Prop102", "Prop103",
+                                     "NextButton", "TripleButton", "RetryButton", "BoosterButton", "OkButton", "NoButton",
+                                     nullptr};
+
 namespace {
+// The screen centre of the first active button of that name, if one is showing.
+std::optional<engine::Vec2> ButtonCentre(engine::World& world, const std::string& name) {
+    for (engine::Button* b : world.FindObjectsOfType<engine::Button>()) {
+        if (b->gameObject().Name() != name) continue;
+        const auto* rt = b->gameObject().GetComponent<engine::RectTransform>();
+        const engine::Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+        if (!rt || !canvas) continue;
+        return canvas->CanvasToScreen(rt->WorldRect().Center());
+    }
+    return std::nullopt;
+}
+
 nlohmann::ordered_json ActorsNow() {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (GameActor* a : App::Instance().GetSystem<ActorSystem>().NowLevelActors()) {
@@ -265,8 +297,16 @@ void HeadlessRunner::Run() {
                     GameActor* a = actors.FindActorByID(s.fromActor);
                     GameActor* b = actors.FindActorByID(s.toActor);
                     if (a && b) gestures.Drag(a->transform().Position().xy(), b->transform().Position().xy());
-                } else {
+                } else if (s.kind == ScriptStep::Kind::Swipe) {
                     gestures.Swipe(s.from, s.to);
+                } else {
+                    const std::string name = s.kind == ScriptStep::Kind::Prop ? "Prop" + std::to_string(s.prop) : s.button;
+                    if (auto at = ButtonCentre(_engine.world(), name)) {
+                        gestures.TapScreen(*at);
+                    } else {
+                        _engine.log().Write(engine::LogType::Warning, "Script: no button \"" + name + "\" on screen at " +
+                                                                          std::to_string(s.at) + " s");
+                    }
                 }
             }
             if (_options.autoplay && !_resultAt) bot.Update(_battleTime, gestures);
@@ -291,6 +331,12 @@ nlohmann::ordered_json HeadlessRunner::Report() const {
     r["levelID"] = app.GetSystem<LevelSystem>().LevelID().Value();
     r["actors"] = _resultAt ? _actorsAtResult : ActorsNow();
     r["troops"] = app.GetSystem<ActorSystem>().NowLevelActorChilds().size();
+    r["coins"] = app.CurrencyModel().Coin.Value();
+    nlohmann::ordered_json props = nlohmann::ordered_json::object();
+    for (int id : {101, 102, 103}) {
+        if (auto* stock = app.GetSystem<PropSystem>().FindProp(id)) props[std::to_string(id)] = stock->Value();
+    }
+    r["props"] = props;
     r["events"] = _events;
     return r;
 }

@@ -26,12 +26,17 @@ struct HeadlessOptions {
 
 // One step of an input script.
 struct ScriptStep {
-    enum class Kind { Drag, Swipe };
+    enum class Kind { Drag, Swipe, Button, Prop };
     double at = 0;
     Kind kind = Kind::Drag;
     int fromActor = 0, toActor = 0;
     engine::Vec2 from, to;
+    std::string button;  // Button: the on-screen button's name
+    int prop = 0;        // Prop: the prop's id
 };
+
+// The on-screen buttons a script can press by name.
+extern const char* const kScriptButtons[];
 
 // Reads a script file; on a problem gives the error text (naming the file and step).
 std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, const std::string& fileName,

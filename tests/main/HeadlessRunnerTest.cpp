@@ -89,6 +89,15 @@ TEST(HeadlessRunnerTest, ComputerCampChoosesTheLowerScoredTargetFirst) {
     EXPECT_EQ(r["events"][1]["to"], 2);
 }
 
+TEST(HeadlessRunnerTest, PropAndButtonStepsPressTheOnScreenButtons) {
+    auto r = Battle("props_level.json", "--script " + kFixtures + "props_script.json --max-seconds 2.5");
+    EXPECT_EQ(r["props"]["101"], 1) << "the bomb came from the stock";
+    EXPECT_EQ((*ActorIn(r, 2))["level"], 0) << "and hit the opponent";
+    EXPECT_EQ(r["coins"], 0);
+    auto restarted = Battle("props_level.json", "--script " + kFixtures + "props_script.json --max-seconds 3.5");
+    EXPECT_EQ((*ActorIn(restarted, 2))["level"], 30) << "the restart button reloaded the level";
+}
+
 TEST(HeadlessRunnerTest, SameInputsGiveAByteIdenticalReport) {
     const std::string args = "--level 3 --autoplay --seed 42 --max-seconds 60";
     const GameRun a = Game(args), b = Game(args);
