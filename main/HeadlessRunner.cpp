@@ -16,6 +16,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Gestures.h"
 #include "main/PlayerBot.h"
+#include "platform/MaxSdk.h"
 
 namespace {
 
@@ -154,6 +155,8 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
         levels.LevelID().SetValue(*options.level);
     }
     if (options.seed) _engine.random().InitState(*options.seed);
+    // Nobody is there to press a shown ad's close button.
+    platform::MaxSdk::Instance().SetAutoClose(true);
 
     _engine.world().LoadSceneNow("Game");
     _engine.Tick();  // the battle's managers start: the level loads
