@@ -1,6 +1,6 @@
 #include "services/EditorADManager.h"
 
-#include "engine/Object.h"
+#include "engine/GameObject.h"
 
 void EditorADManager::SetPanel(engine::GameObject* panel, bool active) {
     if (!engine::IsNull(panel)) panel->SetActive(active);

@@ -1,8 +1,11 @@
 #pragma once
 #include <functional>
 
-#include "engine/GameObject.h"
 #include "framework/ComponentSingleton.h"
+
+namespace engine {
+class GameObject;
+}
 
 // The desktop test panel that stands in for ads: a panel per kind, shown on request
 // and closed by its buttons. The panels are optional objects of the scene; the

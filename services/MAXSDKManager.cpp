@@ -5,6 +5,7 @@
 #include "framework/LDebug.h"
 #include "framework/StringFormat.h"
 #include "platform/Device.h"
+#include "platform/MaxSdk.h"
 #include "services/SDKConst.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -6,8 +7,12 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "framework/ComponentSingleton.h"
-#include "platform/MaxSdk.h"
 #include "services/ADTypes.h"
+
+namespace platform {
+class MaxSdk;
+enum class AdViewPosition : std::int32_t;
+}  // namespace platform
 
 // The one place that talks to the mediation SDK: starts it, owns the four ad units,
 // keeps the full-screen units loaded with a back-off after failures and turns the

@@ -1,6 +1,8 @@
 #include "services/SDKManager.h"
 
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "platform/MaxSdk.h"
 #include "engine/World.h"
 #include "framework/Job.h"
 #include "framework/LDebug.h"

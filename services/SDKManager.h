@@ -2,9 +2,12 @@
 #include <string>
 
 #include "engine/Coroutine.h"
-#include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "services/ADTypes.h"
+
+namespace engine {
+class GameObject;
+}
 
 // The static entry to the vendor SDKs: start-up, and the ad functions between the
 // game's ad rules and the mediation manager (analytics events, waiting for a
