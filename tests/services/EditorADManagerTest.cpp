@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "TestWorld.h"
@@ -35,13 +36,13 @@ TEST_F(EditorADManagerTest, PanelButtonsCompleteTheirRequestOnce) {
     struct Case {
         const char* name;
         bool rewardedRequest;
-        void (EditorADManager::*click)();
+        std::function<void(EditorADManager&)> click;
         bool result;
     };
     const Case cases[] = {
-        {"close interstitial", false, &EditorADManager::OnClickCloseInterstitial, true},
-        {"close video", true, &EditorADManager::OnClickCloseRewarded, false},
-        {"close video and get", true, &EditorADManager::OnClickCloseAndGetRewarded, true},
+        {"close interstitial", false, [](EditorADManager& m) { m.OnClickCloseInterstitial(); }, true},
+        {"close video", true, [](EditorADManager& m) { m.OnClickCloseRewarded(); }, false},
+        {"close video and get", true, [](EditorADManager& m) { m.OnClickCloseAndGetRewarded(); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,8 +55,8 @@ TEST_F(EditorADManagerTest, PanelButtonsCompleteTheirRequestOnce) {
         }
         EXPECT_TRUE(panel->activeSelf());
         EXPECT_TRUE(results.empty());
-        (manager->*c.click)();
-        (manager->*c.click)();
+        c.click(*manager);
+        c.click(*manager);
         EXPECT_FALSE(panel->activeSelf());
         EXPECT_EQ(results, std::vector<bool>{c.result});
     }
