@@ -18,6 +18,7 @@
 #include "main/PlayerBot.h"
 #include "engine/UIControls.h"
 #include "features/PropSystem.h"
+#include "platform/MaxSdk.h"
 
 namespace {
 
@@ -186,6 +187,8 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
         levels.LevelID().SetValue(*options.level);
     }
     if (options.seed) _engine.random().InitState(*options.seed);
+    // Nobody is there to press a shown ad's close button.
+    platform::MaxSdk::Instance().SetAutoClose(true);
 
     _engine.world().LoadSceneNow("Game");
     _engine.Tick();  // the battle's managers start: the level loads
