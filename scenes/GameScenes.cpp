@@ -21,6 +21,8 @@
 #include "framework/LocalizationExtention.h"
 #include "framework/PoolManager.h"
 #include "scenes/ActorTemplates.h"
+#include "services/ADHost.h"
+#include "services/GameADHost.h"
 #include "scenes/BattleHud.h"
 #include "scenes/DialogTemplates.h"
 #include "screens/GameUIManager.h"
@@ -149,6 +151,7 @@ void RegisterGameContent(engine::World& world) {
     world.RegisterTemplate(BasicCheck::BasicComponentPath, BuildBasicComponent);
     // Tagged texts may sit on the UI's labels.
     LocalizationExtention::AddLabelKind<engine::Text>([](engine::Text& t, const std::string& s) { t.text = s; });
+    ADHost::Install(std::make_unique<GameADHost>());
     RegisterBattleTasks();
     RegisterActorTemplates(world);
     RegisterDialogTemplates(world);

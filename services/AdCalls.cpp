@@ -1,6 +1,7 @@
 #include "services/AdCalls.h"
 
 #include "framework/StaticReset.h"
+#include "services/ADMudule.h"
 
 namespace {
 struct Routing {
@@ -16,13 +17,17 @@ Routing& Route() {
 void AdCalls::ShowRewarded(const char* placement, std::function<void(bool)> onCompleted) {
     if (Route().rewarded) {
         Route().rewarded(placement, std::move(onCompleted));
-    } else if (onCompleted) {
-        onCompleted(false);  // no ad module: a video never pays out
+    } else {
+        ADMudule::ShowRewardedAd(placement, std::move(onCompleted));
     }
 }
 
 void AdCalls::ShowInterstitial(const char* placement) {
-    if (Route().interstitial) Route().interstitial(placement);
+    if (Route().interstitial) {
+        Route().interstitial(placement);
+    } else {
+        ADMudule::ShowInterstitialAds(placement);
+    }
 }
 
 void AdCalls::Install(Rewarded rewarded, Interstitial interstitial) {

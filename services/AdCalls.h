@@ -1,8 +1,8 @@
 #pragma once
 #include <functional>
 
-// The screens' one way to request adverts by placement. Routed to the ad module; tests
-// and tools may install their own handling.
+// The screens' one way to request adverts by placement: the ad module, unless a test
+// or tool installs its own handling.
 class AdCalls {
 public:
     using Rewarded = std::function<void(const char* placement, std::function<void(bool)> onCompleted)>;
