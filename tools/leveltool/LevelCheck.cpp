@@ -263,6 +263,7 @@ LevelCheckResult CheckLevelText(const std::string& text, const std::string& file
     Checker check(fileName, result);
     for (const auto& line : loaderLines) {
         if (line.find("duplicate actorID") != std::string::npos) continue;  // the unique-id rule says it
+        if (line.find("skipped: bad field") != std::string::npos) continue;  // the field's own line says why
         auto p = FromLoaderLine(fileName, line);
         check.Add(p.who, "schema", p.detail);
     }

@@ -55,6 +55,10 @@ public:
             const auto owner = static_cast<ActorGroupType>(2 + i % std::max(1, _p.opponents));
             PlaceNear(ActorType::Building_Tower, _p.opponents > 0 ? owner : ActorGroupType::None, TowerPower(), _bases[owner]);
         }
+        for (int i = 0; i < _p.enemyTanks; ++i) {
+            const auto owner = static_cast<ActorGroupType>(2 + i % std::max(1, _p.opponents));
+            PlaceNear(ActorType::Building_Tank, _p.opponents > 0 ? owner : ActorGroupType::None, _p.opponentPower, _bases[owner]);
+        }
         for (int i = 0; i < _p.walls; ++i) PlaceWall();
         int id = 0;
         for (auto& a : _actors) {
@@ -164,7 +168,7 @@ private:
         for (int attempt = 0; attempt < 200; ++attempt) {
             const BarrierKind kind = BarrierKinds[_rng.Range(0, static_cast<int>(std::size(BarrierKinds)))];
             const bool horizontal = kind.type == ActorType::Barrier_Wood || _rng.Value() < 0.75f;
-            const int pieces = _rng.Range(3, 6);
+            const int pieces = _rng.Range(_p.wallMin, _p.wallMax + 1);
             const float step = horizontal ? 2 * kind.rx - 0.04f : 2 * kind.ry - 0.04f;
             const engine::Vec2 start{_rng.Range(-_maxX, _maxX), _rng.Range(-2.4f, 2.6f)};
             std::vector<engine::Vec2> pts;

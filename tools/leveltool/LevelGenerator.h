@@ -22,10 +22,12 @@ struct GenerateParams {
     int neutrals = 3;
     int neutralPowerMin = 5, neutralPowerMax = 15;
     int tanks = 0;                  // neutral tanks
+    int enemyTanks = 0;             // tanks of the opponents, near their bases
     int towers = 0;                 // neutral towers
     int enemyTowers = 0;            // towers of the opponents
     int towerPowerMin = 5, towerPowerMax = 12;
-    int walls = 0;                  // barrier walls of three to five pieces
+    int walls = 0;                  // barrier walls
+    int wallMin = 3, wallMax = 5;   // pieces per wall
     LevelSymmetry symmetry = LevelSymmetry::None;
 };
 

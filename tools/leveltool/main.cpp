@@ -227,6 +227,7 @@ struct GenerateCommand {
     int count = 1;
     std::string neutralPower = "5-15";
     std::string towerPower = "5-12";
+    std::string wallLength = "3-5";
     std::string symmetry = "none";
     int seeds = 0;
     bool force = false;
@@ -234,8 +235,9 @@ struct GenerateCommand {
 
 int RunGenerate(GenerateCommand& g, const PlayOptions& playOptions, const std::vector<fs::path>& roots) {
     if (!ParseRange(g.neutralPower, g.params.neutralPowerMin, g.params.neutralPowerMax) ||
-        !ParseRange(g.towerPower, g.params.towerPowerMin, g.params.towerPowerMax)) {
-        std::fprintf(stderr, "leveltool: powers are given as MIN-MAX, for example 5-15\n");
+        !ParseRange(g.towerPower, g.params.towerPowerMin, g.params.towerPowerMax) ||
+        !ParseRange(g.wallLength, g.params.wallMin, g.params.wallMax) || g.params.wallMin < 1) {
+        std::fprintf(stderr, "leveltool: powers and wall lengths are given as MIN-MAX, for example 5-15\n");
         return ExitBadInput;
     }
     if (!ParseSymmetry(g.symmetry, g.params.symmetry)) {
@@ -335,7 +337,9 @@ int main(int argc, char** argv) {
     generate->add_option("--towers", gp.towers, "Neutral towers")->check(CLI::Range(0, 10));
     generate->add_option("--enemy-towers", gp.enemyTowers, "Towers of the opponents")->check(CLI::Range(0, 10));
     generate->add_option("--tower-power", gen.towerPower, "Power of towers, MIN-MAX");
+    generate->add_option("--enemy-tanks", gp.enemyTanks, "Tanks of the opponents")->check(CLI::Range(0, 10));
     generate->add_option("--walls", gp.walls, "Barrier walls")->check(CLI::Range(0, 12));
+    generate->add_option("--wall-length", gen.wallLength, "Pieces per wall, MIN-MAX");
     generate->add_option("--symmetry", gen.symmetry, "none, mirror (left-right) or point (through the centre)");
     generate->add_option("--seeds", gen.seeds, "Also let the bot play each candidate this many times")->check(CLI::Range(0, 100));
     generate->add_flag("--force", gen.force, "Overwrite existing candidate files");
