@@ -237,7 +237,7 @@ private:
         double load;  // troops per second passing by on standing lines
     };
     static bool Crosses(const Guard& g, const Unit& from, const Unit& to) {
-        return from.owner != g.tower->owner && &to != g.tower && DistanceToSegment(g.tower->pos, from.pos, to.pos) < g.range;
+        return from.owner != g.tower->owner && DistanceToSegment(g.tower->pos, from.pos, to.pos) < g.range;
     }
 
     ActorSystem& _actors;
@@ -269,6 +269,13 @@ bool AttacksPlayer(const Unit& u) {
     return false;
 }
 
+// Lines the building sends to its own side's buildings.
+int Feeds(const Unit& u) {
+    int n = 0;
+    for (const auto& l : u.actor->relatedLines) n += l->endGameActor && l->endGameActor->Owner() == u.owner;
+    return n;
+}
+
 // The attack a free slot of `from` would best be used for.
 Choice BestAttack(const Board& board, const Unit& from) {
     Choice c;
@@ -278,6 +285,7 @@ Choice BestAttack(const Board& board, const Unit& from) {
         if (t == Never) continue;
         if (to.owner != ActorGroupType::None) t *= 0.85;  // each building taken from an opponent also stops its attacks
         if (AttacksPlayer(to)) t *= 0.7;                 // and one that attacks us is answered first
+        t /= 1 + 0.75 * Feeds(to);                       // a building that feeds others is a source worth cutting off
         c.Offer(from, to, t * Jitter());
     }
     return c;
