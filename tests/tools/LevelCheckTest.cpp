@@ -168,6 +168,13 @@ TEST(LevelToolTest, AFileThatIsNoLevelIsNamedExitsWithTwoAndStaysAsItWas) {
     const RunResult missing = RunTool("check " + (fs::path(dir.Path()) / "missing.json").string());
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.out.find("missing.json: cannot read"), std::string::npos) << missing.out;
+    // A report aimed at one of the levels it plays would replace that level.
+    TempDir levels;
+    const fs::path copy = fs::path(levels.Path()) / "1.json";
+    fs::copy_file(good, copy);
+    const RunResult report = RunTool("report " + levels.Path() + " --seeds 1 --out " + copy.string());
+    EXPECT_EQ(report.exitCode, 2) << report.out;
+    EXPECT_EQ(ReadAll(copy), ReadAll(good));
     EXPECT_EQ(ReadAll(notLevel), content);
     EXPECT_EQ(fs::last_write_time(notLevel), stamp);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1) << "nothing was written beside it";

@@ -203,6 +203,16 @@ int RunReport(const std::string& dir, const std::string& out, const PlayOptions&
     }
     std::vector<std::string> names;
     for (auto& f : files) names.push_back(f.second);
+    // The folder is only read: the picture and the figures may not land on one of its levels.
+    for (const std::string& target : {out, jsonOut}) {
+        if (target.empty()) continue;
+        for (const auto& n : names) {
+            if (fs::weakly_canonical(target, ec) == fs::weakly_canonical(n, ec)) {
+                std::fprintf(stderr, "leveltool: %s is one of the levels to play; write the report elsewhere\n", target.c_str());
+                return ExitBadInput;
+            }
+        }
+    }
     std::vector<LevelPlayStats> levels;
     const bool ok = PlayFiles(names, options, roots, true, levels);
     PrintCurve(levels);
