@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Spread over the curve: the first lessons, the climb, the replay cycle and the last level.
-constexpr int SampleLevels[] = {1, 9, 23, 41, 57, 78, 100};
+constexpr int SampleLevels[] = {1, 6, 10, 17, 29, 38, 46, 55, 63, 74, 88, 100};
 
 std::vector<fs::path> Roots() { return {LINEHOLDS_SOURCE_ASSETS}; }
 
@@ -25,16 +26,27 @@ std::string Shipped(int n) {
     return ss.str();
 }
 
-TEST(LevelPlayTest, TheBotWinsASampleOfTheShippedLevels) {
-    PlayOptions options;
-    options.seeds = 2;
+// Every shipped level is won in one of its first five seeds; the sample stops at the
+// first win, so it costs a couple of games per level.
+TEST(LevelPlayTest, TheBotWinsASampleOfTheShippedLevelsAndTakesLongerLater) {
+    std::vector<double> levels, seconds;
     for (int n : SampleLevels) {
-        std::string error;
-        auto stats = PlayLevelText(Shipped(n), "Level/" + std::to_string(n) + ".json", options, Roots(), error);
-        ASSERT_TRUE(stats) << error;
-        EXPECT_GT(stats->Wins(), 0) << stats->Summary();
-        EXPECT_EQ(stats->levelID, n);
+        std::optional<PlayRun> win;
+        for (std::uint32_t seed = 1; seed <= 5 && !win; ++seed) {
+            PlayOptions options;
+            options.seeds = 1;
+            options.firstSeed = seed;
+            std::string error;
+            auto stats = PlayLevelText(Shipped(n), "Level/" + std::to_string(n) + ".json", options, Roots(), error);
+            ASSERT_TRUE(stats) << error;
+            EXPECT_EQ(stats->levelID, n);
+            if (stats->Wins() > 0) win = stats->runs.front();
+        }
+        ASSERT_TRUE(win) << "the bot lost level " << n << " in all five seeds";
+        levels.push_back(n);
+        seconds.push_back(win->seconds);
     }
+    EXPECT_GT(Correlation(levels, seconds), 0.7) << "later levels should take the bot longer on the whole";
 }
 
 TEST(LevelPlayTest, ASeedRepeatsItsGameAndTheFiguresFollowTheRuns) {
