@@ -1,12 +1,18 @@
 #pragma once
+#include <memory>
+#include <vector>
 
 namespace engine {
 class GestureQueue;
 }
+class LineModel;
 
-// A player that plays by itself through the same gestures a person makes: expands to
-// neutral buildings, attacks weak enemies, reinforces threatened buildings and cuts
-// lines that no longer pay.
+// A player that plays by itself through the same gestures a person makes. Each
+// decision it looks at the whole map: it defends buildings that are about to fall
+// (a line back at the attacker, or reinforcements), cuts lines that no longer pay,
+// and lays the line that captures something soonest, avoiding tower fire. The
+// engine's random generator varies its timing and close choices, so seeds differ
+// the way two people do.
 class PlayerBot {
 public:
     static constexpr double ThinkInterval = 0.4;  // seconds of battle time between decisions
@@ -15,7 +21,14 @@ public:
     void Update(double battleSeconds, engine::GestureQueue& gestures);
 
 private:
-    bool TryCut(engine::GestureQueue& gestures);
-    bool TryLay(engine::GestureQueue& gestures);
-    double _nextThink = 0;
+    struct Seen {
+        std::weak_ptr<LineModel> line;
+        double since = 0;
+    };
+    double LineAge(const std::shared_ptr<LineModel>& line) const;
+    void Observe(double battleSeconds);
+
+    double _nextThink = -1;  // not yet started
+    double _now = 0;
+    std::vector<Seen> _seen;  // when each standing line was first seen, for hysteresis
 };
