@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,15 @@ namespace engine {
 
 class Scheduler;
 class LogSink;
+
+class Renderer;
+
+// Enabled renderers of active objects, in no particular order; `version` moves on
+// every change so that a sorted copy knows when it is stale.
+struct RendererList {
+    std::vector<Renderer*> items;
+    std::uint64_t version = 0;
+};
 
 using SceneBuilder = std::function<void(World&)>;
 // Fills a freshly made, inactive root object; the world activates it afterwards.
@@ -81,6 +91,7 @@ public:
 
     // Enabled cameras in the order they were enabled (the last is the main one).
     std::vector<Weak<class Camera>>& Cameras() { return _cameras; }
+    RendererList& Renderers() { return _renderers; }
     Scheduler& scheduler() { return _scheduler; }
     LogSink& log() { return _log; }
 
@@ -109,6 +120,7 @@ private:
     std::vector<GameObject*> _destroyQueue;
     std::vector<Component*> _destroyComponentQueue;
     std::vector<Weak<class Camera>> _cameras;
+    RendererList _renderers;
     std::map<std::string, TemplateBuilder> _templates;
     std::map<std::string, SceneBuilder> _scenes;
     std::optional<std::string> _pendingScene;
