@@ -170,18 +170,18 @@ void Canvas::Rasterize(const Path& path, Sink&& sink) const {
         for (int i = ia + 1; i < ib; ++i) row[i] += w;
         if (ib < x1) row[ib] += (xb - static_cast<float>(ib)) * w;
     };
+    // Edges enter the active list by their top and leave it past their bottom.
+    std::vector<const Edge*> active;
+    std::size_t next = 0;
     for (int y = y0; y < y1; ++y) {
         std::fill(acc.begin(), acc.end(), 0.f);
         bool any = false;
         for (int s = 0; s < SubScanlines; ++s) {
             const float sy = static_cast<float>(y) + (static_cast<float>(s) + 0.5f) * w;
+            while (next < edges.size() && edges[next].ya <= sy) active.push_back(&edges[next++]);
+            std::erase_if(active, [sy](const Edge* e) { return e->yb <= sy; });
             crossings.clear();
-            for (std::size_t e = 0; e < edges.size(); ++e) {
-                const Edge& ed = edges[e];
-                if (ed.ya > sy) break;
-                if (ed.yb <= sy) continue;
-                crossings.emplace_back(ed.xa + (sy - ed.ya) * ed.dxdy, ed.dir);
-            }
+            for (const Edge* ed : active) crossings.emplace_back(ed->xa + (sy - ed->ya) * ed->dxdy, ed->dir);
             if (crossings.size() < 2) continue;
             std::sort(crossings.begin(), crossings.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -205,6 +205,8 @@ void Canvas::Rasterize(const Path& path, Sink&& sink) const {
 void Canvas::Fill(const Path& path, const Paint& paint) {
     const bool solid = paint.kind == Paint::Kind::Solid;
     const Color sc = paint.c0;
+    const bool opaque = solid && sc.a >= 1.f;
+    const Pixel solidPixel = ToPixel(sc);
     const bool clipped = !_clip.empty();
     Rasterize(path, [&](int y, int x0, int x1, const float* cov) {
         Pixel* row = _pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width);
@@ -215,6 +217,10 @@ void Canvas::Fill(const Path& path, const Paint& paint) {
             if (c <= 0.f) continue;
             if (clipRow) c *= static_cast<float>(clipRow[x]) / 255.f;
             if (c <= 0.f) continue;
+            if (opaque && c >= 0.999f) {
+                row[x] = solidPixel;
+                continue;
+            }
             const Color col = solid ? sc : paint.At({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
             const float a = std::clamp(col.a, 0.f, 1.f) * c;
             BlendOverF(row[x], col.r * a, col.g * a, col.b * a, a);

@@ -404,7 +404,7 @@ void SceneRenderer::DrawLine(const LineRenderer& r, RenderBackend& backend) {
                 const float f0 = s0 / total, f1 = s1 / total;
                 const float hw0 = Lerp(w0, w1, f0) * 0.5f, hw1 = Lerp(w0, w1, f1) * 0.5f;
                 const Vec2 a = pointAt(seg, s0), b = pointAt(seg, s1);
-                const float u0 = (s0 - ts) / tileLength, u1 = (s1 - ts) / tileLength;
+                const float u0 = Clamp01((s0 - ts) / tileLength), u1 = Clamp01((s1 - ts) / tileLength);
                 const Vec2 corners[4] = {a + nrm * hw0, b + nrm * hw1, b - nrm * hw1, a - nrm * hw0};
                 const Vec2 uvs[4] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
                 const Color ca = Color::Lerp(c0, c1, f0), cb = Color::Lerp(c0, c1, f1);

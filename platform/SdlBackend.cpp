@@ -63,7 +63,8 @@ void SdlBackend::DrawGeometry(std::span<const engine::Vertex> vertices, std::spa
         const engine::Vertex& v = vertices[i];
         out[i].position = {v.position.x, v.position.y};
         out[i].color = {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)};
-        out[i].tex_coord = {v.uv.x, v.uv.y};
+        // SDL refuses a whole batch over one coordinate a rounding step outside 0..1.
+        out[i].tex_coord = {std::clamp(v.uv.x, 0.f, 1.f), std::clamp(v.uv.y, 0.f, 1.f)};
     }
     SDL_RenderGeometry(_renderer, tex, out, static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
 }

@@ -36,6 +36,18 @@ public:
     mutable int paints = 0;
 };
 
+// Keeps the texture coordinates it is given.
+class UvRecorder final : public engine::RenderBackend {
+public:
+    void BeginFrame(const engine::FrameSetup&) override { uvs.clear(); }
+    void DrawGeometry(std::span<const engine::Vertex> v, std::span<const int>, const engine::Image*) override {
+        for (auto& x : v) uvs.push_back(x.uv);
+    }
+    void DrawImage(const engine::Image&, const engine::ImageDraw&) override {}
+    void EndFrame() override {}
+    std::vector<Vec2> uvs;
+};
+
 class SceneRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -159,6 +171,20 @@ TEST_F(SceneRendererTest, LineTilesKeepTheirSizeAlongTheLine) {
     Draw(off);
     EXPECT_EQ(PixelAt(off, {0, 0}), (Color{0, 1, 1, 1}));
     EXPECT_TRUE(tw.Logged(engine::LogType::Warning, "\"silk\""));
+    // Texture coordinates stay inside the tile even where rounding would push them out
+    // (the SDL renderer refuses the whole line over one such coordinate).
+    line->SetMaterial("rope");
+    UvRecorder rec;
+    for (float length : {3.0f, 2.9999f, 0.7f, 5.123f}) {
+        line->SetPositions({-1.3f, -0.2f, 0}, {-1.3f + length * 0.6f, -0.2f + length * 0.8f, 0});
+        line->SetTextureScale({length * 5.f, 1});
+        Draw(rec);
+        ASSERT_FALSE(rec.uvs.empty());
+        for (Vec2 uv : rec.uvs) {
+            EXPECT_GE(uv.x, 0.f);
+            EXPECT_LE(uv.x, 1.f);
+        }
+    }
 }
 
 TEST_F(SceneRendererTest, BoltsAreDrawnOnlyWhileActive) {
