@@ -2,13 +2,40 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/Letterbox.h"
 
 namespace platform {
 
+namespace {
+
+bool Set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// Only real displays: SDL would otherwise fall back to its invisible offscreen driver
+// and the game would run with no window at all. SDL_VIDEODRIVER still picks any
+// driver on purpose (tests use the dummy one).
+bool ChooseVideoDrivers(std::string& error) {
+    if (Set("SDL_VIDEODRIVER")) return true;
+    std::string drivers;
+    if (Set("WAYLAND_DISPLAY")) drivers = "wayland";
+    if (Set("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
+    if (drivers.empty()) {
+        error = "DISPLAY and WAYLAND_DISPLAY are not set";
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    return true;
+}
+
+}  // namespace
+
 bool GameWindow::CheckDisplay(std::string& error) {
+    if (!ChooseVideoDrivers(error)) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
@@ -20,6 +47,7 @@ bool GameWindow::CheckDisplay(std::string& error) {
 }
 
 std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& error) {
+    if (!ChooseVideoDrivers(error)) return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return nullptr;
