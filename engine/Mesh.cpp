@@ -106,20 +106,34 @@ void Mesh::AddRing(Vec2 c, float r0, float r1, Color color, float feather) {
 }
 
 void Mesh::AddPolyline(std::span<const Vec2> in, float width, Color color, float feather) {
+    const std::vector<float> widths(in.size(), width);
+    const std::vector<Color> colors(in.size(), color);
+    AddPolyline(in, widths, colors, feather);
+}
+
+void Mesh::AddPolyline(std::span<const Vec2> in, std::span<const float> inWidths, std::span<const Color> inColors,
+                       float feather) {
     // Drop repeated points: they have no direction.
     std::vector<Vec2> pts;
-    pts.reserve(in.size());
-    for (const Vec2& p : in) {
-        if (pts.empty() || (p - pts.back()).SqrLength() > 1e-6f) pts.push_back(p);
+    std::vector<float> widths;
+    std::vector<Color> colors;
+    for (std::size_t i = 0; i < in.size() && i < inWidths.size() && i < inColors.size(); ++i) {
+        if (!pts.empty() && (in[i] - pts.back()).SqrLength() <= 1e-6f) continue;
+        pts.push_back(in[i]);
+        widths.push_back(std::max(inWidths[i], 0.f));
+        colors.push_back(inColors[i]);
     }
-    if (pts.size() < 2 || width <= 0) return;
+    if (pts.size() < 2) return;
     const float hf = feather * 0.5f;
-    Color core = color;
-    if (width < feather) core.a *= width / feather;
-    const float inner = std::max(width * 0.5f - hf, 0.f), outer = std::max(width * 0.5f, hf) + hf;
     const std::size_t n = pts.size();
     const int base = static_cast<int>(vertices.size());
+    std::vector<bool> hasCore(n);
     for (std::size_t i = 0; i < n; ++i) {
+        const float width = widths[i];
+        Color core = colors[i];
+        if (width < feather) core.a *= width / feather;  // thinner than the feather: fade instead
+        const float inner = std::max(width * 0.5f - hf, 0.f), outer = std::max(width * 0.5f, hf) + hf;
+        hasCore[i] = inner > 0;
         const Vec2 dPrev = i > 0 ? (pts[i] - pts[i - 1]).Normalized() : (pts[1] - pts[0]).Normalized();
         const Vec2 dNext = i + 1 < n ? (pts[i + 1] - pts[i]).Normalized() : dPrev;
         const Vec2 nPrev{-dPrev.y, dPrev.x}, nNext{-dNext.y, dNext.x};
@@ -135,7 +149,7 @@ void Mesh::AddPolyline(std::span<const Vec2> in, float width, Color color, float
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const int a = base + static_cast<int>(4 * i), b = a + 4;
         for (int k = 0; k < 3; ++k) {
-            if (k == 1 && inner <= 0) continue;
+            if (k == 1 && !hasCore[i] && !hasCore[i + 1]) continue;
             AddTriangle(a + k, a + k + 1, b + k + 1);
             AddTriangle(a + k, b + k + 1, b + k);
         }

@@ -295,6 +295,8 @@ void SceneRenderer::Render(World& world, const Camera* camera, RenderBackend& ba
                 DrawText(*t, backend);
             } else if (auto* b = dynamic_cast<LightningBolt*>(r)) {
                 DrawBolt(*b, backend);
+            } else if (auto* tr = dynamic_cast<TrailRenderer*>(r)) {
+                DrawTrail(*tr, backend);
             }
         }
     }
@@ -431,6 +433,25 @@ void SceneRenderer::DrawBolt(const LightningBolt& r, RenderBackend& backend) {
     _mesh.AddPolyline(pts, std::max(0.028f * u, 1.2f), {1, 1, 1, c.a});
     backend.DrawMesh(_mesh);
     ++_stats.bolts;
+}
+
+void SceneRenderer::DrawTrail(const TrailRenderer& r, RenderBackend& backend) {
+    const auto& points = r.Points();
+    if (points.size() < 2 || r.Time() <= 0) return;
+    const double head = points.back().time;
+    std::vector<Vec2> pts;
+    std::vector<float> widths;
+    std::vector<Color> colors;
+    for (const TrailRenderer::Point& p : points) {
+        const float age = Clamp01(static_cast<float>((head - p.time) / r.Time()));
+        pts.push_back(ToView(p.position));
+        widths.push_back(Lerp(r.StartWidth(), r.EndWidth(), age) * _pixelsPerUnit);
+        colors.push_back(Color::Lerp(r.StartColor(), r.EndColor(), age));
+    }
+    _mesh.Clear();
+    _mesh.AddPolyline(pts, widths, colors, 1.5f);
+    backend.DrawMesh(_mesh);
+    ++_stats.trails;
 }
 
 }  // namespace engine

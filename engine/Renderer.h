@@ -21,6 +21,7 @@ class LogSink;
 class Renderer;
 class SpriteRenderer;
 class TextRenderer;
+class TrailRenderer;
 class World;
 
 // A finished picture that backends may turn into a texture once. Never changes;
@@ -124,8 +125,8 @@ public:
     virtual ImagePtr Render(const std::vector<TextRun>& runs, int lineHeight, bool bold) = 0;
 };
 
-// Draws the world's enabled renderers through a camera: sprites, texts, lines and
-// lightning bolts, by sorting order and then creation order. Keeps the pictures it
+// Draws the world's enabled renderers through a camera: sprites, texts, lines,
+// trails and lightning bolts, by sorting order and then creation order. Keeps the pictures it
 // made (sprites at each pixel size, texts, line tiles) and drops those unused for a
 // while, so a frame of an unchanged scene paints nothing new.
 class SceneRenderer {
@@ -135,6 +136,7 @@ public:
         int texts = 0;
         int lines = 0;
         int bolts = 0;
+        int trails = 0;
         int culled = 0;
         int painted = 0;  // pictures made this frame
     };
@@ -177,6 +179,7 @@ private:
     void DrawText(const TextRenderer& r, RenderBackend& backend);
     void DrawLine(const LineRenderer& r, RenderBackend& backend);
     void DrawBolt(const LightningBolt& r, RenderBackend& backend);
+    void DrawTrail(const TrailRenderer& r, RenderBackend& backend);
 
     Vec2 ToView(Vec3 world) const;
 

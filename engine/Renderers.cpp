@@ -41,6 +41,23 @@ void Renderer::Unlist() {
     ++list.version;
 }
 
+void TrailRenderer::OnEnable() {
+    Renderer::OnEnable();
+    _points.clear();
+}
+
+void TrailRenderer::LateUpdate() {
+    const double now = Engine::Get().time().time();
+    const Vec2 here = transform().Position().xy();
+    // A point per frame that moved; a resting pointer leaves no pile of points.
+    if (_points.empty() || (_points.back().position - here).SqrLength() > 1e-6f) {
+        _points.push_back({here, now});
+    } else {
+        _points.back().time = now;
+    }
+    while (!_points.empty() && now - _points.front().time > _time) _points.pop_front();
+}
+
 void LightningBolt::SetPoints(Vec2 start, Vec2 end) {
     _start = start;
     _end = end;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,38 @@ private:
     Color _startColor, _endColor, _materialColor;
     std::string _material;
     Vec2 _textureScale{1, 1};
+};
+
+// Leaves a streak behind its moving object that narrows and fades: positions older
+// than `Time` seconds of game time are dropped. Starts afresh whenever it is enabled.
+class TrailRenderer : public Renderer {
+public:
+    struct Point {
+        Vec2 position;
+        double time;
+    };
+    TrailRenderer() : Renderer(29) {}
+    float Time() const { return _time; }
+    void SetTime(float seconds) { _time = seconds > 0 ? seconds : 0; }
+    // Widths in map units at the head (newest point) and at the tail.
+    float StartWidth() const { return _startWidth; }
+    float EndWidth() const { return _endWidth; }
+    void SetWidths(float head, float tail) { _startWidth = head; _endWidth = tail; }
+    Color StartColor() const { return _startColor; }
+    Color EndColor() const { return _endColor; }
+    void SetColors(Color head, Color tail) { _startColor = head; _endColor = tail; }
+    // Oldest first.
+    const std::deque<Point>& Points() const { return _points; }
+    void Clear() { _points.clear(); }
+
+    void OnEnable() override;
+    void LateUpdate() override;
+
+private:
+    float _time = 0.25f;
+    float _startWidth = 0.12f, _endWidth = 0.f;
+    Color _startColor{1, 1, 1, 1}, _endColor{1, 1, 1, 0};
+    std::deque<Point> _points;
 };
 
 // A jagged lightning bolt between two points, made by splitting the segment and

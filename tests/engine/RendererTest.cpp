@@ -202,6 +202,33 @@ TEST_F(SceneRendererTest, BoltsAreDrawnOnlyWhileActive) {
     EXPECT_EQ(scene.LastStats().bolts, 0);
 }
 
+TEST_F(SceneRendererTest, TrailsKeepTheLastMomentsOfMovementAndStartAfreshWhenShown) {
+    engine::GameObject* go = tw.world().CreateGameObject("Blade");
+    auto* trail = go->AddComponent<engine::TrailRenderer>();
+    trail->SetTime(0.25f);
+    trail->SetWidths(0.3f, 0.3f);
+    trail->SetColors({1, 1, 1, 1}, {1, 1, 1, 1});
+    for (int i = 0; i <= 30; ++i) {  // half a second across the view
+        go->transform().SetPosition({-2.f + 4.f * static_cast<float>(i) / 30.f, 0, 0});
+        tw.Step();
+    }
+    const auto& pts = trail->Points();
+    ASSERT_GE(pts.size(), 14u);
+    EXPECT_LE(pts.size(), 17u) << "only the last quarter second";
+    EXPECT_NEAR(pts.back().position.x, 2.f, 1e-4);
+    EXPECT_NEAR(pts.front().position.x, 0.f, 0.2f);
+    engine::OffscreenBackend b;
+    Draw(b);
+    EXPECT_EQ(scene.LastStats().trails, 1);
+    EXPECT_GT(PixelAt(b, {1.f, 0}).r, 0.9f) << "behind the head";
+    EXPECT_LT(PixelAt(b, {-1.f, 0}).r, 0.1f) << "long faded";
+    go->SetActive(false);
+    go->transform().SetPosition({0, 3, 0});
+    go->SetActive(true);
+    tw.Step();
+    EXPECT_EQ(trail->Points().size(), 1u) << "no streak from where it was last shown";
+}
+
 TEST(RichTextTest, TagsSplitTheTextIntoColouredRuns) {
     const Color w{1, 1, 1, 1};
     struct Case {
