@@ -241,22 +241,36 @@ void Canvas::SetClip(const Path* path) {
 }
 
 Pixel Canvas::SampleBilinear(float u, float v, bool clampEdges) const {
-    // Pixel centres sit at half coordinates.
+    // Pixel centres sit at half coordinates; weights in 1/256ths.
     const float fx = u - 0.5f, fy = v - 0.5f;
-    const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
-    const float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
-    auto at = [&](int x, int y) {
-        if (clampEdges) {
-            x = std::clamp(x, 0, _width - 1);
-            y = std::clamp(y, 0, _height - 1);
-        }
-        return At(x, y);
-    };
-    const Pixel p00 = at(ix, iy), p10 = at(ix + 1, iy), p01 = at(ix, iy + 1), p11 = at(ix + 1, iy + 1);
-    const float w00 = (1 - tx) * (1 - ty), w10 = tx * (1 - ty), w01 = (1 - tx) * ty, w11 = tx * ty;
+    int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    if (fx < static_cast<float>(ix)) --ix;
+    if (fy < static_cast<float>(iy)) --iy;
+    const std::uint32_t tx = static_cast<std::uint32_t>((fx - static_cast<float>(ix)) * 256.f);
+    const std::uint32_t ty = static_cast<std::uint32_t>((fy - static_cast<float>(iy)) * 256.f);
+    Pixel p00, p10, p01, p11;
+    if (ix >= 0 && iy >= 0 && ix + 1 < _width && iy + 1 < _height) {
+        const Pixel* p = _pixels.data() + static_cast<std::size_t>(iy) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(ix);
+        p00 = p[0];
+        p10 = p[1];
+        p01 = p[_width];
+        p11 = p[_width + 1];
+    } else {
+        auto at = [&](int x, int y) {
+            if (clampEdges) {
+                x = std::clamp(x, 0, _width - 1);
+                y = std::clamp(y, 0, _height - 1);
+            }
+            return At(x, y);
+        };
+        p00 = at(ix, iy);
+        p10 = at(ix + 1, iy);
+        p01 = at(ix, iy + 1);
+        p11 = at(ix + 1, iy + 1);
+    }
+    const std::uint32_t w00 = (256 - tx) * (256 - ty), w10 = tx * (256 - ty), w01 = (256 - tx) * ty, w11 = tx * ty;
     auto mix = [&](std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
-        return static_cast<std::uint8_t>(static_cast<float>(a) * w00 + static_cast<float>(b) * w10 +
-                                         static_cast<float>(c) * w01 + static_cast<float>(d) * w11 + 0.5f);
+        return static_cast<std::uint8_t>((a * w00 + b * w10 + c * w01 + d * w11 + 32768u) >> 16);
     };
     return {mix(p00.r, p10.r, p01.r, p11.r), mix(p00.g, p10.g, p01.g, p11.g), mix(p00.b, p10.b, p01.b, p11.b),
             mix(p00.a, p10.a, p01.a, p11.a)};

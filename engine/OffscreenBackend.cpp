@@ -8,7 +8,9 @@ void OffscreenBackend::BeginFrame(const FrameSetup& setup) {
     if (_target.Width() != setup.targetWidth || _target.Height() != setup.targetHeight)
         _target = Canvas(setup.targetWidth, setup.targetHeight);
     _view = setup.view;
-    _target.Clear(setup.bars);
+    const bool boxed = _view.x > 0 || _view.y > 0 || _view.width < static_cast<float>(_target.Width()) ||
+                       _view.height < static_cast<float>(_target.Height());
+    if (boxed) _target.Clear(setup.bars);
     // The view is whole pixels in practice; a plain fill keeps it exact.
     const int x0 = static_cast<int>(_view.x), y0 = static_cast<int>(_view.y);
     const int x1 = static_cast<int>(_view.x + _view.width), y1 = static_cast<int>(_view.y + _view.height);

@@ -20,6 +20,8 @@ std::uint64_t g_nextImageId = 1;
 constexpr std::int64_t EvictAfterFrames = 300;
 constexpr std::size_t CacheBudgetBytes = 64u << 20;
 constexpr int MaxTilesPerLine = 4096;
+// Frames a sprite must keep its size before it gets a picture of exactly that size.
+constexpr std::int64_t SteadyFrames = 8;
 
 bool ParseHexColor(std::string_view hex, Color& out) {
     if (hex.size() != 6 && hex.size() != 8) return false;
@@ -198,6 +200,7 @@ ImagePtr SceneRenderer::Keep(const std::string& key, ImagePtr image) {
 
 void SceneRenderer::Evict() {
     if (_frame % 60 != 0 && _cachedBytes <= CacheBudgetBytes) return;
+    std::erase_if(_spriteSizes, [this](const auto& kv) { return kv.second.seen < _frame - EvictAfterFrames; });
     for (auto it = _cache.begin(); it != _cache.end();) {
         if (it->second.lastUsed < _frame - EvictAfterFrames) {
             if (it->second.image) _cachedBytes -= it->second.image->Pixels().Bytes();
@@ -318,7 +321,18 @@ void SceneRenderer::DrawSprite(const SpriteRenderer& r, RenderBackend& backend) 
         ++_stats.culled;
         return;
     }
-    const int cw = CacheSize(w), ch = CacheSize(h);
+    const int exactW = std::max(1, static_cast<int>(std::lround(w))), exactH = std::max(1, static_cast<int>(std::lround(h)));
+    auto [memo, isNew] = _spriteSizes.try_emplace(r.Serial());
+    SizeMemo& m = memo->second;
+    if (isNew) m.changed = _frame - SteadyFrames;
+    if (m.w != exactW || m.h != exactH) {
+        if (!isNew) m.changed = _frame;
+        m.w = exactW;
+        m.h = exactH;
+    }
+    m.seen = _frame;
+    const bool steady = _frame - m.changed >= SteadyFrames;
+    const int cw = steady ? exactW : CacheSize(w), ch = steady ? exactH : CacheSize(h);
     ImagePtr image = SpriteImage(r.Sprite(), cw, ch);
     if (!image) return;
     ImageDraw d;

@@ -158,8 +158,9 @@ public:
     // The picture used for a name that has no art.
     static void PaintPlaceholder(Canvas& canvas);
 
-    // Pixel sizes at which pictures are kept: exact up to 64, then in steps of
-    // about 6 %, so a sprite being scaled by a tween does not repaint every frame.
+    // Pixel sizes at which pictures of changing size are kept: exact up to 64, then in
+    // steps of about 6 %, so a sprite being scaled by a tween does not repaint every
+    // frame. A sprite that keeps its size gets a picture of exactly that size.
     static int CacheSize(float pixels);
 
 private:
@@ -189,6 +190,11 @@ private:
     std::unordered_map<std::string, Entry> _cache;
     std::size_t _cachedBytes = 0;
     std::unordered_set<std::string> _unknown;
+    struct SizeMemo {
+        int w = 0, h = 0;
+        std::int64_t changed = 0, seen = 0;
+    };
+    std::unordered_map<std::uint64_t, SizeMemo> _spriteSizes;  // by renderer serial
     std::vector<Renderer*> _sorted;
     std::uint64_t _sortedVersion = UINT64_MAX;
     const World* _sortedWorld = nullptr;
