@@ -12,8 +12,17 @@ float GameCameraController::TargetSize(float basicSize, int width, int height) {
     return basicSize * 1080.f / 1920.f * static_cast<float>(height) / static_cast<float>(width);
 }
 
-void GameCameraController::OnEnable() {
+void GameCameraController::OnEnable() { Fit(); }
+
+void GameCameraController::LateUpdate() {
     const engine::Screen& screen = engine::Engine::Get().screen();
+    if (screen.width != _fittedWidth || screen.height != _fittedHeight) Fit();
+}
+
+void GameCameraController::Fit() {
+    const engine::Screen& screen = engine::Engine::Get().screen();
+    _fittedWidth = screen.width;
+    _fittedHeight = screen.height;
     const float target = TargetSize(basicSize, screen.width, screen.height);
     Tessel::Log::InfoFormat("GameCameraController width:{0},height:{1},targetSize:{2}", screen.width, screen.height, target);
     if (gameCamera) gameCamera->SetOrthographicSize(std::clamp(target, MinSize, MaxSize));

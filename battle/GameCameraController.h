@@ -15,6 +15,12 @@ public:
     static constexpr float MaxSize = 6.3f;
 
     void OnEnable() override;
+    // Fits again when the window changes shape.
+    void LateUpdate() override;
     // The size for a screen of that many pixels, before clamping.
     static float TargetSize(float basicSize, int width, int height);
+
+private:
+    void Fit();
+    int _fittedWidth = 0, _fittedHeight = 0;
 };

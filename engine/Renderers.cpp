@@ -4,6 +4,60 @@
 
 namespace engine {
 
+namespace {
+std::uint64_t g_nextRendererSerial = 1;
+}  // namespace
+
+Renderer::Renderer() : _serial(g_nextRendererSerial++) {}
+
+void Renderer::SetSortingOrder(int order) {
+    if (order == _sortingOrder) return;
+    _sortingOrder = order;
+    if (_listIndex != SIZE_MAX) ++world().Renderers().version;
+}
+
+void Renderer::OnEnable() {
+    if (_listIndex != SIZE_MAX) return;
+    RendererList& list = world().Renderers();
+    _listIndex = list.items.size();
+    list.items.push_back(this);
+    ++list.version;
+}
+
+void Renderer::OnDisable() { Unlist(); }
+
+void Renderer::OnDestroy() { Unlist(); }
+
+void Renderer::Unlist() {
+    if (_listIndex == SIZE_MAX) return;
+    RendererList& list = world().Renderers();
+    if (_listIndex < list.items.size() && list.items[_listIndex] == this) {
+        Renderer* last = list.items.back();
+        list.items[_listIndex] = last;
+        last->_listIndex = _listIndex;
+        list.items.pop_back();
+    }
+    _listIndex = SIZE_MAX;
+    ++list.version;
+}
+
+void TrailRenderer::OnEnable() {
+    Renderer::OnEnable();
+    _points.clear();
+}
+
+void TrailRenderer::LateUpdate() {
+    const double now = Engine::Get().time().time();
+    const Vec2 here = transform().Position().xy();
+    // A point per frame that moved; a resting pointer leaves no pile of points.
+    if (_points.empty() || (_points.back().position - here).SqrLength() > 1e-6f) {
+        _points.push_back({here, now});
+    } else {
+        _points.back().time = now;
+    }
+    while (!_points.empty() && now - _points.front().time > _time) _points.pop_front();
+}
+
 void LightningBolt::SetPoints(Vec2 start, Vec2 end) {
     _start = start;
     _end = end;

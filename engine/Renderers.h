@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -7,9 +9,33 @@
 
 namespace engine {
 
+// Base of everything the scene renderer draws. Enabled renderers of active objects
+// are listed in their world; they are drawn by sorting order, then creation order.
+class Renderer : public Component {
+public:
+    Renderer();
+    int SortingOrder() const { return _sortingOrder; }
+    void SetSortingOrder(int order);
+    // Creation order among renderers; ties in sorting order are drawn oldest first.
+    std::uint64_t Serial() const { return _serial; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+protected:
+    explicit Renderer(int sortingOrder) : Renderer() { _sortingOrder = sortingOrder; }
+
+private:
+    void Unlist();
+    int _sortingOrder = 0;
+    std::uint64_t _serial;
+    std::size_t _listIndex = SIZE_MAX;  // SIZE_MAX while not listed
+};
+
 // Draws a named sprite centred on its object. Sprites are drawn procedurally by the
 // renderer from their names; the name is the whole description of the picture.
-class SpriteRenderer : public Component {
+class SpriteRenderer : public Renderer {
 public:
     const std::string& Sprite() const { return _sprite; }
     void SetSprite(std::string name) { _sprite = std::move(name); }
@@ -18,8 +44,6 @@ public:
     // Size in map units at scale 1.
     Vec2 Size() const { return _size; }
     void SetSize(Vec2 s) { _size = s; }
-    int SortingOrder() const { return _sortingOrder; }
-    void SetSortingOrder(int order) { _sortingOrder = order; }
     bool FlipX() const { return _flipX; }
     void SetFlipX(bool f) { _flipX = f; }
     // How often the picture repeats across the sprite's size.
@@ -31,13 +55,13 @@ private:
     Vec2 _tiling{1, 1};
     Color _color;
     Vec2 _size{1, 1};
-    int _sortingOrder = 0;
     bool _flipX = false;
 };
 
 // A world-space text label. Text may carry <color=#RRGGBB>..</color> tags.
-class TextRenderer : public Component {
+class TextRenderer : public Renderer {
 public:
+    TextRenderer() : Renderer(10) {}
     const std::string& Text() const { return _text; }
     void SetText(std::string text) { _text = std::move(text); }
     Color color() const { return _color; }
@@ -45,8 +69,6 @@ public:
     // Height of a line in map units.
     float FontSize() const { return _fontSize; }
     void SetFontSize(float s) { _fontSize = s; }
-    int SortingOrder() const { return _sortingOrder; }
-    void SetSortingOrder(int order) { _sortingOrder = order; }
     bool Bold() const { return _bold; }
     void SetBold(bool b) { _bold = b; }
 
@@ -54,14 +76,14 @@ private:
     std::string _text;
     Color _color;
     float _fontSize = 0.3f;
-    int _sortingOrder = 10;
     bool _bold = true;
 };
 
 // A polyline drawn with a width and a tiled material (by name). The texture scale
 // repeats the material's pattern along the line.
-class LineRenderer : public Component {
+class LineRenderer : public Renderer {
 public:
+    LineRenderer() : Renderer(1) {}
     const std::vector<Vec3>& Positions() const { return _positions; }
     void SetPositions(std::vector<Vec3> points) { _positions = std::move(points); }
     void SetPositions(Vec3 a, Vec3 b) {
@@ -83,8 +105,6 @@ public:
     void SetMaterialColor(Color c) { _materialColor = c; }
     Vec2 TextureScale() const { return _textureScale; }
     void SetTextureScale(Vec2 s) { _textureScale = s; }
-    int SortingOrder() const { return _sortingOrder; }
-    void SetSortingOrder(int order) { _sortingOrder = order; }
 
 private:
     std::vector<Vec3> _positions;
@@ -92,13 +112,45 @@ private:
     Color _startColor, _endColor, _materialColor;
     std::string _material;
     Vec2 _textureScale{1, 1};
-    int _sortingOrder = 1;
+};
+
+// Leaves a streak behind its moving object that narrows and fades: positions older
+// than `Time` seconds of game time are dropped. Starts afresh whenever it is enabled.
+class TrailRenderer : public Renderer {
+public:
+    struct Point {
+        Vec2 position;
+        double time;
+    };
+    TrailRenderer() : Renderer(29) {}
+    float Time() const { return _time; }
+    void SetTime(float seconds) { _time = seconds > 0 ? seconds : 0; }
+    // Widths in map units at the head (newest point) and at the tail.
+    float StartWidth() const { return _startWidth; }
+    float EndWidth() const { return _endWidth; }
+    void SetWidths(float head, float tail) { _startWidth = head; _endWidth = tail; }
+    Color StartColor() const { return _startColor; }
+    Color EndColor() const { return _endColor; }
+    void SetColors(Color head, Color tail) { _startColor = head; _endColor = tail; }
+    // Oldest first.
+    const std::deque<Point>& Points() const { return _points; }
+    void Clear() { _points.clear(); }
+
+    void OnEnable() override;
+    void LateUpdate() override;
+
+private:
+    float _time = 0.25f;
+    float _startWidth = 0.12f, _endWidth = 0.f;
+    Color _startColor{1, 1, 1, 1}, _endColor{1, 1, 1, 0};
+    std::deque<Point> _points;
 };
 
 // A jagged lightning bolt between two points, made by splitting the segment and
 // pushing each midpoint sideways by a shrinking random amount. Drawn while active.
-class LightningBolt : public Component {
+class LightningBolt : public Renderer {
 public:
+    LightningBolt() : Renderer(19) {}
     Vec2 StartPoint() const { return _start; }
     Vec2 EndPoint() const { return _end; }
     // Builds a new jagged path with the engine's random generator.

@@ -83,8 +83,9 @@ std::vector<fs::path> Resources::DefaultRoots(const std::string& dataFlag, const
     if (!dataFlag.empty()) return {fs::path(dataFlag)};
     std::vector<fs::path> roots;
     roots.push_back(exeDir / "assets");
-    roots.push_back(fs::path(LINEHOLDS_SOURCE_ASSETS));
+    // An installed game reads its installed assets, not the tree it was built from.
     roots.push_back(exeDir.parent_path() / LINEHOLDS_INSTALL_DATADIR);
+    roots.push_back(fs::path(LINEHOLDS_SOURCE_ASSETS));
     return roots;
 }
 

@@ -35,8 +35,8 @@ public:
     // Absolute paths and ".." are refused: asset paths come from data files.
     static bool IsSafePath(const std::string& path);
 
-    // The folders the game looks in: --data, the source tree beside the build,
-    // the installed share folder.
+    // The folders the game looks in: --data, else assets/ beside the binary, the
+    // installed share folder next to it, then the source tree it was built from.
     static std::vector<std::filesystem::path> DefaultRoots(const std::string& dataFlag,
                                                           const std::filesystem::path& exeDir);
 

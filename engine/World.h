@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,15 @@ namespace engine {
 
 class Scheduler;
 class LogSink;
+
+class Renderer;
+
+// Enabled renderers of active objects, in no particular order; `version` moves on
+// every change so that a sorted copy knows when it is stale.
+struct RendererList {
+    std::vector<Renderer*> items;
+    std::uint64_t version = 0;
+};
 
 using SceneBuilder = std::function<void(World&)>;
 // Fills a freshly made, inactive root object; the world activates it afterwards.
@@ -83,6 +93,7 @@ public:
     std::vector<Weak<class Camera>>& Cameras() { return _cameras; }
     // Enabled UI canvases in the order they were enabled.
     std::vector<Weak<class Canvas>>& Canvases() { return _canvases; }
+    RendererList& Renderers() { return _renderers; }
     Scheduler& scheduler() { return _scheduler; }
     LogSink& log() { return _log; }
 
@@ -115,6 +126,7 @@ private:
     std::vector<Weak<Component>> _destroyComponentQueue;
     std::vector<Weak<class Camera>> _cameras;
     std::vector<Weak<class Canvas>> _canvases;
+    RendererList _renderers;
     std::map<std::string, TemplateBuilder> _templates;
     std::map<std::string, SceneBuilder> _scenes;
     std::optional<std::string> _pendingScene;

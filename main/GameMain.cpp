@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,10 +11,23 @@
 
 #include "BuildInfo.h"
 #include "app/App.h"
+#include "battle/LevelSystem.h"
+#include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/MainLoop.h"
+#include "engine/OffscreenBackend.h"
+#include "engine/Renderer.h"
 #include "framework/StaticReset.h"
 #include "main/GameOptions.h"
+#include "main/PlaySession.h"
+#include "main/Screenshots.h"
+#include "platform/AudioDevice.h"
+#include "platform/GameWindow.h"
+#include "platform/Letterbox.h"
+#include "platform/PngFile.h"
+#include "platform/TtfText.h"
+#include "platform/WindowDriver.h"
+#include "scenes/BattleArt.h"
 #include "platform/EventLogFile.h"
 #include "scenes/GameScenes.h"
 
@@ -29,6 +43,10 @@ fs::path UserDataFolder(const std::string& saveFlag) {
 
 namespace {
 
+// The stored key of the font chosen with --font.
+constexpr const char* FontSettingKey = "Platform_FontFile";
+const engine::Color BarColor = engine::Color::RGBA8(16, 20, 18);
+
 fs::path ExecutableDir(const char* argv0) {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -42,10 +60,6 @@ std::string FileTimeStamp(const engine::DateTime& t) {
                   t.Second());
     return buf;
 }
-
-}  // namespace
-
-namespace {
 
 // Writes the whole text to a temporary file and renames it into place.
 bool WriteFileAtomically(const fs::path& path, const std::string& text) {
@@ -63,6 +77,233 @@ bool WriteFileAtomically(const fs::path& path, const std::string& text) {
     return !ec;
 }
 
+// The asset folders to use, or an exit code when there are none.
+int FindAssets(const GameOptions& opt, const fs::path& exeDir, std::vector<fs::path>& roots) {
+    roots = engine::Resources::DefaultRoots(opt.dataDir, exeDir);
+    std::error_code ec;
+    if (!opt.dataDir.empty() && !fs::is_directory(opt.dataDir, ec)) {
+        std::fprintf(stderr, "game: the asset folder '%s' does not exist; point --data at the game's assets folder\n",
+                     opt.dataDir.c_str());
+        return 2;
+    }
+    bool anyRoot = false;
+    for (auto& r : roots) anyRoot = anyRoot || fs::is_directory(r, ec);
+    if (!anyRoot) {
+        std::fprintf(stderr, "game: no asset folder found (looked in");
+        for (auto& r : roots) std::fprintf(stderr, " %s", r.c_str());
+        std::fprintf(stderr, "); point --data at the game's assets folder\n");
+        return 2;
+    }
+    return 0;
+}
+
+void OpenSettings(engine::Engine& eng, const fs::path& dataFolder, bool reset) {
+    auto store = engine::SqliteSettingsStore::Open(dataFolder / "settings.db", eng.log(), FileTimeStamp(eng.time().Now()));
+    if (store) {
+        if (reset) store->DeleteAll();
+        eng.SetSettings(std::move(store));
+    } else {
+        // Play on with settings in memory rather than not at all; the error line says why.
+        std::fprintf(stderr, "game: settings in %s are unavailable; this run will not be saved\n", dataFolder.c_str());
+    }
+}
+
+// The font for labels: --font, else the stored choice, else DejaVu Sans. Null after
+// printing why when there is none; a --font that works is remembered.
+std::unique_ptr<platform::TtfTextRasterizer> OpenFont(engine::Engine& eng, const GameOptions& opt) {
+    std::string error, warning;
+    const std::string stored = eng.settings().GetString(FontSettingKey).value_or("");
+    auto file = platform::ResolveFont(opt.font, stored, error, warning);
+    if (!warning.empty()) eng.log().Write(engine::LogType::Warning, warning);
+    if (!file) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        return nullptr;
+    }
+    auto text = platform::TtfTextRasterizer::Open(*file, error);
+    if (!text) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        return nullptr;
+    }
+    if (!opt.font.empty()) eng.settings().SetString(FontSettingKey, fs::absolute(*file).string());
+    eng.log().Write(engine::LogType::Log, "Font: " + file->string());
+    return text;
+}
+
+void ReportMissedShots(const ScreenshotPlan& plan, double endedAt, int& exitCode) {
+    for (const ScreenshotRequest& r : plan.Missed()) {
+        std::fprintf(stderr, "game: no screenshot at %.3f s for %s: the run ended at %.3f s\n", r.at, r.file.c_str(), endedAt);
+        exitCode = 1;
+    }
+}
+
+int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
+    engine::EngineConfig config;
+    config.clock = std::make_unique<engine::FakeClock>();
+    config.dataRoots = roots;
+    engine::Engine eng(std::move(config));
+    // The view the screenshots show; the battle itself does not depend on it.
+    const engine::Rect view = platform::GameViewRect(opt.windowWidth, opt.windowHeight);
+    eng.screen() = {static_cast<int>(view.width), static_cast<int>(view.height), 160};
+
+    if (!opt.saveDir.empty()) {
+        OpenSettings(eng, UserDataFolder(opt.saveDir), opt.resetSave);
+        platform::EventLogFile::SetFolder(UserDataFolder(opt.saveDir));  // analytics files beside the save
+    }
+
+    ScreenshotPlan shots(opt.screenshots);
+    std::unique_ptr<platform::TtfTextRasterizer> text;
+    if (!shots.Empty()) {
+        text = OpenFont(eng, opt);
+        if (!text) return 1;
+    }
+    BattleArt art;
+    engine::SceneRenderer scene(&art, text.get(), eng.log());
+    engine::OffscreenBackend offscreen;
+
+    RegisterGameContent(eng.world());
+    App::Instance();
+    int exitCode = 0;
+    {
+        HeadlessRunner runner(eng);
+        std::string error;
+        if (!runner.Prepare(opt.battle, error)) {
+            std::fprintf(stderr, "game: %s\n", error.c_str());
+            exitCode = 2;
+        } else {
+            double lastTime = 0;
+            if (!shots.Empty()) {
+                runner.afterFrame = [&](double battleTime) {
+                    lastTime = battleTime;
+                    if (!shots.Due(battleTime)) return;
+                    engine::FrameSetup setup;
+                    setup.targetWidth = opt.windowWidth;
+                    setup.targetHeight = opt.windowHeight;
+                    setup.view = view;
+                    setup.bars = BarColor;
+                    const engine::Camera* camera = engine::Camera::Main();
+                    setup.background = camera ? camera->BackgroundColor() : BarColor;
+                    scene.Render(eng.world(), camera, offscreen, setup);
+                    std::string why;
+                    if (!shots.Save(battleTime, offscreen.Target(), why)) {
+                        std::fprintf(stderr, "game: %s\n", why.c_str());
+                        exitCode = 1;
+                    }
+                };
+            }
+            runner.Run();
+            ReportMissedShots(shots, lastTime, exitCode);
+            const std::string report = runner.Report().dump(2) + "\n";
+            if (opt.report == "-") {
+                std::fwrite(report.data(), 1, report.size(), stdout);
+            } else if (!WriteFileAtomically(opt.report, report)) {
+                std::fprintf(stderr, "game: cannot write the report to %s\n", opt.report.c_str());
+                exitCode = 1;
+            }
+        }
+    }
+    eng.Shutdown();
+    Tessel::StaticReset::ResetAll();
+    platform::EventLogFile::SetFolder({});
+    return exitCode;
+}
+
+int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
+    platform::WindowOptions wopt;
+    wopt.width = opt.windowWidth;
+    wopt.height = opt.windowHeight;
+    wopt.fullscreen = opt.fullscreen;
+    wopt.title = LINEHOLDS_GAME_TITLE;
+    std::string error;
+    if (!platform::GameWindow::CheckDisplay(error)) {
+        std::fprintf(stderr, "game: no display to open a window on (%s); run with --headless to play without a window\n",
+                     error.c_str());
+        return 1;
+    }
+
+    engine::EngineConfig config;
+    config.clock = std::make_unique<engine::SystemClock>();
+    config.dataRoots = roots;
+    engine::Engine eng(std::move(config));
+    const fs::path dataFolder = UserDataFolder(opt.saveDir);
+    OpenSettings(eng, dataFolder, opt.resetSave);
+    platform::EventLogFile::SetFolder(dataFolder);
+
+    auto text = OpenFont(eng, opt);
+    if (!text) return 1;
+    auto window = platform::GameWindow::Open(wopt, error);
+    if (!window) {
+        std::fprintf(stderr, "game: no display to open a window on (%s); run with --headless to play without a window\n",
+                     error.c_str());
+        return 1;
+    }
+    eng.log().Write(engine::LogType::Log, "Window renderer: " + window->RendererName());
+    std::unique_ptr<platform::AudioDevice> audio;
+    if (!opt.noSound) audio = platform::AudioDevice::Open(eng.log());
+
+    BattleArt art;
+    engine::SceneRenderer scene(&art, text.get(), eng.log());
+    platform::WindowDriver driver(*window, scene);
+    driver.barColor = BarColor;
+    driver.ApplyScreen(eng);
+
+    RegisterGameContent(eng.world());
+    App::Instance();
+    if (opt.battle.level) App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(*opt.battle.level);
+    if (opt.battle.seed) eng.random().InitState(*opt.battle.seed);
+
+    int exitCode = 0;
+    {
+        PlaySession session(eng);
+        ScreenshotPlan shots(opt.screenshots);
+        bool asked = false;
+        driver.wantFrame = [&] {
+            asked = shots.Due(session.BattleSeconds());
+            return asked;
+        };
+        driver.onFrame = [&](const engine::PaintCanvas& frame) {
+            std::string why;
+            if (asked) {
+                asked = false;
+                if (!shots.Save(session.BattleSeconds(), frame, why)) std::fprintf(stderr, "game: %s\n", why.c_str());
+                return;
+            }
+            const fs::path file = dataFolder / "screenshots" / ("lineholds-" + FileTimeStamp(eng.time().Now()) + ".png");
+            if (platform::SavePng(frame, file, why)) {
+                eng.log().Write(engine::LogType::Log, "Screenshot saved to " + file.string());
+            } else {
+                eng.log().Write(engine::LogType::Error, "Screenshot not saved: " + why);
+            }
+        };
+        if (!session.Start(error)) {
+            std::fprintf(stderr, "game: %s\n", error.c_str());
+            exitCode = 2;
+        } else {
+            engine::RunMainLoop(eng, driver);
+        }
+        driver.wantFrame = nullptr;
+        driver.onFrame = nullptr;
+    }
+    eng.Shutdown();
+    Tessel::StaticReset::ResetAll();
+    platform::EventLogFile::SetFolder({});
+    return exitCode;
+}
+
+int RunArtSheet(const GameOptions& opt) {
+    engine::LogSink log;
+    std::string error, warning;
+    auto file = platform::ResolveFont(opt.font, "", error, warning);
+    std::unique_ptr<platform::TtfTextRasterizer> text;
+    if (file) text = platform::TtfTextRasterizer::Open(*file, error);
+    if (!text) std::fprintf(stderr, "game: %s; the sheet has no labels\n", error.c_str());
+    BattleArt art;
+    if (!WriteArtSheet(art, text.get(), opt.artSheet, BattleArt::SpriteNames(), BattleArt::MaterialNames(), error)) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int GameMain(int argc, char** argv) {
@@ -77,6 +318,17 @@ int GameMain(int argc, char** argv) {
     int level = 0;
     auto* levelOpt = cli.add_option("--level", level, "Level to play (also stored as the level to play next)")
                          ->check(CLI::Range(1, 1000000));
+    std::string windowSize;
+    cli.add_option("--window", windowSize, "Window size WxH in points (default 540x960); headless: the screenshot size");
+    cli.add_flag("--fullscreen", opt.fullscreen, "Start in full screen (F11 switches)");
+    cli.add_flag("--nosound", opt.noSound, "Do not open the audio device");
+    cli.add_option("--font", opt.font, "Font file for the labels (default DejaVu Sans); remembered for later runs");
+    std::vector<std::string> shotArgs;
+    cli.add_option("--screenshot-at", shotArgs, "Save the frame at battle time T seconds as a PNG (repeatable)")
+        ->type_name("T FILE")
+        ->expected(2)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    cli.add_option("--art-sheet", opt.artSheet, "Write every sprite and line material on one PNG sheet and exit");
     cli.add_option("--level-file", opt.battle.levelFile, "Headless: a level file to play instead of the shipped one");
     std::string buttons;
     for (const char* const* b = kScriptButtons; *b; ++b) buttons += std::string(buttons.empty() ? "" : ", ") + *b;
@@ -98,68 +350,23 @@ int GameMain(int argc, char** argv) {
     }
     if (*levelOpt) opt.battle.level = level;
     if (*seedOpt) opt.battle.seed = seed;
-    if (!opt.headless) {
-        std::fprintf(stderr, "game: the desktop window is not built yet; run with --headless\n");
-        return 1;
-    }
-
-    const fs::path exeDir = ExecutableDir(argv[0]);
-    auto roots = engine::Resources::DefaultRoots(opt.dataDir, exeDir);
-    std::error_code ec;
-    if (!opt.dataDir.empty() && !fs::is_directory(opt.dataDir, ec)) {
-        std::fprintf(stderr, "game: the asset folder '%s' does not exist; point --data at the game's assets folder\n",
-                     opt.dataDir.c_str());
+    if (!windowSize.empty() && !platform::ParseWindowSize(windowSize.c_str(), opt.windowWidth, opt.windowHeight)) {
+        std::fprintf(stderr, "game: --window wants WIDTHxHEIGHT, for example 540x960 (got '%s')\n", windowSize.c_str());
         return 2;
     }
-    bool anyRoot = false;
-    for (auto& r : roots) anyRoot = anyRoot || fs::is_directory(r, ec);
-    if (!anyRoot) {
-        std::fprintf(stderr, "game: no asset folder found (looked in");
-        for (auto& r : roots) std::fprintf(stderr, " %s", r.c_str());
-        std::fprintf(stderr, "); point --data at the game's assets folder\n");
-        return 2;
-    }
-
-    engine::EngineConfig config;
-    config.clock = std::make_unique<engine::FakeClock>();
-    config.dataRoots = roots;
-    engine::Engine eng(std::move(config));
-
-    if (!opt.saveDir.empty()) {
-        const fs::path dataFolder = UserDataFolder(opt.saveDir);
-        auto store = engine::SqliteSettingsStore::Open(dataFolder / "settings.db", eng.log(), FileTimeStamp(eng.time().Now()));
-        if (store) {
-            if (opt.resetSave) store->DeleteAll();
-            eng.SetSettings(std::move(store));
-        } else {
-            // Play on with settings in memory rather than not at all; the error line says why.
-            std::fprintf(stderr, "game: settings in %s are unavailable; this run will not be saved\n", dataFolder.c_str());
+    for (std::size_t i = 0; i + 1 < shotArgs.size(); i += 2) {
+        char* end = nullptr;
+        const double at = std::strtod(shotArgs[i].c_str(), &end);
+        if (end == shotArgs[i].c_str() || *end != '\0' || !(at >= 0) || !std::isfinite(at)) {
+            std::fprintf(stderr, "game: --screenshot-at wants seconds and a file, for example 5 shot.png (got '%s')\n",
+                         shotArgs[i].c_str());
+            return 2;
         }
-        platform::EventLogFile::SetFolder(dataFolder);
+        opt.screenshots.push_back({at, shotArgs[i + 1]});
     }
+    if (!opt.artSheet.empty()) return RunArtSheet(opt);
 
-    RegisterGameContent(eng.world());
-    App::Instance();
-    int exitCode = 0;
-    {
-        HeadlessRunner runner(eng);
-        std::string error;
-        if (!runner.Prepare(opt.battle, error)) {
-            std::fprintf(stderr, "game: %s\n", error.c_str());
-            exitCode = 2;
-        } else {
-            runner.Run();
-            const std::string text = runner.Report().dump(2) + "\n";
-            if (opt.report == "-") {
-                std::fwrite(text.data(), 1, text.size(), stdout);
-            } else if (!WriteFileAtomically(opt.report, text)) {
-                std::fprintf(stderr, "game: cannot write the report to %s\n", opt.report.c_str());
-                exitCode = 1;
-            }
-        }
-    }
-    eng.Shutdown();
-    Tessel::StaticReset::ResetAll();
-    platform::EventLogFile::SetFolder({});
-    return exitCode;
+    std::vector<fs::path> roots;
+    if (int code = FindAssets(opt, ExecutableDir(argv[0]), roots)) return code;
+    return opt.headless ? RunHeadless(opt, roots) : RunWindowed(opt, roots);
 }

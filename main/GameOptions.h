@@ -1,8 +1,15 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "main/HeadlessRunner.h"
+
+// A frame to save: at this many seconds of battle time, to this PNG file.
+struct ScreenshotRequest {
+    double at = 0;
+    std::string file;
+};
 
 // Command-line options of the game program.
 struct GameOptions {
@@ -12,6 +19,13 @@ struct GameOptions {
     std::string report = "-";
     bool resetSave = false;
     HeadlessOptions battle;
+    int windowWidth = 540;  // window points; in headless runs the screenshot size
+    int windowHeight = 960;
+    bool fullscreen = false;
+    bool noSound = false;
+    std::string font;  // empty: the stored choice, else DejaVu Sans
+    std::vector<ScreenshotRequest> screenshots;
+    std::string artSheet;
 };
 
 // The user's data folder: --save, else $XDG_DATA_HOME/<game>, else ~/.local/share/<game>.

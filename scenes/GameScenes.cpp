@@ -127,6 +127,10 @@ void BuildGameScene(engine::World& world) {
     trailSprite->SetSprite("swipe_trail");
     trailSprite->SetSize({0.35f, 0.35f});
     trailSprite->SetSortingOrder(30);
+    auto* streak = trail->AddComponent<engine::TrailRenderer>();
+    streak->SetTime(0.22f);
+    streak->SetWidths(0.16f, 0.02f);
+    streak->SetColors(engine::Color::RGBA8(236, 248, 255, 230), engine::Color::RGBA8(120, 200, 255, 0));
     auto* controller = lines->AddComponent<LineController>();
     controller->lineRender = dragRender;
     controller->lineRoot = lineRoot;

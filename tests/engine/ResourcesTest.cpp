@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BuildInfo.h"
 #include "TestWorld.h"
 
 namespace fs = std::filesystem;
@@ -39,4 +40,20 @@ TEST(ResourcesTest, JsonSyntaxErrorNamesFileLineAndColumn) {
     EXPECT_FALSE(engine::ParseJson("{\n  \"a\": 1,\n  oops\n}", "Level/4.json", log).has_value());
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(log.Lines()[0].text.find("Level/4.json:3:3"), std::string::npos) << log.Lines()[0].text;
+}
+
+TEST(ResourcesTest, AnInstalledGameReadsItsInstalledAssetsBeforeTheSourceTree) {
+    TempDir prefix;
+    const fs::path bin = fs::path(prefix.Path()) / "bin";
+    const fs::path share = fs::path(prefix.Path()) / LINEHOLDS_INSTALL_DATADIR;
+    fs::create_directories(bin);
+    fs::create_directories(share);
+    const auto roots = engine::Resources::DefaultRoots("", bin);
+    std::vector<fs::path> existing;
+    for (const auto& r : roots) {
+        if (fs::is_directory(r)) existing.push_back(r);
+    }
+    ASSERT_GE(existing.size(), 2u);
+    EXPECT_EQ(existing[0], share);
+    EXPECT_EQ(engine::Resources::DefaultRoots("/some/data", bin), (std::vector<fs::path>{"/some/data"}));
 }

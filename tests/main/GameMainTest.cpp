@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "TestWorld.h"
+#include "platform/PngFile.h"
 
 namespace {
 
@@ -14,8 +16,8 @@ struct RunResult {
     std::string out;
 };
 
-RunResult RunGame(const std::string& args) {
-    std::string cmd = std::string(LINEHOLDS_GAME_BINARY) + " " + args + " 2>&1";
+RunResult RunGame(const std::string& args, const std::string& prefix = "") {
+    std::string cmd = prefix + std::string(LINEHOLDS_GAME_BINARY) + " " + args + " 2>&1";
     RunResult r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -47,6 +49,64 @@ TEST(GameMainTest, BadFlagsAndMissingDataFolderExitWithTwo) {
     RunResult version = RunGame("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_NE(version.out.find("Lineholds"), std::string::npos);
+}
+
+TEST(GameMainTest, HeadlessScreenshotsAreTakenAtBattleTimes) {
+    TempDir dir;
+    const std::string a = dir.Path() + "/a.png", b = dir.Path() + "/b.png";
+    RunResult r = RunGame("--headless --level 1 --autoplay --max-seconds 3 --window 270x480 --screenshot-at 0.5 " + a +
+                          " --screenshot-at 2 " + b);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    auto shot = platform::LoadPng(a);
+    ASSERT_TRUE(shot) << r.out;
+    EXPECT_EQ(shot->Width(), 270);
+    EXPECT_EQ(shot->Height(), 480);
+    EXPECT_TRUE(platform::LoadPng(b));
+    // The player's camp stands at (0, -2.5): a quarter of the way up from the bottom.
+    int blue = 0;
+    for (int y = 320; y < 370; ++y) {
+        for (int x = 115; x < 155; ++x) {
+            const engine::Color c = shot->ColorAt(x, y);
+            blue += c.b > c.r + 0.3f;
+        }
+    }
+    EXPECT_GT(blue, 40);
+
+    RunResult late = RunGame("--headless --level 1 --max-seconds 1 --screenshot-at 5 " + dir.Path() + "/c.png");
+    EXPECT_EQ(late.exitCode, 1);
+    EXPECT_NE(late.out.find("no screenshot at 5.000 s"), std::string::npos) << late.out;
+}
+
+TEST(GameMainTest, PlayWithoutADisplaySaysSoInOneLine) {
+    TempDir save;
+    RunResult r = RunGame("--save " + save.Path() + " --nosound", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+}
+
+TEST(GameMainTest, BadWindowFontAndShotFlagsSayWhatIsWrong) {
+    TempDir dir;
+    struct Case {
+        std::string args;
+        int exitCode;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"--headless --window 540", 2, "WIDTHxHEIGHT"},
+        {"--headless --screenshot-at soon x.png", 2, "--screenshot-at"},
+        {"--headless --level 1 --screenshot-at 1 " + dir.Path() + "/x.png --font " + dir.Path() + "/none.ttf", 1,
+         "fonts-dejavu-core"},
+        {"--help", 0, "--fullscreen"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = RunGame(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.mentions), std::string::npos) << c.args << "\n" << r.out;
+    }
+    RunResult help = RunGame("--help");
+    for (const char* flag : {"--window", "--nosound", "--font", "--screenshot-at", "--version"})
+        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 }
 
 }  // namespace

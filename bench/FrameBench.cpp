@@ -1,0 +1,279 @@
+// Whole frames as a player sees them: the battle's simulation and the drawing of the
+// frame with the off-screen backend at 540 x 960, with the game's art and labels.
+// Each iteration is one frame on the fixed-step clock; the median and the 99th
+// percentile of the frame times are reported as counters (milliseconds).
+//
+//   Level3    the largest shipped level, played by the built-in player bot
+//   Showcase  every actor type and owner on one map (tests/fixtures/levels), bot play
+//   Stress    500 buildings and 20,000 troops under way, all on screen
+//   PeakMemory  the windowless play path on level 3 in a child process: its peak
+//               resident size (getrusage ru_maxrss), untouched by the other runs
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "BuildInfo.h"
+#include "app/App.h"
+#include "battle/ActorSystem.h"
+#include "battle/GameFightActor.h"
+#include "battle/GameManager.h"
+#include "battle/LevelSystem.h"
+#include "battle/LineSystem.h"
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Gestures.h"
+#include "engine/OffscreenBackend.h"
+#include "engine/Renderer.h"
+#include "framework/StaticReset.h"
+#include "main/PlayerBot.h"
+#include "main/PlaySession.h"
+#include "platform/TtfText.h"
+#include "scenes/BattleArt.h"
+#include "scenes/GameScenes.h"
+
+namespace {
+
+constexpr double Step = 1.0 / 60.0;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// 500 camps in a 20 x 25 grid: the player's in the lower half, ai_a's above. The
+// computer sleeps and its buildings are too strong to fall, so the frame stays the
+// same kind of frame for the whole run.
+std::string StressLevel() {
+    nlohmann::json actors = nlohmann::json::array();
+    int id = 0;
+    for (int row = 0; row < 25; ++row) {
+        for (int col = 0; col < 20; ++col) {
+            const bool player = row < 12 || (row == 12 && col < 10);
+            actors.push_back({{"actorID", ++id},
+                              {"actorType", 0},
+                              {"actorGroupType", player ? 1 : 2},
+                              {"actorAIType", 0},
+                              {"level", player ? 40 : 100000},
+                              {"levelMax", 100000},
+                              {"beginWaitTime", 1e6},
+                              {"actorPos", {-6.2 + 0.65 * col, -7.8 + 0.65 * row, 0}}});
+        }
+    }
+    return nlohmann::json{{"levelID", 1}, {"levelActorDatas", actors}}.dump();
+}
+
+// The engine with the game, the art, labels and the off-screen target.
+class Frames {
+public:
+    Frames() {
+        Tessel::StaticReset::ResetAll();
+        engine::EngineConfig config;
+        auto clock = std::make_unique<engine::FakeClock>();
+        _clock = clock.get();
+        config.clock = std::move(clock);
+        config.dataRoots = {LINEHOLDS_SOURCE_ASSETS};
+        config.echoLog = false;
+        _engine = std::make_unique<engine::Engine>(std::move(config));
+        _engine->screen() = {540, 960, 160};
+        std::string error, warning;
+        if (auto font = platform::ResolveFont("", "", error, warning)) _text = platform::TtfTextRasterizer::Open(*font, error);
+        _scene = std::make_unique<engine::SceneRenderer>(&_art, _text.get(), _engine->log());
+        RegisterGameContent(_engine->world());
+        App::Instance();
+        _setup.targetWidth = 540;
+        _setup.targetHeight = 960;
+        _setup.view = {0, 0, 540, 960};
+    }
+    ~Frames() {
+        _scene.reset();
+        _engine->Shutdown();
+        Tessel::StaticReset::ResetAll();
+    }
+
+    void Load(const std::string& levelText) {
+        _engine->resources().SetOverride("Level/1", levelText);
+        App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(1);
+        _engine->world().LoadSceneNow("Game");
+        Tick();
+        if (GameManager::Instance()->NowGameState() == GameState::Ready) GameManager::Instance()->StartGame();
+    }
+    void Tick() {
+        if (_bot) _playerBot.Update(_battleTime, _gestures);
+        _gestures.FeedFrame(*_engine);
+        _engine->Tick();
+        _clock->Advance(Step);
+        _battleTime += Step;
+    }
+    void Draw() {
+        const engine::Camera* camera = engine::Camera::Main();
+        _setup.background = camera ? camera->BackgroundColor() : engine::Color{0, 0, 0, 1};
+        _scene->Render(_engine->world(), camera, _backend, _setup);
+    }
+    void Frame() {
+        Tick();
+        Draw();
+    }
+    void UseBot() { _bot = true; }
+    engine::Engine& eng() { return *_engine; }
+    bool HasText() const { return _text != nullptr; }
+
+private:
+    std::unique_ptr<engine::Engine> _engine;
+    engine::FakeClock* _clock = nullptr;
+    BattleArt _art;
+    std::unique_ptr<platform::TtfTextRasterizer> _text;
+    std::unique_ptr<engine::SceneRenderer> _scene;
+    engine::OffscreenBackend _backend;
+    engine::FrameSetup _setup;
+    engine::GestureQueue _gestures;
+    PlayerBot _playerBot;
+    bool _bot = false;
+    double _battleTime = 0;
+};
+
+// Times each iteration's frame and reports median and 99th percentile.
+template <class F>
+void TimeFrames(benchmark::State& state, F&& frame) {
+    std::vector<double> ms;
+    ms.reserve(static_cast<std::size_t>(state.max_iterations));
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        frame();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double d = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(d);
+        ms.push_back(d * 1000.0);
+    }
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty()) return;
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["max_ms"] = ms.back();
+}
+
+// The play path without a window on the largest shipped level: battle after battle
+// through the play session, drawn every frame, for 90 s of game time. Registered
+// first, so that the child starts from a parent that has not yet held a stress level.
+void BM_PeakMemory_PlayLevel3(benchmark::State& state) {
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            {
+                Frames f;
+                // Every level after the third is the third again.
+                const std::string level3 = ReadFile(std::string(LINEHOLDS_SOURCE_ASSETS) + "/Level/3.json");
+                for (int id = 4; id <= 40; ++id) f.eng().resources().SetOverride("Level/" + std::to_string(id), level3);
+                App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(3);
+                PlaySession session(f.eng());
+                std::string error;
+                session.Start(error);
+                f.UseBot();
+                for (int i = 0; i < 90 * 60; ++i) f.Frame();
+            }
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const long kb = usage.ru_maxrss;
+            (void)!write(fds[1], &kb, sizeof kb);
+            _exit(0);
+        }
+        close(fds[1]);
+        long kb = 0;
+        (void)!read(fds[0], &kb, sizeof kb);
+        close(fds[0]);
+        waitpid(child, nullptr, 0);
+        state.counters["peak_rss_MB"] = static_cast<double>(kb) / 1024.0;
+    }
+}
+BENCHMARK(BM_PeakMemory_PlayLevel3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Frame_Level3(benchmark::State& state) {
+    Frames f;
+    f.Load(ReadFile(std::string(LINEHOLDS_SOURCE_ASSETS) + "/Level/3.json"));
+    f.UseBot();
+    for (int i = 0; i < 120; ++i) f.Frame();  // the first lines are laid and pictures painted
+    auto& actors = App::Instance().GetSystem<ActorSystem>();
+    std::size_t troops = 0;
+    TimeFrames(state, [&] {
+        f.Frame();
+        troops += actors.NowLevelActorChilds().size();
+    });
+    state.counters["troops"] = static_cast<double>(troops) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    if (!f.HasText()) state.SetLabel("no font: labels not drawn");
+}
+BENCHMARK(BM_Frame_Level3)->UseManualTime()->Iterations(900)->Unit(benchmark::kMillisecond);
+
+void BM_Frame_Showcase(benchmark::State& state) {
+    Frames f;
+    f.Load(ReadFile(std::string(LINEHOLDS_SOURCE_ASSETS) + "/../tests/fixtures/levels/Showcase.json"));
+    f.UseBot();
+    for (int i = 0; i < 120; ++i) f.Frame();
+    TimeFrames(state, [&] { f.Frame(); });
+}
+BENCHMARK(BM_Frame_Showcase)->UseManualTime()->Iterations(900)->Unit(benchmark::kMillisecond);
+
+void BM_Frame_Stress(benchmark::State& state) {
+    Frames f;
+    f.Load(StressLevel());
+    auto& actors = App::Instance().GetSystem<ActorSystem>();
+    auto& lines = App::Instance().GetSystem<LineSystem>();
+    if (auto* cam = engine::Camera::Main()) cam->SetOrthographicSize(12.f);  // the whole grid on screen
+    // Every player camp sends down its column to the far end; the front row of the
+    // computer sends back, so troops also meet head-on.
+    std::vector<LineModelPtr> all;
+    auto camp = [&](int row, int col) {
+        return dynamic_cast<GameFightActor*>(actors.FindActorByID(row * 20 + col + 1));
+    };
+    for (int row = 0; row < 12; ++row) {
+        for (int col = 0; col < 20; ++col) {
+            auto line = std::make_shared<LineModel>(camp(row, col), camp(24 - row, col));
+            lines.AddLine(line);
+            all.push_back(line);
+        }
+    }
+    for (int col = 0; col < 20; ++col) lines.AddLine(std::make_shared<LineModel>(camp(13, col), camp(0, col)));
+    // Extra troops keep 20,000 under way.
+    constexpr std::size_t Target = 20000;
+    std::size_t next = 0;
+    auto topUp = [&] {
+        for (int k = 0; k < 80 && actors.NowLevelActorChilds().size() < Target; ++k) {
+            const LineModelPtr& l = all[next++ % all.size()];
+            actors.CreateMoveChild(l->beginGameActor->gameObject().Parent(), l->beginGameActor, l->endGameActor, l);
+        }
+    };
+    for (int i = 0; i < 2000 && actors.NowLevelActorChilds().size() < Target; ++i) {
+        topUp();
+        f.Tick();
+    }
+    f.Draw();
+    std::size_t troops = 0;
+    TimeFrames(state, [&] {
+        topUp();
+        f.Frame();
+        troops += actors.NowLevelActorChilds().size();
+    });
+    state.counters["buildings"] = static_cast<double>(actors.NowLevelActors().size());
+    state.counters["troops"] = static_cast<double>(troops) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_Frame_Stress)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
+
+
+
+}  // namespace

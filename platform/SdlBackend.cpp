@@ -1,0 +1,95 @@
+#include "platform/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+constexpr std::int64_t DropTextureAfterFrames = 600;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+}  // namespace
+
+SdlBackend::SdlBackend(SDL_Renderer* renderer) : _renderer(renderer) {
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
+SdlBackend::~SdlBackend() {
+    for (auto& [id, e] : _textures) SDL_DestroyTexture(e.texture);
+}
+
+SDL_Texture* SdlBackend::Texture(const engine::Bitmap& image) {
+    if (auto it = _textures.find(image.Id()); it != _textures.end()) {
+        it->second.lastUsed = _frame;
+        return it->second.texture;
+    }
+    const engine::PaintCanvas& px = image.Pixels();
+    if (px.Empty()) return nullptr;
+    SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, px.Width(), px.Height());
+    if (!tex) return nullptr;
+    const std::vector<std::uint8_t> rgba = px.ToStraightRGBA();
+    SDL_UpdateTexture(tex, nullptr, rgba.data(), px.Width() * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    _textures[image.Id()] = {tex, _frame};
+    return tex;
+}
+
+void SdlBackend::BeginFrame(const engine::FrameSetup& setup) {
+    ++_frame;
+    SDL_RenderSetViewport(_renderer, nullptr);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawColor(_renderer, Byte(setup.bars.r), Byte(setup.bars.g), Byte(setup.bars.b), 255);
+    SDL_RenderClear(_renderer);
+    const SDL_Rect view{static_cast<int>(setup.view.x), static_cast<int>(setup.view.y),
+                        static_cast<int>(setup.view.width), static_cast<int>(setup.view.height)};
+    SDL_RenderSetViewport(_renderer, &view);
+    const SDL_Rect clip{0, 0, view.w, view.h};
+    SDL_RenderSetClipRect(_renderer, &clip);
+    SDL_SetRenderDrawColor(_renderer, Byte(setup.background.r), Byte(setup.background.g), Byte(setup.background.b), 255);
+    SDL_RenderFillRect(_renderer, nullptr);
+}
+
+void SdlBackend::DrawGeometry(std::span<const engine::Vertex> vertices, std::span<const int> indices,
+                              const engine::Bitmap* texture) {
+    if (vertices.empty() || indices.empty()) return;
+    SDL_Texture* tex = texture ? Texture(*texture) : nullptr;
+    _vertexBytes.resize(vertices.size() * sizeof(SDL_Vertex));
+    auto* out = reinterpret_cast<SDL_Vertex*>(_vertexBytes.data());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const engine::Vertex& v = vertices[i];
+        out[i].position = {v.position.x, v.position.y};
+        out[i].color = {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)};
+        // SDL refuses a whole batch over one coordinate a rounding step outside 0..1.
+        out[i].tex_coord = {std::clamp(v.uv.x, 0.f, 1.f), std::clamp(v.uv.y, 0.f, 1.f)};
+    }
+    SDL_RenderGeometry(_renderer, tex, out, static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
+}
+
+void SdlBackend::DrawImage(const engine::Bitmap& image, const engine::ImageDraw& d) {
+    SDL_Texture* tex = Texture(image);
+    if (!tex) return;
+    SDL_SetTextureColorMod(tex, Byte(d.tint.r), Byte(d.tint.g), Byte(d.tint.b));
+    SDL_SetTextureAlphaMod(tex, Byte(d.tint.a));
+    const SDL_FRect dst{d.centre.x - d.size.x * 0.5f, d.centre.y - d.size.y * 0.5f, d.size.x, d.size.y};
+    // SDL turns clockwise; our angles turn counter-clockwise as seen on screen.
+    SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -static_cast<double>(d.rotation), nullptr,
+                      d.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+void SdlBackend::EndFrame() {
+    if (_frame % 120 != 0) return;
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second.lastUsed < _frame - DropTextureAfterFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform {
+
+// Draws frames with an SDL2 renderer (the window's GPU or SDL's software renderer).
+// Images become textures the first time they are drawn and are let go when they
+// have not been drawn for a while.
+class SdlBackend final : public engine::RenderBackend {
+public:
+    explicit SdlBackend(SDL_Renderer* renderer);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    void BeginFrame(const engine::FrameSetup& setup) override;
+    void DrawGeometry(std::span<const engine::Vertex> vertices, std::span<const int> indices,
+                      const engine::Bitmap* texture) override;
+    void DrawImage(const engine::Bitmap& image, const engine::ImageDraw& draw) override;
+    void EndFrame() override;
+
+    std::size_t TextureCount() const { return _textures.size(); }
+
+private:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        std::int64_t lastUsed = 0;
+    };
+    SDL_Texture* Texture(const engine::Bitmap& image);
+
+    SDL_Renderer* _renderer;
+    std::unordered_map<std::uint64_t, Entry> _textures;
+    std::vector<unsigned char> _vertexBytes;  // SDL_Vertex storage, kept between frames
+    std::int64_t _frame = 0;
+};
+
+}  // namespace platform

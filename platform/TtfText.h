@@ -1,0 +1,55 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace platform {
+
+// Where to look for the default font, and whether fontconfig may be asked.
+struct FontSearch {
+    std::vector<std::filesystem::path> candidates{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+    bool askFontconfig = true;
+};
+
+// The Debian package that brings the default font; named in every message about it.
+constexpr const char* DefaultFontPackage = "fonts-dejavu-core";
+
+// Picks the font file: the one asked for (flag, else the stored choice), else DejaVu
+// Sans. A stored choice that has gone missing falls back to the default with a
+// warning; a missing flag file or no font at all is an error that says what to do.
+std::optional<std::filesystem::path> ResolveFont(const std::string& flagFile, const std::string& storedFile,
+                                                 std::string& error, std::string& warning,
+                                                 const FontSearch& search = {});
+
+// Text through SDL2_ttf: each line's runs side by side, lines centred, a soft dark
+// outline round the glyphs. Fonts are opened once per pixel size.
+class TtfTextRasterizer final : public engine::TextRasterizer {
+public:
+    // False (null) with `error` set when the file is not a font SDL2_ttf can read.
+    static std::unique_ptr<TtfTextRasterizer> Open(const std::filesystem::path& file, std::string& error);
+    ~TtfTextRasterizer() override;
+    TtfTextRasterizer(const TtfTextRasterizer&) = delete;
+    TtfTextRasterizer& operator=(const TtfTextRasterizer&) = delete;
+
+    engine::BitmapPtr Render(const std::vector<engine::TextRun>& runs, int lineHeight, bool bold) override;
+    const std::filesystem::path& File() const { return _regular; }
+
+private:
+    TtfTextRasterizer(std::filesystem::path regular, std::filesystem::path boldFile, float heightPerPoint);
+    // outline 0: the glyphs; >0: their outline of that many pixels.
+    TTF_Font* Font(int points, bool bold, int outline);
+
+    std::filesystem::path _regular, _bold;  // _bold empty: the regular face made bold
+    float _heightPerPoint;
+    std::map<std::tuple<int, bool, int>, TTF_Font*> _fonts;
+};
+
+}  // namespace platform

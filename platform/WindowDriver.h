@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "engine/MainLoop.h"
+#include "engine/Math.h"
+
+namespace engine {
+class PaintCanvas;
+class SceneRenderer;
+}  // namespace engine
+
+namespace platform {
+
+class GameWindow;
+class SdlBackend;
+
+// Runs frames in the window: turns window, mouse, touch and key events into the
+// engine's screen and input, draws the scene, presents it and holds the pace to the
+// target frame rate.
+class WindowDriver final : public engine::FrameDriver {
+public:
+    WindowDriver(GameWindow& window, engine::SceneRenderer& scene);
+    ~WindowDriver() override;
+
+    bool BeginFrame(engine::Engine& engine) override;
+    void EndFrame(engine::Engine& engine) override;
+
+    // Called with the drawn frame just before it is shown, when `wantFrame` says so
+    // (screenshots). F12 asks for one too.
+    std::function<bool()> wantFrame;
+    std::function<void(const engine::PaintCanvas& frame)> onFrame;
+    // The colour round the game view when the window has another shape.
+    engine::Color barColor = engine::Color::RGBA8(16, 20, 18);
+
+    // Updates the engine's screen to the game view (also done on every resize).
+    void ApplyScreen(engine::Engine& engine);
+
+private:
+    void HandleEvents(engine::Engine& engine, bool& running);
+    void SetPointer(engine::Engine& engine, engine::Vec2 viewPixel);
+
+    GameWindow& _window;
+    engine::SceneRenderer& _scene;
+    std::unique_ptr<SdlBackend> _backend;
+    std::map<std::int64_t, engine::Vec2> _fingers;  // finger id -> view pixel
+    std::int64_t _primaryFinger = -1;
+    bool _hidden = false;
+    bool _f12 = false;
+    std::uint64_t _frameStart = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+// Finding the font, and text through SDL2_ttf (needs DejaVu Sans from fonts-dejavu-core).
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "TestWorld.h"
+#include "platform/TtfText.h"
+
+namespace {
+
+TEST(FontChoiceTest, MissingFontsSayWhatToDo) {
+    TempDir dir;
+    const std::string real = dir.Path() + "/Real.ttf";
+    std::ofstream(real) << "x";
+    const platform::FontSearch nowhere{{dir.Path() + "/none.ttf"}, false};
+    struct Case {
+        const char* what;
+        std::string flag, stored;
+        bool found;
+        const char* errorMentions;
+        const char* warningMentions;
+    };
+    const Case cases[] = {
+        {"flag file missing", dir.Path() + "/gone.ttf", "", false, "gone.ttf", nullptr},
+        {"no font at all", "", "", false, "fonts-dejavu-core", nullptr},
+        {"stored choice gone, no default", "", dir.Path() + "/old.ttf", false, "fonts-dejavu-core", "old.ttf"},
+        {"flag wins", real, dir.Path() + "/old.ttf", true, nullptr, nullptr},
+        {"stored choice", "", real, true, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string error, warning;
+        auto file = platform::ResolveFont(c.flag, c.stored, error, warning, nowhere);
+        EXPECT_EQ(file.has_value(), c.found) << c.what;
+        if (c.errorMentions) {
+            EXPECT_NE(error.find(c.errorMentions), std::string::npos) << c.what << ": " << error;
+        }
+        if (c.warningMentions) {
+            EXPECT_NE(warning.find(c.warningMentions), std::string::npos) << c.what << ": " << warning;
+        }
+    }
+    std::string error, warning;
+    const platform::FontSearch fallback{{dir.Path() + "/none.ttf", real}, false};
+    EXPECT_EQ(platform::ResolveFont("", "", error, warning, fallback).value_or(""), real);
+    EXPECT_FALSE(platform::TtfTextRasterizer::Open(real, error)) << "not a font";
+    EXPECT_NE(error.find("Real.ttf"), std::string::npos);
+}
+
+TEST(TtfTextTest, RunsKeepTheirColoursUnderADarkOutline) {
+    std::string error, warning;
+    auto file = platform::ResolveFont("", "", error, warning);
+    ASSERT_TRUE(file) << error;
+    auto text = platform::TtfTextRasterizer::Open(*file, error);
+    ASSERT_TRUE(text) << error;
+    auto img = text->Render({{"88", {1, 0, 0, 1}}, {"88", {0, 0, 1, 1}}}, 40, true);
+    ASSERT_TRUE(img);
+    EXPECT_GE(img->Height(), 40);
+    EXPECT_LE(img->Height(), 60);
+    int red = 0, blue = 0, dark = 0;
+    for (int y = 0; y < img->Height(); ++y) {
+        for (int x = 0; x < img->Width(); ++x) {
+            const engine::Color c = img->Pixels().ColorAt(x, y);
+            if (c.a < 0.5f) continue;
+            dark += c.r < 0.2f && c.g < 0.2f && c.b < 0.25f;
+            if (c.a < 0.9f) continue;
+            if (c.r > 0.8f && c.b < 0.2f) red += x < img->Width() / 2;
+            if (c.b > 0.8f && c.r < 0.2f) blue += x >= img->Width() / 2;
+        }
+    }
+    EXPECT_GT(red, 50) << "the first run is red, on the left";
+    EXPECT_GT(blue, 50) << "the second run is blue, on the right";
+    EXPECT_GT(dark, 30) << "an outline round the glyphs";
+    auto two = text->Render({{"1\n22", {1, 1, 1, 1}}}, 20, false);
+    ASSERT_TRUE(two);
+    EXPECT_GE(two->Height(), 40) << "two lines";
+    EXPECT_FALSE(text->Render({{"", {1, 1, 1, 1}}}, 20, false));
+}
+
+}  // namespace

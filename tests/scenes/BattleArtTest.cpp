@@ -1,0 +1,163 @@
+// The battle's art: every name the game draws has a picture, owners differ by their
+// mark and not only by hue, and slot counts and facings each have their own look.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "TestWorld.h"
+#include "app/App.h"
+#include "battle/ActorConfig.h"
+#include "battle/GameManager.h"
+#include "battle/LevelSystem.h"
+#include "battle/LineController.h"
+#include "battle/LineRender.h"
+#include "engine/Renderers.h"
+#include "scenes/BattleArt.h"
+#include "scenes/GameScenes.h"
+
+namespace {
+
+const char* const OwnerNames[] = {"neutral", "player", "ai_a", "ai_b", "ai_c"};
+
+engine::PaintCanvas Paint(const std::string& name, int size = 96) {
+    engine::PaintCanvas c(size, size);
+    EXPECT_TRUE(BattleArt().PaintSprite(name, c)) << name;
+    return c;
+}
+
+double VisibleShare(const engine::PaintCanvas& c) {
+    int n = 0;
+    for (const auto& p : c.Pixels()) n += p.a > 128;
+    return static_cast<double>(n) / static_cast<double>(c.Pixels().size());
+}
+
+double MeanDifference(const engine::PaintCanvas& a, const engine::PaintCanvas& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.Pixels().size(); ++i) {
+        const auto p = a.Pixels()[i], q = b.Pixels()[i];
+        sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) + std::abs(p.a - q.a);
+    }
+    return sum / static_cast<double>(a.Pixels().size()) / 4.0;
+}
+
+// Pixels where two pictures differ in line art: covered or not, and outline or not.
+// Outlines are drawn in one dark, nearly grey ink for every owner, so this is what
+// differs whatever the hues.
+int OutlineDifference(const engine::PaintCanvas& a, const engine::PaintCanvas& b) {
+    auto art = [](const engine::PaintCanvas& c, std::size_t i) {
+        const engine::Pixel p = c.Pixels()[i];
+        if (p.a <= 128) return 0;
+        const engine::Color s = c.ColorAt(static_cast<int>(i % static_cast<std::size_t>(c.Width())),
+                                          static_cast<int>(i / static_cast<std::size_t>(c.Width())));
+        const float hi = std::max({s.r, s.g, s.b}), lo = std::min({s.r, s.g, s.b});
+        const bool ink = hi < 0.3f && hi - lo < 0.1f;
+        return ink ? 2 : 1;
+    };
+    int differ = 0;
+    for (std::size_t i = 0; i < a.Pixels().size(); ++i) differ += art(a, i) != art(b, i);
+    return differ;
+}
+
+TEST(BattleArtTest, EveryNameTheGameDrawsHasAPicture) {
+    TestWorld tw;
+    RegisterGameContent(tw.world());
+    std::set<std::string> names;
+    const ActorConfig& config = ActorConfig::Instance();
+    for (const auto& b : config.actorBuildingDatas) {
+        for (const auto& s : b.actorBuildingSpriteDatas) names.insert(s.sprites.begin(), s.sprites.end());
+    }
+    for (const auto& c : config.actorChildSpriteDatas) {
+        for (const auto* list : {&c.spriteBackLefts, &c.spriteBackRights, &c.spriteFaceLefts, &c.spriteFaceRights,
+                                 &c.spriteUps, &c.spriteDowns, &c.spriteLefts, &c.spriteRights})
+            names.insert(list->begin(), list->end());
+    }
+    // Everything the scene and its templates draw, with a level of every actor type.
+    std::ifstream level(std::string(LINEHOLDS_FIXTURES) + "/levels/Showcase.json");
+    std::stringstream text;
+    text << level.rdbuf();
+    tw.engine().resources().SetOverride("Level/1", text.str());
+    App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(1);
+    tw.world().LoadSceneNow("Game");
+    tw.RunFor(0.5);
+    for (auto* r : tw.world().FindObjectsOfType<engine::SpriteRenderer>(true)) {
+        if (!r->Sprite().empty()) names.insert(r->Sprite());
+    }
+    EXPECT_GT(names.size(), 120u);
+    const BattleArt art;
+    for (const std::string& name : names) {
+        engine::PaintCanvas c(48, 48);
+        EXPECT_TRUE(art.PaintSprite(name, c)) << name;
+        EXPECT_GT(VisibleShare(c), 0.03) << name;
+    }
+    ASSERT_TRUE(LineController::IsInited());
+    for (const auto& m : LineController::Instance()->lineRender->lineMaterialDatas) {
+        engine::PaintCanvas tile(20, 20);
+        EXPECT_TRUE(art.PaintMaterial(m.material, tile)) << m.material;
+        EXPECT_GT(VisibleShare(tile), 0.4) << m.material;
+    }
+    for (const char* unknown : {"camp_player_4", "camp_nobody_1", "troop_camp_player_sideways", "barrier_tree_four", "tank_"}) {
+        engine::PaintCanvas c(16, 16);
+        EXPECT_FALSE(art.PaintSprite(unknown, c)) << unknown;
+    }
+    engine::PaintCanvas tile(20, 20);
+    EXPECT_FALSE(art.PaintMaterial("line_neutral", tile)) << "nobody lays neutral lines";
+}
+
+TEST(BattleArtTest, OwnersDifferInOutlineNotOnlyInHue) {
+    // Control: the measure does not see a change of hue.
+    engine::PaintCanvas turned = Paint("camp_player_2");
+    for (auto& p : turned.Pixels()) p = {p.g, p.b, p.r, p.a};
+    EXPECT_LT(OutlineDifference(Paint("camp_player_2"), turned), 10);
+    std::vector<std::string> kinds;
+    for (const char* k : {"camp_", "tank_", "tower_"}) {
+        for (int n = 1; n <= 3; ++n) kinds.push_back(std::string(k) + "%_" + std::to_string(n));
+    }
+    kinds.push_back("troop_camp_%_down");
+    kinds.push_back("troop_tank_%_up");
+    for (const std::string& pattern : kinds) {
+        std::vector<engine::PaintCanvas> looks;
+        std::vector<std::string> names;
+        for (const char* owner : OwnerNames) {
+            std::string name = pattern;
+            name.replace(name.find('%'), 1, owner);
+            if (name.starts_with("troop_") && std::string(owner) == "neutral") continue;
+            names.push_back(name);
+            looks.push_back(Paint(name));
+        }
+        for (std::size_t i = 0; i < looks.size(); ++i) {
+            for (std::size_t j = i + 1; j < looks.size(); ++j)
+                EXPECT_GT(OutlineDifference(looks[i], looks[j]), 40) << names[i] << " vs " << names[j];
+        }
+    }
+}
+
+TEST(BattleArtTest, SlotCountsFacingsAndShadowsEachHaveTheirOwnLook) {
+    std::vector<std::vector<std::string>> groups;
+    for (const char* kind : {"camp", "tank", "tower"}) {
+        groups.push_back({std::string(kind) + "_ai_b_1", std::string(kind) + "_ai_b_2", std::string(kind) + "_ai_b_3"});
+    }
+    for (const char* kind : {"camp", "tank"}) {
+        std::vector<std::string> g;
+        for (const char* f : {"up", "back_right", "right", "face_right", "down", "face_left", "left", "back_left"})
+            g.push_back(std::string("troop_") + kind + "_player_" + f);
+        groups.push_back(g);
+    }
+    for (const char* b : {"tree_one", "tree_two", "tree_three", "stone"})
+        groups.push_back({std::string("barrier_") + b, std::string("barrier_") + b + "_shadow"});
+    groups.push_back({"barrier_tree_one", "barrier_tree_two", "barrier_tree_three"});
+    for (const auto& g : groups) {
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            for (std::size_t j = i + 1; j < g.size(); ++j)
+                EXPECT_GT(MeanDifference(Paint(g[i]), Paint(g[j])), 3.0) << g[i] << " vs " << g[j];
+        }
+    }
+    // Painting is repeatable: the same name gives the same pixels.
+    const engine::PaintCanvas a = Paint("battlefield", 120), b = Paint("battlefield", 120);
+    EXPECT_TRUE(std::equal(a.Pixels().begin(), a.Pixels().end(), b.Pixels().begin()));
+}
+
+}  // namespace
