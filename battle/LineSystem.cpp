@@ -82,10 +82,13 @@ void LineSystem::CheckLineCrossAndBreak(engine::Vec3 beginPos, engine::Vec3 endP
 }
 
 void LineSystem::CheckAndRefreshLine() {
+    // Runs every frame: a sorted list of ends finds each line's opposite in log time.
+    _ends.clear();
+    for (auto& l : _allLines) _ends.emplace_back(l->beginGameActor, l->endGameActor);
+    std::sort(_ends.begin(), _ends.end());
     for (auto& l : _allLines) {
-        const bool hasOpposite =
-            std::any_of(_allLines.begin(), _allLines.end(), [&](const LineModelPtr& o) { return o->IsOppositeLine(*l); });
-        if (hasOpposite) {
+        const std::pair<const GameActor*, const GameActor*> opposite{l->endGameActor, l->beginGameActor};
+        if (std::binary_search(_ends.begin(), _ends.end(), opposite)) {
             l->ShowHalfLine();
         } else {
             l->ShowFullLine();

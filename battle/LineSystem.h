@@ -1,9 +1,12 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "app/VeySystem.h"
 #include "battle/LineModel.h"
 #include "engine/Event.h"
+
+class GameActor;
 
 // Every line of the battle, and the rules for laying, replacing and cutting them.
 class LineSystem : public VeySystem {
@@ -34,4 +37,6 @@ public:
 
 private:
     std::vector<LineModelPtr> _allLines;
+    // (begin, end) of every line, sorted; rebuilt by each refresh into kept capacity.
+    std::vector<std::pair<const GameActor*, const GameActor*>> _ends;
 };
