@@ -61,9 +61,16 @@ bool LineSystem::CheckLineViable(engine::Vec3 beginPos, engine::Vec3 endPos) con
     beginPos.z = 0;
     endPos.z = 0;
     engine::Vec3 hit;
+    const float loX = std::min(beginPos.x, endPos.x), hiX = std::max(beginPos.x, endPos.x);
+    const float loY = std::min(beginPos.y, endPos.y), hiY = std::max(beginPos.y, endPos.y);
     for (GameActor* actor : App::Instance().GetSystem<ActorSystem>().NowLevelActors()) {
         if (!actor->gameObject().activeInHierarchy()) continue;
         auto pts = actor->GetRadiusPoints();
+        // The crossing test fails for bars whose box misses the segment's box; most
+        // actors of a level are rejected here before any vector arithmetic.
+        const float crossLoX = std::min({pts[0].x, pts[1].x, pts[2].x}), crossHiX = std::max({pts[0].x, pts[1].x, pts[2].x});
+        const float crossLoY = std::min({pts[0].y, pts[2].y, pts[3].y}), crossHiY = std::max({pts[0].y, pts[2].y, pts[3].y});
+        if (hiX < crossLoX || crossHiX < loX || hiY < crossLoY || crossHiY < loY) continue;
         for (auto& p : pts) p.z = 0;
         if (LineHelper::TryGetIntersectPoint(beginPos, endPos, pts[0], pts[1], hit)) return false;
         if (LineHelper::TryGetIntersectPoint(beginPos, endPos, pts[2], pts[3], hit)) return false;
