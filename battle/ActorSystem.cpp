@@ -20,6 +20,13 @@ void EraseOne(std::vector<T*>& list, T* item) {
     if (it != list.end()) list.erase(it);
 }
 bool IsFighting(const GameActor* a) { return a->ownActorData && !a->ownActorData->IsBarrier(); }
+// Link candidates of g before the viability test.
+bool IsEnemyCandidate(const GameActor* a, const GameFightActor& g) {
+    return a->Owner() != g.Owner() && IsFighting(a) && !g.HasAttackTarget(a);
+}
+bool IsFriendCandidate(const GameActor* a, const GameFightActor& g) {
+    return a != &g && a->Owner() == g.Owner() && IsFighting(a) && !g.HasAttackTarget(a);
+}
 }  // namespace
 
 GameActor* ActorSystem::CreateActor(engine::GameObject* actorRoot, std::shared_ptr<ActorData> actorData) {
@@ -243,8 +250,7 @@ std::vector<GameActor*> ActorSystem::FindCanLinkEnemyActors(const GameFightActor
     auto& lines = App::Instance().GetSystem<LineSystem>();
     const engine::Vec3 from = g.transform().Position();
     for (GameActor* a : _nowLevelActors) {
-        if (a->Owner() == g.Owner() || !IsFighting(a) || g.HasAttackTarget(a)) continue;
-        if (lines.CheckLineViable(from, a->transform().Position())) out.push_back(a);
+        if (IsEnemyCandidate(a, g) && lines.CheckLineViable(from, a->transform().Position())) out.push_back(a);
     }
     return out;
 }
@@ -254,26 +260,37 @@ std::vector<GameActor*> ActorSystem::FindCanLinkFriendActors(const GameFightActo
     auto& lines = App::Instance().GetSystem<LineSystem>();
     const engine::Vec3 from = g.transform().Position();
     for (GameActor* a : _nowLevelActors) {
-        if (a == &g || a->Owner() != g.Owner() || !IsFighting(a) || g.HasAttackTarget(a)) continue;
-        if (lines.CheckLineViable(from, a->transform().Position())) out.push_back(a);
+        if (IsFriendCandidate(a, g) && lines.CheckLineViable(from, a->transform().Position())) out.push_back(a);
     }
     return out;
 }
 
-GameActor* ActorSystem::BestByScore(std::vector<GameActor*> candidates, const GameFightActor& g) const {
-    if (candidates.empty()) return nullptr;
-    // Stable, so equal scores keep the registry's order and runs repeat exactly.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [&](GameActor* a, GameActor* b) { return a->GetScore(g) < b->GetScore(g); });
-    return candidates.front();
+GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCandidate) const {
+    // The same pick as sorting the viable candidates by score (stably) and taking the
+    // first, but the costly viability test runs only from the best score upwards
+    // until one passes.
+    _scored.clear();
+    for (std::size_t i = 0; i < _nowLevelActors.size(); ++i) {
+        GameActor* a = _nowLevelActors[i];
+        if (isCandidate(a, g)) _scored.push_back({a->GetScore(g), i, a});
+    }
+    std::sort(_scored.begin(), _scored.end(), [](const ScoredActor& x, const ScoredActor& y) {
+        return x.score < y.score || (!(y.score < x.score) && x.order < y.order);
+    });
+    auto& lines = App::Instance().GetSystem<LineSystem>();
+    const engine::Vec3 from = g.transform().Position();
+    for (const ScoredActor& s : _scored) {
+        if (lines.CheckLineViable(from, s.actor->transform().Position())) return s.actor;
+    }
+    return nullptr;
 }
 
 GameActor* ActorSystem::FindCanLinkBestScoreEnemyActor(const GameFightActor& g) const {
-    return BestByScore(FindCanLinkEnemyActors(g), g);
+    return BestViable(g, IsEnemyCandidate);
 }
 
 GameActor* ActorSystem::FindCanLinkFriendActor(const GameFightActor& g) const {
-    return BestByScore(FindCanLinkFriendActors(g), g);
+    return BestViable(g, IsFriendCandidate);
 }
 
 std::vector<GameProgressData> ActorSystem::GetGameProgressDatas() const {

@@ -95,7 +95,9 @@ public:
     std::size_t PooledChildCount() const;
 
 private:
-    GameActor* BestByScore(std::vector<GameActor*> candidates, const GameFightActor& g) const;
+    // The lowest-scored candidate (the earliest on equal scores) to which a line is viable.
+    using CandidateTest = bool (*)(const GameActor* a, const GameFightActor& g);
+    GameActor* BestViable(const GameFightActor& g, CandidateTest isCandidate) const;
 
     void CompactChilds() const;
 
@@ -105,4 +107,12 @@ private:
     // Spent troops leave a null until the next compaction, so a troop leaves in O(1).
     mutable std::vector<ActorChild*> nowLevelActorChilds;
     mutable bool _childsDirty = false;
+    // Scored candidates of the last best-candidate query; kept so that the AI's
+    // searches allocate nothing.
+    struct ScoredActor {
+        float score;
+        std::size_t order;  // position in NowLevelActors
+        GameActor* actor;
+    };
+    mutable std::vector<ScoredActor> _scored;
 };
