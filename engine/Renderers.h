@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Component.h"
@@ -12,7 +13,8 @@ namespace engine {
 class SpriteRenderer : public Component {
 public:
     const std::string& Sprite() const { return _sprite; }
-    void SetSprite(std::string name) { _sprite = std::move(name); }
+    // Copies into the kept name: troops change pictures on every trip.
+    void SetSprite(std::string_view name) { _sprite.assign(name); }
     Color color() const { return _color; }
     void SetColor(Color c) { _color = c; }
     // Size in map units at scale 1.
@@ -114,6 +116,7 @@ private:
     int _generations = 5;
     float _chaos = 0.18f;
     std::vector<Vec2> _points;
+    std::vector<Vec2> _nextPoints;  // the next generation; kept so that a strike allocates nothing
     Color _color = Color::RGBA8(190, 225, 255);
 };
 
