@@ -229,10 +229,14 @@ std::vector<GameActor*> ActorSystem::FindEnemyFightCanActionActors(ActorGroupTyp
     return out;
 }
 
+bool ActorSystem::IsHasPowerEnemyFightActor(const GameActor& a, ActorGroupType myGroup) {
+    return IsFighting(&a) && a.Owner() != myGroup && a.ownActorData->level > 0;
+}
+
 std::vector<GameActor*> ActorSystem::FindHasPowerEnemyFightActors(ActorGroupType myGroup) const {
     std::vector<GameActor*> out;
     for (GameActor* a : _nowLevelActors) {
-        if (IsFighting(a) && a->Owner() != myGroup && a->ownActorData->level > 0) out.push_back(a);
+        if (IsHasPowerEnemyFightActor(*a, myGroup)) out.push_back(a);
     }
     return out;
 }

@@ -81,6 +81,8 @@ public:
     std::vector<GameActor*> FindEnemyFightActors(ActorGroupType myGroup) const;
     std::vector<GameActor*> FindEnemyFightCanActionActors(ActorGroupType myGroup) const;
     std::vector<GameActor*> FindHasPowerEnemyFightActors(ActorGroupType myGroup) const;
+    // The test of FindHasPowerEnemyFightActors, for callers that walk NowLevelActors themselves.
+    static bool IsHasPowerEnemyFightActor(const GameActor& a, ActorGroupType myGroup);
     std::vector<ActorChild*> FindEnemyChilds(ActorGroupType myGroup) const;
     std::vector<GameActor*> FindCanLinkEnemyActors(const GameFightActor& gameActor) const;
     std::vector<GameActor*> FindCanLinkFriendActors(const GameFightActor& gameActor) const;
