@@ -249,24 +249,22 @@ std::vector<ActorChild*> ActorSystem::FindEnemyChilds(ActorGroupType myGroup) co
     return out;
 }
 
-std::vector<GameActor*> ActorSystem::FindCanLinkEnemyActors(const GameFightActor& g) const {
+std::vector<GameActor*> ActorSystem::CanLinkActors(const GameFightActor& g, CandidateTest isCandidate) const {
     std::vector<GameActor*> out;
-    auto& lines = App::Instance().GetSystem<LineSystem>();
     const engine::Vec3 from = g.transform().Position();
+    _blockers.Take(_nowLevelActors, from);
     for (GameActor* a : _nowLevelActors) {
-        if (IsEnemyCandidate(a, g) && lines.CheckLineViable(from, a->transform().Position())) out.push_back(a);
+        if (isCandidate(a, g) && _blockers.Viable(from, a->transform().Position())) out.push_back(a);
     }
     return out;
 }
 
+std::vector<GameActor*> ActorSystem::FindCanLinkEnemyActors(const GameFightActor& g) const {
+    return CanLinkActors(g, IsEnemyCandidate);
+}
+
 std::vector<GameActor*> ActorSystem::FindCanLinkFriendActors(const GameFightActor& g) const {
-    std::vector<GameActor*> out;
-    auto& lines = App::Instance().GetSystem<LineSystem>();
-    const engine::Vec3 from = g.transform().Position();
-    for (GameActor* a : _nowLevelActors) {
-        if (IsFriendCandidate(a, g) && lines.CheckLineViable(from, a->transform().Position())) out.push_back(a);
-    }
-    return out;
+    return CanLinkActors(g, IsFriendCandidate);
 }
 
 GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCandidate) const {
@@ -281,10 +279,14 @@ GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCand
     std::sort(_scored.begin(), _scored.end(), [](const ScoredActor& x, const ScoredActor& y) {
         return x.score < y.score || (!(y.score < x.score) && x.order < y.order);
     });
-    auto& lines = App::Instance().GetSystem<LineSystem>();
+    if (_scored.empty()) return nullptr;
     const engine::Vec3 from = g.transform().Position();
-    for (const ScoredActor& s : _scored) {
-        if (lines.CheckLineViable(from, s.actor->transform().Position())) return s.actor;
+    // Mostly the best one is reachable; the blockers are gathered only when it is not.
+    if (App::Instance().GetSystem<LineSystem>().CheckLineViable(from, _scored[0].actor->transform().Position()))
+        return _scored[0].actor;
+    _blockers.Take(_nowLevelActors, from);
+    for (std::size_t i = 1; i < _scored.size(); ++i) {
+        if (_blockers.Viable(from, _scored[i].actor->transform().Position())) return _scored[i].actor;
     }
     return nullptr;
 }

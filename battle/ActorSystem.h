@@ -6,6 +6,7 @@
 #include "app/VeySystem.h"
 #include "battle/ActorData.h"
 #include "battle/LineModel.h"
+#include "battle/LineSystem.h"
 
 namespace engine {
 class GameObject;
@@ -100,6 +101,7 @@ private:
     // The lowest-scored candidate (the earliest on equal scores) to which a line is viable.
     using CandidateTest = bool (*)(const GameActor* a, const GameFightActor& g);
     GameActor* BestViable(const GameFightActor& g, CandidateTest isCandidate) const;
+    std::vector<GameActor*> CanLinkActors(const GameFightActor& g, CandidateTest isCandidate) const;
 
     void CompactChilds() const;
 
@@ -117,4 +119,5 @@ private:
         GameActor* actor;
     };
     mutable std::vector<ScoredActor> _scored;
+    mutable LineBlockers _blockers;
 };

@@ -5,8 +5,31 @@
 #include "app/VeySystem.h"
 #include "battle/LineModel.h"
 #include "engine/Event.h"
+#include "engine/Math.h"
 
 class GameActor;
+
+// The blocking crosses of the registry's active actors, taken once for a run of
+// viability tests from one building (an AI decision, a bot's look around): the
+// same answers as LineSystem::CheckLineViable while no actor moves, appears or
+// hides. Kept nearest the origin first, where a blocker usually stands.
+class LineBlockers {
+public:
+    void Take(const std::vector<GameActor*>& actors, engine::Vec3 origin);
+    bool Viable(engine::Vec3 beginPos, engine::Vec3 endPos) const;
+
+    // One actor's cross: the horizontal and the vertical bar at z = 0, and the box of both.
+    struct Cross {
+        engine::Vec3 h0, h1, v0, v1;
+        float loX, hiX, loY, hiY;
+        float order;  // squared distance from the origin
+    };
+    static Cross CrossOf(const GameActor& actor);
+    static bool Blocks(const Cross& cross, engine::Vec3 beginPos, engine::Vec3 endPos);
+
+private:
+    std::vector<Cross> _crosses;
+};
 
 // Every line of the battle, and the rules for laying, replacing and cutting them.
 class LineSystem : public VeySystem {
