@@ -42,24 +42,35 @@ private:
     std::uint32_t _s;
 };
 
-// Senders of both sides face each other on head-on lines and supply full receivers
-// of their own side far away; receivers are spent on arrival, so the flow is steady.
-void AddFacingSenders(BattleLayout& out, int& id, int columns, int rows, float x0, float dx, float y0, float dy,
-                      const std::vector<int>& playerReceivers, const std::vector<int>& aiReceivers) {
-    std::size_t next = 0;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const float x = x0 + dx * static_cast<float>(c);
-            const float y = y0 + dy * static_cast<float>(r);
-            const int p = id++, e = id++;
-            out.actors.push_back({p, Camp, Player, 60, x, -y});
-            out.actors.push_back({e, Camp, AiA, 60, x, y});
-            out.lines.push_back({p, e});
-            out.lines.push_back({e, p});
-            for (int k = 0; k < 2; ++k, ++next) {
-                out.lines.push_back({p, playerReceivers[next % playerReceivers.size()]});
-                out.lines.push_back({e, aiReceivers[(next + 1) % aiReceivers.size()]});
-            }
+// One field of the steady flow, centred on (cx, cy), its length stretched by
+// `stretch`: six player and six computer camps face each other on head-on lines
+// and each supplies the two full receivers of its own side across the field.
+void AddFlowField(BattleLayout& out, int& id, float cx, float cy, float stretch) {
+    auto at = [&](int type, ActorGroupType owner, int level, float x, float y, float wait = 0) {
+        const int actorID = id++;
+        out.actors.push_back({actorID, static_cast<ActorType>(type), owner, level, cx + x, cy + y, 64, wait});
+        return actorID;
+    };
+    const int camp = static_cast<int>(Camp);
+    const int playerReceivers[] = {at(camp, Player, 64, -6.2f, 6.6f * stretch), at(camp, Player, 64, 6.2f, 6.6f * stretch)};
+    const int aiReceivers[] = {at(camp, AiA, 64, -6.2f, -6.6f * stretch, Never), at(camp, AiA, 64, 6.2f, -6.6f * stretch, Never)};
+    at(static_cast<int>(Tower), AiA, 5, -1.9f, 0.f);
+    at(static_cast<int>(Tower), Player, 5, 1.9f, 0.f);
+    at(camp, AiA, 5, 0.f, -1.2f);  // boxed in by the ring of trees below
+    at(static_cast<int>(Tank), Neutral, 20, 0.f, 2.4f);
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * 3.14159265f / 4.f;
+        at(static_cast<int>(Tree), Neutral, 0, 0.45f * std::cos(a), -1.2f + 0.45f * std::sin(a));
+    }
+    for (int c = 0; c < 6; ++c) {
+        const float x = -4.5f + 1.8f * static_cast<float>(c);
+        const int p = at(camp, Player, 60, x, -7.6f * stretch);
+        const int e = at(camp, AiA, 60, x, 7.6f * stretch);
+        out.lines.push_back({p, e});
+        out.lines.push_back({e, p});
+        for (int k = 0; k < 2; ++k) {
+            out.lines.push_back({p, playerReceivers[k]});
+            out.lines.push_back({e, aiReceivers[1 - k]});
         }
     }
 }
@@ -83,39 +94,21 @@ std::string LevelJson(int levelID, const std::vector<ActorSpec>& actors) {
 
 BattleLayout TypicalBattle() {
     BattleLayout out;
-    out.actors = {
-        {101, Camp, Player, 64, -6.2f, 6.6f},         {102, Camp, Player, 64, 6.2f, 6.6f},
-        {111, Camp, AiA, 64, -6.2f, -6.6f, 64, Never}, {112, Camp, AiA, 64, 6.2f, -6.6f, 64, Never},
-        {121, Tower, AiA, 5, -1.9f, 0.f},             {122, Tower, Player, 5, 1.9f, 0.f},
-        {131, Camp, AiA, 5, 0.f, -1.2f},              {132, Tank, Neutral, 20, 0.f, 2.4f},
-    };
-    for (int i = 0; i < 8; ++i) {
-        const float a = static_cast<float>(i) * 3.14159265f / 4.f;
-        out.actors.push_back({141 + i, Tree, Neutral, 0, 0.45f * std::cos(a), -1.2f + 0.45f * std::sin(a), 0});
-    }
     int id = 1;
-    AddFacingSenders(out, id, 6, 1, -4.5f, 1.8f, 7.6f, 0.f, {101, 102}, {111, 112});
+    AddFlowField(out, id, 0, 0, 1);
     return out;
 }
 
 BattleLayout StressBattle() {
     BattleLayout out;
-    std::vector<int> playerReceivers, aiReceivers;
-    int id = 10001;
-    for (int i = 0; i < 45; ++i) {
-        const float x = -27.f + 54.f * static_cast<float>(i) / 44.f;
-        playerReceivers.push_back(id);
-        out.actors.push_back({id++, Camp, Player, 64, x, 17.f});
-        aiReceivers.push_back(id);
-        out.actors.push_back({id++, Camp, AiA, 64, x, -17.f, 64, Never});
+    int id = 1;
+    constexpr float stretch = 2.9f;
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 5; ++column) {
+            AddFlowField(out, id, 14.f * static_cast<float>(column - 2), (16.f * stretch + 4.f) * static_cast<float>(row - 2),
+                         stretch);
+        }
     }
-    for (int i = 0; i < 5; ++i) {
-        const float x = -24.f + 12.f * static_cast<float>(i);
-        out.actors.push_back({id++, Tower, AiA, 5, x, -2.f});
-        out.actors.push_back({id++, Tower, Player, 5, x + 6.f, 2.f});
-    }
-    id = 1;
-    AddFacingSenders(out, id, 50, 4, -29.4f, 1.2f, 8.f, 1.5f, playerReceivers, aiReceivers);
     return out;
 }
 

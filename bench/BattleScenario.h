@@ -35,14 +35,15 @@ struct BattleLayout {
 
 std::string LevelJson(int levelID, const std::vector<ActorSpec>& actors);
 
-// About 20 buildings in a 12 x 16 field: six player and six computer camps facing
-// each other on head-on lines (their troops meet and cancel in the middle), each
-// also supplying two full receivers of its own side across the map, a tower per
-// side striking troops on the way, a computer camp boxed in by trees that keeps
-// searching for a target, and an idle neutral tank. Stays in a steady flow of
-// about 300 troops for minutes.
+// About 20 buildings in a 12.4 x 15.2 field: six player and six computer camps
+// facing each other on head-on lines (their troops meet and cancel in the middle),
+// each also supplying two full receivers of its own side across the field, a tower
+// per side striking troops on the way, a computer camp boxed in by trees that keeps
+// searching for a target, and an idle neutral tank. Stays in a steady flow of about
+// 300 troops for minutes.
 BattleLayout TypicalBattle();
-// The same flow scaled to 500 buildings and some 22,000 troops on a 60 x 34 field.
+// 25 such fields, 2.9 times as long, in a 5 x 5 grid (70 x 250 map units): 500
+// buildings and some 20,000 troops at about the typical field's density.
 BattleLayout StressBattle();
 // A playable level of 20 buildings for whole battles: the player and two computer
 // opponents start in three corners, neutral camps, tanks and towers between them,
