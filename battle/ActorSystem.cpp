@@ -20,6 +20,13 @@ void EraseOne(std::vector<T*>& list, T* item) {
     if (it != list.end()) list.erase(it);
 }
 bool IsFighting(const GameActor* a) { return a->ownActorData && !a->ownActorData->IsBarrier(); }
+// Link candidates of g before the viability test.
+bool IsEnemyCandidate(const GameActor* a, const GameFightActor& g) {
+    return a->Owner() != g.Owner() && IsFighting(a) && !g.HasAttackTarget(a);
+}
+bool IsFriendCandidate(const GameActor* a, const GameFightActor& g) {
+    return a != &g && a->Owner() == g.Owner() && IsFighting(a) && !g.HasAttackTarget(a);
+}
 }  // namespace
 
 GameActor* ActorSystem::CreateActor(engine::GameObject* actorRoot, std::shared_ptr<ActorData> actorData) {
@@ -222,10 +229,14 @@ std::vector<GameActor*> ActorSystem::FindEnemyFightCanActionActors(ActorGroupTyp
     return out;
 }
 
+bool ActorSystem::IsHasPowerEnemyFightActor(const GameActor& a, ActorGroupType myGroup) {
+    return IsFighting(&a) && a.Owner() != myGroup && a.ownActorData->level > 0;
+}
+
 std::vector<GameActor*> ActorSystem::FindHasPowerEnemyFightActors(ActorGroupType myGroup) const {
     std::vector<GameActor*> out;
     for (GameActor* a : _nowLevelActors) {
-        if (IsFighting(a) && a->Owner() != myGroup && a->ownActorData->level > 0) out.push_back(a);
+        if (IsHasPowerEnemyFightActor(*a, myGroup)) out.push_back(a);
     }
     return out;
 }
@@ -238,42 +249,54 @@ std::vector<ActorChild*> ActorSystem::FindEnemyChilds(ActorGroupType myGroup) co
     return out;
 }
 
-std::vector<GameActor*> ActorSystem::FindCanLinkEnemyActors(const GameFightActor& g) const {
+std::vector<GameActor*> ActorSystem::CanLinkActors(const GameFightActor& g, CandidateTest isCandidate) const {
     std::vector<GameActor*> out;
-    auto& lines = App::Instance().GetSystem<LineSystem>();
     const engine::Vec3 from = g.transform().Position();
+    _blockers.Take(_nowLevelActors, from);
     for (GameActor* a : _nowLevelActors) {
-        if (a->Owner() == g.Owner() || !IsFighting(a) || g.HasAttackTarget(a)) continue;
-        if (lines.CheckLineViable(from, a->transform().Position())) out.push_back(a);
+        if (isCandidate(a, g) && _blockers.Viable(from, a->transform().Position())) out.push_back(a);
     }
     return out;
+}
+
+std::vector<GameActor*> ActorSystem::FindCanLinkEnemyActors(const GameFightActor& g) const {
+    return CanLinkActors(g, IsEnemyCandidate);
 }
 
 std::vector<GameActor*> ActorSystem::FindCanLinkFriendActors(const GameFightActor& g) const {
-    std::vector<GameActor*> out;
-    auto& lines = App::Instance().GetSystem<LineSystem>();
-    const engine::Vec3 from = g.transform().Position();
-    for (GameActor* a : _nowLevelActors) {
-        if (a == &g || a->Owner() != g.Owner() || !IsFighting(a) || g.HasAttackTarget(a)) continue;
-        if (lines.CheckLineViable(from, a->transform().Position())) out.push_back(a);
-    }
-    return out;
+    return CanLinkActors(g, IsFriendCandidate);
 }
 
-GameActor* ActorSystem::BestByScore(std::vector<GameActor*> candidates, const GameFightActor& g) const {
-    if (candidates.empty()) return nullptr;
-    // Stable, so equal scores keep the registry's order and runs repeat exactly.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [&](GameActor* a, GameActor* b) { return a->GetScore(g) < b->GetScore(g); });
-    return candidates.front();
+GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCandidate) const {
+    // The same pick as sorting the viable candidates by score (stably) and taking the
+    // first, but the costly viability test runs only from the best score upwards
+    // until one passes.
+    _scored.clear();
+    for (std::size_t i = 0; i < _nowLevelActors.size(); ++i) {
+        GameActor* a = _nowLevelActors[i];
+        if (isCandidate(a, g)) _scored.push_back({a->GetScore(g), i, a});
+    }
+    std::sort(_scored.begin(), _scored.end(), [](const ScoredActor& x, const ScoredActor& y) {
+        return x.score < y.score || (!(y.score < x.score) && x.order < y.order);
+    });
+    if (_scored.empty()) return nullptr;
+    const engine::Vec3 from = g.transform().Position();
+    // Mostly the best one is reachable; the blockers are gathered only when it is not.
+    if (App::Instance().GetSystem<LineSystem>().CheckLineViable(from, _scored[0].actor->transform().Position()))
+        return _scored[0].actor;
+    _blockers.Take(_nowLevelActors, from);
+    for (std::size_t i = 1; i < _scored.size(); ++i) {
+        if (_blockers.Viable(from, _scored[i].actor->transform().Position())) return _scored[i].actor;
+    }
+    return nullptr;
 }
 
 GameActor* ActorSystem::FindCanLinkBestScoreEnemyActor(const GameFightActor& g) const {
-    return BestByScore(FindCanLinkEnemyActors(g), g);
+    return BestViable(g, IsEnemyCandidate);
 }
 
 GameActor* ActorSystem::FindCanLinkFriendActor(const GameFightActor& g) const {
-    return BestByScore(FindCanLinkFriendActors(g), g);
+    return BestViable(g, IsFriendCandidate);
 }
 
 std::vector<GameProgressData> ActorSystem::GetGameProgressDatas() const {

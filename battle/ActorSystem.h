@@ -6,6 +6,7 @@
 #include "app/VeySystem.h"
 #include "battle/ActorData.h"
 #include "battle/LineModel.h"
+#include "battle/LineSystem.h"
 
 namespace engine {
 class GameObject;
@@ -81,6 +82,8 @@ public:
     std::vector<GameActor*> FindEnemyFightActors(ActorGroupType myGroup) const;
     std::vector<GameActor*> FindEnemyFightCanActionActors(ActorGroupType myGroup) const;
     std::vector<GameActor*> FindHasPowerEnemyFightActors(ActorGroupType myGroup) const;
+    // The test of FindHasPowerEnemyFightActors, for callers that walk NowLevelActors themselves.
+    static bool IsHasPowerEnemyFightActor(const GameActor& a, ActorGroupType myGroup);
     std::vector<ActorChild*> FindEnemyChilds(ActorGroupType myGroup) const;
     std::vector<GameActor*> FindCanLinkEnemyActors(const GameFightActor& gameActor) const;
     std::vector<GameActor*> FindCanLinkFriendActors(const GameFightActor& gameActor) const;
@@ -95,7 +98,10 @@ public:
     std::size_t PooledChildCount() const;
 
 private:
-    GameActor* BestByScore(std::vector<GameActor*> candidates, const GameFightActor& g) const;
+    // The lowest-scored candidate (the earliest on equal scores) to which a line is viable.
+    using CandidateTest = bool (*)(const GameActor* a, const GameFightActor& g);
+    GameActor* BestViable(const GameFightActor& g, CandidateTest isCandidate) const;
+    std::vector<GameActor*> CanLinkActors(const GameFightActor& g, CandidateTest isCandidate) const;
 
     void CompactChilds() const;
 
@@ -105,4 +111,13 @@ private:
     // Spent troops leave a null until the next compaction, so a troop leaves in O(1).
     mutable std::vector<ActorChild*> nowLevelActorChilds;
     mutable bool _childsDirty = false;
+    // Scored candidates of the last best-candidate query; kept so that the AI's
+    // searches allocate nothing.
+    struct ScoredActor {
+        float score;
+        std::size_t order;  // position in NowLevelActors
+        GameActor* actor;
+    };
+    mutable std::vector<ScoredActor> _scored;
+    mutable LineBlockers _blockers;
 };

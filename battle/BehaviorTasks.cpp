@@ -84,7 +84,9 @@ TaskStatus BT_WithinSight::OnUpdate() {
         if (WithinSight(c->transform(), range)) list.push_back(engine::MakeWeak(&c->gameObject()));
     }
     if (!list.empty()) return TaskStatus::Success;
-    for (GameActor* a : actors.FindHasPowerEnemyFightActors(owner)) {
+    // FindHasPowerEnemyFightActors without its list: towers look every frame.
+    for (GameActor* a : actors.NowLevelActors()) {
+        if (!ActorSystem::IsHasPowerEnemyFightActor(*a, owner)) continue;
         if (!a->gameObject().activeInHierarchy() || !WithinSight(a->transform(), range)) continue;
         list.push_back(engine::MakeWeak(&a->gameObject()));
         Tessel::Log::Info("Find Target:" + a->gameObject().Name());

@@ -77,8 +77,11 @@ void GameFightActor::CreateChild() {
     if (now - lastCreateChildTime < interval) return;
     lastCreateChildTime = now;
     auto& actors = App::Instance().GetSystem<ActorSystem>();
-    auto lines = relatedLines;  // a capture during the wave may edit the list
-    for (auto& line : lines) actors.CreateMoveChild(gameObject().Parent(), this, line->endGameActor, line);
+    // A snapshot, since a capture during the wave may edit the list; kept between
+    // waves so that sending allocates nothing.
+    _wave.assign(relatedLines.begin(), relatedLines.end());
+    for (auto& line : _wave) actors.CreateMoveChild(gameObject().Parent(), this, line->endGameActor, line);
+    _wave.clear();
 }
 
 void GameFightActor::AttackByOtherGroupChild(ActorChild& actorChild) {

@@ -73,6 +73,7 @@ protected:
 private:
     engine::Routine StartBehaviorAfter(int milliseconds);
     engine::Routine HideBornEffectLater();
+    std::vector<LineModelPtr> _wave;  // the lines of the wave being sent; empty between waves
     engine::RoutineId _aiStart = 0;
     bool _behaviorOn = false;
     engine::EventId _viewUpSubscription = 0;

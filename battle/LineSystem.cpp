@@ -57,16 +57,56 @@ void LineSystem::BreakAllLines() {
 
 void LineSystem::CheckPlayerLineCount() { OnPlayerLineChanged.Invoke(PlayerLineCount()); }
 
+LineBlockers::Cross LineBlockers::CrossOf(const GameActor& actor) {
+    auto pts = actor.GetRadiusPoints();
+    for (auto& p : pts) p.z = 0;
+    Cross c{pts[0], pts[1], pts[2], pts[3], 0, 0, 0, 0, 0};
+    c.loX = std::min({pts[0].x, pts[1].x, pts[2].x});
+    c.hiX = std::max({pts[0].x, pts[1].x, pts[2].x});
+    c.loY = std::min({pts[0].y, pts[2].y, pts[3].y});
+    c.hiY = std::max({pts[0].y, pts[2].y, pts[3].y});
+    return c;
+}
+
+// beginPos and endPos at z = 0.
+bool LineBlockers::Blocks(const Cross& c, engine::Vec3 beginPos, engine::Vec3 endPos) {
+    // The crossing test fails for bars whose box misses the segment's box; most
+    // actors of a level are rejected here before any vector arithmetic.
+    if (std::max(beginPos.x, endPos.x) < c.loX || c.hiX < std::min(beginPos.x, endPos.x) ||
+        std::max(beginPos.y, endPos.y) < c.loY || c.hiY < std::min(beginPos.y, endPos.y))
+        return false;
+    engine::Vec3 hit;
+    return LineHelper::TryGetIntersectPoint(beginPos, endPos, c.h0, c.h1, hit) ||
+           LineHelper::TryGetIntersectPoint(beginPos, endPos, c.v0, c.v1, hit);
+}
+
+void LineBlockers::Take(const std::vector<GameActor*>& actors, engine::Vec3 origin) {
+    _crosses.clear();
+    for (GameActor* actor : actors) {
+        if (!actor->gameObject().activeInHierarchy()) continue;
+        Cross c = CrossOf(*actor);
+        const float dx = c.h0.x + (c.h1.x - c.h0.x) * 0.5f - origin.x, dy = c.h0.y - origin.y;
+        c.order = dx * dx + dy * dy;
+        _crosses.push_back(c);
+    }
+    std::sort(_crosses.begin(), _crosses.end(), [](const Cross& a, const Cross& b) { return a.order < b.order; });
+}
+
+bool LineBlockers::Viable(engine::Vec3 beginPos, engine::Vec3 endPos) const {
+    beginPos.z = 0;
+    endPos.z = 0;
+    for (const Cross& c : _crosses) {
+        if (Blocks(c, beginPos, endPos)) return false;
+    }
+    return true;
+}
+
 bool LineSystem::CheckLineViable(engine::Vec3 beginPos, engine::Vec3 endPos) const {
     beginPos.z = 0;
     endPos.z = 0;
-    engine::Vec3 hit;
     for (GameActor* actor : App::Instance().GetSystem<ActorSystem>().NowLevelActors()) {
-        if (!actor->gameObject().activeInHierarchy()) continue;
-        auto pts = actor->GetRadiusPoints();
-        for (auto& p : pts) p.z = 0;
-        if (LineHelper::TryGetIntersectPoint(beginPos, endPos, pts[0], pts[1], hit)) return false;
-        if (LineHelper::TryGetIntersectPoint(beginPos, endPos, pts[2], pts[3], hit)) return false;
+        if (actor->gameObject().activeInHierarchy() && LineBlockers::Blocks(LineBlockers::CrossOf(*actor), beginPos, endPos))
+            return false;
     }
     return true;
 }
@@ -82,10 +122,13 @@ void LineSystem::CheckLineCrossAndBreak(engine::Vec3 beginPos, engine::Vec3 endP
 }
 
 void LineSystem::CheckAndRefreshLine() {
+    // Runs every frame: a sorted list of ends finds each line's opposite in log time.
+    _ends.clear();
+    for (auto& l : _allLines) _ends.emplace_back(l->beginGameActor, l->endGameActor);
+    std::sort(_ends.begin(), _ends.end());
     for (auto& l : _allLines) {
-        const bool hasOpposite =
-            std::any_of(_allLines.begin(), _allLines.end(), [&](const LineModelPtr& o) { return o->IsOppositeLine(*l); });
-        if (hasOpposite) {
+        const std::pair<const GameActor*, const GameActor*> opposite{l->endGameActor, l->beginGameActor};
+        if (std::binary_search(_ends.begin(), _ends.end(), opposite)) {
             l->ShowHalfLine();
         } else {
             l->ShowFullLine();

@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "app/VeySystem.h"
@@ -6,6 +7,31 @@
 
 class GameActor;
 #include "engine/Event.h"
+#include "engine/Math.h"
+
+class GameActor;
+
+// The blocking crosses of the registry's active actors, taken once for a run of
+// viability tests from one building (an AI decision, a bot's look around): the
+// same answers as LineSystem::CheckLineViable while no actor moves, appears or
+// hides. Kept nearest the origin first, where a blocker usually stands.
+class LineBlockers {
+public:
+    void Take(const std::vector<GameActor*>& actors, engine::Vec3 origin);
+    bool Viable(engine::Vec3 beginPos, engine::Vec3 endPos) const;
+
+    // One actor's cross: the horizontal and the vertical bar at z = 0, and the box of both.
+    struct Cross {
+        engine::Vec3 h0, h1, v0, v1;
+        float loX, hiX, loY, hiY;
+        float order;  // squared distance from the origin
+    };
+    static Cross CrossOf(const GameActor& actor);
+    static bool Blocks(const Cross& cross, engine::Vec3 beginPos, engine::Vec3 endPos);
+
+private:
+    std::vector<Cross> _crosses;
+};
 
 // Every line of the battle, and the rules for laying, replacing and cutting them.
 class LineSystem : public VeySystem {
@@ -38,4 +64,6 @@ public:
 
 private:
     std::vector<LineModelPtr> _allLines;
+    // (begin, end) of every line, sorted; rebuilt by each refresh into kept capacity.
+    std::vector<std::pair<const GameActor*, const GameActor*>> _ends;
 };

@@ -63,9 +63,12 @@ bool Collider2D::OverlapPoint(Vec2 point) const {
     return WorldShape().Contains(point);
 }
 
-bool Collider2D::TakesPart() const {
-    return isActiveAndEnabled() && !gameObject().IsDestroyPending();
+void Collider2D::SetCategory(std::uint32_t bits) {
+    _category = bits;
+    if (Engine* e = Engine::TryGet(); e && _slot != NotRegistered) e->physics().CategoryChanged(*this);
 }
+
+bool Collider2D::TakesPart() const { return isActiveAndEnabled() && !gameObject().IsDestroyPending(); }
 
 void Collider2D::OnEnable() {
     if (Engine* e = Engine::TryGet()) e->physics().Register(*this);

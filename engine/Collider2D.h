@@ -38,7 +38,7 @@ public:
     // Two colliders meet only when each one's category is in the other's mask,
     // so troops and buildings can be kept apart from their own kind.
     std::uint32_t Category() const { return _category; }
-    void SetCategory(std::uint32_t bits) { _category = bits; }
+    void SetCategory(std::uint32_t bits);
     std::uint32_t Mask() const { return _mask; }
     void SetMask(std::uint32_t bits) { _mask = bits; }
     bool AcceptsPair(const Collider2D& other) const {

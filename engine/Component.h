@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <type_traits>
 
 #include "engine/Coroutine.h"
 #include "engine/Object.h"
@@ -48,6 +49,7 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    static constexpr std::size_t NoSlot = static_cast<std::size_t>(-1);
     GameObject* _gameObject = nullptr;
     bool _enabled = true;
     bool _awoken = false;
@@ -55,6 +57,30 @@ private:
     bool _startQueued = false;
     bool _destroyPending = false;
     std::size_t _slot = 0;  // index in the world's creation-order list
+    // Indices in the world's per-phase lists; NoSlot for a class that keeps the empty hook.
+    std::size_t _updateSlot = NoSlot;
+    std::size_t _lateUpdateSlot = NoSlot;
 };
+
+// Whether T (or a base between it and Component) declares its own hook. The world
+// calls Update and LateUpdate only on those, so that thousands of shapes and
+// sprites cost the frame nothing. A hook it cannot see (not public, overloaded)
+// counts as declared.
+template <class T>
+constexpr bool DeclaresUpdate() {
+    if constexpr (requires { &T::Update; }) {
+        return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    } else {
+        return true;
+    }
+}
+template <class T>
+constexpr bool DeclaresLateUpdate() {
+    if constexpr (requires { &T::LateUpdate; }) {
+        return !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+    } else {
+        return true;
+    }
+}
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -39,6 +40,11 @@ public:
         Wait pending;                          // root only: what the last step asked for
         bool done = false;
         std::exception_ptr error;
+
+        // Frames come from per-thread free lists by size, so that routines started
+        // every few frames (delays, effects) cost no heap allocation once warm.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

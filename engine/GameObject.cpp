@@ -78,11 +78,11 @@ bool GameObject::IsPersistent() const {
     return g->_persistent;
 }
 
-void GameObject::Attach(std::unique_ptr<Component> c) {
+void GameObject::Attach(std::unique_ptr<Component> c, bool updates, bool lateUpdates) {
     c->_gameObject = this;
     Component& ref = *c;
     _components.push_back(std::move(c));
-    _world.OnComponentAttached(*this, ref);
+    _world.OnComponentAttached(*this, ref, updates, lateUpdates);
 }
 
 // ---- Transform -------------------------------------------------------------

@@ -48,7 +48,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        Attach(std::move(c));
+        Attach(std::move(c), DeclaresUpdate<T>(), DeclaresLateUpdate<T>());
         return raw;
     }
     template <class T>
@@ -94,7 +94,7 @@ public:
 
 private:
     friend class World;
-    void Attach(std::unique_ptr<Component> c);
+    void Attach(std::unique_ptr<Component> c, bool updates, bool lateUpdates);
 
     World& _world;
     std::string _name;

@@ -51,7 +51,8 @@ void Input::BeginFrame() {
 Component* EventSystem::PickAt(Physics2D& physics, Vec2 world) const {
     Component* best = nullptr;
     float bestZ = 0;
-    for (Collider2D* c : physics.OverlapPoint(world)) {
+    physics.OverlapPoint(world, _eventMask, _under);
+    for (Collider2D* c : _under) {
         GameObject& go = c->gameObject();
         Component* handler = nullptr;
         for (auto& comp : go.Components()) {

@@ -121,6 +121,10 @@ public:
 
     void SetFrontRaycaster(FrontRaycaster raycaster) { _front = std::move(raycaster); }
     void SetGround(Component* ground) { _ground = MakeWeak(ground); }
+    // Only shapes whose category is in the mask are picked (all by default), so that
+    // crowds of shapes nobody touches can be left out of the search under the pointer.
+    std::uint32_t EventMask() const { return _eventMask; }
+    void SetEventMask(std::uint32_t mask) { _eventMask = mask; }
     Component* Ground() const { return _ground.Get(); }
     void Process(const Input& input, Physics2D& physics, const Camera* camera, const Screen& screen);
     // The object the pointer is over (null for none), after the last Process.
@@ -137,6 +141,8 @@ private:
     bool _dragStarted = false;
     Weak<Component> _hovered;
     Weak<Component> _pressed;
+    std::uint32_t _eventMask = 0xFFFFFFFFu;
+    mutable std::vector<Collider2D*> _under;  // kept between frames: picking runs every frame
 };
 
 }  // namespace engine

@@ -129,11 +129,17 @@ void Physics2D::Register(Collider2D& c) {
     if (c._slot != Collider2D::NotRegistered) return;
     c._slot = static_cast<std::uint32_t>(_colliders.size());
     _colliders.push_back(&c);
+    _categories.push_back(c._category);
+}
+
+void Physics2D::CategoryChanged(const Collider2D& c) {
+    if (c._slot < _colliders.size() && _colliders[c._slot] == &c) _categories[c._slot] = c._category;
 }
 
 void Physics2D::Unregister(Collider2D& c) {
     if (c._slot < _colliders.size() && _colliders[c._slot] == &c) {
         _colliders[c._slot] = nullptr;
+        _categories[c._slot] = 0;
         _dirty = true;
     }
     c._slot = Collider2D::NotRegistered;
@@ -170,9 +176,11 @@ void Physics2D::Compact() {
         }
         _remap[i] = w;
         c->_slot = w;
+        _categories[w] = _categories[i];
         _colliders[w++] = c;
     }
     _colliders.resize(w);
+    _categories.resize(w);
     std::size_t kept = 0;
     for (std::uint64_t key : _previous) {
         const std::uint32_t a = _remap[First(key)], b = _remap[Second(key)];
@@ -478,21 +486,27 @@ bool Physics2D::SendTo(std::uint32_t self, std::uint32_t other, bool enter) {
 
 std::vector<Collider2D*> Physics2D::OverlapPoint(Vec2 point, std::uint32_t mask) const {
     std::vector<Collider2D*> out;
-    for (Collider2D* c : _colliders) {
-        if (c && c->TakesPart() && (c->_category & mask) != 0 && c->OverlapPoint(point))
-            out.push_back(c);
-    }
+    OverlapPoint(point, mask, out);
     return out;
 }
 
-std::vector<Collider2D*> Physics2D::OverlapCircle(Vec2 center, float radius,
-                                                  std::uint32_t mask) const {
+void Physics2D::OverlapPoint(Vec2 point, std::uint32_t mask, std::vector<Collider2D*>& out) const {
+    out.clear();
+    for (std::size_t i = 0; i < _colliders.size(); ++i) {
+        if ((_categories[i] & mask) == 0) continue;
+        Collider2D* c = _colliders[i];
+        if (c && c->TakesPart() && c->OverlapPoint(point)) out.push_back(c);
+    }
+}
+
+std::vector<Collider2D*> Physics2D::OverlapCircle(Vec2 center, float radius, std::uint32_t mask) const {
     std::vector<Collider2D*> out;
     const float r = std::abs(radius);
     const Shape2D probe{Shape2D::Kind::Circle, center, {r, r}};
-    for (Collider2D* c : _colliders) {
-        if (c && c->TakesPart() && (c->_category & mask) != 0 && c->WorldShape().Overlaps(probe))
-            out.push_back(c);
+    for (std::size_t i = 0; i < _colliders.size(); ++i) {
+        if ((_categories[i] & mask) == 0) continue;
+        Collider2D* c = _colliders[i];
+        if (c && c->TakesPart() && c->WorldShape().Overlaps(probe)) out.push_back(c);
     }
     return out;
 }

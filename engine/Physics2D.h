@@ -51,8 +51,9 @@ public:
     // Colliders taking part whose shape, where it is now, holds the point (or
     // touches the circle); in the order colliders began taking part. Linear in
     // the number of colliders: meant for a few queries per frame.
-    std::vector<Collider2D*> OverlapPoint(Vec2 point,
-                                          std::uint32_t mask = Collider2D::AllCategories) const;
+    std::vector<Collider2D*> OverlapPoint(Vec2 point, std::uint32_t mask = Collider2D::AllCategories) const;
+    // The same into `out` (cleared first), for callers that query every frame.
+    void OverlapPoint(Vec2 point, std::uint32_t mask, std::vector<Collider2D*>& out) const;
     std::vector<Collider2D*> OverlapCircle(Vec2 center, float radius,
                                            std::uint32_t mask = Collider2D::AllCategories) const;
 
@@ -62,6 +63,7 @@ private:
     friend class Collider2D;
     void Register(Collider2D& c);
     void Unregister(Collider2D& c);
+    void CategoryChanged(const Collider2D& c);
 
     struct Proxy {
         Shape2D shape;
@@ -110,8 +112,9 @@ private:
 
     LogSink& _log;
     float _cellSize = DefaultCellSize;
-    // By slot; null once it left, until the next Step compacts.
-    std::vector<Collider2D*> _colliders;
+    std::vector<Collider2D*> _colliders;  // by slot; null once it left, until the next Step compacts
+    // Each slot's category, so that masked queries skip shapes without touching them.
+    std::vector<std::uint32_t> _categories;
     bool _dirty = false;
     bool _stepping = false;
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Component.h"
@@ -38,7 +39,8 @@ private:
 class SpriteRenderer : public Renderer {
 public:
     const std::string& Sprite() const { return _sprite; }
-    void SetSprite(std::string name) { _sprite = std::move(name); }
+    // Copies into the kept name: troops change pictures on every trip.
+    void SetSprite(std::string_view name) { _sprite.assign(name); }
     Color color() const { return _color; }
     void SetColor(Color c) { _color = c; }
     // Size in map units at scale 1.
@@ -170,6 +172,7 @@ private:
     int _generations = 5;
     float _chaos = 0.18f;
     std::vector<Vec2> _points;
+    std::vector<Vec2> _nextPoints;  // the next generation; kept so that a strike allocates nothing
     Color _color = Color::RGBA8(190, 225, 255);
 };
 

@@ -29,9 +29,17 @@ GameObject* World::CreateGameObject(std::string name, GameObject* parent, bool a
     return raw;
 }
 
-void World::OnComponentAttached(GameObject& go, Component& c) {
+void World::OnComponentAttached(GameObject& go, Component& c, bool updates, bool lateUpdates) {
     c._slot = _components.size();
     _components.push_back(&c);
+    if (updates) {
+        c._updateSlot = _updaters.size();
+        _updaters.push_back(&c);
+    }
+    if (lateUpdates) {
+        c._lateUpdateSlot = _lateUpdaters.size();
+        _lateUpdaters.push_back(&c);
+    }
     if (go._activeInHierarchy) {
         c._awoken = true;
         c.Awake();
@@ -191,15 +199,29 @@ void World::ProcessDestroys() {
     CompactComponents();
 }
 
+namespace {
+void ForgetIn(std::vector<Component*>& list, std::size_t slot, const Component& c) {
+    if (slot < list.size() && list[slot] == &c) list[slot] = nullptr;
+}
+template <class SlotOf>
+void Compact(std::vector<Component*>& list, SlotOf slotOf) {
+    std::erase(list, nullptr);
+    for (std::size_t i = 0; i < list.size(); ++i) slotOf(*list[i]) = i;
+}
+}  // namespace
+
 void World::ForgetComponent(Component& c) {
-    if (c._slot < _components.size() && _components[c._slot] == &c) _components[c._slot] = nullptr;
+    ForgetIn(_components, c._slot, c);
+    ForgetIn(_updaters, c._updateSlot, c);
+    ForgetIn(_lateUpdaters, c._lateUpdateSlot, c);
     _componentsDirty = true;
 }
 
 void World::CompactComponents() {
     if (!_componentsDirty) return;
-    std::erase(_components, nullptr);
-    for (std::size_t i = 0; i < _components.size(); ++i) _components[i]->_slot = i;
+    Compact(_components, [](Component& c) -> std::size_t& { return c._slot; });
+    Compact(_updaters, [](Component& c) -> std::size_t& { return c._updateSlot; });
+    Compact(_lateUpdaters, [](Component& c) -> std::size_t& { return c._lateUpdateSlot; });
     _componentsDirty = false;
 }
 
@@ -277,23 +299,23 @@ void World::RunStartPhase() {
     }
 }
 
+bool World::Ticks(const Component* c) {
+    return c && c->_started && !c->_destroyPending && c->_enabled && c->_gameObject->_activeInHierarchy &&
+           !c->_gameObject->_destroyPending;
+}
+
 void World::RunUpdatePhase() {
-    const std::size_t n = _components.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = _components[i];
-        if (c && c->_started && !c->_destroyPending && c->_enabled && c->_gameObject->_activeInHierarchy &&
-            !c->_gameObject->_destroyPending)
-            c->Update();
+    // Components made during the phase wait for the next frame (they have not started).
+    const std::size_t n = _updaters.size();
+    for (std::size_t i = 0; i < n && i < _updaters.size(); ++i) {
+        if (Component* c = _updaters[i]; Ticks(c)) c->Update();
     }
 }
 
 void World::RunLateUpdatePhase() {
-    const std::size_t n = _components.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = _components[i];
-        if (c && c->_started && !c->_destroyPending && c->_enabled && c->_gameObject->_activeInHierarchy &&
-            !c->_gameObject->_destroyPending)
-            c->LateUpdate();
+    const std::size_t n = _lateUpdaters.size();
+    for (std::size_t i = 0; i < n && i < _lateUpdaters.size(); ++i) {
+        if (Component* c = _lateUpdaters[i]; Ticks(c)) c->LateUpdate();
     }
 }
 
@@ -332,6 +354,8 @@ void World::DestroyAll() {
         }
     }
     _components.clear();
+    _updaters.clear();
+    _lateUpdaters.clear();
     _startQueue.clear();
     _destroyQueue.clear();
     _destroyComponentQueue.clear();

@@ -100,7 +100,7 @@ public:
 private:
     friend class GameObject;
     friend class Component;
-    void OnComponentAttached(GameObject& go, Component& c);
+    void OnComponentAttached(GameObject& go, Component& c, bool updates, bool lateUpdates);
     void RefreshActivation(GameObject& go);
     void Activate(GameObject& go);
     void Deactivate(GameObject& go);
@@ -115,11 +115,15 @@ private:
     void ProcessDestroys();
     void ForgetComponent(Component& c);
     void CompactComponents();
+    static bool Ticks(const Component* c);
 
     Scheduler& _scheduler;
     LogSink& _log;
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _components;  // creation order; null once destroyed
+    // The components whose class declares Update / LateUpdate, also in creation order.
+    std::vector<Component*> _updaters;
+    std::vector<Component*> _lateUpdaters;
     std::vector<Weak<Component>> _startQueue;
     // Weak: an object queued here may be destroyed at once before the frame ends.
     std::vector<Weak<GameObject>> _destroyQueue;

@@ -11,6 +11,7 @@
 #include "battle/LineController.h"
 #include "battle/LineRender.h"
 #include "engine/Camera.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "engine/World.h"
@@ -152,6 +153,9 @@ void BuildGameScene(engine::World& world) {
 }  // namespace
 
 void RegisterGameContent(engine::World& world) {
+    // Troops take no pointer events; leaving their shapes out keeps the per-frame
+    // search under the pointer down to the buildings.
+    engine::Engine::Get().eventSystem().SetEventMask(~ContactCategory::Troop);
     world.RegisterTemplate(BasicCheck::BasicComponentPath, BuildBasicComponent);
     // Tagged texts may sit on the UI's labels.
     LocalizationExtention::AddLabelKind<engine::Text>([](engine::Text& t, const std::string& s) { t.text = s; });

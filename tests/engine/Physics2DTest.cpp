@@ -366,6 +366,12 @@ TEST_F(Physics2DTest, OverlapQueriesSeeShapesWhereTheyAreNow) {
     EXPECT_EQ(names(physics().OverlapCircle({4, 4}, 0.9f)), Names{});
     EXPECT_EQ(names(physics().OverlapCircle({4, 4}, 1)), (Names{"B"}));
     EXPECT_EQ(names(physics().OverlapCircle({2.5f, 0}, 1.5f)), (Names{"A"}));
+    Step();  // C has left: the shapes are renumbered
+    d->GetComponent<BoxCollider2D>()->SetCategory(1);
+    auto* eBox = e->GetComponent<BoxCollider2D>();
+    eBox->SetCategory(4);
+    eBox->SetEnabled(true);
+    EXPECT_EQ(names(physics().OverlapPoint({0, 0}, ~4u)), (Names{"A", "D"})) << "categories as they are now";
 }
 
 // The grid against a brute-force count over a moving mixed crowd, at cell sizes

@@ -84,6 +84,55 @@ TEST(WorldTest, ComponentsUpdateInCreationOrderAcrossObjects) {
     EXPECT_EQ(j, (Journal{"b1.Update", "a1.Update", "b2.Update", "b1.LateUpdate", "a1.LateUpdate", "b2.LateUpdate"}));
 }
 
+// Hooks declared on a base, hooks of one phase only, and classes without hooks:
+// the world keeps per-phase lists of the components that have them.
+class UpdateOnly : public engine::Component {
+public:
+    UpdateOnly(Journal& j, std::string tag) : _j(j), _tag(std::move(tag)) {}
+    void Update() override { _j.push_back(_tag + ".Update"); }
+
+protected:
+    Journal& _j;
+    std::string _tag;
+};
+class InheritsUpdate : public UpdateOnly {
+public:
+    using UpdateOnly::UpdateOnly;
+};
+class LateOnly : public engine::Component {
+public:
+    LateOnly(Journal& j, std::string tag) : _j(j), _tag(std::move(tag)) {}
+    void LateUpdate() override { _j.push_back(_tag + ".LateUpdate"); }
+
+private:
+    Journal& _j;
+    std::string _tag;
+};
+class NoHooks : public engine::Component {};
+
+TEST(WorldTest, PhaseListsKeepCreationOrderThroughDestroysAndNewComponents) {
+    Journal j;
+    TestWorld tw;
+    auto* a = tw.world().CreateGameObject("a");
+    auto* b = tw.world().CreateGameObject("b");
+    a->AddComponent<NoHooks>();
+    a->AddComponent<InheritsUpdate>(j, "i1");
+    auto* gone = b->AddComponent<Probe>(j, "p1");
+    b->AddComponent<LateOnly>(j, "l1");
+    a->AddComponent<Probe>(j, "p2");
+    tw.Step();
+    j.clear();
+    tw.Step();
+    EXPECT_EQ(j, (Journal{"i1.Update", "p1.Update", "p2.Update", "p1.LateUpdate", "l1.LateUpdate", "p2.LateUpdate"}));
+    tw.world().Destroy(gone);
+    tw.Step();  // the destroy is carried out and the lists compacted at the frame's end
+    b->AddComponent<UpdateOnly>(j, "u1");
+    tw.Step();  // u1 starts
+    j.clear();
+    tw.Step();
+    EXPECT_EQ(j, (Journal{"i1.Update", "p2.Update", "u1.Update", "l1.LateUpdate", "p2.LateUpdate"}));
+}
+
 TEST(WorldTest, TemplatesBuildInactiveTreesThatWakeTogether) {
     Journal j;  // outlives the world, whose teardown still reports
     TestWorld tw;
