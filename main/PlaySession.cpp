@@ -4,6 +4,7 @@
 #include "battle/GameManager.h"
 #include "battle/LevelSystem.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "framework/Dialog.h"
 #include "framework/JobUtils.h"
 #include "framework/Log.h"
@@ -20,6 +21,9 @@ bool PlaySession::Start(std::string& error) {
         error = "the \"Game\" scene is not registered";
         return false;
     }
+    // The window does not draw the battle's panels yet; switched off, their invisible
+    // buttons cannot take presses meant for buildings beneath them.
+    if (engine::GameObject* hud = _engine.world().Find("BattleHud")) hud->SetActive(false);
     _frameHook = _engine.onPostUpdate.Add([this] { OnFrame(); });
     _resultHook = App::Instance().GetSystem<LevelSystem>().OnLevelResult.Add([this](bool won) { OnResult(won); });
     return true;
