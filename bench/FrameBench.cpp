@@ -3,7 +3,7 @@
 // Each iteration is one frame on the fixed-step clock; the median and the 99th
 // percentile of the frame times are reported as counters (milliseconds).
 //
-//   Level3    the largest shipped level, played by the built-in player bot
+//   LargestLevel  the shipped level with the most actors (74), played by the built-in player bot
 //   Showcase  every actor type and owner on one map (tests/fixtures/levels), bot play
 //   Stress    500 buildings and 20,000 troops under way, all on screen
 //   PeakMemory  the windowless play path on level 3 in a child process: its peak
@@ -40,6 +40,9 @@
 #include "platform/TtfText.h"
 #include "scenes/BattleArt.h"
 #include "scenes/GameScenes.h"
+
+// The shipped level with the most actors; `leveltool` can tell when that changes.
+#define LARGEST_LEVEL "74"
 
 namespace {
 
@@ -166,7 +169,7 @@ void TimeFrames(benchmark::State& state, F&& frame) {
 // The play path without a window on the largest shipped level: battle after battle
 // through the play session, drawn every frame, for 90 s of game time. Registered
 // first, so that the child starts from a parent that has not yet held a stress level.
-void BM_PeakMemory_PlayLevel3(benchmark::State& state) {
+void BM_PeakMemory_PlayLargestLevel(benchmark::State& state) {
     for (auto _ : state) {
         int fds[2];
         if (pipe(fds) != 0) {
@@ -179,8 +182,8 @@ void BM_PeakMemory_PlayLevel3(benchmark::State& state) {
             {
                 Frames f;
                 // Every level after the third is the third again.
-                const std::string level3 = ReadFile(std::string(LINEHOLDS_SOURCE_ASSETS) + "/Level/3.json");
-                for (int id = 4; id <= 40; ++id) f.eng().resources().SetOverride("Level/" + std::to_string(id), level3);
+                const std::string largest = ReadFile(std::string(LINEHOLDS_SOURCE_ASSETS) + "/Level/" LARGEST_LEVEL ".json");
+                for (int id = 4; id <= 40; ++id) f.eng().resources().SetOverride("Level/" + std::to_string(id), largest);
                 App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(3);
                 PlaySession session(f.eng());
                 std::string error;
@@ -202,11 +205,11 @@ void BM_PeakMemory_PlayLevel3(benchmark::State& state) {
         state.counters["peak_rss_MB"] = static_cast<double>(kb) / 1024.0;
     }
 }
-BENCHMARK(BM_PeakMemory_PlayLevel3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory_PlayLargestLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_Frame_Level3(benchmark::State& state) {
+void BM_Frame_LargestLevel(benchmark::State& state) {
     Frames f;
-    f.Load(ReadFile(std::string(LINEHOLDS_SOURCE_ASSETS) + "/Level/3.json"));
+    f.Load(ReadFile(std::string(LINEHOLDS_SOURCE_ASSETS) + "/Level/" LARGEST_LEVEL ".json"));
     f.UseBot();
     for (int i = 0; i < 120; ++i) f.Frame();  // the first lines are laid and pictures painted
     auto& actors = App::Instance().GetSystem<ActorSystem>();
@@ -218,7 +221,7 @@ void BM_Frame_Level3(benchmark::State& state) {
     state.counters["troops"] = static_cast<double>(troops) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     if (!f.HasText()) state.SetLabel("no font: labels not drawn");
 }
-BENCHMARK(BM_Frame_Level3)->UseManualTime()->Iterations(900)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_LargestLevel)->UseManualTime()->Iterations(900)->Unit(benchmark::kMillisecond);
 
 void BM_Frame_Showcase(benchmark::State& state) {
     Frames f;
