@@ -167,36 +167,37 @@ std::uint32_t Physics2D::Bucket(std::int32_t cx, std::int32_t cy) const {
     return h & _bucketMask;
 }
 
-// A counting sort of collider-cell entries by bucket. Colliders go in by slot, so
-// every bucket lists its entries in ascending slot order.
+// A counting sort of collider-cell entries by bucket. Colliders go in by slot,
+// backwards from each bucket's end, so every bucket lists its entries in
+// ascending slot order and each start lands where its bucket begins.
 void Physics2D::BuildHash() {
-    const std::uint32_t tableSize = NextPowerOfTwo(_stats.cellEntries * 2);
+    const std::uint32_t tableSize = NextPowerOfTwo(_stats.cellEntries);
     _bucketMask = tableSize - 1;
     _bucketStart.assign(tableSize + 1, 0);
     _items.resize(_stats.cellEntries);
-    const std::size_t n = _proxies.size();
-    auto eachCell = [&](auto&& fn) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const Proxy& p = _proxies[i];
-            if (!p.live || p.large) continue;
-            for (std::int32_t cy = p.cy0; cy <= p.cy1; ++cy) {
-                for (std::int32_t cx = p.cx0; cx <= p.cx1; ++cx) fn(static_cast<std::uint32_t>(i), p, cx, cy);
+    const auto n = static_cast<std::uint32_t>(_proxies.size());
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Proxy& p = _proxies[i];
+        if (!p.live || p.large) continue;
+        for (std::int32_t cy = p.cy0; cy <= p.cy1; ++cy) {
+            for (std::int32_t cx = p.cx0; cx <= p.cx1; ++cx) ++_bucketStart[Bucket(cx, cy)];
+        }
+    }
+    std::uint32_t end = 0;
+    for (std::uint32_t b = 0; b < tableSize; ++b) {
+        end += _bucketStart[b];
+        _bucketStart[b] = end;
+    }
+    _bucketStart[tableSize] = end;
+    for (std::uint32_t i = n; i-- > 0;) {
+        const Proxy& p = _proxies[i];
+        if (!p.live || p.large) continue;
+        for (std::int32_t cy = p.cy1; cy >= p.cy0; --cy) {
+            for (std::int32_t cx = p.cx1; cx >= p.cx0; --cx) {
+                _items[--_bucketStart[Bucket(cx, cy)]] = {p.lo.x, p.lo.y, p.hi.x, p.hi.y, cx, cy, p.cx0, p.cy0, i};
             }
         }
-    };
-    eachCell([&](std::uint32_t, const Proxy&, std::int32_t cx, std::int32_t cy) { ++_bucketStart[Bucket(cx, cy)]; });
-    std::uint32_t sum = 0;
-    for (std::uint32_t b = 0; b < tableSize; ++b) {
-        const std::uint32_t count = _bucketStart[b];
-        _bucketStart[b] = sum;
-        sum += count;
     }
-    eachCell([&](std::uint32_t slot, const Proxy& p, std::int32_t cx, std::int32_t cy) {
-        _items[_bucketStart[Bucket(cx, cy)]++] = {p.lo.x, p.lo.y, p.hi.x, p.hi.y, cx, cy, slot};
-    });
-    // Each start was advanced to its bucket's end, which is the next bucket's start.
-    for (std::uint32_t b = tableSize; b > 0; --b) _bucketStart[b] = _bucketStart[b - 1];
-    _bucketStart[0] = 0;
 }
 
 namespace {
@@ -208,50 +209,40 @@ bool Accepts(const Shape2D& a, const Shape2D& b, std::uint32_t aCat, std::uint32
 }
 }  // namespace
 
-// For each collider A in slot order, the touching partners with a higher slot.
-// Found through the cells A covers; a pair sharing several cells is taken only in
-// the cell holding the low corner of the two bounds' intersection.
+// Touching pairs as (lower slot, higher slot) keys in ascending order. A bucket's
+// entries sit side by side in slot order, so the pairs of a cell come from one run
+// through memory; a pair sharing several cells is taken only in the cell holding
+// the low corner of the two bounds' intersection. Large colliders meet everyone
+// directly. The keys are sorted at the end.
 void Physics2D::FindPairs() {
     _pairs.clear();
-    const auto n = static_cast<std::uint32_t>(_proxies.size());
     auto meets = [&](const Proxy& a, const Proxy& b) {
-        return a.owner != b.owner &&
-               Accepts(a.shape, b.shape, a.category, a.mask, b.category, b.mask);
+        return a.owner != b.owner && Accepts(a.shape, b.shape, a.category, a.mask, b.category, b.mask);
     };
-    for (std::uint32_t ia = 0; ia < n; ++ia) {
-        const Proxy& a = _proxies[ia];
-        if (!a.live) continue;
-        _partners.clear();
-        if (a.large) {
-            for (std::uint32_t ib = ia + 1; ib < n; ++ib) {
-                const Proxy& b = _proxies[ib];
-                if (b.live && BoundsMeet(a.lo, a.hi, b.lo, b.hi) && meets(a, b)) _partners.push_back(ib);
-            }
-        } else {
-            for (std::int32_t cy = a.cy0; cy <= a.cy1; ++cy) {
-                for (std::int32_t cx = a.cx0; cx <= a.cx1; ++cx) {
-                    const std::uint32_t bucket = Bucket(cx, cy);
-                    const std::uint32_t begin = _bucketStart[bucket];
-                    for (std::uint32_t k = _bucketStart[bucket + 1]; k-- > begin;) {
-                        const CellItem& it = _items[k];
-                        if (it.slot <= ia) break;
-                        if (it.cx != cx || it.cy != cy) continue;
-                        if (a.lo.x > it.hiX || it.loX > a.hi.x || a.lo.y > it.hiY || it.loY > a.hi.y) continue;
-                        const Proxy& b = _proxies[it.slot];
-                        if (std::max(a.cx0, b.cx0) != cx || std::max(a.cy0, b.cy0) != cy) continue;
-                        if (meets(a, b)) _partners.push_back(it.slot);
-                    }
-                }
-            }
-            for (std::uint32_t ib : _large) {
-                if (ib <= ia) continue;
-                const Proxy& b = _proxies[ib];
-                if (BoundsMeet(a.lo, a.hi, b.lo, b.hi) && meets(a, b)) _partners.push_back(ib);
+    const std::uint32_t buckets = _bucketMask + 1;
+    for (std::uint32_t bucket = 0; bucket < buckets; ++bucket) {
+        const std::uint32_t end = _bucketStart[bucket + 1];
+        for (std::uint32_t i = _bucketStart[bucket]; i + 1 < end; ++i) {
+            const CellItem& a = _items[i];
+            for (std::uint32_t j = i + 1; j < end; ++j) {
+                const CellItem& b = _items[j];
+                if (a.cx != b.cx || a.cy != b.cy) continue;  // another cell in the same bucket
+                if (a.loX > b.hiX || b.loX > a.hiX || a.loY > b.hiY || b.loY > a.hiY) continue;
+                if (std::max(a.cx0, b.cx0) != a.cx || std::max(a.cy0, b.cy0) != a.cy) continue;
+                if (meets(_proxies[a.slot], _proxies[b.slot])) _pairs.push_back(Key(a.slot, b.slot));
             }
         }
-        std::sort(_partners.begin(), _partners.end());
-        for (std::uint32_t ib : _partners) _pairs.push_back(Key(ia, ib));
     }
+    const auto n = static_cast<std::uint32_t>(_proxies.size());
+    for (std::uint32_t ia : _large) {
+        const Proxy& a = _proxies[ia];
+        for (std::uint32_t ib = 0; ib < n; ++ib) {
+            const Proxy& b = _proxies[ib];
+            if (ib == ia || !b.live || (b.large && ib < ia)) continue;  // two large ones meet once
+            if (BoundsMeet(a.lo, a.hi, b.lo, b.hi) && meets(a, b)) _pairs.push_back(ia < ib ? Key(ia, ib) : Key(ib, ia));
+        }
+    }
+    std::sort(_pairs.begin(), _pairs.end());
     _stats.touchingPairs = _pairs.size();
 }
 

@@ -73,10 +73,12 @@ private:
         bool live = false;
         bool large = false;
     };
-    // One collider in one cell, with its bounds copied in so a bucket scan stays in cache.
+    // One collider in one cell, with its bounds and first cell copied in so that a
+    // bucket's scan stays in the bucket.
     struct CellItem {
         float loX, loY, hiX, hiY;
-        std::int32_t cx, cy;
+        std::int32_t cx, cy;    // the cell
+        std::int32_t cx0, cy0;  // the collider's lowest cell
         std::uint32_t slot;
     };
 
@@ -105,7 +107,6 @@ private:
     std::vector<std::uint32_t> _bucketStart;
     std::vector<CellItem> _items;
     std::uint32_t _bucketMask = 0;
-    std::vector<std::uint32_t> _partners;
     std::vector<std::uint32_t> _remap;
     // Pair keys (lower slot << 32 | higher slot), sorted.
     std::vector<std::uint64_t> _pairs;
