@@ -22,10 +22,9 @@ struct Physics2DStats {
 };
 
 // The frame's 2D contacts. Once per frame (Engine::Tick, after Update and the
-// routines) every collider taking part is put in a uniform grid of cells (hashed
-// when the occupied cells are spread out), touching pairs are found, and the pairs
-// that were not touching in the previous step get OnTriggerEnter2D on both objects.
-// No forces, no solving.
+// routines) every collider taking part is put in a uniform spatial hash, touching
+// pairs are found, and the pairs that were not touching in the previous step get
+// OnTriggerEnter2D on both objects. No forces, no solving.
 //
 // Order: colliders are numbered in the order they began taking part; pairs are
 // reported by (lower number, higher number), the lower one's object first. A
@@ -43,7 +42,7 @@ public:
     Physics2D& operator=(const Physics2D&) = delete;
 
     float CellSize() const { return _cellSize; }
-    // Two to four times the common shape's size works best; takes effect at the next Step.
+    // Best around twice the size of the common shape; takes effect at the next Step.
     void SetCellSize(float size);
 
     void Step();
@@ -68,45 +67,29 @@ private:
     struct Proxy {
         Shape2D shape;
         Vec2 lo, hi;
+        std::int32_t cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
         std::uint32_t category = 0, mask = 0;
         const GameObject* owner = nullptr;
         bool live = false;
         bool large = false;
     };
-    // What the pair tests need of a collider besides its bounds.
-    struct PairInfo {
-        std::uint32_t category, mask;
-        std::uint32_t ownerTag;  // low bits of the object's address: equal tags need a closer look
-    };
-    // Bounds and cell range of one hashed collider.
-    struct HashBox {
-        float loX, loY, hiX, hiY;
-        std::int32_t cx0, cy0, cx1, cy1;
-        std::uint32_t slot;
-        bool circle;
-        PairInfo info;
-    };
-    // One collider in one cell, with what the sweep reads copied in so a bucket scan
-    // stays in cache. Its PairInfo sits at the same index in _itemInfo.
+    // One collider in one cell, with its bounds and first cell copied in so that a
+    // bucket's scan stays in the bucket.
     struct CellItem {
-        enum : std::uint32_t { FirstColumn = 1, FirstRow = 2, Circle = 4 };
         float loX, loY, hiX, hiY;
-        std::int32_t cx, cy;
+        std::int32_t cx, cy;    // the cell
+        std::int32_t cx0, cy0;  // the collider's lowest cell
         std::uint32_t slot;
-        std::uint32_t flags;  // FirstColumn/FirstRow: the collider's first cell in x/y
     };
 
     void Compact();
     void Gather();
     void BuildHash();
     void FindPairs();
-    template <bool Dense>
-    std::size_t Sweep();
-    bool Meets(std::uint32_t a, std::uint32_t b) const;
     void Diff();
     void Dispatch();
     void Send(std::uint32_t a, std::uint32_t b, bool enter);
-    bool SendTo(std::uint32_t self, std::uint32_t other, bool enter);
+    void SendTo(std::uint32_t self, std::uint32_t other, bool enter);
     bool Participating(std::uint32_t slot) const;
     std::uint32_t Bucket(std::int32_t cx, std::int32_t cy) const;
 
@@ -119,24 +102,11 @@ private:
     bool _stepping = false;
 
     // Per-step working sets, kept between steps so a warm frame allocates nothing.
-    std::vector<Proxy> _proxies;        // by slot
-    std::vector<std::uint32_t> _large;  // slots that skip the hash
-    std::vector<HashBox> _boxes;        // hashed colliders, by slot
-    std::vector<std::uint64_t> _order;  // (low x as ordered bits << 32 | index in _boxes)
-    std::vector<HashBox> _sortedBoxes;  // _boxes from left to right
-    std::vector<std::uint64_t> _sortScratch;
-    std::vector<std::uint32_t> _sortCounts;
+    std::vector<Proxy> _proxies;
+    std::vector<std::uint32_t> _large;
     std::vector<std::uint32_t> _bucketStart;
     std::vector<CellItem> _items;
-    std::vector<PairInfo> _itemInfo;
-    // (item << 32 | item) whose bounds meet in their first shared cell.
-    std::vector<std::uint64_t> _hits;
-    std::uint32_t _bucketCount = 0;
-    std::uint32_t _bucketMask = 0;  // hashed cells
-    bool _dense = false;            // one bucket per cell of the occupied block
-    std::int32_t _gridX0 = 0, _gridY0 = 0, _gridX1 = 0, _gridY1 = 0;
-    std::uint32_t _gridWidth = 0;
-    std::vector<std::uint64_t> _closer;  // pairs whose bounds meet that need the full test
+    std::uint32_t _bucketMask = 0;
     std::vector<std::uint32_t> _remap;
     // Pair keys (lower slot << 32 | higher slot), sorted.
     std::vector<std::uint64_t> _pairs;
