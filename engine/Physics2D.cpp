@@ -125,6 +125,10 @@ void Physics2D::Gather() {
     _stats = {};
     std::size_t entries = 0;
     for (std::size_t i = 0; i < n; ++i) {
+        // Shapes and their objects are seldom in cache with thousands of troops: ask
+        // for the colliders a few steps ahead, and for the objects of the nearer ones.
+        if (i + 8 < n && _colliders[i + 8]) __builtin_prefetch(_colliders[i + 8]);
+        if (i + 4 < n && _colliders[i + 4]) __builtin_prefetch(&_colliders[i + 4]->gameObject().transform());
         Proxy& p = _proxies[i];
         const Collider2D* c = _colliders[i];
         p.live = false;
