@@ -36,4 +36,22 @@ TEST_F(BattleTest, BestEnemyIsTheLowestScoredViableCandidateAndTheEarlierOnATie)
     EXPECT_EQ(Actors().FindCanLinkFriendActor(*Actor(6)), g);
 }
 
+// A pool that never runs dry hands objects back first-in first-out while its list
+// drops the taken front.
+TEST(FifoPoolTest, KeepsFirstInFirstOutThroughManyCyclesWithoutRunningDry) {
+    int objects[8] = {};
+    FifoPool<int> pool;
+    for (int i = 0; i < 3; ++i) pool.Push(&objects[i]);
+    int next = 3;
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        ASSERT_EQ(pool.Pop(), &objects[cycle % 8]);
+        pool.Push(&objects[next++ % 8]);
+        ASSERT_EQ(pool.Size(), 3u);
+    }
+    pool.Erase(&objects[(1000 + 1) % 8]);
+    EXPECT_EQ(pool.Pop(), &objects[1000 % 8]);
+    EXPECT_EQ(pool.Pop(), &objects[(1000 + 2) % 8]);
+    EXPECT_TRUE(pool.Empty());
+}
+
 }  // namespace
