@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/IAlpha.h"
 #include "engine/LogSink.h"
+#include "engine/Prefetch.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -658,13 +659,13 @@ void TweenManager::Update() {
         // for the nodes a few steps ahead, and for the objects of the nearer ones.
         if (k + 8 < count) {
             const char* ahead = reinterpret_cast<const char*>(&At(_active[k + 8]));
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
+            Prefetch(ahead);
+            Prefetch(ahead + 64);
         }
         if (k + 4 < count) {
             const Node& near = At(_active[k + 4]);
-            if (near.transform) __builtin_prefetch(near.transform);
-            if (near.life) __builtin_prefetch(near.life.get());
+            if (near.transform) Prefetch(near.transform);
+            if (near.life) Prefetch(near.life.get());
         }
         const std::uint32_t i = _active[k];
         Node& n = At(i);
