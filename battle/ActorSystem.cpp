@@ -320,10 +320,16 @@ void ActorSystem::Forget(GameActor* actor) {
 }
 
 void ActorSystem::Forget(ActorChild* child) {
-    CompactChilds();
-    EraseOne(nowLevelActorChilds, child);
-    for (std::size_t i = 0; i < nowLevelActorChilds.size(); ++i) nowLevelActorChilds[i]->_registryIndex = i;
-    for (auto& [type, pool] : actorChildPool) pool.Erase(child);
+    // Every troop goes at once when its scene is unloaded: leave in O(1), as a spent one does.
+    const std::size_t idx = child->_registryIndex;
+    if (idx < nowLevelActorChilds.size() && nowLevelActorChilds[idx] == child) {
+        nowLevelActorChilds[idx] = nullptr;
+        _childsDirty = true;
+    }
+    child->_registryIndex = static_cast<std::size_t>(-1);
+    if (child->_pooled) {
+        for (auto& [type, pool] : actorChildPool) pool.Erase(child);
+    }
 }
 
 std::size_t ActorSystem::PooledActorCount() const {

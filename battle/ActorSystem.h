@@ -28,7 +28,15 @@ class FifoPool {
 public:
     bool Empty() const { return _head == _items.size(); }
     std::size_t Size() const { return _items.size() - _head; }
-    void Push(T* item) { _items.push_back(item); }
+    void Push(T* item) {
+        // A pool that never runs dry would otherwise grow by every object it ever
+        // held; the taken front is dropped once it is half the list.
+        if (_head > 0 && _head * 2 >= _items.size()) {
+            _items.erase(_items.begin(), _items.begin() + static_cast<std::ptrdiff_t>(_head));
+            _head = 0;
+        }
+        _items.push_back(item);
+    }
     T* Pop() {
         T* item = _items[_head++];
         if (_head == _items.size()) {

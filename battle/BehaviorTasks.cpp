@@ -10,6 +10,7 @@
 #include "engine/BehaviorTreeAsset.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Prefetch.h"
 #include "framework/Log.h"
 
 using engine::TaskStatus;
@@ -79,7 +80,12 @@ TaskStatus BT_WithinSight::OnUpdate() {
     auto& actors = App::Instance().GetSystem<ActorSystem>();
     engine::ObjectList& list = targets.Ref();
     const ActorGroupType owner = towerActor->Owner();
-    for (ActorChild* c : actors.NowLevelActorChilds()) {
+    const std::vector<ActorChild*>& troops = actors.NowLevelActorChilds();
+    for (std::size_t i = 0; i < troops.size(); ++i) {
+        // A tower looks over every troop on the map: ask for the troops a few ahead.
+        if (i + 8 < troops.size()) engine::Prefetch(troops[i + 8]);
+        if (i + 4 < troops.size()) engine::Prefetch(&troops[i + 4]->transform());
+        ActorChild* c = troops[i];
         if (c->ChildData.groupType == owner) continue;
         if (WithinSight(c->transform(), range)) list.push_back(engine::MakeWeak(&c->gameObject()));
     }

@@ -28,6 +28,9 @@ void LineModel::RefreshLine() {
 }
 
 void LineModel::SetDrawn(engine::Vec3 b, engine::Vec3 e, bool half) {
+    // Lines are refreshed every frame but seldom change.
+    if (_drawnOnce && b == _drawnBegin && e == _drawnEnd && half == _half) return;
+    _drawnOnce = true;
     _drawnBegin = b;
     _drawnEnd = e;
     _half = half;

@@ -16,7 +16,7 @@ public:
 
     GameFightActor* beginGameActor;
     GameActor* endGameActor;
-    engine::Weak<LineRender> lineRender;  // none for lines laid without the drawing
+    engine::Weak<LineRender> lineRender;  // none for lines laid without the drawing; drawn only by this model
 
     void Create();
     void Delete();
@@ -37,6 +37,7 @@ private:
     void SetDrawn(engine::Vec3 b, engine::Vec3 e, bool half);
     engine::Vec3 _drawnBegin, _drawnEnd;
     bool _half = false;
+    bool _drawnOnce = false;
     bool _broken = false;
 };
 

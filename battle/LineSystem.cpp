@@ -68,6 +68,15 @@ LineBlockers::Cross LineBlockers::CrossOf(const GameActor& actor) {
     return c;
 }
 
+namespace {
+// Which side of the line through a and b the point p lies on, computed exactly as
+// the crossing test does (the z of (b - a) x (p - a) for points at z = 0).
+float Side(engine::Vec3 a, engine::Vec3 ab, engine::Vec3 p) {
+    const engine::Vec3 ap = p - a;
+    return ab.x * ap.y - ab.y * ap.x;
+}
+}  // namespace
+
 // beginPos and endPos at z = 0.
 bool LineBlockers::Blocks(const Cross& c, engine::Vec3 beginPos, engine::Vec3 endPos) {
     // The crossing test fails for bars whose box misses the segment's box; most
@@ -75,8 +84,14 @@ bool LineBlockers::Blocks(const Cross& c, engine::Vec3 beginPos, engine::Vec3 en
     if (std::max(beginPos.x, endPos.x) < c.loX || c.hiX < std::min(beginPos.x, endPos.x) ||
         std::max(beginPos.y, endPos.y) < c.loY || c.hiY < std::min(beginPos.y, endPos.y))
         return false;
+    // It also fails for a bar whose ends are not strictly on opposite sides of the
+    // segment's line; that much is cheap to ask first.
+    const engine::Vec3 ab = endPos - beginPos;
     engine::Vec3 hit;
-    return LineHelper::TryGetIntersectPoint(beginPos, endPos, c.h0, c.h1, hit) ||
+    if (Side(beginPos, ab, c.h0) * Side(beginPos, ab, c.h1) < 0 &&
+        LineHelper::TryGetIntersectPoint(beginPos, endPos, c.h0, c.h1, hit))
+        return true;
+    return Side(beginPos, ab, c.v0) * Side(beginPos, ab, c.v1) < 0 &&
            LineHelper::TryGetIntersectPoint(beginPos, endPos, c.v0, c.v1, hit);
 }
 

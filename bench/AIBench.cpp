@@ -37,10 +37,14 @@ void BM_FindCanLinkBestScoreEnemyActor(benchmark::State& state) {
 }
 BENCHMARK(BM_FindCanLinkBestScoreEnemyActor)->Arg(30)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
 
-// One whole battle per iteration, as `game --headless --autoplay --level-file` plays
-// it: load, the bot against the computer at 60 frames a second, the report.
+// One whole battle per iteration, as `game --headless --autoplay` plays it: load,
+// the bot against the computer at 60 frames a second, the report. range(0) 0 is the
+// playable level of 20 buildings (played as level 7), otherwise the shipped level
+// of that number.
 void BM_HeadlessBattle(benchmark::State& state) {
-    const std::string level = bench::LevelJson(7, bench::PlayableLevel());
+    const int shipped = static_cast<int>(state.range(0));
+    const int levelID = shipped > 0 ? shipped : 7;
+    const std::string level = bench::LevelJson(levelID, bench::PlayableLevel());
     double simulated = 0, wall = 0;
     std::string result;
     for (auto _ : state) {
@@ -52,11 +56,11 @@ void BM_HeadlessBattle(benchmark::State& state) {
             cfg.echoLog = false;
             cfg.dataRoots.push_back(LINEHOLDS_SOURCE_ASSETS);
             engine::Engine eng(std::move(cfg));
-            eng.resources().SetOverride("Level/7", level);
+            if (shipped == 0) eng.resources().SetOverride("Level/7", level);
             RegisterGameContent(eng.world());
             App::Instance();
             HeadlessOptions options;
-            options.level = 7;
+            options.level = levelID;
             options.autoplay = true;
             options.seed = 7;
             HeadlessRunner runner(eng);
@@ -78,6 +82,6 @@ void BM_HeadlessBattle(benchmark::State& state) {
     state.counters["x_real_time"] = wall > 0 ? simulated / wall : 0;
     state.SetLabel(result);
 }
-BENCHMARK(BM_HeadlessBattle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessBattle)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -51,7 +51,7 @@ void RunBattleTicks(benchmark::State& state, const Workload& w) {
 }
 
 // 50 s of battle.
-void BM_BattleTickTypical(benchmark::State& state) { RunBattleTicks(state, {bench::TypicalBattle, 280, 20, 5}); }
+void BM_BattleTickTypical(benchmark::State& state) { RunBattleTicks(state, {bench::TypicalBattle, 280, 20, 60}); }
 BENCHMARK(BM_BattleTickTypical)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 // 5 s of battle.

@@ -86,6 +86,6 @@ void BM_Physics2DStep(benchmark::State& state) {
         static_cast<double>(bench::Allocations()) / static_cast<double>(state.iterations());
     eng.Shutdown();
 }
-BENCHMARK(BM_Physics2DStep)->Arg(300)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Physics2DStep)->Arg(70)->Arg(300)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

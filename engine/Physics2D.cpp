@@ -6,6 +6,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/LogSink.h"
+#include "engine/Prefetch.h"
 
 namespace engine {
 
@@ -125,6 +126,10 @@ void Physics2D::Gather() {
     _stats = {};
     std::size_t entries = 0;
     for (std::size_t i = 0; i < n; ++i) {
+        // Shapes and their objects are seldom in cache with thousands of troops: ask
+        // for the colliders a few steps ahead, and for the objects of the nearer ones.
+        if (i + 8 < n && _colliders[i + 8]) Prefetch(_colliders[i + 8]);
+        if (i + 4 < n && _colliders[i + 4]) Prefetch(&_colliders[i + 4]->gameObject().transform());
         Proxy& p = _proxies[i];
         const Collider2D* c = _colliders[i];
         p.live = false;

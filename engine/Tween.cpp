@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/IAlpha.h"
 #include "engine/LogSink.h"
+#include "engine/Prefetch.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -65,8 +66,11 @@ struct TweenManager::Item {
     std::function<void()> callback;
 };
 
-struct TweenManager::Node {
+// Fields a running tween reads every frame come first and fill the first two or
+// three cache lines: with thousands of troops walking, a node is seldom in cache.
+struct alignas(64) TweenManager::Node {
     std::uint32_t generation = 1;
+    std::uint32_t parent = NONE;
     State state = State::Free;
     Kind kind = Kind::Value;
     Ease ease = Ease::OutQuad;
@@ -83,22 +87,21 @@ struct TweenManager::Node {
     bool unscaled = false;
     bool clampAlpha = false;
     int loops = 1;  // -1: endless
-    int shakePoints = 2;
     float delay = 0;
     double duration = 0;  // one loop
     double position = 0;  // playhead, delay included
     std::int64_t createdFrame = 0;
-    std::uint32_t parent = NONE;
-    const Object* targetKey = nullptr;
+    Transform* transform = nullptr;
     std::shared_ptr<const Life> life;        // the tweened object's own
     std::shared_ptr<const Life> targetLife;  // set through SetTarget
-    Transform* transform = nullptr;
-    IAlpha* alpha = nullptr;
     Value4 from, to;
+    std::function<void()> onUpdate;
+    std::function<void()> onComplete;
+    int shakePoints = 2;
+    const Object* targetKey = nullptr;
+    IAlpha* alpha = nullptr;
     std::function<Value4()> get;
     std::function<void(const Value4&)> set;
-    std::function<void()> onComplete;
-    std::function<void()> onUpdate;
     ShakeDef shake;
     std::uint64_t shakeSeed = 0;
     // Sequences only. Parts are sorted by start, ties in the order added.
@@ -652,6 +655,18 @@ void TweenManager::Update() {
     const double unscaledDt = _time.unscaledDeltaTime();
     const std::size_t count = _active.size();  // tweens made during this pass start next frame
     for (std::size_t k = 0; k < count; ++k) {
+        // A node and what it moves are seldom in cache with thousands running: ask
+        // for the nodes a few steps ahead, and for the objects of the nearer ones.
+        if (k + 8 < count) {
+            const char* ahead = reinterpret_cast<const char*>(&At(_active[k + 8]));
+            Prefetch(ahead);
+            Prefetch(ahead + 64);
+        }
+        if (k + 4 < count) {
+            const Node& near = At(_active[k + 4]);
+            if (near.transform) Prefetch(near.transform);
+            if (near.life) Prefetch(near.life.get());
+        }
         const std::uint32_t i = _active[k];
         Node& n = At(i);
         if (n.state != State::Active || n.parent != NONE || n.paused || n.createdFrame == frame) continue;

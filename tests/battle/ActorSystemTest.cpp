@@ -36,4 +36,39 @@ TEST_F(BattleTest, BestEnemyIsTheLowestScoredViableCandidateAndTheEarlierOnATie)
     EXPECT_EQ(Actors().FindCanLinkFriendActor(*Actor(6)), g);
 }
 
+TEST_F(BattleTest, UnloadingTheSceneForgetsTroopsUnderWayAndPooled) {
+    Play({{1, Camp, Player, 40, 0, -3}, {2, Camp, Player, 64, 0, 3, 64}});
+    auto line = Lay(1, 2);
+    RunFor(6);
+    Lines().BreakLine(line);
+    RunFor(1.5);  // the troops on the way arrive one by one into the pool, none are sent
+    ASSERT_GT(Actors().NowLevelActorChilds().size(), 0u);
+    ASSERT_GT(Actors().PooledChildCount(), 0u);
+    tw.world().LoadSceneNow("Game");
+    EXPECT_TRUE(Actors().NowLevelActorChilds().empty());
+    EXPECT_EQ(Actors().PooledChildCount(), 0u);
+    Play({{1, Camp, Player, 40, 0, -3}, {2, Camp, Player, 64, 0, 3, 64}});
+    Lay(1, 2);
+    RunFor(2);
+    EXPECT_GT(Actors().NowLevelActorChilds().size(), 0u) << "the next battle sends troops as before";
+}
+
+// A pool that never runs dry hands objects back first-in first-out while its list
+// drops the taken front.
+TEST(FifoPoolTest, KeepsFirstInFirstOutThroughManyCyclesWithoutRunningDry) {
+    int objects[8] = {};
+    FifoPool<int> pool;
+    for (int i = 0; i < 3; ++i) pool.Push(&objects[i]);
+    int next = 3;
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        ASSERT_EQ(pool.Pop(), &objects[cycle % 8]);
+        pool.Push(&objects[next++ % 8]);
+        ASSERT_EQ(pool.Size(), 3u);
+    }
+    pool.Erase(&objects[(1000 + 1) % 8]);
+    EXPECT_EQ(pool.Pop(), &objects[1000 % 8]);
+    EXPECT_EQ(pool.Pop(), &objects[(1000 + 2) % 8]);
+    EXPECT_TRUE(pool.Empty());
+}
+
 }  // namespace
