@@ -300,7 +300,13 @@ GameActor* ActorSystem::FindCanLinkFriendActor(const GameFightActor& g) const {
 }
 
 std::vector<GameProgressData> ActorSystem::GetGameProgressDatas() const {
-    std::vector<GameProgressData> out(4);
+    std::vector<GameProgressData> out;
+    GetGameProgressDatas(out);
+    return out;
+}
+
+void ActorSystem::GetGameProgressDatas(std::vector<GameProgressData>& out) const {
+    out.assign(4, GameProgressData{});
     for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)].actorGroupType = static_cast<ActorGroupType>(i + 1);
     float total = 0;
     for (GameActor* a : _nowLevelActors) {
@@ -311,7 +317,6 @@ std::vector<GameProgressData> ActorSystem::GetGameProgressDatas() const {
         if (idx >= 0 && idx < 4) out[static_cast<std::size_t>(idx)].nowGroupActorLevelSum += lv;
     }
     for (auto& e : out) e.allActorLevelSum = total;
-    return out;
 }
 
 void ActorSystem::Forget(GameActor* actor) {

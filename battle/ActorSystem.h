@@ -98,6 +98,8 @@ public:
     GameActor* FindCanLinkBestScoreEnemyActor(const GameFightActor& gameActor) const;
     GameActor* FindCanLinkFriendActor(const GameFightActor& gameActor) const;
     std::vector<GameProgressData> GetGameProgressDatas() const;
+    // The same into a caller's list, which keeps its storage between calls.
+    void GetGameProgressDatas(std::vector<GameProgressData>& out) const;
 
     // Drops every reference to an object whose scene is being destroyed.
     void Forget(GameActor* actor);

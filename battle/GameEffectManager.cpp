@@ -53,13 +53,23 @@ void GameEffectManager::FreeEffect(engine::GameObject* obj, const std::string& e
     pools->FreeObject(effectName, obj);
 }
 
-void GameEffectManager::FreeLater(engine::GameObject* obj, const std::string& effectName, float seconds) {
+void GameEffectManager::FreeLater(engine::GameObject* obj, const char* effectName, float seconds) {
     if (!obj) return;
-    engine::Weak<engine::GameObject> weak = engine::MakeWeak(obj);
-    engine::Weak<GameEffectManager> self = engine::MakeWeak(this);
-    JobUtils::Delay(seconds, [weak, self, effectName] {
-        if (self && weak) self->FreeEffect(weak.Get(), effectName);
-    });
+    _pendingFrees.push_back({engine::MakeWeak(obj), effectName, engine::Engine::Get().time().time() + seconds});
+}
+
+void GameEffectManager::Update() {
+    const double now = engine::Engine::Get().time().time();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _pendingFrees.size(); ++i) {
+        PendingFree& p = _pendingFrees[i];
+        if (p.at > now) {
+            _pendingFrees[kept++] = p;
+        } else if (p.obj) {
+            FreeEffect(p.obj.Get(), p.effectName);
+        }
+    }
+    _pendingFrees.resize(kept);
 }
 
 void GameEffectManager::ShowWinEffect() {

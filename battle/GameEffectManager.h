@@ -49,9 +49,19 @@ public:
     void ShowPropFrozenEffect(const std::vector<GameActor*>* targetActors, std::function<void()> callBack);
 
     void OnEnable() override;
+    void Update() override;
 
 private:
-    void FreeLater(engine::GameObject* obj, const std::string& effectName, float seconds);
+    // Effects due back in their pool. A kept list instead of a delayed job per effect:
+    // troop hits come many times a second and must not allocate.
+    struct PendingFree {
+        engine::Weak<engine::GameObject> obj;
+        const char* effectName;
+        double at;
+    };
+    std::vector<PendingFree> _pendingFrees;
+
+    void FreeLater(engine::GameObject* obj, const char* effectName, float seconds);
 };
 
 // Plays a pooled effect's look each time it is switched on: it grows and fades out.

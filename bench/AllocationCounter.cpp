@@ -9,6 +9,11 @@ std::atomic<bool> g_counting{false};
 std::atomic<std::uint64_t> g_allocations{0};
 }  // namespace
 
+// A breakpoint here (gdb -ex "break bench_counted_allocation") shows who allocates.
+extern "C" __attribute__((noinline)) void bench_counted_allocation(std::size_t size) {
+    asm volatile("" : : "r"(size) : "memory");
+}
+
 namespace bench {
 void CountAllocations(bool on) {
     g_counting.store(on, std::memory_order_relaxed);
@@ -22,8 +27,10 @@ void ResetAllocations() {
 }  // namespace bench
 
 void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed))
+    if (g_counting.load(std::memory_order_relaxed)) {
         g_allocations.fetch_add(1, std::memory_order_relaxed);
+        bench_counted_allocation(size);
+    }
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

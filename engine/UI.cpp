@@ -202,7 +202,11 @@ Graphic* RaycastUI(World& world, Vec2 screenPixels) {
     for (auto& w : world.Canvases()) {
         if (Canvas* c = w.Get(); c && c->isActiveAndEnabled() && c->IsRootCanvas() && n < 64) canvases[n++] = c;
     }
-    std::stable_sort(canvases, canvases + n, [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Insertion sort: stable, and unlike std::stable_sort it takes no buffer from the heap.
+    for (std::size_t i = 1; i < n; ++i) {
+        for (std::size_t j = i; j > 0 && canvases[j - 1]->sortingOrder > canvases[j]->sortingOrder; --j)
+            std::swap(canvases[j - 1], canvases[j]);
+    }
     for (std::size_t i = n; i-- > 0;) {  // top canvas first
         if (Graphic* g = HitIn(canvases[i]->gameObject(), canvases[i]->ScreenToCanvas(screenPixels))) return g;
     }

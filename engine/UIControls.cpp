@@ -267,13 +267,13 @@ void Dropdown::LateUpdate() {
 
 // ---- Layout ------------------------------------------------------------------------
 
-std::vector<RectTransform*> LayoutGroup::ActiveChildren() const {
-    std::vector<RectTransform*> out;
+const std::vector<RectTransform*>& LayoutGroup::ActiveChildren() const {
+    _kids.clear();
     for (GameObject* child : gameObject().Children()) {
         if (!child->activeSelf()) continue;
-        if (auto* r = child->GetComponent<RectTransform>()) out.push_back(r);
+        if (auto* r = child->GetComponent<RectTransform>()) _kids.push_back(r);
     }
-    return out;
+    return _kids;
 }
 
 namespace {
@@ -292,7 +292,7 @@ Vec2 Align(TextAnchor a, Vec2 outer, Vec2 inner) {
 
 Vec2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
     float along = 0, across = 0;
-    auto kids = ActiveChildren();
+    const auto& kids = ActiveChildren();
     for (std::size_t i = 0; i < kids.size(); ++i) {
         const Vec2 s = ChildSize(kids[i]);
         along += (_axis == LayoutAxis::Horizontal ? s.x : s.y) + (i > 0 ? spacing : 0);
@@ -307,8 +307,8 @@ void HorizontalOrVerticalLayoutGroup::Arrange() {
     if (!self) return;
     const Vec2 size = self->WorldRect().Size();
     const Vec2 area{size.x - paddingLeft - paddingRight, size.y - paddingTop - paddingBottom};
-    auto kids = ActiveChildren();
     const Vec2 pref = PreferredSize();
+    const auto& kids = ActiveChildren();
     const Vec2 block{pref.x - paddingLeft - paddingRight, pref.y - paddingTop - paddingBottom};
     const Vec2 start = Align(childAlignment, area, block);
     float cursor = 0;
@@ -346,7 +346,7 @@ Vec2 GridLayoutGroup::PreferredSize() const {
 
 void GridLayoutGroup::Arrange() {
     const int cols = Columns();
-    auto kids = ActiveChildren();
+    const auto& kids = ActiveChildren();
     for (std::size_t i = 0; i < kids.size(); ++i) {
         const int col = static_cast<int>(i) % cols, row = static_cast<int>(i) / cols;
         RectTransform* r = kids[i];

@@ -163,7 +163,11 @@ public:
     void LateUpdate() override { Arrange(); }
 
 protected:
-    std::vector<RectTransform*> ActiveChildren() const;
+    // Refills one kept list: layouts run every frame and must not allocate.
+    const std::vector<RectTransform*>& ActiveChildren() const;
+
+private:
+    mutable std::vector<RectTransform*> _kids;
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {

@@ -73,7 +73,8 @@ void GameProgressItem::Refresh(float width) {
 }
 
 void GameProgressUI::RefreshProgress() {
-    for (const GameProgressData& d : App::Instance().GetSystem<ActorSystem>().GetGameProgressDatas()) {
+    App::Instance().GetSystem<ActorSystem>().GetGameProgressDatas(_datas);
+    for (const GameProgressData& d : _datas) {
         for (GameProgressItem* item : allProgressItem) {
             if (item->GetGroupType() != d.actorGroupType) continue;
             item->Refresh(d.allActorLevelSum > 0 ? progressWidthMax * d.nowGroupActorLevelSum / d.allActorLevelSum : 0.f);

@@ -2,6 +2,7 @@
 #include <functional>
 #include <vector>
 
+#include "battle/ActorSystem.h"
 #include "battle/ActorTypes.h"
 #include "engine/Event.h"
 #include "engine/UI.h"
@@ -68,6 +69,9 @@ public:
     void RefreshProgress();
     void OnEnable() override;
     void Update() override;
+
+private:
+    std::vector<GameProgressData> _datas;  // kept: the bar refreshes every second
 };
 
 // Offers the rating prompt half a second after the ready screen appears.
