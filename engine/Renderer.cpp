@@ -144,6 +144,12 @@ std::vector<TextRun> ParseRichText(std::string_view text, Color base) {
     return runs;
 }
 
+float TextRasterizer::MeasureWidth(std::string_view text, int lineHeight, bool bold) {
+    std::size_t chars = 0;
+    for (char ch : text) chars += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    return static_cast<float>(chars) * static_cast<float>(lineHeight) * (bold ? 0.6f : 0.55f);
+}
+
 // ---- SceneRenderer ----------------------------------------------------------
 
 SceneRenderer::SceneRenderer(const SpriteArt* art, TextRasterizer* text, LogSink& log)
@@ -304,9 +310,20 @@ void SceneRenderer::Render(World& world, const Camera* camera, RenderBackend& ba
         }
     }
     _camera = nullptr;
+    if (setup.view.width > 0 && setup.view.height > 0) {
+        _viewSize = {setup.view.width, setup.view.height};
+        DrawUI(world, backend);
+        for (Overlay* o : _overlays) o->DrawOverlay(*this, backend);
+    }
     Evict();
     backend.EndFrame();
 }
+
+void SceneRenderer::AddOverlay(Overlay* overlay) {
+    if (overlay && std::find(_overlays.begin(), _overlays.end(), overlay) == _overlays.end()) _overlays.push_back(overlay);
+}
+
+void SceneRenderer::RemoveOverlay(Overlay* overlay) { std::erase(_overlays, overlay); }
 
 void SceneRenderer::DrawSprite(const SpriteRenderer& r, RenderBackend& backend) {
     if (r.Sprite().empty()) return;

@@ -15,7 +15,11 @@
 namespace engine {
 
 class Camera;
+class Graphic;
+class Image;
 class LightningBolt;
+class RectTransform;
+class Text;
 class LineRenderer;
 class LogSink;
 class Renderer;
@@ -123,6 +127,9 @@ class TextRasterizer {
 public:
     virtual ~TextRasterizer() = default;
     virtual BitmapPtr Render(const std::vector<TextRun>& runs, int lineHeight, bool bold) = 0;
+    // Width in pixels of one line of plain text as Render would draw it (for wrapping).
+    // The default guesses from the number of characters.
+    virtual float MeasureWidth(std::string_view text, int lineHeight, bool bold);
 };
 
 // Draws the world's enabled renderers through a camera: sprites, texts, lines,
@@ -131,12 +138,22 @@ public:
 // while, so a frame of an unchanged scene paints nothing new.
 class SceneRenderer {
 public:
+    // Drawn over the world and the UI, in view pixels: screens the game does not own
+    // (a shown ad). Registered overlays must outlive their registration.
+    class Overlay {
+    public:
+        virtual ~Overlay() = default;
+        virtual void DrawOverlay(SceneRenderer& renderer, RenderBackend& backend) = 0;
+    };
+
     struct Stats {
         int sprites = 0;
         int texts = 0;
         int lines = 0;
         int bolts = 0;
         int trails = 0;
+        int uiImages = 0;
+        int uiTexts = 0;
         int culled = 0;
         int painted = 0;  // pictures made this frame
     };
@@ -149,6 +166,15 @@ public:
     void SetTextRasterizer(TextRasterizer* text) { _text = text; }
     // Draws one frame; without a camera only the background is drawn.
     void Render(World& world, const Camera* camera, RenderBackend& backend, const FrameSetup& setup);
+
+    void AddOverlay(Overlay* overlay);
+    void RemoveOverlay(Overlay* overlay);
+
+    // Shapes for overlays, in view pixels (y down).
+    void FillRoundedRect(RenderBackend& backend, const Rect& rect, float radius, Color color);
+    // A line of text centred on a point; `lineHeight` in pixels.
+    void DrawLabel(RenderBackend& backend, std::string_view text, Vec2 centre, float lineHeight, Color color,
+                   bool bold = true);
 
     const Stats& LastStats() const { return _stats; }
     std::size_t CachedImages() const { return _cache.size(); }
@@ -181,6 +207,12 @@ private:
     void DrawLine(const LineRenderer& r, RenderBackend& backend);
     void DrawBolt(const LightningBolt& r, RenderBackend& backend);
     void DrawTrail(const TrailRenderer& r, RenderBackend& backend);
+    void DrawUI(World& world, RenderBackend& backend);
+    void DrawUIImage(const Image& image, RenderBackend& backend);
+    void DrawUIText(const Text& text, RenderBackend& backend);
+    std::string WrapText(const std::string& text, float width, int lineHeight, bool bold);
+    // A canvas rectangle in view pixels (y down).
+    Rect UIRectToView(const RectTransform& rect) const;
 
     Vec2 ToView(Vec3 world) const;
 
@@ -202,6 +234,11 @@ private:
     Stats _stats;
     Mesh _mesh;
     std::string _key;
+
+    std::vector<Graphic*> _graphics;
+    std::unordered_map<std::string, std::string> _wrapMemo;
+    std::vector<Overlay*> _overlays;
+    Vec2 _uiScale{1, 1};  // view pixels per screen pixel
 
     // This frame's camera mapping.
     const Camera* _camera = nullptr;

@@ -148,6 +148,14 @@ TTF_Font* TtfTextRasterizer::Font(int points, bool bold, int outline) {
     return font;
 }
 
+float TtfTextRasterizer::MeasureWidth(std::string_view text, int lineHeight, bool bold) {
+    const int points = std::max(1, static_cast<int>(std::lround(static_cast<float>(lineHeight) / _heightPerPoint)));
+    TTF_Font* fill = Font(points, bold, 0);
+    int w = 0, h = 0;
+    if (!fill || TTF_SizeUTF8(fill, std::string(text).c_str(), &w, &h) != 0) return TextRasterizer::MeasureWidth(text, lineHeight, bold);
+    return static_cast<float>(w + 2 * std::max(1, lineHeight / 10));
+}
+
 engine::BitmapPtr TtfTextRasterizer::Render(const std::vector<engine::TextRun>& runs, int lineHeight, bool bold) {
     const int points = std::max(1, static_cast<int>(std::lround(static_cast<float>(lineHeight) / _heightPerPoint)));
     const int outline = std::max(1, lineHeight / 10);

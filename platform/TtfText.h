@@ -40,6 +40,7 @@ public:
     TtfTextRasterizer& operator=(const TtfTextRasterizer&) = delete;
 
     engine::BitmapPtr Render(const std::vector<engine::TextRun>& runs, int lineHeight, bool bold) override;
+    float MeasureWidth(std::string_view text, int lineHeight, bool bold) override;
     const std::filesystem::path& File() const { return _regular; }
 
 private:

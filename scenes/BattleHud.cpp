@@ -1,5 +1,6 @@
 #include "scenes/BattleHud.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/GameObject.h"
@@ -32,11 +33,21 @@ engine::Text* Label(engine::World& w, GameObject* parent, const std::string& tex
     return t;
 }
 
-engine::Button* ButtonOn(GameObject* go, const std::string& sprite, Color color) {
+// A rounded plate in `color` that takes the presses, with its icon on top.
+engine::Button* ButtonOn(GameObject* go, const std::string& icon, Color color, float iconShare = 0.7f) {
     auto* img = go->AddComponent<engine::Image>();
-    img->sprite = sprite;
     img->color = color;
     img->cornerRadius = 28;
+    if (!icon.empty()) {
+        GameObject* iconObj = engine::CreateUIObject(go->world(), "Icon", go);
+        auto* rt = iconObj->GetComponent<engine::RectTransform>();
+        const Vec2 size = go->GetComponent<engine::RectTransform>()->sizeDelta;
+        const float side = std::min(size.x, size.y) * iconShare;
+        rt->SetFixed({0.5f, 0.5f}, {0, 0}, {side, side});
+        auto* look = iconObj->AddComponent<engine::Image>();
+        look->sprite = icon;
+        look->raycastTarget = false;
+    }
     auto* b = go->AddComponent<engine::Button>();
     b->targetGraphic = img;
     b->normalColor = color;
@@ -54,7 +65,7 @@ GameReadyUI* BuildReady(engine::World& w, GameObject* canvas) {
     GameObject* level = Ui(w, "LevelText", panel, {0.5f, 1}, {0, -320}, {800, 140});
     ready->levelText = Label(w, level, "LEVEL 1", 110);
     GameObject* start = Ui(w, "StartButton", panel, {0.5f, 0}, {0, 430}, {560, 180});
-    ready->btnStartGame = ButtonOn(start, "button_start", Color::RGBA8(255, 196, 46));
+    ready->btnStartGame = ButtonOn(start, "", Color::RGBA8(255, 196, 46));
     Label(w, start, "TAP TO START", 64, Color::RGBA8(70, 40, 0));
     GameObject* settings = Ui(w, "SettingButton", panel, {1, 1}, {-110, -110}, {140, 140});
     ready->btnSetting = ButtonOn(settings, "icon_settings", Color::RGBA8(80, 96, 130));
@@ -62,7 +73,8 @@ GameReadyUI* BuildReady(engine::World& w, GameObject* canvas) {
 }
 
 GameProgressUI* BuildStrengthBar(engine::World& w, GameObject* parent) {
-    GameObject* bar = Ui(w, "StrengthBar", parent, {0.5f, 1}, {0, -220}, {567, 46});
+    // In the top row between the level label and the restart button, clear of the battlefield.
+    GameObject* bar = Ui(w, "StrengthBar", parent, {0.5f, 1}, {40, -62}, {567, 46});
     auto* frame = bar->AddComponent<engine::Image>();
     frame->color = Color::RGBA8(20, 24, 36, 200);
     frame->cornerRadius = 12;
@@ -89,13 +101,13 @@ GameProgressUI* BuildStrengthBar(engine::World& w, GameObject* parent) {
 }
 
 void BuildPropButton(engine::World& w, GameObject* panel, int propID, float x, const char* icon) {
-    GameObject* root = Ui(w, "Prop" + std::to_string(propID), panel, {0.5f, 0.5f}, {x, 0}, {180, 180});
+    GameObject* root = Ui(w, "Prop" + std::to_string(propID), panel, {0.5f, 0.5f}, {x, 0}, {150, 150});
     root->SetActive(false);
     auto* entry = root->AddComponent<PropEntry>();
     entry->propID = propID;
     entry->propBtn = ButtonOn(root, icon, Color::RGBA8(60, 72, 104));
     auto badge = [&](const char* name, Vec2 pos, Color color) {
-        GameObject* b = Ui(w, name, root, {1, 1}, pos, {86, 60});
+        GameObject* b = Ui(w, name, root, {1, 1}, pos, {76, 52});
         auto* img = b->AddComponent<engine::Image>();
         img->color = color;
         img->cornerRadius = 22;
@@ -108,13 +120,16 @@ void BuildPropButton(engine::World& w, GameObject* panel, int propID, float x, c
     entry->textPrice = Label(w, entry->priceObj, "0", 36);
     entry->adObj = badge("Video", {-20, -10}, Color::RGBA8(200, 60, 140));
     Label(w, entry->adObj, "AD", 34);
-    entry->lockObj = Ui(w, "Lock", root, {0.5f, 0.5f}, {0, 0}, {180, 180});
+    entry->lockObj = Ui(w, "Lock", root, {0.5f, 0.5f}, {0, 0}, {150, 150});
     auto* lock = entry->lockObj->AddComponent<engine::Image>();
-    lock->sprite = "icon_lock";
     lock->color = Color::RGBA8(0, 0, 0, 150);
     lock->cornerRadius = 28;
     lock->raycastTarget = false;
-    GameObject* cd = Ui(w, "CountDown", root, {0.5f, 0.5f}, {0, 0}, {180, 180});
+    GameObject* lockIcon = Ui(w, "Icon", entry->lockObj, {0.5f, 0.5f}, {0, 0}, {84, 84});
+    auto* lockLook = lockIcon->AddComponent<engine::Image>();
+    lockLook->sprite = "icon_lock";
+    lockLook->raycastTarget = false;
+    GameObject* cd = Ui(w, "CountDown", root, {0.5f, 0.5f}, {0, 0}, {150, 150});
     auto* cdui = cd->AddComponent<PropCountDownUI>();
     cdui->imgCountDown = cd->AddComponent<engine::Image>();
     cdui->imgCountDown->color = Color::RGBA8(0, 0, 0, 140);
@@ -142,16 +157,17 @@ GameUI* BuildBattle(engine::World& w, GameObject* canvas) {
     panel->GetComponent<engine::RectTransform>()->SetStretch();
     auto* ui = panel->AddComponent<GameUI>();
     ui->gameUIPanel = panel;
-    GameObject* level = Ui(w, "LevelText", panel, {0, 1}, {40, -60}, {420, 100}, {0, 1});
-    ui->levelText = Label(w, level, "LEVEL 1", 66);
+    GameObject* level = Ui(w, "LevelText", panel, {0, 1}, {26, -22}, {264, 80}, {0, 1});
+    ui->levelText = Label(w, level, "LEVEL 1", 46);
     ui->levelText->alignment = engine::TextAnchor::MiddleLeft;
-    GameObject* restart = Ui(w, "RestartButton", panel, {1, 1}, {-100, -110}, {130, 130});
+    GameObject* restart = Ui(w, "RestartButton", panel, {1, 1}, {-70, -64}, {100, 100});
     ui->btnRestart = ButtonOn(restart, "icon_restart", Color::RGBA8(80, 96, 130));
     BuildStrengthBar(w, panel);
-    GameObject* props = Ui(w, "PropPanel", panel, {0.5f, 0}, {0, 150}, {700, 200});
-    BuildPropButton(w, props, 101, -220, "icon_prop_bomb");
+    // Along the bottom edge, below the lowest buildings of every level.
+    GameObject* props = Ui(w, "PropPanel", panel, {0.5f, 0}, {0, 105}, {640, 170});
+    BuildPropButton(w, props, 101, -200, "icon_prop_bomb");
     BuildPropButton(w, props, 102, 0, "icon_prop_intensify");
-    BuildPropButton(w, props, 103, 220, "icon_prop_frozen");
+    BuildPropButton(w, props, 103, 200, "icon_prop_frozen");
     ui->propPanel = props;
     return ui;
 }

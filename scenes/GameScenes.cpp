@@ -72,7 +72,11 @@ void BuildGameScene(engine::World& world) {
 
     engine::GameObject* cam = world.CreateGameObject("GameCamera", nullptr, false);
     auto* camera = cam->AddComponent<engine::Camera>();
-    cam->AddComponent<GameCameraController>()->gameCamera = camera;
+    auto* fit = cam->AddComponent<GameCameraController>();
+    fit->gameCamera = camera;
+    // A little wider than the default so the top row and the prop panel sit clear of
+    // every level's buildings on a 9:16 screen.
+    fit->basicSize = 6.0f;
     auto* shake = cam->AddComponent<CameraShake>();
     shake->cameraTran = cam;
     cam->SetActive(true);
