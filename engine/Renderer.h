@@ -172,6 +172,10 @@ public:
 
     // Shapes for overlays, in view pixels (y down).
     void FillRoundedRect(RenderBackend& backend, const Rect& rect, float radius, Color color);
+    // A sprite of the art stretched over a rectangle, tinted.
+    void DrawSpriteRect(RenderBackend& backend, std::string_view sprite, const Rect& rect, Color tint = {1, 1, 1, 1});
+    // View pixels per screen pixel this frame (the engine's screen may differ from the view).
+    Vec2 ScreenToView() const { return _uiScale; }
     // A line of text centred on a point; `lineHeight` in pixels.
     void DrawLabel(RenderBackend& backend, std::string_view text, Vec2 centre, float lineHeight, Color color,
                    bool bold = true);

@@ -102,6 +102,18 @@ void SceneRenderer::FillRoundedRect(RenderBackend& backend, const Rect& rect, fl
     backend.DrawMesh(_mesh);
 }
 
+void SceneRenderer::DrawSpriteRect(RenderBackend& backend, std::string_view sprite, const Rect& rect, Color tint) {
+    if (sprite.empty() || rect.width < 0.5f || rect.height < 0.5f || tint.a <= 0) return;
+    BitmapPtr picture = SpriteImage(std::string(sprite), std::max(1, static_cast<int>(std::lround(rect.width))),
+                                    std::max(1, static_cast<int>(std::lround(rect.height))));
+    if (!picture) return;
+    ImageDraw d;
+    d.centre = rect.Center();
+    d.size = {rect.width, rect.height};
+    d.tint = tint;
+    backend.DrawImage(*picture, d);
+}
+
 void SceneRenderer::DrawLabel(RenderBackend& backend, std::string_view text, Vec2 centre, float lineHeight, Color color,
                               bool bold) {
     const int lh = static_cast<int>(std::lround(lineHeight));

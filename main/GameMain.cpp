@@ -17,6 +17,8 @@
 #include "engine/MainLoop.h"
 #include "engine/OffscreenBackend.h"
 #include "engine/Renderer.h"
+#include "platform/AdOverlay.h"
+#include "platform/MaxSdk.h"
 #include "framework/StaticReset.h"
 #include "main/GameOptions.h"
 #include "main/PlaySession.h"
@@ -171,7 +173,9 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
             exitCode = 2;
         } else {
             double lastTime = 0;
+            std::unique_ptr<platform::AdOverlay> ads;
             if (!shots.Empty()) {
+                ads = std::make_unique<platform::AdOverlay>(platform::MaxSdk::Instance(), scene);
                 runner.afterFrame = [&](double battleTime) {
                     lastTime = battleTime;
                     if (!shots.Due(battleTime)) return;
@@ -274,6 +278,9 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
                 eng.log().Write(engine::LogType::Error, "Screenshot not saved: " + why);
             }
         };
+        platform::AdOverlay ads(platform::MaxSdk::Instance(), scene);
+        // A shown ad takes the presses on it (all of them for a full-screen one).
+        driver.takePress = [](engine::Vec2 pixel) { return platform::MaxSdk::Instance().HandlePointerDown(pixel); };
         if (!session.Start(error)) {
             std::fprintf(stderr, "game: %s\n", error.c_str());
             exitCode = 2;
@@ -282,6 +289,7 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
         }
         driver.wantFrame = nullptr;
         driver.onFrame = nullptr;
+        driver.takePress = nullptr;
     }
     eng.Shutdown();
     Tessel::StaticReset::ResetAll();

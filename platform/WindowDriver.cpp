@@ -48,6 +48,18 @@ void WindowDriver::ApplyScreen(engine::Engine& engine) {
 
 void WindowDriver::SetPointer(engine::Engine& engine, engine::Vec2 viewPixel) { engine.input().SetPointerPosition(viewPixel); }
 
+void WindowDriver::Press(engine::Engine& engine, engine::Vec2 viewPixel, bool down) {
+    if (down) {
+        _pressTaken = takePress && takePress(viewPixel);
+        if (_pressTaken) return;
+    } else if (_pressTaken) {
+        _pressTaken = false;
+        return;
+    }
+    SetPointer(engine, viewPixel);
+    engine.input().SetPointerDown(down);
+}
+
 void WindowDriver::HandleEvents(engine::Engine& engine, bool& running) {
     engine::Input& input = engine.input();
     SDL_Event e;
@@ -81,9 +93,10 @@ void WindowDriver::HandleEvents(engine::Engine& engine, bool& running) {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                SetPointer(engine, WindowToView({static_cast<float>(e.button.x), static_cast<float>(e.button.y)},
-                                                _window.PixelsPerPoint(), _window.View()));
-                input.SetPointerDown(e.type == SDL_MOUSEBUTTONDOWN);
+                Press(engine,
+                      WindowToView({static_cast<float>(e.button.x), static_cast<float>(e.button.y)},
+                                   _window.PixelsPerPoint(), _window.View()),
+                      e.type == SDL_MOUSEBUTTONDOWN);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -100,13 +113,13 @@ void WindowDriver::HandleEvents(engine::Engine& engine, bool& running) {
                 }
                 if (e.type == SDL_FINGERDOWN && _primaryFinger < 0) {
                     _primaryFinger = id;
-                    SetPointer(engine, view);
-                    input.SetPointerDown(true);
+                    Press(engine, view, true);
                 } else if (id == _primaryFinger) {
-                    SetPointer(engine, view);
                     if (e.type == SDL_FINGERUP) {
-                        input.SetPointerDown(false);
+                        Press(engine, view, false);
                         _primaryFinger = -1;
+                    } else if (!_pressTaken) {
+                        SetPointer(engine, view);
                     }
                 }
                 input.SetTouchCount(static_cast<int>(_fingers.size()));

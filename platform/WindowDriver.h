@@ -32,6 +32,9 @@ public:
     // (screenshots). F12 asks for one too.
     std::function<bool()> wantFrame;
     std::function<void(const engine::PaintCanvas& frame)> onFrame;
+    // Asked first with each press in view pixels; true keeps it (and its release)
+    // from the game: a shown ad's overlay takes presses this way.
+    std::function<bool(engine::Vec2 viewPixel)> takePress;
     // The colour round the game view when the window has another shape.
     engine::Color barColor = engine::Color::RGBA8(16, 20, 18);
 
@@ -41,6 +44,8 @@ public:
 private:
     void HandleEvents(engine::Engine& engine, bool& running);
     void SetPointer(engine::Engine& engine, engine::Vec2 viewPixel);
+    // Passes a press or release to the game unless `takePress` keeps it.
+    void Press(engine::Engine& engine, engine::Vec2 viewPixel, bool down);
 
     GameWindow& _window;
     engine::SceneRenderer& _scene;
@@ -48,6 +53,7 @@ private:
     std::map<std::int64_t, engine::Vec2> _fingers;  // finger id -> view pixel
     std::int64_t _primaryFinger = -1;
     bool _hidden = false;
+    bool _pressTaken = false;  // the press now held went to `takePress`
     bool _f12 = false;
     std::uint64_t _frameStart = 0;
 };

@@ -6,7 +6,9 @@
 #include "engine/UIControls.h"
 #include "engine/World.h"
 #include "framework/Dialog.h"
+#include "screens/ADLoadingDialog.h"
 #include "screens/ResultDialogs.h"
+#include "services/ADHost.h"
 
 namespace {
 
@@ -102,10 +104,44 @@ void BuildYesNo(GameObject& root) {
     d->_noText = d->_btnNo->gameObject().GetComponentInChildren<engine::Text>(true);
 }
 
+// A small panel over a light mask: the cycling "loading" label and the bar.
+void BuildAdLoading(GameObject& root) {
+    auto* d = root.AddComponent<ADLoadingDialog>();
+    GameObject* canvasObj = engine::CreateUIObject(root.world(), "Canvas", &root);
+    canvasObj->AddComponent<engine::Canvas>();
+    GameObject* mask = engine::CreateUIObject(root.world(), "Mask", canvasObj);
+    mask->GetComponent<engine::RectTransform>()->SetStretch();
+    auto* maskImage = mask->AddComponent<engine::Image>();
+    maskImage->color = Color::RGBA8(0, 0, 0, 150);
+    d->_allMask.push_back(maskImage);
+    GameObject* panel = Ui(canvasObj, "Panel", {0.5f, 0.5f}, {0, 0}, {760, 380});
+    auto* bg = panel->AddComponent<engine::Image>();
+    bg->color = Color::RGBA8(38, 46, 72);
+    bg->cornerRadius = 48;
+    GameObject* label = Ui(panel, "LoadingText", {0.5f, 0.5f}, {0, 70}, {620, 110});
+    engine::Text* text = Label(label, ADHost::Get().GetTextByTag("loading"), 64);
+    text->alignment = engine::TextAnchor::MiddleLeft;
+    d->BindLabel(text);
+    GameObject* track = Ui(panel, "ProgressBar", {0.5f, 0.5f}, {0, -70}, {600, 44});
+    auto* trackImage = track->AddComponent<engine::Image>();
+    trackImage->color = Color::RGBA8(18, 22, 36);
+    trackImage->cornerRadius = 22;
+    GameObject* fillObj = Ui(track, "Fill", {0.5f, 0.5f}, {0, 0}, {588, 32});
+    auto* fill = fillObj->AddComponent<engine::Image>();
+    fill->color = Color::RGBA8(255, 196, 46);
+    fill->cornerRadius = 16;
+    fill->fillMethod = engine::FillMethod::Horizontal;
+    fill->fillAmount = 0;
+    auto* bar = track->AddComponent<FilledProgressBar>();
+    bar->fill = fill;
+    d->progressBar = bar;
+}
+
 }  // namespace
 
 void RegisterDialogTemplates(engine::World& world) {
     world.RegisterTemplate("Dialogs/WinDialog", BuildWin);
     world.RegisterTemplate("Dialogs/FailDialog", BuildFail);
     world.RegisterTemplate("Dialogs/YesNoDialog", BuildYesNo);
+    world.RegisterTemplate("Dialogs/ADLoadingDialog", BuildAdLoading);
 }

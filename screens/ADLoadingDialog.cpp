@@ -4,11 +4,24 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/UI.h"
 #include "services/ADHost.h"
 
 namespace {
 constexpr int kFramesPerDot = 30;
 constexpr std::size_t kMaxDots = 3;
+
+class TextLabel final : public ADLoadingDialog::ILabel {
+public:
+    explicit TextLabel(engine::Text* text) : _text(engine::MakeWeak(text)) {}
+    std::string Text() const override { return _text ? _text->text : std::string(); }
+    void SetText(const std::string& t) override {
+        if (_text) _text->text = t;
+    }
+
+private:
+    engine::Weak<engine::Text> _text;
+};
 }  // namespace
 
 float ADLoadingDialog::Speed(float seconds) {
@@ -18,9 +31,26 @@ float ADLoadingDialog::Speed(float seconds) {
     return 0.01f;
 }
 
-void ADLoadingDialog::Show() { gameObject().SetActive(true); }
+void ADLoadingDialog::Show() { Activate(); }
 
-void ADLoadingDialog::Close() { gameObject().SetActive(false); }
+void ADLoadingDialog::Close() { Deactivate(); }
+
+void ADLoadingDialog::BindLabel(engine::Text* text) {
+    _ownLabel = text ? std::make_unique<TextLabel>(text) : nullptr;
+    loadingText = _ownLabel.get();
+}
+
+void FilledProgressBar::ResetToEmpty() {
+    _target = 0;
+    if (fill) fill->fillAmount = 0;
+}
+
+void FilledProgressBar::Update() {
+    if (!fill) return;
+    const float step = speed * engine::Engine::Get().time().unscaledDeltaTime();
+    const float now = fill->fillAmount;
+    fill->fillAmount = now < _target ? std::min(_target, now + step) : std::max(_target, now - step);
+}
 
 void ADLoadingDialog::OnEnable() {
     timeSum = 0;

@@ -1,17 +1,19 @@
 #pragma once
+#include <memory>
 #include <string>
 
-#include "engine/Component.h"
+#include "framework/Dialog.h"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
 
 // Shown while a requested rewarded video is still loading: a "loading" label whose
 // dots cycle and a bar that creeps towards full, closing the dialog when it gets
-// there (about 9.75 s), unless the ad flow closes it first.
-//
-// Until the dialog framework exists this is a plain component on its own object:
-// Show and Close switch that object, and the label and bar are the two small
-// interfaces below, which the UI toolkit's text label and filled progress bar
-// implement. Both are optional.
-class ADLoadingDialog : public engine::Component {
+// there (about 9.75 s), unless the ad flow closes it first. The label and the bar
+// are small interfaces (a text label and a filled bar implement them); both optional.
+class ADLoadingDialog : public Veyloft::Dialog::Dialog {
 public:
     class ILabel {
     public:
@@ -34,6 +36,8 @@ public:
     bool showAnim = false;    // true while animating
 
     void Show();
+    // Points the label at a UI text; the dialog keeps the adapter.
+    void BindLabel(engine::Text* text);
     // Fill per second after `timeSum` seconds open.
     static float Speed(float timeSum);
 
@@ -46,4 +50,21 @@ protected:
 
 private:
     void AnimateLabel();
+    std::unique_ptr<ILabel> _ownLabel;
+};
+
+// A bar whose fill image moves towards its target at a steady speed, so jumps in the
+// target read as a smooth sweep.
+class FilledProgressBar : public engine::Component, public ADLoadingDialog::IProgressBar {
+public:
+    engine::Image* fill = nullptr;  // horizontal fill
+    float speed = 1.5f;             // fill per second
+
+    void ResetToEmpty() override;
+    void MoveTowards(float target) override { _target = target; }
+    float Target() const { return _target; }
+    void Update() override;
+
+private:
+    float _target = 0;
 };

@@ -1,8 +1,10 @@
 #include "services/GameADHost.h"
 
 #include "engine/Engine.h"
+#include "framework/Dialog.h"
 #include "framework/FloatingWindow.h"
 #include "framework/LocalizationManager.h"
+#include "screens/ADLoadingDialog.h"
 #include "services/StaticModule.h"
 
 void GameADHost::RewardTriger(const std::string& pos) { StaticModule::RewardTriger(pos); }
@@ -18,12 +20,18 @@ void GameADHost::WatchInsertitialAds(const std::string& pos) { StaticModule::Wat
 void GameADHost::ADInsertitialNo() { StaticModule::ADInsertitialNo(); }
 
 void GameADHost::ShowADLoadingDialog() {
-    // The loading dialog is drawn once it sits on the dialog framework; the wait itself
-    // (ten checks, then the fallback) runs in the ad module either way.
-    engine::Engine::Get().log().Write(engine::LogType::Log, "Waiting for a video to load");
+    using Veyloft::Dialog::DialogManager;
+    if (!DialogManager::IsInited()) return;
+    if (auto* d = DialogManager::Instance()->GetDialog<ADLoadingDialog>(); d && !DialogManager::Instance()->IsListed(d))
+        d->Show();
 }
 
-void GameADHost::CloseADLoadingDialog() {}
+void GameADHost::CloseADLoadingDialog() {
+    using Veyloft::Dialog::DialogManager;
+    if (!DialogManager::IsInited() || !DialogManager::Instance()->IsActive<ADLoadingDialog>()) return;
+    auto* d = DialogManager::Instance()->GetDialog<ADLoadingDialog>();
+    if (d && DialogManager::Instance()->IsListed(d)) d->Deactivate();
+}
 
 void GameADHost::ShowFloatingWindow(const std::string& text) {
     if (FloatingWindow::IsInited()) FloatingWindow::Instance()->Show(text);

@@ -33,6 +33,7 @@ class ADLoadingDialogTest : public ::testing::Test {
 protected:
     ADLoadingDialogTest() {
         ADHost::Install(std::make_unique<RecordingADHost>(calls));
+        tw.world().CreateGameObject("Dialogs")->AddComponent<Veyloft::Dialog::DialogManager>();
         auto* go = tw.world().CreateGameObject("ADLoadingDialog", nullptr, false);
         dialog = go->AddComponent<ADLoadingDialog>();
     }
