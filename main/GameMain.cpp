@@ -261,14 +261,14 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
         ScreenshotPlan shots(opt.screenshots);
         bool asked = false;
         driver.wantFrame = [&] {
-            asked = shots.Due(session.BattleSeconds());
+            asked = shots.Due(session.Seconds());
             return asked;
         };
         driver.onFrame = [&](const engine::PaintCanvas& frame) {
             std::string why;
             if (asked) {
                 asked = false;
-                if (!shots.Save(session.BattleSeconds(), frame, why)) std::fprintf(stderr, "game: %s\n", why.c_str());
+                if (!shots.Save(session.Seconds(), frame, why)) std::fprintf(stderr, "game: %s\n", why.c_str());
                 return;
             }
             const fs::path file = dataFolder / "screenshots" / ("lineholds-" + FileTimeStamp(eng.time().Now()) + ".png");

@@ -111,7 +111,6 @@ const char* const kScriptButtons[] = {"StartButton", "SettingButton", "RestartBu
                                      "NextButton", "TripleButton", "RetryButton", "BoosterButton", "OkButton", "NoButton",
                                      nullptr};
 
-namespace {
 // The screen centre of the first active button of that name, if one is showing.
 std::optional<engine::Vec2> ButtonCentre(engine::World& world, const std::string& name) {
     for (engine::Button* b : world.FindObjectsOfType<engine::Button>()) {
@@ -124,6 +123,7 @@ std::optional<engine::Vec2> ButtonCentre(engine::World& world, const std::string
     return std::nullopt;
 }
 
+namespace {
 nlohmann::ordered_json ActorsNow() {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (GameActor* a : App::Instance().GetSystem<ActorSystem>().NowLevelActors()) {

@@ -12,7 +12,8 @@
 
 namespace engine {
 class Engine;
-}
+class World;
+}  // namespace engine
 
 struct HeadlessOptions {
     std::optional<int> level;   // --level: also stored as the level to play
@@ -37,6 +38,8 @@ struct ScriptStep {
 
 // The on-screen buttons a script can press by name.
 extern const char* const kScriptButtons[];
+// The screen centre of the first active button of that name, if one is showing.
+std::optional<engine::Vec2> ButtonCentre(engine::World& world, const std::string& name);
 
 // Reads a script file; on a problem gives the error text (naming the file and step).
 std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, const std::string& fileName,

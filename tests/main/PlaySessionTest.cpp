@@ -1,6 +1,5 @@
-// The windowed run's stand-in for the battle screens, on the fake clock: levels start
-// at once, a result leads to the next level or the retry two seconds later, and a
-// level that is not shipped yet is played from a shipped one.
+// The windowed run on the fake clock, played through its screens as a player would:
+// the ready screen's start, the win dialog's next button, the fail dialog's retry.
 #include <gtest/gtest.h>
 
 #include "TestWorld.h"
@@ -8,8 +7,11 @@
 #include "battle/ActorSystem.h"
 #include "battle/GameManager.h"
 #include "battle/LevelSystem.h"
+#include "engine/Gestures.h"
+#include "main/HeadlessRunner.h"
 #include "main/PlaySession.h"
 #include "scenes/GameScenes.h"
+#include "services/MAXSDKManager.h"
 
 namespace {
 
@@ -22,6 +24,19 @@ protected:
         ASSERT_TRUE(session.Start(error)) << error;
         tw.RunFor(0.1);
     }
+    // Presses a button where it shows on screen; false if it is not showing.
+    bool Press(const std::string& name) {
+        auto at = ButtonCentre(tw.world(), name);
+        if (!at) return false;
+        engine::GestureQueue taps;
+        taps.TapScreen(*at);
+        while (taps.Busy()) {
+            taps.FeedFrame(tw.engine());
+            tw.Step();
+        }
+        tw.RunFor(0.2);
+        return true;
+    }
     LevelSystem& Levels() { return App::Instance().GetSystem<LevelSystem>(); }
     std::size_t ActorCount() { return App::Instance().GetSystem<ActorSystem>().NowLevelActors().size(); }
     GameState State() { return GameManager::Instance()->NowGameState(); }
@@ -30,29 +45,36 @@ protected:
     PlaySession session{tw.engine()};
 };
 
-TEST_F(PlaySessionTest, AWinLeadsToTheNextLevelWhichStartsAtOnce) {
-    Start(1);
+TEST_F(PlaySessionTest, TheReadyScreenStartsTheBattleAndAWinLeadsOnByTheNextButton) {
+    Start(2);
+    EXPECT_TRUE(MAXSDKManager::IsInited()) << "the SDKs start with the session";
+    EXPECT_EQ(State(), GameState::Ready) << "waits for the player";
+    EXPECT_EQ(session.LevelsStarted(), 0);
+    ASSERT_TRUE(Press("StartButton"));
     EXPECT_EQ(State(), GameState::Play);
     EXPECT_EQ(session.LevelsStarted(), 1);
     Levels().PassLevel();
-    tw.RunFor(1.9);
-    EXPECT_EQ(State(), GameState::Result) << "the result stays on screen for two seconds";
-    tw.RunFor(0.25);
-    EXPECT_EQ(Levels().LevelID().Value(), 2);
-    EXPECT_EQ(State(), GameState::Play) << "level 2 would wait for a ready screen that does not exist yet";
-    EXPECT_EQ(ActorCount(), 3u);
+    tw.RunFor(1.5);  // the dialog opens a second after the win
+    EXPECT_TRUE(ButtonCentre(tw.world(), "TripleButton"));
+    EXPECT_FALSE(ButtonCentre(tw.world(), "NextButton")) << "the next button waits a second more";
+    tw.RunFor(0.6);
+    ASSERT_TRUE(Press("NextButton"));
+    tw.RunFor(3);  // the interstitial (closed by itself when no player is there) and the way back
+    EXPECT_EQ(Levels().LevelID().Value(), 3);
+    EXPECT_EQ(State(), GameState::Ready);
+    ASSERT_TRUE(Press("StartButton"));
     EXPECT_EQ(session.LevelsStarted(), 2);
-    EXPECT_LT(session.BattleSeconds(), 0.3);
 }
 
-TEST_F(PlaySessionTest, ALossRetriesTheSameLevel) {
+TEST_F(PlaySessionTest, AFailedLevelIsRetriedFromTheFailDialog) {
     Start(2);
-    EXPECT_EQ(State(), GameState::Play) << "a stored level above 1 starts without the ready screen";
+    ASSERT_TRUE(Press("StartButton"));
     Levels().FailLevel();
-    EXPECT_EQ(ActorCount(), 0u);
-    tw.RunFor(2.2);
+    tw.RunFor(1.5);
+    ASSERT_TRUE(Press("RetryButton"));
+    tw.RunFor(3);
     EXPECT_EQ(Levels().LevelID().Value(), 2);
-    EXPECT_EQ(State(), GameState::Play);
+    EXPECT_EQ(State(), GameState::Ready);
     EXPECT_EQ(ActorCount(), 3u);
 }
 
