@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/Path.h"
 
@@ -87,11 +89,21 @@ struct Hash {
 struct Art {
     PaintCanvas& c;
     float w, h, s;
+    // The frame the fractions refer to: the whole canvas, or for icons the centred
+    // square on the shorter side, so icons keep their shape on any canvas.
+    float ox = 0, oy = 0, fw, fh;
     explicit Art(PaintCanvas& canvas)
         : c(canvas), w(static_cast<float>(canvas.Width())), h(static_cast<float>(canvas.Height())),
-          s(static_cast<float>(std::min(canvas.Width(), canvas.Height()))) {}
+          s(static_cast<float>(std::min(canvas.Width(), canvas.Height()))), fw(w), fh(h) {}
+    static Art Square(PaintCanvas& canvas) {
+        Art a(canvas);
+        a.ox = (a.w - a.s) * 0.5f;
+        a.oy = (a.h - a.s) * 0.5f;
+        a.fw = a.fh = a.s;
+        return a;
+    }
 
-    Vec2 P(float x, float y) const { return {x * w, y * h}; }
+    Vec2 P(float x, float y) const { return {ox + x * fw, oy + y * fh}; }
     Vec2 P(Vec2 v) const { return P(v.x, v.y); }
     float L(float v) const { return v * s; }
 
@@ -106,7 +118,7 @@ struct Art {
         return Path().AddPolygon(px);
     }
     Path Box(float x, float y, float bw, float bh, float r = 0) const {
-        return Path().AddRoundedRect({x * w, y * h, bw * w, bh * h}, L(r));
+        return Path().AddRoundedRect({ox + x * fw, oy + y * fh, bw * fw, bh * fh}, L(r));
     }
     Path StarAt(float x, float y, float ro, float ri, int n = 5, float rot = 0) const {
         return Path().AddStar(P(x, y), L(ro), L(ri), n, rot);
@@ -825,6 +837,255 @@ void PaintTrail(Art& a) {
     a.Fill(a.Circle(0.5f, 0.5f, 0.2f), Hex(0xffffff, 0.95f));
 }
 
+// ---- interface icons ------------------------------------------------------------------
+
+// Icons sit on buttons of every colour: a soft drop shadow and a dark rim keep them
+// readable on light and dark alike. They live in the centred square (Art::Square).
+const Color IconInk = Hex(0x1d1a24, 0.85f);
+const Color IconWhite = Hex(0xffffff);
+const Color IconGrey = Hex(0xd3d9e1);
+
+Vec2 Dir(float t) { return {std::cos(t), std::sin(t)}; }
+
+// Points on a circle from angle t0 to t1 (radians, turning towards +y), in fractions.
+std::vector<Vec2> ArcPoints(const Art& a, Vec2 c, float r, float t0, float t1, int n = 40) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i <= n; ++i) {
+        const float t = t0 + (t1 - t0) * static_cast<float>(i) / static_cast<float>(n);
+        pts.push_back(a.P(c + Dir(t) * r));
+    }
+    return pts;
+}
+
+// A contour wound against the others, so it cuts a hole where it lies.
+void AddHole(Path& p, std::vector<Vec2> pts) {
+    float area = 0;
+    for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) area += Vec2::Cross(pts[j], pts[i]);
+    if (area > 0) std::reverse(pts.begin(), pts.end());
+    p.MoveTo(pts[0]);
+    for (std::size_t i = 1; i < pts.size(); ++i) p.LineTo(pts[i]);
+    p.Close();
+}
+
+// Shadow and rim under an icon's silhouette; the body is filled over them, so only
+// the outer half of the rim shows and overlapping pieces show no seams.
+void IconBase(Art& a, const Path& shape, float rim = 0.05f, Color ink = IconInk) {
+    Path shadow = shape;
+    shadow.Transform(engine::Affine::Translate({0, a.L(0.03f)}));
+    for (float k : {2.6f, 1.8f, 1.f}) a.Edge(shadow, rim * k, Hex(0x000000, 0.09f));
+    a.Fill(shadow, Hex(0x000000, 0.22f));
+    a.Edge(shape, rim, ink);
+}
+
+Paint WhiteBody(const Art& a, float top, float bottom) {
+    return a.Linear(0.5f, top, IconWhite, 0.5f, bottom, IconGrey);
+}
+
+void PaintCoin(Art& a) {
+    const float cx = 0.5f, cy = 0.5f, r = 0.4f;
+    const Path disc = a.Circle(cx, cy, r);
+    IconBase(a, disc);
+    a.Fill(disc, a.Linear(cx - r * 0.5f, cy - r, Hex(0xffe68c), cx + r * 0.5f, cy + r, Hex(0xc27e0c)));
+    // The face is lit from below, so it reads as sunk inside the raised rim.
+    const Path face = a.Circle(cx, cy, r * 0.76f);
+    a.Fill(face, a.Linear(cx, cy - r, Hex(0xe8a21a), cx, cy + r, Hex(0xffd452)));
+    a.Fill(a.Ring(cx, cy, r * 0.8f, r * 0.74f), Alpha(Hex(0x8f5606), 0.75f));
+    // Embossed star: dark lower edge, light upper edge, then the star itself.
+    const float sy = cy + 0.018f, so = 0.2f, si = 0.088f;
+    a.Fill(a.StarAt(cx + 0.01f, sy + 0.018f, so, si), Alpha(Hex(0x8a5206), 0.75f));
+    a.Fill(a.StarAt(cx - 0.008f, sy - 0.01f, so, si), Hex(0xfff4c2));
+    a.Fill(a.StarAt(cx, sy, so, si), a.Linear(cx, sy - so, Hex(0xffe680), cx, sy + so, Hex(0xf5b324)));
+    // Shine on the rim.
+    a.Fill(Path().AddStroke(ArcPoints(a, {cx, cy}, r * 0.88f, Pi * 1.05f, Pi * 1.45f, 12), a.L(0.035f)),
+           Hex(0xffffff, 0.75f));
+}
+
+void PaintGear(Art& a) {
+    const Vec2 c{0.5f, 0.5f};
+    const int teeth = 8;
+    const float tip = 0.42f, root = 0.3f, hole = 0.12f;
+    Path gear = a.Ring(c.x, c.y, root + 0.02f, hole);
+    for (int i = 0; i < teeth; ++i) {
+        const float t = 2 * Pi * static_cast<float>(i) / static_cast<float>(teeth);
+        const std::vector<Vec2> tooth{a.P(c + Dir(t - 0.24f) * root), a.P(c + Dir(t - 0.15f) * tip),
+                                      a.P(c + Dir(t + 0.15f) * tip), a.P(c + Dir(t + 0.24f) * root)};
+        gear.AddPolygon(tooth);
+    }
+    IconBase(a, gear);
+    a.Fill(gear, WhiteBody(a, c.y - tip, c.y + tip));
+    // A groove round the hub gives it a machined look.
+    a.Fill(a.Ring(c.x, c.y, 0.225f, 0.2f), Alpha(Hex(0x8d96a3), 0.55f));
+}
+
+void PaintRestart(Art& a) {
+    const Vec2 c{0.5f, 0.53f};
+    const float r = 0.27f, width = 0.11f;
+    // Clockwise from the upper right round to the top, where the head points on.
+    const float t0 = -0.4f, t1 = Pi * 1.5f;
+    Path arrow = Path().AddStroke(ArcPoints(a, c, r, t0, t1 - 0.05f), a.L(width));
+    const Vec2 end = c + Dir(t1) * r, along{-std::sin(t1), std::cos(t1)}, out = Dir(t1);
+    const Vec2 base = end - along * 0.03f;
+    arrow.AddPolygon(std::vector<Vec2>{a.P(base + out * 0.14f), a.P(base + along * 0.19f), a.P(base - out * 0.14f)});
+    IconBase(a, arrow);
+    a.Fill(arrow, WhiteBody(a, c.y - r - 0.14f, c.y + r));
+}
+
+void PaintLock(Art& a) {
+    const Vec2 hoop{0.5f, 0.33f};
+    const float hr = 0.17f, bar = 0.09f;
+    std::vector<Vec2> shackle{a.P(hoop.x - hr, 0.52f)};
+    for (Vec2 p : ArcPoints(a, hoop, hr, Pi, 2 * Pi, 24)) shackle.push_back(p);
+    shackle.push_back(a.P(hoop.x + hr, 0.52f));
+    const Path hoopPath = Path().AddStroke(shackle, a.L(bar));
+    const Path body = a.Box(0.18f, 0.43f, 0.64f, 0.47f, 0.1f);
+    Path whole = hoopPath;
+    whole.AddPath(body);
+    IconBase(a, whole);
+    a.Fill(hoopPath, a.Linear(hoop.x - hr, 0, Hex(0xf2f4f7), hoop.x + hr, 0, Hex(0xa5aeba)));
+    a.Fill(body, WhiteBody(a, 0.43f, 0.9f));
+    a.Edge(body, 0.02f, Alpha(IconInk, 0.5f));
+    // Keyhole.
+    Path key = a.Circle(0.5f, 0.6f, 0.06f);
+    key.AddPolygon(std::vector<Vec2>{a.P(0.47f, 0.62f), a.P(0.53f, 0.62f), a.P(0.55f, 0.77f), a.P(0.45f, 0.77f)});
+    a.Fill(key, Hex(0x363b46));
+}
+
+void PaintBomb(Art& a) {
+    const Vec2 c{0.44f, 0.58f};
+    const float r = 0.31f;
+    const Vec2 up = Dir(-Pi / 4), side = Dir(Pi / 4);
+    const Path ball = a.Circle(c.x, c.y, r);
+    // The cap where the fuse goes in, square to the ball's surface.
+    const Vec2 capAt = c + up * (r + 0.02f);
+    Path cap;
+    for (Vec2 q : {capAt - up * 0.06f - side * 0.085f, capAt + up * 0.05f - side * 0.075f, capAt + up * 0.05f + side * 0.075f,
+                   capAt - up * 0.06f + side * 0.085f})
+        cap.LineTo(a.P(q));
+    cap.Close();
+    const Vec2 spark{0.79f, 0.18f};
+    std::vector<Vec2> fuse;
+    const Vec2 f0 = capAt + up * 0.04f, f1{0.66f, 0.16f};
+    for (int i = 0; i <= 16; ++i) {
+        const float t = static_cast<float>(i) / 16.f;
+        fuse.push_back(a.P(f0 * ((1 - t) * (1 - t)) + f1 * (2 * t * (1 - t)) + spark * (t * t)));
+    }
+    const Path fusePath = Path().AddStroke(fuse, a.L(0.045f));
+    Path whole = ball;
+    whole.AddPath(cap).AddPath(fusePath);
+    IconBase(a, whole);
+    a.Fill(fusePath, Hex(0xd8b27c));
+    a.Fill(cap, a.Linear(capAt.x - 0.08f, capAt.y, Hex(0x9aa3b0), capAt.x + 0.08f, capAt.y, Hex(0x3e444d)));
+    a.Fill(ball, a.Radial(c.x - 0.11f, c.y - 0.12f, r * 1.45f, Hex(0x5d6472), Hex(0x0b0c10)));
+    a.Fill(a.Ellipse(c.x - 0.12f, c.y - 0.13f, 0.085f, 0.045f, -0.75f), Hex(0xffffff, 0.55f));
+    a.Fill(a.Circle(c.x - 0.17f, c.y - 0.03f, 0.02f), Hex(0xffffff, 0.35f));
+    // The lit end: a warm glow, a ragged flame and a white-hot core.
+    a.Fill(a.Circle(spark.x, spark.y, 0.12f), a.Radial(spark.x, spark.y, 0.12f, Hex(0xffd23a, 0.9f), Hex(0xff7a00, 0.f)));
+    a.Fill(a.StarAt(spark.x, spark.y, 0.11f, 0.045f, 8), Hex(0xff8f1f));
+    a.Edge(a.StarAt(spark.x, spark.y, 0.11f, 0.045f, 8), 0.015f, Alpha(Hex(0x8a2c00), 0.6f));
+    a.Fill(a.StarAt(spark.x, spark.y, 0.075f, 0.03f, 4, Pi / 4), Hex(0xfff27a));
+    a.Fill(a.Circle(spark.x, spark.y, 0.025f), IconWhite);
+}
+
+void PaintIntensify(Art& a) {
+    auto chevron = [&](float y0) {
+        return a.Poly({{0.5f, y0}, {0.87f, y0 + 0.3f}, {0.87f, y0 + 0.47f}, {0.5f, y0 + 0.17f}, {0.13f, y0 + 0.47f},
+                       {0.13f, y0 + 0.3f}});
+    };
+    const Path top = chevron(0.11f), low = chevron(0.42f);
+    Path both = top;
+    both.AddPath(low);
+    IconBase(a, both);
+    a.Fill(low, a.Linear(0.5f, 0.42f, Hex(0xffc23a), 0.5f, 0.89f, Hex(0xff6d12)));
+    a.Fill(top, a.Linear(0.5f, 0.11f, Hex(0xfff38a), 0.5f, 0.58f, Hex(0xffa21f)));
+    // A glint along each upper edge.
+    for (float y0 : {0.11f, 0.42f})
+        a.Fill(a.Line({{0.2f, y0 + 0.31f}, {0.5f, y0 + 0.06f}, {0.8f, y0 + 0.31f}}, 0.03f), Hex(0xffffff, 0.45f));
+}
+
+void PaintSnowflake(Art& a) {
+    const Vec2 c{0.5f, 0.5f};
+    const float R = 0.41f;
+    Path arms;
+    for (int i = 0; i < 6; ++i) {
+        const float t = -Pi / 2 + Pi / 3 * static_cast<float>(i);
+        arms.AddStroke(std::vector<Vec2>{a.P(c), a.P(c + Dir(t) * R)}, a.L(0.08f));
+        for (auto [at, len] : {std::pair{0.5f, 0.17f}, std::pair{0.78f, 0.1f}}) {
+            const Vec2 b = c + Dir(t) * (R * at);
+            arms.AddStroke(std::vector<Vec2>{a.P(b + Dir(t - 0.85f) * len), a.P(b), a.P(b + Dir(t + 0.85f) * len)},
+                           a.L(0.065f));
+        }
+    }
+    std::vector<Vec2> hex;
+    for (int i = 0; i < 6; ++i) hex.push_back(a.P(c + Dir(-Pi / 2 + Pi / 3 * static_cast<float>(i)) * 0.13f));
+    arms.AddPolygon(hex);
+    IconBase(a, arms, 0.05f, Hex(0x0e2f52, 0.9f));
+    a.Fill(arms, a.Radial(c.x, c.y, R, Hex(0xf4fbff), Hex(0x6cc6ff)));
+    std::vector<Vec2> inner;
+    for (int i = 0; i < 6; ++i) inner.push_back(a.P(c + Dir(-Pi / 2 + Pi / 3 * static_cast<float>(i)) * 0.065f));
+    a.Fill(Path().AddPolygon(inner), Hex(0xa8e0ff));
+}
+
+void PaintGuideHand(Art& a) {
+    // Drawn upright, then leant so the fingertip leads towards the upper left.
+    const Vec2 pivot = a.P(0.5f, 0.5f);
+    const engine::Affine lean = engine::Affine::Translate(pivot).After(engine::Affine::Rotate(-0.2f)).After(
+        engine::Affine::Translate(-pivot));
+    auto turn = [&](Path p) { return p.Transform(lean); };
+    const Path finger = turn(a.Box(0.4f, 0.07f, 0.15f, 0.5f, 0.075f));
+    const Path knuckles[] = {turn(a.Box(0.53f, 0.37f, 0.13f, 0.24f, 0.065f)), turn(a.Box(0.635f, 0.41f, 0.12f, 0.22f, 0.06f)),
+                             turn(a.Box(0.725f, 0.46f, 0.1f, 0.19f, 0.05f))};
+    const Path palm = turn(a.Box(0.3f, 0.46f, 0.5f, 0.34f, 0.14f));
+    const Path thumb = turn(a.Ellipse(0.31f, 0.6f, 0.065f, 0.14f, -0.55f));
+    const Path cuff = turn(a.Box(0.37f, 0.77f, 0.38f, 0.15f, 0.035f));
+    Path whole = finger;
+    for (const Path& k : knuckles) whole.AddPath(k);
+    whole.AddPath(palm).AddPath(thumb).AddPath(cuff);
+    IconBase(a, whole, 0.055f);
+    const Paint skin = WhiteBody(a, 0.07f, 0.8f);
+    a.Fill(cuff, a.Linear(0.37f, 0, Hex(0xc2cad6), 0.75f, 0, Hex(0x8f9aab)));
+    a.Fill(palm, skin);
+    a.Fill(thumb, skin);
+    a.Edge(thumb, 0.02f, Alpha(IconInk, 0.45f));
+    for (const Path& k : knuckles) {
+        a.Fill(k, skin);
+        a.Edge(k, 0.02f, Alpha(IconInk, 0.45f));
+    }
+    a.Fill(finger, skin);
+    a.Edge(finger, 0.02f, Alpha(IconInk, 0.45f));
+    // Nail at the tip, so the finger reads as pointing away.
+    a.Fill(turn(a.Box(0.435f, 0.1f, 0.08f, 0.1f, 0.035f)), Hex(0xe9edf2));
+    a.Edge(turn(a.Box(0.435f, 0.1f, 0.08f, 0.1f, 0.035f)), 0.014f, Alpha(IconInk, 0.3f));
+}
+
+void PaintVideo(Art& a) {
+    Path screen = a.Box(0.1f, 0.21f, 0.8f, 0.58f, 0.14f);
+    // The play sign is cut out, so the button's own colour shows through it.
+    AddHole(screen, {a.P(0.42f, 0.34f), a.P(0.66f, 0.5f), a.P(0.42f, 0.66f)});
+    IconBase(a, screen);
+    a.Fill(screen, WhiteBody(a, 0.21f, 0.79f));
+}
+
+void PaintGoldStar(Art& a) {
+    const Vec2 c{0.5f, 0.535f};
+    const float ro = 0.44f, ri = 0.2f;
+    const Path star = a.StarAt(c.x, c.y, ro, ri);
+    IconBase(a, star, 0.055f);
+    a.Fill(star, a.Linear(c.x, c.y - ro, Hex(0xffe566), c.x, c.y + ro, Hex(0xf09c12)));
+    // Facets: each point has a lit and a shaded side.
+    Path lit, shade;
+    for (int k = 0; k < 5; ++k) {
+        const float t = -Pi / 2 + 2 * Pi * static_cast<float>(k) / 5.f;
+        const Vec2 tip = c + Dir(t) * ro;
+        const std::vector<Vec2> left{a.P(c), a.P(tip), a.P(c + Dir(t - Pi / 5) * ri)};
+        const std::vector<Vec2> right{a.P(c), a.P(tip), a.P(c + Dir(t + Pi / 5) * ri)};
+        lit.AddPolygon(left);
+        shade.AddPolygon(right);
+    }
+    a.Fill(lit, Hex(0xfff7c8, 0.32f));
+    a.Fill(shade, Hex(0xa85a00, 0.22f));
+    a.Fill(a.Ellipse(c.x - 0.1f, c.y - 0.1f, 0.05f, 0.03f, -0.6f), Hex(0xffffff, 0.7f));
+}
+
 // ---- line materials ------------------------------------------------------------------
 
 // A tile: x along the line, y across. The band fills the middle of the width with
@@ -898,6 +1159,32 @@ bool ParseOwnerFacing(std::string_view rest, const OwnerLook*& owner, float& ang
     return false;
 }
 
+const std::array<std::pair<const char*, void (*)(Art&)>, 10>& Icons() {
+    static const std::array<std::pair<const char*, void (*)(Art&)>, 10> icons{{
+        {"icon_coin", PaintCoin},
+        {"icon_settings", PaintGear},
+        {"icon_restart", PaintRestart},
+        {"icon_lock", PaintLock},
+        {"icon_prop_bomb", PaintBomb},
+        {"icon_prop_intensify", PaintIntensify},
+        {"icon_prop_frozen", PaintSnowflake},
+        {"guide_hand", PaintGuideHand},
+        {"icon_video", PaintVideo},
+        {"icon_star", PaintGoldStar},
+    }};
+    return icons;
+}
+
+bool PaintIcon(std::string_view name, PaintCanvas& canvas) {
+    for (const auto& [n, paint] : Icons()) {
+        if (name != n) continue;
+        Art a = Art::Square(canvas);
+        paint(a);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool BattleArt::PaintSprite(std::string_view name, PaintCanvas& canvas) const {
@@ -958,7 +1245,7 @@ bool BattleArt::PaintSprite(std::string_view name, PaintCanvas& canvas) const {
         PaintGlow(a, Hex(0xc8ffd0), Hex(0x3adb6a));
     } else if (name == "frost_low" || name == "frost_high") {
         PaintGlow(a, Hex(0xeafaff), Hex(0x9fdcff));
-    } else {
+    } else if (!PaintIcon(name, canvas)) {
         return false;
     }
     return true;
@@ -998,6 +1285,7 @@ std::vector<std::string> BattleArt::SpriteNames() {
     for (const char* n : {"slot_white", "slot_gray", "effect_born", "tower_range", "lightning_glow", "lightning_flash",
                           "swipe_trail", "battlefield"})
         names.emplace_back(n);
+    for (const auto& icon : Icons()) names.emplace_back(icon.first);
     return names;
 }
 

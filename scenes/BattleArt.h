@@ -7,7 +7,8 @@
 
 // The look of the battle, painted from the sprite and material names the actor
 // config and the templates use: buildings per owner and slot count, troops in eight
-// facings, barriers, markers, effects, the battlefield and the line materials.
+// facings, barriers, markers, effects, the battlefield, the line materials and the
+// icons the screens put on their buttons.
 // Every owner has its own hue and its own mark (neutral plain, player star, ai_a
 // stripes, ai_b dots, ai_c chevron), so owners stay apart without colour vision.
 class BattleArt final : public engine::SpriteArt {

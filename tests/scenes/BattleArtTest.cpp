@@ -7,6 +7,9 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "TestWorld.h"
 #include "app/App.h"
@@ -160,4 +163,59 @@ TEST(BattleArtTest, SlotCountsFacingsAndShadowsEachHaveTheirOwnLook) {
     EXPECT_TRUE(std::equal(a.Pixels().begin(), a.Pixels().end(), b.Pixels().begin()));
 }
 
+
+TEST(BattleArtTest, IconsSitCentredOnAClearGroundAndKeepTheirColours) {
+    // What most of the icon's opaque middle looks like (straight colour).
+    enum class Look { Light, Gold, Warm, Ice, Dark };
+    auto looks = [](Look look, engine::Color c) {
+        const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+        switch (look) {
+            case Look::Light: return lo > 0.6f && hi - lo < 0.2f;
+            case Look::Gold: return c.r > 0.8f && c.g > 0.5f && c.g < 0.95f && c.b < 0.5f && c.r > c.g;
+            case Look::Warm: return c.r > 0.9f && c.b < 0.55f && c.g > 0.35f;
+            case Look::Ice: return c.b > 0.75f && c.b >= c.r && c.b >= c.g - 0.05f;
+            case Look::Dark: return hi < 0.4f;
+        }
+        return false;
+    };
+    const std::pair<const char*, Look> icons[] = {
+        {"icon_coin", Look::Gold},         {"icon_settings", Look::Light},        {"icon_restart", Look::Light},
+        {"icon_lock", Look::Light},        {"icon_prop_bomb", Look::Dark},        {"icon_prop_intensify", Look::Warm},
+        {"icon_prop_frozen", Look::Ice},   {"guide_hand", Look::Light},           {"icon_video", Look::Light},
+        {"icon_star", Look::Gold},
+    };
+    const std::vector<std::string> listed = BattleArt::SpriteNames();
+    for (const auto& [name, look] : icons) {
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name << " missing from the art sheet";
+        // Buttons come in every shape: the icon fits the shorter side, centred.
+        for (auto [w, h] : {std::pair{48, 48}, std::pair{160, 96}, std::pair{96, 160}}) {
+            engine::PaintCanvas c(w, h);
+            ASSERT_TRUE(BattleArt().PaintSprite(name, c)) << name;
+            const std::string at = std::string(name) + " " + std::to_string(w) + "x" + std::to_string(h);
+            EXPECT_GT(VisibleShare(c), 0.1) << at;
+            for (auto [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
+                EXPECT_LT(c.At(x, y).a, 8) << at << " corner " << x << "," << y;
+            const float s = static_cast<float>(std::min(w, h));
+            int x0 = w, x1 = -1, y0 = h, y1 = -1, middle = 0, likeIt = 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    if (c.At(x, y).a <= 200) continue;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(w) / 2;
+                    const float dy = static_cast<float>(y) + 0.5f - static_cast<float>(h) / 2;
+                    if (std::abs(dx) > s * 0.22f || std::abs(dy) > s * 0.22f) continue;
+                    ++middle;
+                    likeIt += looks(look, c.ColorAt(x, y));
+                }
+            }
+            ASSERT_GT(middle, 0) << at << ": nothing opaque near the centre";
+            EXPECT_GT(static_cast<double>(likeIt) / middle, 0.5) << at << ": the middle has the wrong colour";
+            // Not stretched to the longer side, and not shoved off centre.
+            EXPECT_LE(static_cast<float>(std::max(x1 - x0, y1 - y0)), s * 0.98f) << at;
+            EXPECT_GE(static_cast<float>(std::max(x1 - x0, y1 - y0)), s * 0.6f) << at;
+            EXPECT_NEAR(static_cast<float>(x0 + x1 + 1) / 2, static_cast<float>(w) / 2, s * 0.1f) << at;
+            EXPECT_NEAR(static_cast<float>(y0 + y1 + 1) / 2, static_cast<float>(h) / 2, s * 0.1f) << at;
+        }
+    }
+}
 }  // namespace
