@@ -177,8 +177,11 @@ void SceneRenderer::DrawUIImage(const Image& image, RenderBackend& backend) {
             FillRoundedRect(backend, {r.x, r.y + r.height * 0.035f, r.width, r.height}, radius,
                             {0, 0, 0, 0.28f * color.a});
             FillRoundedRect(backend, r, radius, color);
-            FillRoundedRect(backend, {r.x + radius * 0.3f, r.y + r.height * 0.05f, r.width - radius * 0.6f, r.height * 0.42f},
-                            radius * 0.8f, {1, 1, 1, 0.10f * color.a});
+            // Buttons only: on a large panel the sheen reads as a box of its own.
+            if (r.height <= 160.f * _uiScale.y)
+                FillRoundedRect(backend,
+                                {r.x + radius * 0.3f, r.y + r.height * 0.05f, r.width - radius * 0.6f, r.height * 0.42f},
+                                radius * 0.8f, {1, 1, 1, 0.10f * color.a});
             return;
         }
         FillRoundedRect(backend, part, std::min(radius, std::min(part.width, part.height) * 0.5f), color);

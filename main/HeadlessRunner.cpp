@@ -19,6 +19,7 @@
 #include "engine/UIControls.h"
 #include "features/PropSystem.h"
 #include "platform/MaxSdk.h"
+#include "services/SDKManager.h"
 
 namespace {
 
@@ -189,6 +190,9 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
     if (options.seed) _engine.random().InitState(*options.seed);
     // Nobody is there to press a shown ad's close button.
     platform::MaxSdk::Instance().SetAutoClose(true);
+    // The SDKs are running by the time a player reaches a battle (the loading screen
+    // starts them), so a script's video buttons find videos loading or ready.
+    SDKManager::InitSDK();
 
     _engine.world().LoadSceneNow("Game");
     _engine.Tick();  // the battle's managers start: the level loads

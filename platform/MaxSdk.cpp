@@ -15,12 +15,11 @@ constexpr float kMRecHeightDp = 250.f;
 constexpr float kCloseButtonDp = 40.f;
 constexpr float kCloseMarginDp = 12.f;
 
-// One chance in [0, 1]; no draw is taken for the certain cases, so settings of 0
-// and 1 leave the engine's random sequence alone.
-bool Roll(float chance) {
+// One chance in [0, 1]; no draw is taken for the certain cases.
+bool Roll(engine::Random& random, float chance) {
     if (chance <= 0.f) return false;
     if (chance >= 1.f) return true;
-    return engine::Engine::Get().random().Value() < chance;
+    return random.Value() < chance;
 }
 
 bool IsFullscreen(MaxAdFormat f) { return f == MaxAdFormat::Interstitial || f == MaxAdFormat::Rewarded; }
@@ -212,13 +211,13 @@ void MaxSdk::StartLoad(const std::string& id, MaxAdFormat format) {
     ++unit.loads;
     const MaxAdUnitSettings& s = UnitSettings(format);
     const double latency =
-        s.minLatency < s.maxLatency ? engine::Engine::Get().random().Range(s.minLatency, s.maxLatency) : s.minLatency;
+        s.minLatency < s.maxLatency ? Rng().Range(s.minLatency, s.maxLatency) : s.minLatency;
     Verbose("loading " + id);
     Post(latency, [this, id, format] {
         Unit* u = FindUnit(id, format, "load");
         if (!u || u->state != UnitState::Loading) return;
         auto& ev = CallbacksFor(format);
-        if (Roll(UnitSettings(format).fillRate)) {
+        if (Roll(Rng(), UnitSettings(format).fillRate)) {
             u->state = UnitState::Ready;
             Verbose("loaded " + id);
             ev.OnAdLoadedEvent.Invoke(id, InfoFor(id, format));
@@ -269,7 +268,7 @@ void MaxSdk::Show(const std::string& id, MaxAdFormat format, const std::string& 
     if (!unit || unit->state != UnitState::Ready) return fail(MaxErrorCode::FullscreenAdNotReady, "no ad ready");
     if (_shown) return fail(MaxErrorCode::FullscreenAdAlreadyShowing, "another ad is showing");
     unit->state = UnitState::Idle;  // an ad is shown once
-    if (Roll(_settings.displayFailRate)) return fail(MaxErrorCode::AdDisplayFailed, "the ad could not be displayed");
+    if (Roll(Rng(), _settings.displayFailRate)) return fail(MaxErrorCode::AdDisplayFailed, "the ad could not be displayed");
     const bool rewarded = format == MaxAdFormat::Rewarded;
     _shown = Shown{format,
                    id,
@@ -376,6 +375,14 @@ void MaxSdk::UpdateMRecPosition(const std::string& adUnitIdentifier, float x, fl
 float MaxSdk::GetScreenDensity() const {
     const float dpi = engine::Engine::Get().screen().dpi;
     return dpi > 0 ? dpi / 160.f : 1.f;
+}
+
+engine::Random& MaxSdk::Rng() {
+    if (!_randomSeeded) {
+        _random.InitState(engine::Engine::Get().random().Seed() ^ 0x5eedad5u);
+        _randomSeeded = true;
+    }
+    return _random;
 }
 
 engine::Rect MaxSdk::ViewRect(const Unit& unit) const {

@@ -9,6 +9,7 @@
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
+#include "engine/Random.h"
 #include "engine/Object.h"
 #include "platform/MaxAdScreen.h"
 #include "platform/MaxSdkSettings.h"
@@ -185,6 +186,9 @@ private:
     };
 
     double Now() const;
+    // The ads' own stream, seeded from the game's seed on first use: when and whether
+    // an ad loads never shifts the draws a battle takes.
+    engine::Random& Rng();
     void Post(double delay, std::function<void()> fire);
     void DeliverDue();
     void AdvanceShownAd();
@@ -219,6 +223,8 @@ private:
     std::uint64_t _nextSeq = 0;
     IMaxAdRenderer* _renderer = nullptr;
     engine::EventId _renderHook = 0;
+    engine::Random _random;
+    bool _randomSeeded = false;
 };
 
 }  // namespace platform

@@ -33,18 +33,28 @@ engine::Text* Label(GameObject* parent, const std::string& text, float size, Col
     return t;
 }
 
+// A rounded plate with its caption; `icon` (optional) sits left of the caption.
 engine::Button* MakeButton(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size, const std::string& caption,
-                           Color color, const std::string& sprite = "button") {
+                           Color color, const std::string& icon = {}) {
     GameObject* go = Ui(parent, name, {0.5f, 0.5f}, pos, size);
     auto* img = go->AddComponent<engine::Image>();
-    img->sprite = sprite;
     img->color = color;
     img->cornerRadius = 36;
     auto* b = go->AddComponent<engine::Button>();
     b->targetGraphic = img;
     b->normalColor = color;
     b->pressedColor = Color::Lerp(color, {0, 0, 0, 1}, 0.2f);
-    Label(go, caption, size.y * 0.38f);
+    GameObject* captionObj = engine::CreateUIObject(go->world(), "Caption", go);
+    const float iconSide = icon.empty() ? 0.f : size.y * 0.56f;
+    captionObj->GetComponent<engine::RectTransform>()->SetStretch(icon.empty() ? 20 : iconSide + 40, 0, 20, 0);
+    // One line that shrinks to fit: captions grow in other languages.
+    Label(captionObj, caption, size.y * 0.38f)->wrap = false;
+    if (!icon.empty()) {
+        GameObject* iconObj = Ui(go, "Icon", {0, 0.5f}, {iconSide / 2 + 30, 0}, {iconSide, iconSide});
+        auto* look = iconObj->AddComponent<engine::Image>();
+        look->sprite = icon;
+        look->raycastTarget = false;
+    }
     return b;
 }
 
@@ -59,7 +69,6 @@ GameObject* Frame(GameObject& root, Veyloft::Dialog::Dialog& dialog, const std::
     dialog._allMask.push_back(maskImage);
     GameObject* panel = Ui(canvasObj, "Panel", {0.5f, 0.5f}, {0, 40}, {880, 980});
     auto* bg = panel->AddComponent<engine::Image>();
-    bg->sprite = "dialog_panel";
     bg->color = Color::RGBA8(38, 46, 72);
     bg->cornerRadius = 60;
     GameObject* head = Ui(panel, "Title", {0.5f, 1}, {0, -110}, {760, 150});
@@ -74,11 +83,17 @@ GameObject* Frame(GameObject& root, Veyloft::Dialog::Dialog& dialog, const std::
 void BuildWin(GameObject& root) {
     auto* d = root.AddComponent<WinDialog>();
     GameObject* panel = Frame(root, *d, "VICTORY!", Color::RGBA8(255, 214, 80));
+    for (int i = -1; i <= 1; ++i) {
+        const float side = i == 0 ? 150.f : 116.f;
+        GameObject* star = Ui(panel, "Star", {0.5f, 1}, {180.f * static_cast<float>(i), i == 0 ? 10.f : -10.f}, {side, side});
+        star->AddComponent<engine::Image>()->sprite = "icon_star";
+        star->GetComponent<engine::Image>()->raycastTarget = false;
+    }
     GameObject* coinRow = Ui(panel, "Coins", {0.5f, 0.5f}, {40, 90}, {500, 150});
     GameObject* icon = Ui(coinRow, "CoinIcon", {0, 0.5f}, {-20, 0}, {130, 130});
     icon->AddComponent<engine::Image>()->sprite = "icon_coin";
     d->textCoin = Label(coinRow, "50", 110, Color::RGBA8(255, 230, 120));
-    d->btnAD = MakeButton(panel, "TripleButton", {0, -150}, {600, 170}, "x3 COINS", Color::RGBA8(230, 80, 150), "button_video");
+    d->btnAD = MakeButton(panel, "TripleButton", {0, -150}, {600, 170}, "x3 COINS", Color::RGBA8(230, 80, 150), "icon_video");
     d->btnNextLevel = MakeButton(panel, "NextButton", {0, -360}, {520, 150}, "NEXT", Color::RGBA8(70, 190, 110));
 }
 
@@ -88,7 +103,7 @@ void BuildFail(GameObject& root) {
     GameObject* hint = Ui(panel, "Hint", {0.5f, 0.5f}, {0, 110}, {760, 200});
     auto* text = Label(hint, "Watch a video to retry with a production booster", 50);
     text->wrap = true;
-    d->btnAD = MakeButton(panel, "BoosterButton", {0, -130}, {640, 170}, "RETRY + BOOST", Color::RGBA8(230, 80, 150), "button_video");
+    d->btnAD = MakeButton(panel, "BoosterButton", {0, -130}, {640, 170}, "RETRY + BOOST", Color::RGBA8(230, 80, 150), "icon_video");
     d->btnRestart = MakeButton(panel, "RetryButton", {0, -350}, {520, 150}, "RETRY", Color::RGBA8(80, 140, 230));
 }
 
