@@ -62,11 +62,12 @@ GameReadyUI* BuildReady(engine::World& w, GameObject* canvas) {
     dim->color = Color::RGBA8(10, 14, 24, 110);
     auto* ready = panel->AddComponent<GameReadyUI>();
     ready->gameReadyPanel = panel;
-    GameObject* level = Ui(w, "LevelText", panel, {0.5f, 1}, {0, -320}, {800, 140});
-    ready->levelText = Label(w, level, "LEVEL 1", 110);
-    GameObject* start = Ui(w, "StartButton", panel, {0.5f, 0}, {0, 430}, {560, 180});
+    GameObject* level = Ui(w, "LevelText", panel, {0.5f, 1}, {0, -110}, {700, 120});
+    ready->levelText = Label(w, level, "LEVEL 1", 96);
+    // Below the lowest buildings, where a thumb rests.
+    GameObject* start = Ui(w, "StartButton", panel, {0.5f, 0}, {0, 150}, {560, 170});
     ready->btnStartGame = ButtonOn(start, "", Color::RGBA8(255, 196, 46));
-    Label(w, start, "TAP TO START", 64, Color::RGBA8(70, 40, 0));
+    Label(w, start, "TAP TO START", 64);
     GameObject* settings = Ui(w, "SettingButton", panel, {1, 1}, {-110, -110}, {140, 140});
     ready->btnSetting = ButtonOn(settings, "icon_settings", Color::RGBA8(80, 96, 130));
     return ready;
