@@ -142,6 +142,20 @@ Vec2 MeasureText(const std::string& text, float fontSize, bool bold, const std::
     return {static_cast<float>(longest) * fontSize * (bold ? 0.6f : 0.55f), static_cast<float>(lines) * fontSize * 1.2f};
 }
 
+namespace {
+SpriteAspectSource& AspectSource() {
+    static SpriteAspectSource source;
+    return source;
+}
+}  // namespace
+
+void SetSpriteAspectSource(SpriteAspectSource source) { AspectSource() = std::move(source); }
+
+float SpriteAspect(const std::string& sprite) {
+    const float a = AspectSource() ? AspectSource()(sprite) : 1.f;
+    return a > 0 ? a : 1.f;
+}
+
 Vec2 Text::PreferredSize() const { return MeasureText(text, fontSize, bold, font); }
 
 GameObject* CreateUIObject(World& world, const std::string& name, GameObject* parent, bool active) {

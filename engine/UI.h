@@ -118,6 +118,12 @@ using TextMeasurer = std::function<Vec2(const std::string& text, float fontSize,
 void SetTextMeasurer(TextMeasurer measurer);
 Vec2 MeasureText(const std::string& text, float fontSize, bool bold = false, const std::string& font = {});
 
+// Width over height of a sprite as the art draws it; the game supplies the art's own
+// shapes, the default is square.
+using SpriteAspectSource = std::function<float(const std::string& sprite)>;
+void SetSpriteAspectSource(SpriteAspectSource source);
+float SpriteAspect(const std::string& sprite);
+
 // Makes a UI element: a game object with a RectTransform under `parent`.
 GameObject* CreateUIObject(World& world, const std::string& name, GameObject* parent, bool active = true);
 

@@ -1,8 +1,11 @@
 #include "features/GoodsConfig.h"
 
 #include "app/App.h"
+#include "engine/UI.h"
 #include "features/PropSystem.h"
+#include "framework/EngineExtension.h"
 #include "framework/Log.h"
+#include "framework/StringFormat.h"
 
 const char* GoodIDName(int id) {
     switch (static_cast<GoodIDs>(id)) {
@@ -52,4 +55,16 @@ int GoodsExtension::GetGoodsNum(const GoodsData* origin) {
         }
     }
     return -1;
+}
+
+void GoodsRewardEntry::SetData(const RewardData* data) {
+    if (!data) return;
+    _nowRewardData = *data;
+    const GoodsData* goods = GoodsConfig::Instance().GetConfigByID(data->GoodsID);
+    if (!goods) return;
+    if (_iconImage) {
+        _iconImage->sprite = goods->Icon;
+        ImageExtension::SetNativeProportion(*_iconImage, false);
+    }
+    if (_textCoinNum) _textCoinNum->text = StringFormat("{0}", data->Count);
 }

@@ -1,8 +1,15 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/Component.h"
 #include "framework/ScriptableConfigGroup.h"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
 
 enum class GoodType : int { Coin = 0, Prop = 1 };
 constexpr bool IsDefinedValue(GoodType, int v) { return v == 0 || v == 1; }
@@ -65,4 +72,18 @@ class GoodsExtension {
 public:
     // Coins for the coin record, the stock for a prop, -1 for any other kind.
     static int GetGoodsNum(const GoodsData* origin);
+};
+
+// Shows one reward inside a dialog: the goods item's icon and the count.
+class GoodsRewardEntry : public engine::Component {
+public:
+    engine::Text* _textCoinNum = nullptr;
+    engine::Image* _iconImage = nullptr;
+
+    const std::optional<RewardData>& NowRewardData() const { return _nowRewardData; }
+    // No data keeps what is shown; an id missing from the catalogue keeps icon and count.
+    void SetData(const RewardData* data);
+
+private:
+    std::optional<RewardData> _nowRewardData;
 };

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/Engine.h"
+#include "engine/UI.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
 #include "framework/Log.h"
@@ -136,4 +137,15 @@ void EngineExtension::GetChildRecursionByName(const engine::GameObject* parent, 
 
 void EngineExtension::DebugChildRecursion(const engine::GameObject* object) {
     if (!engine::IsNull(object)) DebugRecursive(*object);
+}
+
+void ImageExtension::SetNativeProportion(engine::Image& image, bool fixedWidth) {
+    engine::RectTransform* rt = image.rect();
+    if (!rt || image.sprite.empty()) return;
+    const float aspect = engine::SpriteAspect(image.sprite);
+    if (fixedWidth) {
+        rt->sizeDelta.y = rt->sizeDelta.x / aspect;
+    } else {
+        rt->sizeDelta.x = rt->sizeDelta.y * aspect;
+    }
 }

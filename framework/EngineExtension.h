@@ -57,3 +57,14 @@ public:
         return object->AddComponent<T>();
     }
 };
+
+namespace engine {
+class Image;
+}
+
+class ImageExtension {
+public:
+    // Gives the image its sprite's proportions, keeping the width (`fixedWidth`) or
+    // the height.
+    static void SetNativeProportion(engine::Image& image, bool fixedWidth);
+};

@@ -7,6 +7,7 @@
 #include "engine/Path.h"
 #include "engine/Renderer.h"
 #include "platform/PngFile.h"
+#include "scenes/BattleArt.h"
 
 ScreenshotPlan::ScreenshotPlan(std::vector<ScreenshotRequest> requests) {
     for (auto& r : requests) _shots.push_back({std::move(r), false});
@@ -43,9 +44,8 @@ namespace {
 
 // Width:height of the sprites that are not square.
 engine::Vec2 SheetShape(const std::string& name) {
-    if (name.starts_with("barrier_wood")) return {0.9f, 0.4f};
-    if (name == "battlefield") return {0.75f, 1.f};
-    return {1, 1};
+    const float aspect = BattleArt::Aspect(name);
+    return aspect >= 1 ? engine::Vec2{1, 1 / aspect} : engine::Vec2{aspect, 1};
 }
 
 void Label(engine::PaintCanvas& sheet, engine::TextRasterizer* text, const std::string& label, float cx, float cy) {

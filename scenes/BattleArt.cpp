@@ -1264,6 +1264,12 @@ bool BattleArt::PaintMaterial(std::string_view name, PaintCanvas& tile) const {
     return true;
 }
 
+float BattleArt::Aspect(std::string_view sprite) {
+    if (sprite.starts_with("barrier_wood")) return 0.9f / 0.4f;
+    if (sprite == "battlefield") return 0.75f;
+    return 1.f;
+}
+
 std::vector<std::string> BattleArt::SpriteNames() {
     std::vector<std::string> names;
     for (const char* kind : {"camp", "tank", "tower"}) {

@@ -18,5 +18,7 @@ public:
 
     // Every sprite name the art knows, and every material (for the art sheet and tests).
     static std::vector<std::string> SpriteNames();
+    // Width over height the art is drawn for (most sprites are square).
+    static float Aspect(std::string_view sprite);
     static std::vector<std::string> MaterialNames();
 };

@@ -22,6 +22,7 @@
 #include "framework/LocalizationExtention.h"
 #include "framework/PoolManager.h"
 #include "scenes/ActorTemplates.h"
+#include "scenes/BattleArt.h"
 #include "services/ADHost.h"
 #include "services/GameADHost.h"
 #include "scenes/BattleHud.h"
@@ -164,6 +165,7 @@ void RegisterGameContent(engine::World& world) {
     // Tagged texts may sit on the UI's labels.
     LocalizationExtention::AddLabelKind<engine::Text>([](engine::Text& t, const std::string& s) { t.text = s; });
     ADHost::Install(std::make_unique<GameADHost>());
+    engine::SetSpriteAspectSource([](const std::string& sprite) { return BattleArt::Aspect(sprite); });
     RegisterBattleTasks();
     RegisterActorTemplates(world);
     RegisterDialogTemplates(world);

@@ -73,4 +73,37 @@ TEST_F(PropEntryTest, PressTakesStockThenCoinsThenAVideo) {
     EXPECT_EQ(asked, 2);
 }
 
+// A goods catalogue without the freeze: its button stays locked and does nothing,
+// the other props work.
+class MissingPropTest : public BattleTest {
+protected:
+    void SetUp() override {
+        tw.engine().resources().SetOverride("GoodsConfig", R"({"_configs": [
+            {"IntID": 1, "Name": "Coin", "Type": 0, "Icon": "icon_coin"},
+            {"IntID": 101, "Name": "Bomb", "UnlockLevel": 3, "Type": 1, "Price": 50, "Icon": "icon_prop_bomb"},
+            {"IntID": 102, "Name": "Intensify", "UnlockLevel": 5, "Type": 1, "Price": 40, "Icon": "icon_prop_intensify"}]})");
+        BattleTest::SetUp();
+        Play({{1, Camp, ActorGroupType::Player, 20, 0, -2}, {2, Camp, ActorGroupType::AI_A, 30, 0, 2}}, 9);
+    }
+    PropEntry* Entry(int id) {
+        for (auto* e : GameManager::Instance()->gameUIManager->gameUI->propPanel->Children()) {
+            if (auto* entry = e->GetComponent<PropEntry>(); entry && entry->propID == id) return entry;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(MissingPropTest, ItsButtonShowsLockedAndDoesNothing) {
+    PropEntry* freeze = Entry(103);
+    ASSERT_NE(freeze, nullptr);
+    EXPECT_TRUE(tw.Logged(engine::LogType::Error, "Prop 103 is missing"));
+    EXPECT_TRUE(freeze->lockObj->activeSelf());
+    freeze->propBtn->Press();
+    EXPECT_FALSE(App::Instance().GetSystem<PropSystem>().CheckPropWorking(103));
+    PropEntry* booster = Entry(102);
+    EXPECT_FALSE(booster->lockObj->activeSelf());
+    booster->propBtn->Press();
+    EXPECT_TRUE(App::Instance().GetSystem<PropSystem>().CheckPropWorking(102)) << "the rest of the game works";
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "battle/ActorConfig.h"
 #include "battle/GameEffectManager.h"
 #include "engine/GameObject.h"
+#include "engine/UI.h"
 #include "features/GoodsConfig.h"
 
 namespace {
@@ -99,6 +100,26 @@ TEST_F(PropSystemTest, FreezeStopsOtherBuildingsForFiveSecondsUnlessTheirStateCh
     EXPECT_EQ(Actor(2)->NowActorState(), ActorState::Playing);
     EXPECT_EQ(Actor(3)->NowActorState(), ActorState::Pause);
     EXPECT_FALSE(Actor(3)->frozenEffect->gameObject().activeSelf()) << "the frost goes in any case";
+}
+
+TEST_F(PropSystemTest, RewardEntryShowsTheGoodsIconAndCount) {
+    engine::GameObject* go = engine::CreateUIObject(tw.world(), "Reward", nullptr);
+    auto* entry = go->AddComponent<GoodsRewardEntry>();
+    engine::GameObject* icon = engine::CreateUIObject(tw.world(), "Icon", go);
+    icon->GetComponent<engine::RectTransform>()->sizeDelta = {300, 120};
+    entry->_iconImage = icon->AddComponent<engine::Image>();
+    entry->_textCoinNum = engine::CreateUIObject(tw.world(), "Count", go)->AddComponent<engine::Text>();
+    const RewardData coins{1, 30};
+    entry->SetData(&coins);
+    EXPECT_EQ(entry->_iconImage->sprite, "icon_coin");
+    EXPECT_EQ(entry->_textCoinNum->text, "30");
+    EXPECT_EQ(icon->GetComponent<engine::RectTransform>()->sizeDelta, (engine::Vec2{120, 120})) << "square art, same height";
+    entry->SetData(nullptr);
+    EXPECT_EQ(entry->NowRewardData()->Count, 30) << "no data keeps the display";
+    const RewardData unknown{4242, 7};
+    entry->SetData(&unknown);
+    EXPECT_EQ(entry->NowRewardData()->GoodsID, 4242);
+    EXPECT_EQ(entry->_textCoinNum->text, "30") << "an id outside the catalogue keeps icon and count";
 }
 
 }  // namespace
