@@ -1,4 +1,3 @@
-#include "engine/GameObject.h"
 #include "battle/GameManager.h"
 
 #include "app/App.h"
@@ -6,7 +5,9 @@
 #include "battle/LevelLoader.h"
 #include "battle/LevelSystem.h"
 #include "battle/LineController.h"
+#include "engine/GameObject.h"
 #include "screens/GameUIManager.h"
+#include "services/ADMudule.h"
 #include "services/StaticModule.h"
 
 void GameManager::GameReady() {
@@ -22,13 +23,14 @@ void GameManager::GameReady() {
 
 void GameManager::StartGame() {
     StaticModule::BeginStage(App::Instance().GetSystem<LevelSystem>().LevelID().Value());
-    // The music and the banner join here with audio and ads.
+    // The music joins here with the audio.
     _nowGameState = GameState::Play;
     if (gameUIManager) {
         gameUIManager->RefreshGameReadyUI(false);
         gameUIManager->RefreshGameUI(true);
     }
     App::Instance().GetSystem<ActorSystem>().AllActorStartGame();
+    ADMudule::ShowBanner();
 }
 
 void GameManager::LoadLevel(int levelID) {

@@ -37,9 +37,10 @@ void AdOverlay::DrawOverlay(engine::SceneRenderer& renderer, engine::RenderBacke
 
 void AdOverlay::DrawView(const MaxAdScreen::View& view, engine::SceneRenderer& r, engine::RenderBackend& b) {
     const Rect area = Scaled(view.area, _scale);
-    const Color ground = view.background.a > 0 ? view.background : Color::RGBA8(40, 44, 52);
-    r.FillRoundedRect(b, area, 0, Color::RGBA8(230, 232, 236));
-    r.FillRoundedRect(b, {area.x + 2, area.y + 2, area.width - 4, area.height - 4}, 0, ground);
+    // A transparent background shows the creative alone: a dark strip stands in for it.
+    const Color ground = view.background.a > 0 ? view.background : Color::RGBA8(12, 14, 20, 170);
+    r.FillRoundedRect(b, area, 0, ground);
+    r.FillRoundedRect(b, {area.x, area.y, area.width, 1.5f}, 0, Color::RGBA8(230, 232, 236, 160));
     const bool banner = view.format == MaxAdFormat::Banner;
     const float line = std::min(area.height * (banner ? 0.42f : 0.12f), 28.f);
     r.DrawLabel(b, banner ? "Banner ad (simulated)" : "MREC ad (simulated)", area.Center(), line, {1, 1, 1, 0.9f});

@@ -164,8 +164,8 @@ GameUI* BuildBattle(engine::World& w, GameObject* canvas) {
     GameObject* restart = Ui(w, "RestartButton", panel, {1, 1}, {-70, -64}, {100, 100});
     ui->btnRestart = ButtonOn(restart, "icon_restart", Color::RGBA8(80, 96, 130));
     BuildStrengthBar(w, panel);
-    // Along the bottom edge, below the lowest buildings of every level.
-    GameObject* props = Ui(w, "PropPanel", panel, {0.5f, 0}, {0, 105}, {640, 170});
+    // Below the lowest buildings of every level, above the banner advert's strip.
+    GameObject* props = Ui(w, "PropPanel", panel, {0.5f, 0}, {0, 185}, {640, 170});
     BuildPropButton(w, props, 101, -200, "icon_prop_bomb");
     BuildPropButton(w, props, 102, 0, "icon_prop_intensify");
     BuildPropButton(w, props, 103, 200, "icon_prop_frozen");

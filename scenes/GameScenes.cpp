@@ -75,9 +75,9 @@ void BuildGameScene(engine::World& world) {
     auto* camera = cam->AddComponent<engine::Camera>();
     auto* fit = cam->AddComponent<GameCameraController>();
     fit->gameCamera = camera;
-    // A little wider than the default so the top row and the prop panel sit clear of
-    // every level's buildings on a 9:16 screen.
-    fit->basicSize = 6.0f;
+    // Wider than the default so the top row, the prop panel and the banner below it
+    // sit clear of every level's buildings on a 9:16 screen.
+    fit->basicSize = 6.3f;
     auto* shake = cam->AddComponent<CameraShake>();
     shake->cameraTran = cam;
     cam->SetActive(true);

@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
 #include "framework/StringFormat.h"
+#include "services/AdCalls.h"
 
 std::string LevelLabel() { return StringFormat("LEVEL {0}", App::Instance().GetSystem<LevelSystem>().LevelID().Value()); }
 
@@ -54,7 +55,7 @@ void GameUI::OnEnable() {
     _level = WatchLevel(levelText);
     if (btnRestart) _restart = btnRestart->onClick.Add([] {
         if (GameManager::IsInited()) GameManager::Instance()->GameReady();
-        // The "Restart" interstitial joins here with the ad module.
+        AdCalls::ShowInterstitial("Restart");
     });
     Show(propPanel, App::Instance().GetSystem<LevelSystem>().LevelID().Value() > 2);
 }
