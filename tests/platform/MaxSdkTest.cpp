@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "TestWorld.h"
+#include "engine/OffscreenBackend.h"
+#include "engine/Renderer.h"
+#include "platform/AdOverlay.h"
 
 namespace {
 
@@ -261,6 +264,40 @@ TEST(MaxSdkSettingsTest, BadFieldsKeepTheirDefaultsAndNameTheFile) {
     w.engine().resources().SetOverride("MaxSdkSettings", "{ not json");
     EXPECT_FLOAT_EQ(platform::MaxSdkSettings::Load().interstitial.fillRate, defaults.interstitial.fillRate);
     EXPECT_TRUE(w.Logged(engine::LogType::Error, "MaxSdkSettings.json:1:"));
+}
+
+// The overlay draws what the SDK shows: the cover over the game and, once the ad may
+// be closed, its close button where the SDK takes the press.
+TEST_F(MaxSdkTest, OverlayCoversTheGameAndShowsTheCloseButtonWhenClosable) {
+    w.engine().screen() = {200, 400, 160};
+    engine::SceneRenderer scene(nullptr, nullptr, w.log());
+    platform::AdOverlay overlay(sdk, scene);
+    engine::OffscreenBackend backend;
+    engine::FrameSetup setup;
+    setup.targetWidth = 200;
+    setup.targetHeight = 400;
+    setup.view = {0, 0, 200, 400};
+    setup.background = {0, 0.6f, 0, 1};  // the game's green
+    auto draw = [&] {
+        w.Step();  // the SDK hands the overlay this frame's screen
+        scene.Render(w.world(), nullptr, backend, setup);
+    };
+    LoadBoth();
+    draw();
+    EXPECT_GT(backend.Target().ColorAt(100, 200).g, 0.5f) << "nothing shown: the game shows";
+    sdk.ShowRewardedAd(kReward, "test");
+    w.RunFor(1);
+    draw();
+    EXPECT_LT(backend.Target().ColorAt(5, 395).g, 0.2f) << "the cover hides the game";
+    const engine::Rect close = sdk.Screen().fullscreen->closeButton;
+    EXPECT_LT(backend.Target().ColorAt(static_cast<int>(close.Center().x), static_cast<int>(close.Center().y)).r, 0.5f)
+        << "no close button yet";
+    w.RunFor(2.5);
+    draw();
+    EXPECT_GT(backend.Target().ColorAt(static_cast<int>(close.x + 3), static_cast<int>(close.Center().y)).r, 0.8f);
+    EXPECT_TRUE(sdk.HandlePointerDown(close.Center()));
+    draw();
+    EXPECT_GT(backend.Target().ColorAt(100, 200).g, 0.5f) << "closed: the game shows again";
 }
 
 }  // namespace
