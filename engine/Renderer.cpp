@@ -253,7 +253,7 @@ BitmapPtr SceneRenderer::MaterialTile(const std::string& name, int length, int w
 
 BitmapPtr SceneRenderer::TextImage(const std::vector<TextRun>& runs, int lineHeight, bool bold) {
     if (!_text || runs.empty()) return nullptr;
-    _key.assign("t|").append(bold ? "b" : "r").append(std::to_string(lineHeight));
+    _key.assign("t|").append(std::to_string(_text->FaceKey())).append(bold ? "b" : "r").append(std::to_string(lineHeight));
     for (const TextRun& r : runs) {
         char col[48];
         std::snprintf(col, sizeof col, "|%.3f,%.3f,%.3f,%.3f|", static_cast<double>(r.color.r),

@@ -130,6 +130,8 @@ public:
     // Width in pixels of one line of plain text as Render would draw it (for wrapping).
     // The default guesses from the number of characters.
     virtual float MeasureWidth(std::string_view text, int lineHeight, bool bold);
+    // Changes whenever the face in use changes, so kept pictures of texts are redrawn.
+    virtual std::uint64_t FaceKey() const { return 0; }
 };
 
 // Draws the world's enabled renderers through a camera: sprites, texts, lines,

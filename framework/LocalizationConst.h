@@ -54,14 +54,23 @@ public:
     static constexpr const char* SOUND = "sound";
     static constexpr const char* VIBRATION = "vibration";
     static constexpr const char* FOLLOW_US = "follow_us";
+    // The battle screens' own captions.
+    static constexpr const char* TAP_TO_START = "tap_to_start";
+    static constexpr const char* VICTORY = "victory";
+    static constexpr const char* DEFEAT = "defeat";
+    static constexpr const char* TRIPLE_COINS = "triple_coins";
+    static constexpr const char* RETRY = "retry";
+    static constexpr const char* RETRY_BOOST = "retry_boost";
+    static constexpr const char* FAIL_HINT = "fail_hint";
+    static constexpr const char* NO = "no";
 
     // Every tag above: each shipped table carries all of them.
-    static constexpr std::array<const char*, 48> AllTags = {
+    static constexpr std::array<const char*, 56> AllTags = {
         LEVEL, UPPER_LEVEL, OPEN, CLAIM, OK, LANGUAGE, PLAY, FREE, PAUSE, RESTART, CONTINUE, NEXT,
         BUY, START, RATE_TITLE, RATE_CONTENT, SETTING, EMAIL_TOUS, YES_NO_LOSE_DATA, GOT_IT,
         NETWORK_ERROR, LOADING, VIDEO_NOT_READY, TIMEOUT, SECONDS, LOAD_TITLE, LOAD_BONUS, FULL,
         GOLD, HAVE_NOT_COIN, PRIVACY, GUIDE_DES_1, GUIDE_DES_2, GUIDE_DES_3, GUIDE_DES_4,
         GUIDE_DES_5, GUIDE_DES_6, PROP_DES_BOMB, PROP_DES_FROZEN, PROP_DES_INTENSIFY,
         CONGRATULATION_TITLE, RATING_TITLE, RATING_CONTENT, NOTICE, MUSIC, SOUND, VIBRATION,
-        FOLLOW_US};
+        FOLLOW_US, TAP_TO_START, VICTORY, DEFEAT, TRIPLE_COINS, RETRY, RETRY_BOOST, FAIL_HINT, NO};
 };

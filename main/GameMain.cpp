@@ -17,20 +17,24 @@
 #include "engine/MainLoop.h"
 #include "engine/OffscreenBackend.h"
 #include "engine/Renderer.h"
-#include "platform/AdOverlay.h"
-#include "platform/MaxSdk.h"
+#include "framework/LocalizationEvent.h"
+#include "framework/LocalizationManager.h"
+#include "framework/Log.h"
 #include "framework/StaticReset.h"
+#include "framework/StringFormat.h"
 #include "main/GameOptions.h"
 #include "main/PlaySession.h"
 #include "main/Screenshots.h"
+#include "platform/AdOverlay.h"
 #include "platform/AudioDevice.h"
+#include "platform/EventLogFile.h"
 #include "platform/GameWindow.h"
 #include "platform/Letterbox.h"
+#include "platform/MaxSdk.h"
 #include "platform/PngFile.h"
 #include "platform/TtfText.h"
 #include "platform/WindowDriver.h"
 #include "scenes/BattleArt.h"
-#include "platform/EventLogFile.h"
 #include "scenes/GameScenes.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +114,30 @@ void OpenSettings(engine::Engine& eng, const fs::path& dataFolder, bool reset) {
     }
 }
 
+// Switches to --language if given, and keeps the text face that of the current
+// language (Chinese and Japanese name a CJK font, used when it is installed).
+class LanguageFace {
+public:
+    LanguageFace(const GameOptions& opt, platform::TtfTextRasterizer* text) : _text(text) {
+        if (!opt.language.empty()) LocalizationManager::Instance().SetLanguage(opt.language);
+        Apply();
+        _sub = LocalizationEvent::OnLanguageChangedEvent.Add([this](const std::string&) { Apply(); });
+    }
+    ~LanguageFace() { LocalizationEvent::OnLanguageChangedEvent.Remove(_sub); }
+    LanguageFace(const LanguageFace&) = delete;
+    LanguageFace& operator=(const LanguageFace&) = delete;
+
+private:
+    void Apply() {
+        if (!_text) return;
+        const std::string& face = LocalizationManager::Instance().Model().CurrentFontName();
+        if (!_text->UseFace(face) && !face.empty())
+            Tessel::Log::Warning(StringFormat("Font {0} of this language is not installed; the default font is used", face));
+    }
+    platform::TtfTextRasterizer* _text;
+    engine::EventId _sub = 0;
+};
+
 // The font for labels: --font, else the stored choice, else DejaVu Sans. Null after
 // printing why when there is none; a --font that works is remembered.
 std::unique_ptr<platform::TtfTextRasterizer> OpenFont(engine::Engine& eng, const GameOptions& opt) {
@@ -174,6 +202,7 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
         } else {
             double lastTime = 0;
             std::unique_ptr<platform::AdOverlay> ads;
+            LanguageFace face(opt, text.get());
             if (!shots.Empty()) {
                 ads = std::make_unique<platform::AdOverlay>(platform::MaxSdk::Instance(), scene);
                 runner.afterFrame = [&](double battleTime) {
@@ -279,6 +308,7 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
             }
         };
         platform::AdOverlay ads(platform::MaxSdk::Instance(), scene);
+        LanguageFace face(opt, text.get());
         // A shown ad takes the presses on it (all of them for a full-screen one).
         driver.takePress = [](engine::Vec2 pixel) { return platform::MaxSdk::Instance().HandlePointerDown(pixel); };
         if (!session.Start(error)) {
@@ -331,6 +361,7 @@ int GameMain(int argc, char** argv) {
     cli.add_flag("--fullscreen", opt.fullscreen, "Start in full screen (F11 switches)");
     cli.add_flag("--nosound", opt.noSound, "Do not open the audio device");
     cli.add_option("--font", opt.font, "Font file for the labels (default DejaVu Sans); remembered for later runs");
+    cli.add_option("--language", opt.language, "Language of the texts: en, de, fr, es, zh or jp; remembered");
     std::vector<std::string> shotArgs;
     cli.add_option("--screenshot-at", shotArgs, "Save the frame at battle time T seconds as a PNG (repeatable)")
         ->type_name("T FILE")

@@ -24,6 +24,7 @@ struct GameOptions {
     bool fullscreen = false;
     bool noSound = false;
     std::string font;  // empty: the stored choice, else DejaVu Sans
+    std::string language;  // --language: a language code to switch to (remembered)
     std::vector<ScreenshotRequest> screenshots;
     std::string artSheet;
 };

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -114,8 +116,11 @@ std::unique_ptr<TtfTextRasterizer> TtfTextRasterizer::Open(const fs::path& file,
     // DejaVu and most families keep their bold face beside the regular one.
     fs::path bold;
     const std::string stem = file.stem().string();
-    for (const char* suffix : {"-Bold", "Bold", "-bold"}) {
-        fs::path candidate = file.parent_path() / (stem + suffix + file.extension().string());
+    std::vector<std::string> names;
+    for (const char* suffix : {"-Bold", "Bold", "-bold"}) names.push_back(stem + suffix);
+    if (stem.ends_with("-Regular")) names.push_back(stem.substr(0, stem.size() - 8) + "-Bold");  // Noto's naming
+    for (const std::string& n : names) {
+        fs::path candidate = file.parent_path() / (n + file.extension().string());
         if (IsFile(candidate)) {
             bold = candidate;
             break;
@@ -125,13 +130,55 @@ std::unique_ptr<TtfTextRasterizer> TtfTextRasterizer::Open(const fs::path& file,
 }
 
 TtfTextRasterizer::TtfTextRasterizer(fs::path regular, fs::path boldFile, float heightPerPoint)
-    : _regular(std::move(regular)), _bold(std::move(boldFile)), _heightPerPoint(heightPerPoint) {}
+    : _regular(regular), _bold(boldFile), _heightPerPoint(heightPerPoint), _defaultRegular(std::move(regular)),
+      _defaultBold(std::move(boldFile)), _defaultHeightPerPoint(heightPerPoint) {}
 
 TtfTextRasterizer::~TtfTextRasterizer() {
     for (auto& [key, font] : _fonts) {
         if (font) TTF_CloseFont(font);
     }
     _fonts.clear();
+}
+
+void TtfTextRasterizer::SetFiles(fs::path regular, fs::path boldFile, float heightPerPoint) {
+    for (auto& [key, font] : _fonts) {
+        if (font) TTF_CloseFont(font);
+    }
+    _fonts.clear();
+    _regular = std::move(regular);
+    _bold = std::move(boldFile);
+    _heightPerPoint = heightPerPoint;
+    ++_faceKey;
+}
+
+bool TtfTextRasterizer::UseFace(const std::string& name, const FontSearch& search) {
+    if (name == _faceName) return _regular != _defaultRegular || name.empty();
+    _faceName = name;
+    fs::path found;
+    if (!name.empty()) {
+        for (const fs::path& folder : search.folders) {
+            std::error_code ec;
+            for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+                 !ec && it != end; it.increment(ec)) {
+                const fs::path& p = it->path();
+                const std::string ext = p.extension().string();
+                if (p.stem() == name && (ext == ".ttf" || ext == ".otf" || ext == ".ttc") && IsFile(p)) {
+                    found = p;
+                    break;
+                }
+            }
+            if (!found.empty()) break;
+        }
+    }
+    if (found.empty() || found == _defaultRegular) {
+        if (_regular != _defaultRegular) SetFiles(_defaultRegular, _defaultBold, _defaultHeightPerPoint);
+        return name.empty() || found == _defaultRegular;
+    }
+    std::string error;
+    auto probe = Open(found, error);
+    if (!probe) return false;
+    SetFiles(probe->_regular, probe->_bold, probe->_heightPerPoint);
+    return true;
 }
 
 TTF_Font* TtfTextRasterizer::Font(int points, bool bold, int outline) {

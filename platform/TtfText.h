@@ -13,10 +13,12 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace platform {
 
-// Where to look for the default font, and whether fontconfig may be asked.
+// Where to look for the default font, and whether fontconfig may be asked; the
+// folders searched for fonts a language names.
 struct FontSearch {
     std::vector<std::filesystem::path> candidates{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
     bool askFontconfig = true;
+    std::vector<std::filesystem::path> folders{"/usr/share/fonts", "/usr/local/share/fonts"};
 };
 
 // The Debian package that brings the default font; named in every message about it.
@@ -41,15 +43,27 @@ public:
 
     engine::BitmapPtr Render(const std::vector<engine::TextRun>& runs, int lineHeight, bool bold) override;
     float MeasureWidth(std::string_view text, int lineHeight, bool bold) override;
+    std::uint64_t FaceKey() const override { return _faceKey; }
     const std::filesystem::path& File() const { return _regular; }
+
+    // Draws with the installed font whose file is named `name` (no extension, e.g.
+    // "NotoSansCJK-Regular"), as a language asks; empty or not installed keeps the
+    // default face. True when that face is in use.
+    bool UseFace(const std::string& name, const FontSearch& search = {});
 
 private:
     TtfTextRasterizer(std::filesystem::path regular, std::filesystem::path boldFile, float heightPerPoint);
     // outline 0: the glyphs; >0: their outline of that many pixels.
     TTF_Font* Font(int points, bool bold, int outline);
 
+    void SetFiles(std::filesystem::path regular, std::filesystem::path boldFile, float heightPerPoint);
+
     std::filesystem::path _regular, _bold;  // _bold empty: the regular face made bold
     float _heightPerPoint;
+    std::filesystem::path _defaultRegular, _defaultBold;
+    float _defaultHeightPerPoint;
+    std::string _faceName;
+    std::uint64_t _faceKey = 0;
     std::map<std::tuple<int, bool, int>, TTF_Font*> _fonts;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/UIControls.h"
 #include "engine/World.h"
 #include "features/PropEntry.h"
+#include "framework/LocalizedText.h"
 #include "screens/GameUIManager.h"
 
 namespace {
@@ -67,7 +68,7 @@ GameReadyUI* BuildReady(engine::World& w, GameObject* canvas) {
     // Below the lowest buildings, where a thumb rests.
     GameObject* start = Ui(w, "StartButton", panel, {0.5f, 0}, {0, 150}, {560, 170});
     ready->btnStartGame = ButtonOn(start, "", Color::RGBA8(255, 196, 46));
-    Label(w, start, "TAP TO START", 64);
+    Label(w, start, "Tap to start", 64)->gameObject().AddComponent<LocalizedText>("tap_to_start");
     GameObject* settings = Ui(w, "SettingButton", panel, {1, 1}, {-110, -110}, {140, 140});
     ready->btnSetting = ButtonOn(settings, "icon_settings", Color::RGBA8(80, 96, 130));
     return ready;

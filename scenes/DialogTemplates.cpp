@@ -6,6 +6,7 @@
 #include "engine/UIControls.h"
 #include "engine/World.h"
 #include "framework/Dialog.h"
+#include "framework/LocalizedText.h"
 #include "screens/ADLoadingDialog.h"
 #include "screens/ResultDialogs.h"
 #include "services/ADHost.h"
@@ -34,8 +35,13 @@ engine::Text* Label(GameObject* parent, const std::string& text, float size, Col
 }
 
 // A rounded plate with its caption; `icon` (optional) sits left of the caption.
+engine::Text* Tagged(engine::Text* text, const std::string& tag) {
+    text->gameObject().AddComponent<LocalizedText>(tag);
+    return text;
+}
+
 engine::Button* MakeButton(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size, const std::string& caption,
-                           Color color, const std::string& icon = {}) {
+                           Color color, const std::string& icon = {}, const std::string& tag = {}) {
     GameObject* go = Ui(parent, name, {0.5f, 0.5f}, pos, size);
     auto* img = go->AddComponent<engine::Image>();
     img->color = color;
@@ -48,7 +54,9 @@ engine::Button* MakeButton(GameObject* parent, const std::string& name, Vec2 pos
     const float iconSide = icon.empty() ? 0.f : size.y * 0.56f;
     captionObj->GetComponent<engine::RectTransform>()->SetStretch(icon.empty() ? 20 : iconSide + 40, 0, 20, 0);
     // One line that shrinks to fit: captions grow in other languages.
-    Label(captionObj, caption, size.y * 0.38f)->wrap = false;
+    engine::Text* text = Label(captionObj, caption, size.y * 0.38f);
+    text->wrap = false;
+    if (!tag.empty()) Tagged(text, tag);
     if (!icon.empty()) {
         GameObject* iconObj = Ui(go, "Icon", {0, 0.5f}, {iconSide / 2 + 30, 0}, {iconSide, iconSide});
         auto* look = iconObj->AddComponent<engine::Image>();
@@ -59,7 +67,8 @@ engine::Button* MakeButton(GameObject* parent, const std::string& name, Vec2 pos
 }
 
 // The common frame: a canvas, a dimming mask over everything, a panel with a title.
-GameObject* Frame(GameObject& root, Veyloft::Dialog::Dialog& dialog, const std::string& title, Color titleColor) {
+GameObject* Frame(GameObject& root, Veyloft::Dialog::Dialog& dialog, const std::string& title, Color titleColor,
+                  const std::string& titleTag = {}) {
     GameObject* canvasObj = engine::CreateUIObject(root.world(), "Canvas", &root);
     canvasObj->AddComponent<engine::Canvas>();
     GameObject* mask = engine::CreateUIObject(root.world(), "Mask", canvasObj);
@@ -72,7 +81,9 @@ GameObject* Frame(GameObject& root, Veyloft::Dialog::Dialog& dialog, const std::
     bg->color = Color::RGBA8(38, 46, 72);
     bg->cornerRadius = 60;
     GameObject* head = Ui(panel, "Title", {0.5f, 1}, {0, -110}, {760, 150});
-    Label(head, title, 104, titleColor);
+    engine::Text* titleText = Label(head, title, 104, titleColor);
+    titleText->wrap = false;
+    if (!titleTag.empty()) Tagged(titleText, titleTag);
     auto* anim = root.AddComponent<Veyloft::Dialog::DialogAnimator>();
     anim->panel = panel->GetComponent<engine::RectTransform>();
     dialog._animator = anim;
@@ -82,7 +93,7 @@ GameObject* Frame(GameObject& root, Veyloft::Dialog::Dialog& dialog, const std::
 
 void BuildWin(GameObject& root) {
     auto* d = root.AddComponent<WinDialog>();
-    GameObject* panel = Frame(root, *d, "VICTORY!", Color::RGBA8(255, 214, 80));
+    GameObject* panel = Frame(root, *d, "Victory!", Color::RGBA8(255, 214, 80), "victory");
     for (int i = -1; i <= 1; ++i) {
         const float side = i == 0 ? 150.f : 116.f;
         GameObject* star = Ui(panel, "Star", {0.5f, 1}, {180.f * static_cast<float>(i), i == 0 ? 10.f : -10.f}, {side, side});
@@ -93,18 +104,19 @@ void BuildWin(GameObject& root) {
     GameObject* icon = Ui(coinRow, "CoinIcon", {0, 0.5f}, {-20, 0}, {130, 130});
     icon->AddComponent<engine::Image>()->sprite = "icon_coin";
     d->textCoin = Label(coinRow, "50", 110, Color::RGBA8(255, 230, 120));
-    d->btnAD = MakeButton(panel, "TripleButton", {0, -150}, {600, 170}, "x3 COINS", Color::RGBA8(230, 80, 150), "icon_video");
-    d->btnNextLevel = MakeButton(panel, "NextButton", {0, -360}, {520, 150}, "NEXT", Color::RGBA8(70, 190, 110));
+    d->btnAD = MakeButton(panel, "TripleButton", {0, -150}, {600, 170}, "x3 Coins", Color::RGBA8(230, 80, 150), "icon_video", "triple_coins");
+    d->btnNextLevel = MakeButton(panel, "NextButton", {0, -360}, {520, 150}, "Next", Color::RGBA8(70, 190, 110), {}, "next");
 }
 
 void BuildFail(GameObject& root) {
     auto* d = root.AddComponent<FailDialog>();
-    GameObject* panel = Frame(root, *d, "DEFEATED", Color::RGBA8(255, 120, 110));
+    GameObject* panel = Frame(root, *d, "Defeated", Color::RGBA8(255, 120, 110), "defeat");
     GameObject* hint = Ui(panel, "Hint", {0.5f, 0.5f}, {0, 110}, {760, 200});
     auto* text = Label(hint, "Watch a video to retry with a production booster", 50);
     text->wrap = true;
-    d->btnAD = MakeButton(panel, "BoosterButton", {0, -130}, {640, 170}, "RETRY + BOOST", Color::RGBA8(230, 80, 150), "icon_video");
-    d->btnRestart = MakeButton(panel, "RetryButton", {0, -350}, {520, 150}, "RETRY", Color::RGBA8(80, 140, 230));
+    Tagged(text, "fail_hint");
+    d->btnAD = MakeButton(panel, "BoosterButton", {0, -130}, {640, 170}, "Retry + Boost", Color::RGBA8(230, 80, 150), "icon_video", "retry_boost");
+    d->btnRestart = MakeButton(panel, "RetryButton", {0, -350}, {520, 150}, "Retry", Color::RGBA8(80, 140, 230), {}, "retry");
 }
 
 void BuildYesNo(GameObject& root) {
