@@ -1,6 +1,8 @@
 // Finding the font, and text through SDL2_ttf (needs DejaVu Sans from fonts-dejavu-core).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 
 #include "TestWorld.h"
@@ -73,6 +75,28 @@ TEST(TtfTextTest, RunsKeepTheirColoursUnderADarkOutline) {
     ASSERT_TRUE(two);
     EXPECT_GE(two->Height(), 40) << "two lines";
     EXPECT_FALSE(text->Render({{"", {1, 1, 1, 1}}}, 20, false));
+}
+
+// A language's named font is found among the installed ones; a name that is not
+// installed keeps the default face. Pictures of texts are redrawn on a change.
+TEST(TtfTextTest, NamedFacesAreUsedWhenInstalled) {
+    std::string error, warning;
+    auto file = platform::ResolveFont("", "", error, warning);
+    ASSERT_TRUE(file) << error;
+    auto text = platform::TtfTextRasterizer::Open(*file, error);
+    ASSERT_TRUE(text) << error;
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() + "/sub");
+    std::filesystem::copy_file(*file, dir.Path() + "/sub/Lookalike-Regular.ttf");
+    platform::FontSearch search;
+    search.folders = {dir.Path()};
+    const auto before = text->FaceKey();
+    EXPECT_TRUE(text->UseFace("Lookalike-Regular", search));
+    EXPECT_EQ(text->File().filename(), "Lookalike-Regular.ttf");
+    EXPECT_NE(text->FaceKey(), before);
+    EXPECT_TRUE(text->Render({{"Ab", {1, 1, 1, 1}}}, 30, false));
+    EXPECT_FALSE(text->UseFace("NotInstalledAnywhere", search));
+    EXPECT_EQ(text->File(), *file) << "back to the default face";
 }
 
 }  // namespace
