@@ -71,6 +71,9 @@ GameReadyUI* BuildReady(engine::World& w, GameObject* canvas) {
     Label(w, start, "Tap to start", 64)->gameObject().AddComponent<LocalizedText>("tap_to_start");
     GameObject* settings = Ui(w, "SettingButton", panel, {1, 1}, {-110, -110}, {140, 140});
     ready->btnSetting = ButtonOn(settings, "icon_settings", Color::RGBA8(80, 96, 130));
+    // Hidden until the settings dialog exists (it comes with the audio switches): a
+    // button that does nothing would only puzzle the player.
+    settings->SetActive(false);
     return ready;
 }
 
