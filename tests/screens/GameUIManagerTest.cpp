@@ -5,6 +5,7 @@
 #include "BattleFixture.h"
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
+#include "services/AdCalls.h"
 
 namespace {
 
@@ -51,7 +52,14 @@ TEST_F(HudTest, RestartReloadsTheSameLevelAndShowsTheReadyScreenAgain) {
     Play(level, 3);
     Lay(1, 3);
     RunFor(1);
+    std::vector<std::string> interstitials;
+    AdCalls::Install(nullptr, [&](const char* placement) {
+        EXPECT_TRUE(ReadyShown()) << "asked for after the reload has begun";
+        interstitials.push_back(placement);
+    });
     Hud()->gameUI->btnRestart->Press();
+    AdCalls::Install(nullptr, nullptr);
+    EXPECT_EQ(interstitials, std::vector<std::string>{"Restart"});
     EXPECT_EQ(Levels().LevelID().Value(), 3);
     EXPECT_TRUE(Lines().AllLines().empty());
     EXPECT_TRUE(ReadyShown());
