@@ -49,7 +49,7 @@ void AdOverlay::DrawView(const MaxAdScreen::View& view, engine::SceneRenderer& r
 void AdOverlay::DrawFullscreen(const MaxAdScreen::Fullscreen& ad, engine::SceneRenderer& r, engine::RenderBackend& b) {
     const Rect area = Scaled(ad.area, _scale);
     const bool rewarded = ad.format == MaxAdFormat::Rewarded;
-    r.FillRoundedRect(b, area, 0, Color::RGBA8(8, 10, 18, 248));
+    r.FillRoundedRect(b, area, 0, Color::RGBA8(8, 10, 18));
     // The "video": a card with a play mark, as a real SDK plays its creative here.
     const float u = std::min(area.width, area.height);
     const Rect card{area.x + area.width * 0.08f, area.y + area.height * 0.24f, area.width * 0.84f, area.height * 0.4f};

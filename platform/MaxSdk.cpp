@@ -418,7 +418,8 @@ engine::Rect MaxSdk::GetMRecLayout(const std::string& adUnitIdentifier) const {
 engine::Rect MaxSdk::CloseButtonRect() const {
     const auto& screen = engine::Engine::Get().screen();
     const float d = GetScreenDensity();
-    const float size = kCloseButtonDp * d, margin = kCloseMarginDp * d;
+    // Never smaller than a fingertip, whatever the screen's density says.
+    const float size = std::max(kCloseButtonDp * d, 36.f), margin = std::max(kCloseMarginDp * d, 10.f);
     return {screen.width - margin - size, margin, size, size};
 }
 
