@@ -95,8 +95,9 @@ void LocalizationModel::LoadAllText(const pugi::xml_node& rootElement, const std
         if (!name || !text) {
             std::string what = !name && !text ? "neither a \"name\" nor a \"text\" attribute"
                                               : (!name ? "no \"name\" attribute" : "no \"text\" attribute");
-            std::string element = "<" + std::string(entry.name());
-            if (name) element += " name=\"" + std::string(name.value()) + "\"";
+            std::string element("<");
+            element += entry.name();
+            if (name) element.append(" name=\"").append(name.value()).append("\"");
             element += ">";
             log.Write(engine::LogType::Error,
                       fileName + ": entry " + std::to_string(index) + " " + element + " has " + what + "; skipped");
