@@ -49,6 +49,7 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    friend class Physics2D;
     static constexpr std::size_t NoSlot = static_cast<std::size_t>(-1);
     GameObject* _gameObject = nullptr;
     bool _enabled = true;
@@ -81,6 +82,16 @@ constexpr bool DeclaresLateUpdate() {
     } else {
         return true;
     }
+}
+// The same for the contact hooks: Physics2D sends contacts only to components
+// that declare OnTriggerEnter2D or OnTriggerExit2D, the rest keep the empty ones.
+template <class T>
+constexpr bool DeclaresContacts() {
+    using Hook = void (Component::*)(Collider2D&);
+    bool enter = true, exit = true;
+    if constexpr (requires { &T::OnTriggerEnter2D; }) enter = !std::is_same_v<decltype(&T::OnTriggerEnter2D), Hook>;
+    if constexpr (requires { &T::OnTriggerExit2D; }) exit = !std::is_same_v<decltype(&T::OnTriggerExit2D), Hook>;
+    return enter || exit;
 }
 
 }  // namespace engine
