@@ -56,7 +56,7 @@ public:
     T* GetComponent() const {
         for (auto& c : _components) {
             if (c->_destroyPending) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
         }
         return nullptr;
     }
@@ -74,7 +74,7 @@ public:
         if (!includeInactive && !_activeInHierarchy) return;
         for (auto& c : _components) {
             if (c->_destroyPending) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         }
         for (auto* ch : _children) ch->GetComponentsInChildren(out, includeInactive);
     }

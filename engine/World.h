@@ -69,7 +69,7 @@ public:
         for (Component* c : _components) {
             if (!c || c->_destroyPending) continue;
             if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (auto* t = ComponentCast<T>(c)) return t;
         }
         return nullptr;
     }
@@ -79,7 +79,7 @@ public:
         for (Component* c : _components) {
             if (!c || c->_destroyPending) continue;
             if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c)) out.push_back(t);
         }
         return out;
     }
