@@ -81,9 +81,9 @@ T* ComponentCast(Component* c) {
             const std::type_info* type = nullptr;
             std::ptrdiff_t offset = Miss;
         };
-        static thread_local Entry cache[16];
+        static thread_local Entry cache[64];
         const std::type_info* type = &typeid(*c);
-        Entry& e = cache[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 15];
+        Entry& e = cache[(reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 58];
         if (e.type != type) {
             T* t = dynamic_cast<T*>(c);
             e = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : Miss};
