@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <typeinfo>
 #include <type_traits>
 
 #include "engine/Coroutine.h"
@@ -49,6 +51,7 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    friend class Physics2D;
     static constexpr std::size_t NoSlot = static_cast<std::size_t>(-1);
     GameObject* _gameObject = nullptr;
     bool _enabled = true;
@@ -61,6 +64,38 @@ private:
     std::size_t _updateSlot = NoSlot;
     std::size_t _lateUpdateSlot = NoSlot;
 };
+
+// dynamic_cast<T*>(c), remembered per dynamic type: a component of a given class
+// is either never a T or always one at the same offset, so each thread asks the
+// runtime once per class (dynamic_cast compares type names as strings, which
+// lookups over thousands of components a frame, UI raycasts and layouts, feel)
+// and after that reads a small table keyed by the class's type_info.
+template <class T>
+T* ComponentCast(Component* c) {
+    if (c == nullptr) return nullptr;
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return c;
+    } else {
+        constexpr std::ptrdiff_t Miss = PTRDIFF_MIN;
+        struct Entry {
+            const std::type_info* type = nullptr;
+            std::ptrdiff_t offset = Miss;
+        };
+        static thread_local Entry cache[64];
+        const std::type_info* type = &typeid(*c);
+        Entry& e = cache[(reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 58];
+        if (e.type != type) {
+            T* t = dynamic_cast<T*>(c);
+            e = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : Miss};
+            return t;
+        }
+        return e.offset == Miss ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset);
+    }
+}
+template <class T>
+const T* ComponentCast(const Component* c) {
+    return ComponentCast<const T>(const_cast<Component*>(c));
+}
 
 // Whether T (or a base between it and Component) declares its own hook. The world
 // calls Update and LateUpdate only on those, so that thousands of shapes and
@@ -81,6 +116,16 @@ constexpr bool DeclaresLateUpdate() {
     } else {
         return true;
     }
+}
+// The same for the contact hooks: Physics2D sends contacts only to components
+// that declare OnTriggerEnter2D or OnTriggerExit2D, the rest keep the empty ones.
+template <class T>
+constexpr bool DeclaresContacts() {
+    using Hook = void (Component::*)(Collider2D&);
+    bool enter = true, exit = true;
+    if constexpr (requires { &T::OnTriggerEnter2D; }) enter = !std::is_same_v<decltype(&T::OnTriggerEnter2D), Hook>;
+    if constexpr (requires { &T::OnTriggerExit2D; }) exit = !std::is_same_v<decltype(&T::OnTriggerExit2D), Hook>;
+    return enter || exit;
 }
 
 }  // namespace engine

@@ -26,6 +26,7 @@ Engine::Engine(EngineConfig config)
     assert(s_current == nullptr && "only one engine may exist at a time");
     _log.SetEcho(config.echoLog);
     s_current = this;
+    _physics.Watch(_world);
     // The UI sits in front of the battlefield and takes the presses that land on it.
     _eventSystem.SetFrontRaycaster([this](Vec2 pixels) -> Component* { return RaycastUI(_world, pixels); });
 }

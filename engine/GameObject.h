@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -48,14 +49,14 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        Attach(std::move(c), DeclaresUpdate<T>(), DeclaresLateUpdate<T>());
+        Attach(std::move(c), DeclaresUpdate<T>(), DeclaresLateUpdate<T>(), DeclaresContacts<T>());
         return raw;
     }
     template <class T>
     T* GetComponent() const {
         for (auto& c : _components) {
             if (c->_destroyPending) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
         }
         return nullptr;
     }
@@ -73,7 +74,7 @@ public:
         if (!includeInactive && !_activeInHierarchy) return;
         for (auto& c : _components) {
             if (c->_destroyPending) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         }
         for (auto* ch : _children) ch->GetComponentsInChildren(out, includeInactive);
     }
@@ -94,7 +95,12 @@ public:
 
 private:
     friend class World;
-    void Attach(std::unique_ptr<Component> c, bool updates, bool lateUpdates);
+    friend class Physics2D;
+    void Attach(std::unique_ptr<Component> c, bool updates, bool lateUpdates, bool contacts);
+    // Whether the component at `index` may hear contacts (see DeclaresContacts);
+    // every one past the 64th counts as hearing them.
+    bool HearsContacts(std::size_t index) const { return index >= 64 || (_contactHooks >> index & 1u) != 0; }
+    void ForgetContactHook(std::size_t index);
 
     World& _world;
     std::string _name;
@@ -110,6 +116,7 @@ private:
     int _scene = 0;
     int _layer = 0;
     std::size_t _index = 0;  // slot in the world's object list
+    std::uint64_t _contactHooks = 0;  // bit i: component i declares a contact hook
 };
 
 }  // namespace engine

@@ -58,8 +58,8 @@ Component* EventSystem::PickAt(Physics2D& physics, Vec2 world) const {
         for (auto& comp : go.Components()) {
             Component* cand = comp.get();
             if (!cand->isActiveAndEnabled()) continue;
-            if (dynamic_cast<IPointerDownHandler*>(cand) || dynamic_cast<IPointerEnterHandler*>(cand) ||
-                dynamic_cast<IPointerUpHandler*>(cand) || dynamic_cast<IPointerExitHandler*>(cand)) {
+            if (ComponentCast<IPointerDownHandler>(cand) || ComponentCast<IPointerEnterHandler>(cand) ||
+                ComponentCast<IPointerUpHandler>(cand) || ComponentCast<IPointerExitHandler>(cand)) {
                 handler = cand;
                 break;
             }
@@ -80,7 +80,7 @@ void SendTo(Component* target, F&& call) {
     if (!target) return;
     for (auto& comp : target->gameObject().Components()) {
         if (!comp->isActiveAndEnabled()) continue;
-        if (auto* h = dynamic_cast<I*>(comp.get())) call(*h);
+        if (auto* h = ComponentCast<I>(comp.get())) call(*h);
     }
 }
 
@@ -89,7 +89,7 @@ template <class I>
 Component* HandlerUp(Component* target) {
     for (GameObject* g = target ? &target->gameObject() : nullptr; g; g = g->Parent()) {
         for (auto& comp : g->Components()) {
-            if (comp->isActiveAndEnabled() && dynamic_cast<I*>(comp.get())) return comp.get();
+            if (comp->isActiveAndEnabled() && ComponentCast<I>(comp.get())) return comp.get();
         }
     }
     return nullptr;

@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/LogSink.h"
 #include "engine/Prefetch.h"
+#include "engine/World.h"
 
 namespace engine {
 
@@ -52,7 +53,10 @@ void Physics2D::SetCellSize(float size) {
         return;
     }
     _cellSize = size;
+    _automaticCell = false;
 }
+
+void Physics2D::SetAutomaticCellSize() { _automaticCell = true; }
 
 void Physics2D::Register(Collider2D& c) {
     if (c._slot != Collider2D::NotRegistered) return;
@@ -68,6 +72,7 @@ void Physics2D::CategoryChanged(const Collider2D& c) {
 void Physics2D::Unregister(Collider2D& c) {
     if (c._slot < _colliders.size() && _colliders[c._slot] == &c) {
         _colliders[c._slot] = nullptr;
+        if (c._slot < _takesPart.size()) _takesPart[c._slot] = 0;
         _categories[c._slot] = 0;
         _dirty = true;
     }
@@ -82,10 +87,11 @@ void Physics2D::Step() {
     _stepping = true;
     Compact();
     Gather();
-    BuildHash();
+    BuildGrid();
     FindPairs();
     Diff();
     _previous.swap(_pairs);
+    std::swap(_previousCount, _pairCount);
     Dispatch();
     _stepping = false;
 }
@@ -111,20 +117,26 @@ void Physics2D::Compact() {
     _colliders.resize(w);
     _categories.resize(w);
     std::size_t kept = 0;
-    for (std::uint64_t key : _previous) {
+    for (std::size_t k = 0; k < _previousCount; ++k) {
+        const std::uint64_t key = _previous[k];
         const std::uint32_t a = _remap[First(key)], b = _remap[Second(key)];
         if (a != Gone && b != Gone) _previous[kept++] = Key(a, b);
     }
-    _previous.resize(kept);
+    _previousCount = kept;
 }
 
 void Physics2D::Gather() {
-    const float inv = 1.f / _cellSize;
     const std::size_t n = _colliders.size();
     _proxies.resize(n);
+    _filters.resize(n);
+    _bounds.resize(n);
+    _takesPart.assign(n, 0);
+    _listeners.resize(n);
     _large.clear();
     _stats = {};
-    std::size_t entries = 0;
+    double sizes = 0;
+    float loX = std::numeric_limits<float>::max(), loY = loX;
+    float hiX = std::numeric_limits<float>::lowest(), hiY = hiX;
     for (std::size_t i = 0; i < n; ++i) {
         // Shapes and their objects are seldom in cache with thousands of troops: ask
         // for the colliders a few steps ahead, and for the objects of the nearer ones.
@@ -134,6 +146,9 @@ void Physics2D::Gather() {
         const Collider2D* c = _colliders[i];
         p.live = false;
         if (!c || !c->TakesPart()) continue;
+        _takesPart[i] = 1;
+        const GameObject& go = c->gameObject();
+        _listeners[i] = {go._components.data(), go._contactHooks, static_cast<std::uint32_t>(go._components.size())};
         p.shape = c->WorldShape();
         const Shape2D& s = p.shape;
         if (!std::isfinite(s.center.x) || !std::isfinite(s.center.y) || !std::isfinite(s.halfExtents.x) ||
@@ -141,30 +156,84 @@ void Physics2D::Gather() {
             continue;
         }
         p.live = true;
-        p.lo = s.Min();
-        p.hi = s.Max();
-        p.cx0 = CellOf(p.lo.x, inv);
-        p.cy0 = CellOf(p.lo.y, inv);
-        p.cx1 = CellOf(p.hi.x, inv);
-        p.cy1 = CellOf(p.hi.y, inv);
-        p.category = c->_category;
-        p.mask = c->_mask;
-        p.owner = &c->gameObject();
-        const std::int64_t cells =
-            (std::int64_t{p.cx1} - p.cx0 + 1) * (std::int64_t{p.cy1} - p.cy0 + 1);
+        const Vec2 lo = s.Min(), hi = s.Max();
+        _bounds[i] = {lo.x, lo.y, hi.x, hi.y};
+        _filters[i] = {&c->gameObject(), c->_category, c->_mask, s.kind == Shape2D::Kind::Circle ? 1u : 0u};
+        sizes += 2 * std::max(s.halfExtents.x, s.halfExtents.y);
+        loX = std::min(loX, lo.x);
+        loY = std::min(loY, lo.y);
+        hiX = std::max(hiX, hi.x);
+        hiY = std::max(hiY, hi.y);
+        ++_stats.colliders;
+    }
+    if (_automaticCell && _stats.colliders > 0) {
+        _cellSize = ChooseCellSize(_stats.colliders, static_cast<float>(sizes / static_cast<double>(_stats.colliders)),
+                                   (static_cast<double>(hiX) - loX) * (static_cast<double>(hiY) - loY));
+    }
+    const float inv = 1.f / _cellSize;
+    std::size_t entries = 0;
+    std::int32_t minCx = std::numeric_limits<std::int32_t>::max(), minCy = minCx;
+    std::int32_t maxCx = std::numeric_limits<std::int32_t>::min(), maxCy = maxCx;
+    for (std::size_t i = 0; i < n; ++i) {
+        Proxy& p = _proxies[i];
+        if (!p.live) continue;
+        const Bounds& b = _bounds[i];
+        p.cx0 = CellOf(b.loX, inv);
+        p.cy0 = CellOf(b.loY, inv);
+        p.cx1 = CellOf(b.hiX, inv);
+        p.cy1 = CellOf(b.hiY, inv);
+        const std::int64_t cells = (std::int64_t{p.cx1} - p.cx0 + 1) * (std::int64_t{p.cy1} - p.cy0 + 1);
         p.large = cells > MaxCellsPerCollider;
         if (p.large) {
             _large.push_back(static_cast<std::uint32_t>(i));
         } else {
             entries += static_cast<std::size_t>(cells);
+            minCx = std::min(minCx, p.cx0);
+            minCy = std::min(minCy, p.cy0);
+            maxCx = std::max(maxCx, p.cx1);
+            maxCy = std::max(maxCy, p.cy1);
         }
-        ++_stats.colliders;
     }
+    _gatheredVersion = _world ? _world->StructureVersion() : 0;
+    _minCx = minCx;
+    _minCy = minCy;
+    _maxCx = maxCx;
+    _maxCy = maxCy;
     _stats.cellEntries = entries;
     _stats.largeColliders = _large.size();
 }
 
+// The cell size for `count` shapes of mean size `size` spread over `area`, from a
+// rough count of the work at a few multiples of the size: the entries written
+// (more the smaller the cells), the buckets passed over, and the pairs tested in
+// each cell (more the larger the cells and the denser the crowd). A dense crowd
+// gets cells near its shapes' size, a sparse one cells several times larger.
+float Physics2D::ChooseCellSize(std::size_t count, float size, double area) {
+    if (!(size > 0) || !std::isfinite(size)) return _cellSize > 0 ? _cellSize : DefaultCellSize;
+    const double n = static_cast<double>(count);
+    const double s = size;
+    area = std::max(area, n * s * s);
+    const double density = n / area;
+    double best = 0, bestCost = std::numeric_limits<double>::max();
+    for (const double k : {0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0}) {
+        const double c = s * k;
+        const double span = (c + s) * (c + s);
+        const double cells = area / (c * c);
+        const double perCell = density * span;
+        const double cost = 2 * n * span / (c * c) + 0.5 * cells + cells * perCell * perCell / 2;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = c;
+        }
+    }
+    return static_cast<float>(std::max(best, 1e-3));
+}
+
 std::uint32_t Physics2D::Bucket(std::int32_t cx, std::int32_t cy) const {
+    if (!_hashed) {
+        return static_cast<std::uint32_t>(cy - _gridY) * static_cast<std::uint32_t>(_gridW) +
+               static_cast<std::uint32_t>(cx - _gridX);
+    }
     std::uint32_t h = static_cast<std::uint32_t>(cx) * 0x9E3779B1u ^ static_cast<std::uint32_t>(cy) * 0x85EBCA77u;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
@@ -174,12 +243,29 @@ std::uint32_t Physics2D::Bucket(std::int32_t cx, std::int32_t cy) const {
 
 // A counting sort of collider-cell entries by bucket. Colliders go in by slot,
 // backwards from each bucket's end, so every bucket lists its entries in
-// ascending slot order and each start lands where its bucket begins.
-void Physics2D::BuildHash() {
-    const std::uint32_t tableSize = NextPowerOfTwo(_stats.cellEntries);
-    _bucketMask = tableSize - 1;
-    _bucketStart.assign(tableSize + 1, 0);
-    _items.resize(_stats.cellEntries);
+// ascending slot order and each start lands where its bucket begins. When the
+// occupied cells fit in a block of about their entries' count, the block is the
+// table and a bucket is one cell; otherwise cells are hashed into a table.
+void Physics2D::BuildGrid() {
+    const std::size_t entries = _stats.cellEntries;
+    _items.resize(entries);
+    if (entries == 0) {
+        _bucketCount = 0;
+        _bucketStart.assign(1, 0);
+        return;
+    }
+    const std::int64_t w = std::int64_t{_maxCx} - _minCx + 1, h = std::int64_t{_maxCy} - _minCy + 1;
+    _hashed = w * h > static_cast<std::int64_t>(2 * entries + 1024);
+    if (_hashed) {
+        _bucketCount = NextPowerOfTwo(entries);
+        _bucketMask = _bucketCount - 1;
+    } else {
+        _gridX = _minCx;
+        _gridY = _minCy;
+        _gridW = static_cast<std::int32_t>(w);
+        _bucketCount = static_cast<std::uint32_t>(w * h);
+    }
+    _bucketStart.assign(_bucketCount + 1, 0);
     const auto n = static_cast<std::uint32_t>(_proxies.size());
     for (std::uint32_t i = 0; i < n; ++i) {
         const Proxy& p = _proxies[i];
@@ -189,73 +275,157 @@ void Physics2D::BuildHash() {
         }
     }
     std::uint32_t end = 0;
-    for (std::uint32_t b = 0; b < tableSize; ++b) {
+    for (std::uint32_t b = 0; b < _bucketCount; ++b) {
         end += _bucketStart[b];
         _bucketStart[b] = end;
     }
-    _bucketStart[tableSize] = end;
+    _bucketStart[_bucketCount] = end;
     for (std::uint32_t i = n; i-- > 0;) {
         const Proxy& p = _proxies[i];
         if (!p.live || p.large) continue;
+        const Bounds& b = _bounds[i];
         for (std::int32_t cy = p.cy1; cy >= p.cy0; --cy) {
             for (std::int32_t cx = p.cx1; cx >= p.cx0; --cx) {
-                _items[--_bucketStart[Bucket(cx, cy)]] = {p.lo.x, p.lo.y, p.hi.x, p.hi.y, cx, cy, p.cx0, p.cy0, i};
+                const std::uint32_t first = (cx == p.cx0 ? 1u : 0u) | (cy == p.cy0 ? 2u : 0u);
+                _items[--_bucketStart[Bucket(cx, cy)]] = {b.loX, b.loY, b.hiX, b.hiY, i, first, cx, cy};
             }
         }
     }
 }
 
-namespace {
-bool Accepts(const Shape2D& a, const Shape2D& b, std::uint32_t aCat, std::uint32_t aMask, std::uint32_t bCat,
-             std::uint32_t bMask) {
-    if ((aCat & bMask) == 0 || (bCat & aMask) == 0) return false;
-    if (a.kind == Shape2D::Kind::Box && b.kind == Shape2D::Kind::Box) return true;  // bounds already met
-    return a.Overlaps(b);
+void Physics2D::GrowCandidates(std::size_t needed) {
+    if (needed <= _candidates.size()) return;
+    _candidates.resize(std::max(needed, _candidates.size() * 2));
 }
-}  // namespace
 
-// Touching pairs as (lower slot, higher slot) keys in ascending order. A bucket's
-// entries sit side by side in slot order, so the pairs of a cell come from one run
-// through memory; a pair sharing several cells is taken only in the cell holding
-// the low corner of the two bounds' intersection. Large colliders meet everyone
-// directly. The keys are sorted at the end.
-void Physics2D::FindPairs() {
-    _pairs.clear();
-    auto meets = [&](const Proxy& a, const Proxy& b) {
-        return a.owner != b.owner && Accepts(a.shape, b.shape, a.category, a.mask, b.category, b.mask);
-    };
-    const std::uint32_t buckets = _bucketMask + 1;
-    for (std::uint32_t bucket = 0; bucket < buckets; ++bucket) {
-        const std::uint32_t end = _bucketStart[bucket + 1];
-        for (std::uint32_t i = _bucketStart[bucket]; i + 1 < end; ++i) {
-            const CellItem& a = _items[i];
+// Candidate pairs of every bucket from one run through its entries, without a
+// branch on the outcome: each pair is written and kept only if its bounds meet in
+// a cell the two share (in a hashed table, other cells share the bucket) that is
+// the lowest column and row of their overlap, so a pair spanning several shared
+// cells is taken once. Entries are in slot order, so each key comes out as
+// (lower slot, higher slot). Room is made per entry.
+template <bool Hashed>
+std::size_t Physics2D::ScanBuckets() {
+    const CellItem* items = _items.data();
+    const std::uint32_t* starts = _bucketStart.data();
+    std::uint64_t* out = _candidates.data();
+    std::size_t capacity = _candidates.size();
+    std::size_t n = 0;
+    for (std::uint32_t bucket = 0; bucket < _bucketCount; ++bucket) {
+        const std::uint32_t end = starts[bucket + 1];
+        for (std::uint32_t i = starts[bucket]; i + 1 < end; ++i) {
+            if (n + (end - i) > capacity) {
+                GrowCandidates(n + (end - i));
+                out = _candidates.data();
+                capacity = _candidates.size();
+            }
+            const CellItem a = items[i];
+            const std::uint64_t high = std::uint64_t{a.slot} << 32;
             for (std::uint32_t j = i + 1; j < end; ++j) {
-                const CellItem& b = _items[j];
-                if (a.cx != b.cx || a.cy != b.cy) continue;  // another cell in the same bucket
-                if (a.loX > b.hiX || b.loX > a.hiX || a.loY > b.hiY || b.loY > a.hiY) continue;
-                if (std::max(a.cx0, b.cx0) != a.cx || std::max(a.cy0, b.cy0) != a.cy) continue;
-                if (meets(_proxies[a.slot], _proxies[b.slot])) _pairs.push_back(Key(a.slot, b.slot));
+                const CellItem& b = items[j];
+                bool hit = (a.loX <= b.hiX) & (b.loX <= a.hiX) & (a.loY <= b.hiY) & (b.loY <= a.hiY) &
+                           ((a.first | b.first) == 3u);
+                if constexpr (Hashed) hit &= (a.cx == b.cx) & (a.cy == b.cy);
+                out[n] = high | b.slot;
+                n += hit ? 1u : 0u;
             }
         }
     }
-    const auto n = static_cast<std::uint32_t>(_proxies.size());
+    return n;
+}
+
+// Touching pairs as (lower slot, higher slot) keys in ascending order: candidates
+// whose bounds meet from the grid, and large colliders against everyone directly;
+// then the filter and the exact shapes, then the sort.
+void Physics2D::FindPairs() {
+    std::size_t n = _hashed ? ScanBuckets<true>() : ScanBuckets<false>();
+   
+    const auto count = static_cast<std::uint32_t>(_proxies.size());
     for (std::uint32_t ia : _large) {
-        const Proxy& a = _proxies[ia];
-        for (std::uint32_t ib = 0; ib < n; ++ib) {
-            const Proxy& b = _proxies[ib];
-            if (ib == ia || !b.live || (b.large && ib < ia)) continue;  // two large ones meet once
-            if (BoundsMeet(a.lo, a.hi, b.lo, b.hi) && meets(a, b)) _pairs.push_back(ia < ib ? Key(ia, ib) : Key(ib, ia));
+        GrowCandidates(n + count);
+        const Bounds& a = _bounds[ia];
+        for (std::uint32_t ib = 0; ib < count; ++ib) {
+            const Proxy& p = _proxies[ib];
+            if (ib == ia || !p.live || (p.large && ib < ia)) continue;  // two large ones meet once
+            const Bounds& b = _bounds[ib];
+            if (BoundsMeet({a.loX, a.loY}, {a.hiX, a.hiY}, {b.loX, b.loY}, {b.hiX, b.hiY})) {
+                _candidates[n++] = ia < ib ? Key(ia, ib) : Key(ib, ia);
+            }
         }
     }
-    std::sort(_pairs.begin(), _pairs.end());
-    _stats.touchingPairs = _pairs.size();
+    // The touching candidates, kept in place.
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint64_t key = _candidates[k];
+        if (Touching(First(key), Second(key))) _candidates[kept++] = key;
+    }
+   
+    SortPairs(kept);
+   
+    _stats.touchingPairs = _pairCount;
+}
+
+// Two objects that accept each other and, where a circle takes part, whose exact
+// shapes touch; their bounds have met.
+bool Physics2D::Touching(std::uint32_t a, std::uint32_t b) const {
+    const Filter& fa = _filters[a];
+    const Filter& fb = _filters[b];
+    if (fa.owner == fb.owner || (fa.category & fb.mask) == 0 || (fb.category & fa.mask) == 0) return false;
+    return (fa.circle | fb.circle) == 0 || _proxies[a].shape.Overlaps(_proxies[b].shape);
+}
+
+// The first m candidates into _pairs in ascending order. Both halves of a key are
+// slots, so with many pairs the two slots, packed side by side in as many bits as
+// the slots need, are sorted by digits of 11 bits from the lowest (two passes up to
+// 2,048 colliders, three up to 2 million): each pass writes to 2,048 places at
+// most, which stay in cache, where a comparison sort would take log m rounds.
+void Physics2D::SortPairs(std::size_t m) {
+    if (_pairs.size() < m) _pairs.resize(std::max(m, 2 * _pairs.size()));
+    _pairCount = m;
+    const std::size_t slots = std::max<std::size_t>(_proxies.size(), 2);
+    unsigned bits = 1;
+    while ((std::size_t{1} << bits) < slots) ++bits;
+    constexpr unsigned Digit = 11;
+    const unsigned passes = (2 * bits + Digit - 1) / Digit;
+    if (m < 512 || passes > 4) {
+        std::copy(_candidates.begin(), _candidates.begin() + static_cast<std::ptrdiff_t>(m), _pairs.begin());
+        std::sort(_pairs.begin(), _pairs.begin() + static_cast<std::ptrdiff_t>(m));
+        return;
+    }
+    if (_sortBuffer.size() < m) _sortBuffer.resize(std::max(m, 2 * _sortBuffer.size()));
+    // From the candidates, then back and forth between _pairs and the buffer, so
+    // that the last pass lands in _pairs.
+    std::uint64_t* const pairs = _pairs.data();
+    std::uint64_t* const buffer = _sortBuffer.data();
+    const std::uint64_t* from = _candidates.data();
+    std::uint64_t* to = passes % 2 ? pairs : buffer;
+    std::uint32_t counts[1u << Digit];
+    for (unsigned pass = 0; pass < passes; ++pass) {
+        const unsigned shift = pass * Digit;
+        auto digit = [&](std::uint64_t key) {
+            const std::uint64_t packed = (std::uint64_t{First(key)} << bits) | Second(key);
+            return static_cast<std::uint32_t>(packed >> shift) & ((1u << Digit) - 1);
+        };
+        std::fill(std::begin(counts), std::end(counts), 0u);
+        for (std::size_t k = 0; k < m; ++k) ++counts[digit(from[k])];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : counts) {
+            const std::uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (std::size_t k = 0; k < m; ++k) to[counts[digit(from[k])]++] = from[k];
+        from = to;
+        to = to == pairs ? buffer : pairs;
+    }
 }
 
 void Physics2D::Diff() {
     _begins.clear();
     _ends.clear();
     std::size_t i = 0, j = 0;
-    while (i < _pairs.size() && j < _previous.size()) {
+    const std::size_t now = _pairCount, before = _previousCount;
+    while (i < now && j < before) {
         if (_pairs[i] < _previous[j]) {
             _begins.push_back(_pairs[i++]);
         } else if (_previous[j] < _pairs[i]) {
@@ -265,37 +435,112 @@ void Physics2D::Diff() {
             ++j;
         }
     }
-    _begins.insert(_begins.end(), _pairs.begin() + static_cast<std::ptrdiff_t>(i), _pairs.end());
-    _ends.insert(_ends.end(), _previous.begin() + static_cast<std::ptrdiff_t>(j), _previous.end());
+    _begins.insert(_begins.end(), _pairs.begin() + static_cast<std::ptrdiff_t>(i),
+                   _pairs.begin() + static_cast<std::ptrdiff_t>(now));
+    _ends.insert(_ends.end(), _previous.begin() + static_cast<std::ptrdiff_t>(j),
+                 _previous.begin() + static_cast<std::ptrdiff_t>(before));
     _stats.begins = _begins.size();
     _stats.ends = _ends.size();
 }
 
 void Physics2D::Dispatch() {
-    for (std::uint64_t key : _ends) Send(First(key), Second(key), false);
-    for (std::uint64_t key : _begins) Send(First(key), Second(key), true);
+    SendAll(_ends, false);
+    SendAll(_begins, true);
 }
 
 bool Physics2D::Participating(std::uint32_t slot) const {
     return slot < _colliders.size() && _colliders[slot] && _colliders[slot]->TakesPart();
 }
 
-void Physics2D::Send(std::uint32_t a, std::uint32_t b, bool enter) {
-    if (!Participating(a) || !Participating(b)) return;
-    SendTo(a, b, enter);
-    SendTo(b, a, enter);
+bool Physics2D::Unchanged() const { return _world && _world->StructureVersion() == _gatheredVersion; }
+
+// Both objects of every pair, the lower slot's first. With thousands of troops
+// their component lists and components are seldom in cache: those of the pairs
+// a little ahead are fetched ahead, from what Gather saw while nothing changed,
+// else through the colliders.
+void Physics2D::SendAll(const std::vector<std::uint64_t>& keys, bool enter) {
+    const std::size_t count = keys.size();
+    auto far = [&](std::uint32_t slot) {
+        if (slot < _listeners.size()) Prefetch(&_listeners[slot]);
+    };
+    auto ahead = [&](std::uint32_t slot, bool unchanged) {
+        if (unchanged) {
+            if (slot < _listeners.size()) Prefetch(_listeners[slot].components);
+        } else if (slot < _colliders.size() && _colliders[slot]) {
+            Prefetch(&_colliders[slot]->gameObject());
+        }
+    };
+    auto near = [&](std::uint32_t slot) {
+        if (slot >= _listeners.size() || !_takesPart[slot]) return;
+        const Listeners& l = _listeners[slot];
+        const std::size_t n = std::min<std::uint32_t>(l.count, 4);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (l.hooks >> i & 1u) Prefetch(l.components[i].get());
+        }
+    };
+    for (std::size_t k = 0; k < count; ++k) {
+        const bool unchanged = Unchanged();
+        if (k + 16 < count) {
+            far(First(keys[k + 16]));
+            far(Second(keys[k + 16]));
+        }
+        if (k + 8 < count) {
+            ahead(First(keys[k + 8]), unchanged);
+            ahead(Second(keys[k + 8]), unchanged);
+        }
+        if (unchanged && k + 3 < count) {
+            near(First(keys[k + 3]));
+            near(Second(keys[k + 3]));
+        }
+        const std::uint32_t a = First(keys[k]), b = Second(keys[k]);
+        SendTo(a, b, enter);
+        SendTo(b, a, enter);
+    }
 }
 
-// Callbacks may disable, deactivate or destroy anything, this object included, so
-// both colliders are checked through their slots before every call: a slot is
-// cleared the moment its collider stops taking part.
+// Callbacks may disable, deactivate or destroy anything, this object included.
+// While the world's structure is as Gather saw it, the object's components are
+// as Gather listed them and a collider takes part as long as its slot says so
+// (Unregister clears it): its object is then active, so a component hears the
+// contact when it is enabled and not marked for destruction. Once anything has
+// changed, both colliders are checked through their slots after every call,
+// before the object is read again. Components that keep the empty contact hooks
+// are passed over.
 void Physics2D::SendTo(std::uint32_t self, std::uint32_t other, bool enter) {
-    if (!Participating(self) || !Participating(other)) return;
-    GameObject& go = _colliders[self]->gameObject();
-    const std::size_t count = go.Components().size();  // components added now missed this contact
-    for (std::size_t i = 0; i < count; ++i) {
+    if (!Unchanged()) {
         if (!Participating(self) || !Participating(other)) return;
-        Component* c = go.Components()[i].get();
+        SendFrom(0, _colliders[self]->gameObject()._components.size(), self, other, enter);
+        return;
+    }
+    if (!_takesPart[self] || !_takesPart[other]) return;
+    const Listeners& l = _listeners[self];
+    const std::size_t count = l.count;  // components added now missed this contact
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i < 64 && (l.hooks >> i & 1u) == 0) continue;
+        Component* c = l.components[i].get();
+        if (!c->_enabled || c->_destroyPending) continue;
+        Collider2D& o = *_colliders[other];
+        if (enter) {
+            c->OnTriggerEnter2D(o);
+        } else {
+            c->OnTriggerExit2D(o);
+        }
+        if (!Unchanged()) {
+            SendFrom(i + 1, count, self, other, enter);
+            return;
+        }
+        if (!_takesPart[self] || !_takesPart[other]) return;
+    }
+}
+
+// The components from `from` on, checking both colliders before each.
+void Physics2D::SendFrom(std::size_t from, std::size_t count, std::uint32_t self, std::uint32_t other, bool enter) {
+    for (std::size_t i = from; i < count; ++i) {
+        if (!Participating(self) || !Participating(other)) return;
+        GameObject& go = _colliders[self]->gameObject();
+        if (i >= go._components.size()) return;
+        if (!go.HearsContacts(i)) continue;
+        Component* c = go._components[i].get();
         if (!c->isActiveAndEnabled()) continue;
         Collider2D& o = *_colliders[other];
         if (enter) {

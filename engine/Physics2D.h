@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/Collider2D.h"
@@ -8,8 +9,10 @@
 
 namespace engine {
 
+class Component;
 class GameObject;
 class LogSink;
+class World;
 
 // What the last Step saw; for benchmarks and the debug pages.
 struct Physics2DStats {
@@ -41,9 +44,16 @@ public:
     Physics2D(const Physics2D&) = delete;
     Physics2D& operator=(const Physics2D&) = delete;
 
+    // The grid's cell size, as the last Step used it. Unless set, every Step picks
+    // it from the shapes' mean size and how densely they are crowded (see
+    // ChooseCellSize); before the first Step it is DefaultCellSize.
     float CellSize() const { return _cellSize; }
-    // Best around twice the size of the common shape; takes effect at the next Step.
+    // A fixed size from the next Step on; best around the common shape's size for
+    // dense crowds and a few times it for sparse ones.
     void SetCellSize(float size);
+    // Back to a size picked at every Step (the default).
+    void SetAutomaticCellSize();
+    bool AutomaticCellSize() const { return _automaticCell; }
 
     void Step();
 
@@ -58,6 +68,9 @@ public:
 
     const Physics2DStats& LastStepStats() const { return _stats; }
 
+    // The world whose structure changes Step watches for (the engine's).
+    void Watch(const World& world) { _world = &world; }
+
 private:
     friend class Collider2D;
     void Register(Collider2D& c);
@@ -66,35 +79,50 @@ private:
 
     struct Proxy {
         Shape2D shape;
-        Vec2 lo, hi;
         std::int32_t cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-        std::uint32_t category = 0, mask = 0;
-        const GameObject* owner = nullptr;
         bool live = false;
         bool large = false;
     };
-    // One collider in one cell, with its bounds and first cell copied in so that a
-    // bucket's scan stays in the bucket.
+    // What the pair filter reads of each slot, packed apart from the shapes.
+    struct Filter {
+        const GameObject* owner = nullptr;
+        std::uint32_t category = 0, mask = 0;
+        std::uint32_t circle = 0;  // the exact shapes decide where the bounds meet
+    };
+    struct Bounds {
+        float loX, loY, hiX, hiY;
+    };
+    // One collider in one cell, with its bounds copied in so that a bucket's scan
+    // stays in the bucket. `first` says whether the cell is in the collider's lowest
+    // column (bit 0) and row (bit 1): a pair is taken in the one cell it shares that
+    // is in the lowest column and row of one of the two.
     struct CellItem {
         float loX, loY, hiX, hiY;
-        std::int32_t cx, cy;    // the cell
-        std::int32_t cx0, cy0;  // the collider's lowest cell
         std::uint32_t slot;
+        std::uint32_t first;
+        std::int32_t cx, cy;  // the cell; only read when cells share buckets
     };
 
     void Compact();
     void Gather();
-    void BuildHash();
+    float ChooseCellSize(std::size_t count, float size, double area);
+    void BuildGrid();
     void FindPairs();
+    template <bool Hashed>
+    std::size_t ScanBuckets();
+    void GrowCandidates(std::size_t needed);
+    bool Touching(std::uint32_t a, std::uint32_t b) const;
+    void SortPairs(std::size_t m);
     void Diff();
     void Dispatch();
-    void Send(std::uint32_t a, std::uint32_t b, bool enter);
+    void SendAll(const std::vector<std::uint64_t>& keys, bool enter);
     void SendTo(std::uint32_t self, std::uint32_t other, bool enter);
     bool Participating(std::uint32_t slot) const;
     std::uint32_t Bucket(std::int32_t cx, std::int32_t cy) const;
 
     LogSink& _log;
     float _cellSize = DefaultCellSize;
+    bool _automaticCell = true;
     std::vector<Collider2D*> _colliders;  // by slot; null once it left, until the next Step compacts
     // Each slot's category, so that masked queries skip shapes without touching them.
     std::vector<std::uint32_t> _categories;
@@ -103,14 +131,40 @@ private:
 
     // Per-step working sets, kept between steps so a warm frame allocates nothing.
     std::vector<Proxy> _proxies;
+    std::vector<Filter> _filters;
+    std::vector<Bounds> _bounds;
+    // Whether each slot's collider took part at Gather; cleared the moment it leaves.
+    std::vector<std::uint8_t> _takesPart;
+    // Each slot's object's components as Gather saw them: while the world's
+    // structure version stays as it was then, contacts are sent from these.
+    struct Listeners {
+        const std::unique_ptr<Component>* components = nullptr;
+        std::uint64_t hooks = 0;  // GameObject::_contactHooks
+        std::uint32_t count = 0;
+    };
+    std::vector<Listeners> _listeners;
+    const World* _world = nullptr;
+    std::uint64_t _gatheredVersion = 0;
+    bool Unchanged() const;
+    void SendFrom(std::size_t from, std::size_t count, std::uint32_t self, std::uint32_t other, bool enter);
     std::vector<std::uint32_t> _large;
     std::vector<std::uint32_t> _bucketStart;
     std::vector<CellItem> _items;
+    // The grid: a dense block of cells from (_gridX, _gridY), _gridW wide, when the
+    // shapes' cells fit in a block not much larger than their entries; else hashed.
+    bool _hashed = false;
+    std::int32_t _gridX = 0, _gridY = 0, _gridW = 0;
+    std::int32_t _minCx = 0, _minCy = 0, _maxCx = 0, _maxCy = 0;
     std::uint32_t _bucketMask = 0;
+    std::uint32_t _bucketCount = 0;
     std::vector<std::uint32_t> _remap;
-    // Pair keys (lower slot << 32 | higher slot), sorted.
+    // Pair keys (lower slot << 32 | higher slot): candidates, then the touching
+    // ones sorted. The lists only grow; counts say how much of them is in use.
+    std::vector<std::uint64_t> _candidates;
+    std::vector<std::uint64_t> _sortBuffer;
     std::vector<std::uint64_t> _pairs;
     std::vector<std::uint64_t> _previous;
+    std::size_t _pairCount = 0, _previousCount = 0;
     std::vector<std::uint64_t> _begins;
     std::vector<std::uint64_t> _ends;
     Physics2DStats _stats;

@@ -180,7 +180,7 @@ std::vector<Canvas*> SortedCanvases(World& world) {
 void Collect(GameObject& go, std::vector<Graphic*>& out) {
     if (!go.activeInHierarchy()) return;
     for (auto& c : go.Components()) {
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) out.push_back(g);
+        if (auto* g = ComponentCast<Graphic>(c.get()); g && g->isActiveAndEnabled()) out.push_back(g);
     }
     for (GameObject* child : go.Children()) Collect(*child, out);
 }
@@ -201,7 +201,7 @@ Graphic* HitIn(GameObject& go, Vec2 canvasPoint) {
     }
     const auto& comps = go.Components();
     for (auto it = comps.rbegin(); it != comps.rend(); ++it) {
-        auto* g = dynamic_cast<Graphic*>(it->get());
+        auto* g = ComponentCast<Graphic>(it->get());
         if (!g || !g->Raycastable()) continue;
         if (const RectTransform* rt = g->rect(); rt && rt->WorldRect().Contains(canvasPoint)) return g;
     }

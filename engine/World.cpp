@@ -30,6 +30,7 @@ GameObject* World::CreateGameObject(std::string name, GameObject* parent, bool a
 }
 
 void World::OnComponentAttached(GameObject& go, Component& c, bool updates, bool lateUpdates) {
+    ++_structureVersion;
     c._slot = _components.size();
     _components.push_back(&c);
     if (updates) {
@@ -106,12 +107,14 @@ void World::Destroy(GameObject* obj) {
 }
 
 void World::MarkDestroy(GameObject& go) {
+    ++_structureVersion;
     go._destroyPending = true;
     for (auto* ch : go._children) MarkDestroy(*ch);
 }
 
 void World::Destroy(Component* c) {
     if (IsNull(c) || c->_destroyPending) return;
+    ++_structureVersion;
     c->_destroyPending = true;
     _destroyComponentQueue.push_back(MakeWeak(c));
 }
@@ -131,7 +134,11 @@ void World::FinishDestroy(Component& c) {
     ForgetComponent(c);
     auto& list = go._components;
     auto own = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
-    if (own != list.end()) list.erase(own);
+    if (own != list.end()) {
+        ++_structureVersion;
+        go.ForgetContactHook(static_cast<std::size_t>(own - list.begin()));
+        list.erase(own);
+    }
 }
 
 void World::FinishDestroy(GameObject& go) {

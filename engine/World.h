@@ -58,12 +58,18 @@ public:
     bool LoadSceneNow(const std::string& name);
     const std::string& ActiveSceneName() const { return _activeScene; }
 
+    // Counts the changes that can stop a collider taking part or change an object's
+    // components without its colliders hearing of it: objects and components marked
+    // for destruction, components attached and removed. Physics2D relies on what it
+    // gathered while this stays the same (see Physics2D::SendTo).
+    std::uint64_t StructureVersion() const { return _structureVersion; }
+
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (Component* c : _components) {
             if (!c || c->_destroyPending) continue;
             if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (auto* t = ComponentCast<T>(c)) return t;
         }
         return nullptr;
     }
@@ -73,7 +79,7 @@ public:
         for (Component* c : _components) {
             if (!c || c->_destroyPending) continue;
             if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c)) out.push_back(t);
         }
         return out;
     }
@@ -98,6 +104,7 @@ public:
     LogSink& log() { return _log; }
 
 private:
+    std::uint64_t _structureVersion = 0;
     friend class GameObject;
     friend class Component;
     void OnComponentAttached(GameObject& go, Component& c, bool updates, bool lateUpdates);

@@ -329,9 +329,19 @@ bool Swipe(engine::GestureQueue& gestures, const LineModelPtr& line, const std::
 
 }  // namespace
 
+namespace {
+// Whether the seen line is this one: lines are made by make_shared alone, so the
+// same control block means the same line. Unlike lock() this touches no counts,
+// which matters as the bot compares every line with every seen one each frame.
+bool SameLine(const std::weak_ptr<LineModel>& seen, const LineModelPtr& line) {
+    if (!line) return seen.expired();  // as lock() == line would have it
+    return !seen.owner_before(line) && !line.owner_before(seen);
+}
+}  // namespace
+
 double PlayerBot::LineAge(const LineModelPtr& line) const {
     for (const auto& s : _seen) {
-        if (s.line.lock() == line) return _now - s.since;
+        if (SameLine(s.line, line)) return _now - s.since;
     }
     return 0;
 }
@@ -339,7 +349,7 @@ double PlayerBot::LineAge(const LineModelPtr& line) const {
 void PlayerBot::Observe(double battleSeconds) {
     std::erase_if(_seen, [](const Seen& s) { return s.line.expired() || s.line.lock()->IsBroken(); });
     for (const auto& l : App::Instance().GetSystem<LineSystem>().AllLines()) {
-        const bool known = std::any_of(_seen.begin(), _seen.end(), [&](const Seen& s) { return s.line.lock() == l; });
+        const bool known = std::any_of(_seen.begin(), _seen.end(), [&](const Seen& s) { return SameLine(s.line, l); });
         if (!known) _seen.push_back({l, battleSeconds});
     }
 }

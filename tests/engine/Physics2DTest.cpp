@@ -264,6 +264,48 @@ TEST_F(Physics2DTest, CallbacksMayRemoveEitherObjectWhileContactsAreBeingSent) {
     }
 }
 
+// Listeners switched off or added by a callback, while contacts are being sent
+// from what the step gathered: a disabled one hears no more, an added one hears
+// the contacts that begin after it arrived, not the one being sent.
+TEST_F(Physics2DTest, CallbacksMayChangeTheListenersWhileContactsAreBeingSent) {
+    struct Case {
+        const char* name;
+        bool onSelf;
+        std::function<void(GameObject&)> act;
+        Events expected;
+    };
+    auto disableLogs = [](GameObject& g) {
+        for (const auto& c : g.Components()) {
+            if (auto* log = dynamic_cast<ContactLog*>(c.get())) log->SetEnabled(false);
+        }
+    };
+    auto addLog = [this](GameObject& g) { g.AddComponent<ContactLog>(events, "N"); };
+    const Case cases[] = {
+        {"disable listeners", true, disableLogs, {"X1+Y", "Y+X", "Z+X", "Y+Z", "Z+Y"}},
+        {"disable listeners", false, disableLogs, {"X1+Y", "X2+Y", "X1+Z", "X2+Z", "Z+X", "Z+Y"}},
+        {"add a listener", true, addLog, {"X1+Y", "X2+Y", "Y+X", "X1+Z", "X2+Z", "N+Z", "Z+X", "Y+Z", "Z+Y"}},
+        {"add a listener", false, addLog,
+         {"X1+Y", "X2+Y", "Y+X", "N+X", "X1+Z", "X2+Z", "Z+X", "Y+Z", "N+Z", "Z+Y"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.onSelf ? " self" : " other"));
+        bool acted = false;
+        Hook hook = [&](const std::string& tag, Collider2D& other) {
+            if (acted || tag != "X1") return;
+            acted = true;
+            c.act(c.onSelf ? *world().Find("X") : other.gameObject());
+        };
+        GameObject* x = Make("X", {0, 0});
+        x->AddComponent<BoxCollider2D>();
+        x->AddComponent<ContactLog>(events, "X1", &hook);
+        x->AddComponent<ContactLog>(events, "X2");
+        const engine::Weak<GameObject> objects[] = {engine::MakeWeak(x), engine::MakeWeak(Box("Y", {0.2f, 0})),
+                                                    engine::MakeWeak(Box("Z", {0, 0.2f}))};
+        EXPECT_EQ(Step(), c.expected);
+        for (const auto& g : objects) world().DestroyImmediate(g.Get());
+    }
+}
+
 TEST_F(Physics2DTest, CategoryAndMaskKeepBuildingsApart) {
     constexpr std::uint32_t Troop = 1, Building = 2;
     auto tag = [](GameObject* g, std::uint32_t category, std::uint32_t mask) {
@@ -414,7 +456,9 @@ TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
         float cell;
         Vec2 farGroup;  // where every other body is moved to
     };
-    const Layout layouts[] = {{0.25f, {0, 0}},
+    const Layout layouts[] = {{0.f, {0, 0}},  // 0: picked at every step
+                              {0.f, {5000, -3000}},
+                              {0.25f, {0, 0}},
                               {1.0f, {0, 0}},
                               {4.0f, {0, 0}},
                               {0.25f, {5000, -3000}},
@@ -422,7 +466,11 @@ TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(testing::Message()
                      << "cell " << layout.cell << ", far group at " << layout.farGroup.x);
-        physics().SetCellSize(layout.cell);
+        if (layout.cell > 0) {
+            physics().SetCellSize(layout.cell);
+        } else {
+            physics().SetAutomaticCellSize();
+        }
         engine::Random& rnd = tw.engine().random();
         rnd.InitState(7);
         std::vector<Body> bodies;
