@@ -298,6 +298,8 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
             if (asked) {
                 asked = false;
                 if (!shots.Save(session.Seconds(), frame, why)) std::fprintf(stderr, "game: %s\n", why.c_str());
+                // A run asked for pictures ends once it has them all.
+                if (shots.Missed().empty()) eng.RequestQuit();
                 return;
             }
             const fs::path file = dataFolder / "screenshots" / ("lineholds-" + FileTimeStamp(eng.time().Now()) + ".png");
