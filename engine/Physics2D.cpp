@@ -148,7 +148,8 @@ void Physics2D::Gather() {
         if (!c || !c->TakesPart()) continue;
         _takesPart[i] = 1;
         const GameObject& go = c->gameObject();
-        _listeners[i] = {go._components.data(), go._contactHooks, static_cast<std::uint32_t>(go._components.size())};
+        _listeners[i] = {go._components.data(), go._enterHooks, go._exitHooks,
+                         static_cast<std::uint32_t>(go._components.size())};
         p.shape = c->WorldShape();
         const Shape2D& s = p.shape;
         if (!std::isfinite(s.center.x) || !std::isfinite(s.center.y) || !std::isfinite(s.halfExtents.x) ||
@@ -452,13 +453,23 @@ bool Physics2D::Participating(std::uint32_t slot) const {
     return slot < _colliders.size() && _colliders[slot] && _colliders[slot]->TakesPart();
 }
 
+// Whether the slot's object, as Gather listed it, has a component for the hook.
+bool Physics2D::Hears(std::uint32_t slot, bool enter) const {
+    const Listeners& l = _listeners[slot];
+    return l.count > 64 || (enter ? l.enters : l.exits) != 0;
+}
+
 bool Physics2D::Unchanged() const { return _world && _world->StructureVersion() == _gatheredVersion; }
 
 // Both objects of every pair, the lower slot's first. With thousands of troops
 // their component lists and components are seldom in cache: those of the pairs
 // a little ahead are fetched ahead, from what Gather saw while nothing changed,
 // else through the colliders.
-void Physics2D::SendAll(const std::vector<std::uint64_t>& keys, bool enter) {
+void Physics2D::SendAll(std::vector<std::uint64_t>& keys, bool enter) {
+    if (Unchanged()) {
+        // Most pairs end between objects that only listen for beginnings.
+        std::erase_if(keys, [&](std::uint64_t key) { return !Hears(First(key), enter) && !Hears(Second(key), enter); });
+    }
     const std::size_t count = keys.size();
     auto far = [&](std::uint32_t slot) {
         if (slot < _listeners.size()) Prefetch(&_listeners[slot]);
@@ -475,7 +486,7 @@ void Physics2D::SendAll(const std::vector<std::uint64_t>& keys, bool enter) {
         const Listeners& l = _listeners[slot];
         const std::size_t n = std::min<std::uint32_t>(l.count, 4);
         for (std::size_t i = 0; i < n; ++i) {
-            if (l.hooks >> i & 1u) Prefetch(l.components[i].get());
+            if ((enter ? l.enters : l.exits) >> i & 1u) Prefetch(l.components[i].get());
         }
     };
     for (std::size_t k = 0; k < count; ++k) {
@@ -515,8 +526,10 @@ void Physics2D::SendTo(std::uint32_t self, std::uint32_t other, bool enter) {
     if (!_takesPart[self] || !_takesPart[other]) return;
     const Listeners& l = _listeners[self];
     const std::size_t count = l.count;  // components added now missed this contact
+    const std::uint64_t hooks = enter ? l.enters : l.exits;
+    if (hooks == 0 && count <= 64) return;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i < 64 && (l.hooks >> i & 1u) == 0) continue;
+        if (i < 64 && (hooks >> i & 1u) == 0) continue;
         Component* c = l.components[i].get();
         if (!c->_enabled || c->_destroyPending) continue;
         Collider2D& o = *_colliders[other];
@@ -539,7 +552,7 @@ void Physics2D::SendFrom(std::size_t from, std::size_t count, std::uint32_t self
         if (!Participating(self) || !Participating(other)) return;
         GameObject& go = _colliders[self]->gameObject();
         if (i >= go._components.size()) return;
-        if (!go.HearsContacts(i)) continue;
+        if (!go.HearsContacts(i, enter)) continue;
         Component* c = go._components[i].get();
         if (!c->isActiveAndEnabled()) continue;
         Collider2D& o = *_colliders[other];

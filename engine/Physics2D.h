@@ -115,7 +115,8 @@ private:
     void SortPairs(std::size_t m);
     void Diff();
     void Dispatch();
-    void SendAll(const std::vector<std::uint64_t>& keys, bool enter);
+    void SendAll(std::vector<std::uint64_t>& keys, bool enter);
+    bool Hears(std::uint32_t slot, bool enter) const;
     void SendTo(std::uint32_t self, std::uint32_t other, bool enter);
     bool Participating(std::uint32_t slot) const;
     std::uint32_t Bucket(std::int32_t cx, std::int32_t cy) const;
@@ -139,7 +140,7 @@ private:
     // structure version stays as it was then, contacts are sent from these.
     struct Listeners {
         const std::unique_ptr<Component>* components = nullptr;
-        std::uint64_t hooks = 0;  // GameObject::_contactHooks
+        std::uint64_t enters = 0, exits = 0;  // GameObject::_enterHooks, _exitHooks
         std::uint32_t count = 0;
     };
     std::vector<Listeners> _listeners;
