@@ -89,9 +89,7 @@ void Physics2D::Step() {
     Gather();
     BuildGrid();
     FindPairs();
-    Diff();
     _previous.swap(_pairs);
-    std::swap(_previousCount, _pairCount);
     Dispatch();
     _stepping = false;
 }
@@ -117,12 +115,11 @@ void Physics2D::Compact() {
     _colliders.resize(w);
     _categories.resize(w);
     std::size_t kept = 0;
-    for (std::size_t k = 0; k < _previousCount; ++k) {
-        const std::uint64_t key = _previous[k];
+    for (const std::uint64_t key : _previous) {
         const std::uint32_t a = _remap[First(key)], b = _remap[Second(key)];
         if (a != Gone && b != Gone) _previous[kept++] = Key(a, b);
     }
-    _previousCount = kept;
+    _previous.resize(kept);
 }
 
 void Physics2D::Gather() {
@@ -337,10 +334,9 @@ std::size_t Physics2D::ScanBuckets() {
 
 // Touching pairs as (lower slot, higher slot) keys in ascending order: candidates
 // whose bounds meet from the grid, and large colliders against everyone directly;
-// then the filter and the exact shapes, then the sort.
+// then the filter and the exact shapes, then the order and last step's pairs.
 void Physics2D::FindPairs() {
     std::size_t n = _hashed ? ScanBuckets<true>() : ScanBuckets<false>();
-   
     const auto count = static_cast<std::uint32_t>(_proxies.size());
     for (std::uint32_t ia : _large) {
         GrowCandidates(n + count);
@@ -360,64 +356,46 @@ void Physics2D::FindPairs() {
         const std::uint64_t key = _candidates[k];
         if (Touching(First(key), Second(key))) _candidates[kept++] = key;
     }
-   
     SortPairs(kept);
-   
-    _stats.touchingPairs = _pairCount;
+    Diff();
+    _stats.touchingPairs = _pairs.size();
+    _stats.begins = _begins.size();
+    _stats.ends = _ends.size();
 }
 
-// Two objects that accept each other and, where a circle takes part, whose exact
-// shapes touch; their bounds have met.
-bool Physics2D::Touching(std::uint32_t a, std::uint32_t b) const {
-    const Filter& fa = _filters[a];
-    const Filter& fb = _filters[b];
-    if (fa.owner == fb.owner || (fa.category & fb.mask) == 0 || (fb.category & fa.mask) == 0) return false;
-    return (fa.circle | fb.circle) == 0 || _proxies[a].shape.Overlaps(_proxies[b].shape);
-}
-
-// The first m candidates into _pairs in ascending order. Both halves of a key are
-// slots, so with many pairs the two slots, packed side by side in as many bits as
-// the slots need, are sorted by digits of 11 bits from the lowest (two passes up to
-// 2,048 colliders, three up to 2 million): each pass writes to 2,048 places at
-// most, which stay in cache, where a comparison sort would take log m rounds.
+// The first m candidates into _pairs in ascending order: counted out by their
+// lower slot, then each slot's few higher ones sorted where they landed. A slot
+// has a handful of neighbours, so this is one pass over the keys and one write
+// of each, where sorting whole keys takes several.
 void Physics2D::SortPairs(std::size_t m) {
-    if (_pairs.size() < m) _pairs.resize(std::max(m, 2 * _pairs.size()));
-    _pairCount = m;
-    const std::size_t slots = std::max<std::size_t>(_proxies.size(), 2);
-    unsigned bits = 1;
-    while ((std::size_t{1} << bits) < slots) ++bits;
-    constexpr unsigned Digit = 11;
-    const unsigned passes = (2 * bits + Digit - 1) / Digit;
-    if (m < 512 || passes > 4) {
-        std::copy(_candidates.begin(), _candidates.begin() + static_cast<std::ptrdiff_t>(m), _pairs.begin());
-        std::sort(_pairs.begin(), _pairs.begin() + static_cast<std::ptrdiff_t>(m));
-        return;
+    _pairs.resize(m);
+    const std::size_t slots = _proxies.size();
+    _groupStart.assign(slots + 1, 0);
+    std::uint32_t* const starts = _groupStart.data();
+    for (std::size_t k = 0; k < m; ++k) ++starts[First(_candidates[k])];
+    std::uint32_t sum = 0;
+    for (std::size_t a = 0; a < slots; ++a) {
+        const std::uint32_t here = starts[a];
+        starts[a] = sum;
+        sum += here;
     }
-    if (_sortBuffer.size() < m) _sortBuffer.resize(std::max(m, 2 * _sortBuffer.size()));
-    // From the candidates, then back and forth between _pairs and the buffer, so
-    // that the last pass lands in _pairs.
+    starts[slots] = sum;
     std::uint64_t* const pairs = _pairs.data();
-    std::uint64_t* const buffer = _sortBuffer.data();
-    const std::uint64_t* from = _candidates.data();
-    std::uint64_t* to = passes % 2 ? pairs : buffer;
-    std::uint32_t counts[1u << Digit];
-    for (unsigned pass = 0; pass < passes; ++pass) {
-        const unsigned shift = pass * Digit;
-        auto digit = [&](std::uint64_t key) {
-            const std::uint64_t packed = (std::uint64_t{First(key)} << bits) | Second(key);
-            return static_cast<std::uint32_t>(packed >> shift) & ((1u << Digit) - 1);
-        };
-        std::fill(std::begin(counts), std::end(counts), 0u);
-        for (std::size_t k = 0; k < m; ++k) ++counts[digit(from[k])];
-        std::uint32_t sum = 0;
-        for (std::uint32_t& c : counts) {
-            const std::uint32_t here = c;
-            c = sum;
-            sum += here;
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::uint64_t key = _candidates[k];
+        pairs[starts[First(key)]++] = key;
+    }
+    // Each start now sits at the next slot's; the group of slot a ends at starts[a].
+    std::uint32_t from = 0;
+    for (std::size_t a = 0; a < slots; ++a) {
+        const std::uint32_t to = starts[a];
+        for (std::uint32_t i = from + 1; i < to; ++i) {
+            const std::uint64_t key = pairs[i];
+            std::uint32_t j = i;
+            for (; j > from && pairs[j - 1] > key; --j) pairs[j] = pairs[j - 1];
+            pairs[j] = key;
         }
-        for (std::size_t k = 0; k < m; ++k) to[counts[digit(from[k])]++] = from[k];
         from = to;
-        to = to == pairs ? buffer : pairs;
     }
 }
 
@@ -425,7 +403,7 @@ void Physics2D::Diff() {
     _begins.clear();
     _ends.clear();
     std::size_t i = 0, j = 0;
-    const std::size_t now = _pairCount, before = _previousCount;
+    const std::size_t now = _pairs.size(), before = _previous.size();
     while (i < now && j < before) {
         if (_pairs[i] < _previous[j]) {
             _begins.push_back(_pairs[i++]);
@@ -436,12 +414,17 @@ void Physics2D::Diff() {
             ++j;
         }
     }
-    _begins.insert(_begins.end(), _pairs.begin() + static_cast<std::ptrdiff_t>(i),
-                   _pairs.begin() + static_cast<std::ptrdiff_t>(now));
-    _ends.insert(_ends.end(), _previous.begin() + static_cast<std::ptrdiff_t>(j),
-                 _previous.begin() + static_cast<std::ptrdiff_t>(before));
-    _stats.begins = _begins.size();
-    _stats.ends = _ends.size();
+    _begins.insert(_begins.end(), _pairs.begin() + static_cast<std::ptrdiff_t>(i), _pairs.end());
+    _ends.insert(_ends.end(), _previous.begin() + static_cast<std::ptrdiff_t>(j), _previous.end());
+}
+
+// Two objects that accept each other and, where a circle takes part, whose exact
+// shapes touch; their bounds have met.
+bool Physics2D::Touching(std::uint32_t a, std::uint32_t b) const {
+    const Filter& fa = _filters[a];
+    const Filter& fb = _filters[b];
+    if (fa.owner == fb.owner || (fa.category & fb.mask) == 0 || (fb.category & fa.mask) == 0) return false;
+    return (fa.circle | fb.circle) == 0 || _proxies[a].shape.Overlaps(_proxies[b].shape);
 }
 
 void Physics2D::Dispatch() {

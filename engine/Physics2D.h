@@ -159,13 +159,12 @@ private:
     std::uint32_t _bucketMask = 0;
     std::uint32_t _bucketCount = 0;
     std::vector<std::uint32_t> _remap;
-    // Pair keys (lower slot << 32 | higher slot): candidates, then the touching
-    // ones sorted. The lists only grow; counts say how much of them is in use.
+    // Pair keys (lower slot << 32 | higher slot): candidates (a list that only
+    // grows), then this step's touching ones and last step's, ascending.
     std::vector<std::uint64_t> _candidates;
-    std::vector<std::uint64_t> _sortBuffer;
     std::vector<std::uint64_t> _pairs;
     std::vector<std::uint64_t> _previous;
-    std::size_t _pairCount = 0, _previousCount = 0;
+    std::vector<std::uint32_t> _groupStart;  // by lower slot, while the pairs are put in order
     std::vector<std::uint64_t> _begins;
     std::vector<std::uint64_t> _ends;
     Physics2DStats _stats;
