@@ -107,10 +107,12 @@ private:
 
     World& _world;
     std::string _name;
+    // What Physics2D reads of every object each frame, side by side.
     Transform _transform;
     GameObject* _parent = nullptr;
-    std::vector<GameObject*> _children;
     std::vector<std::unique_ptr<Component>> _components;
+    // Bit i: component i declares OnTriggerEnter2D (OnTriggerExit2D).
+    std::uint64_t _enterHooks = 0, _exitHooks = 0;
     bool _activeSelf = true;
     bool _activeInHierarchy = false;
     bool _persistent = false;
@@ -119,8 +121,7 @@ private:
     int _scene = 0;
     int _layer = 0;
     std::size_t _index = 0;  // slot in the world's object list
-    // Bit i: component i declares OnTriggerEnter2D (OnTriggerExit2D).
-    std::uint64_t _enterHooks = 0, _exitHooks = 0;
+    std::vector<GameObject*> _children;
 };
 
 }  // namespace engine

@@ -63,10 +63,14 @@ void Physics2D::Register(Collider2D& c) {
     c._slot = static_cast<std::uint32_t>(_colliders.size());
     _colliders.push_back(&c);
     _categories.push_back(c._category);
+    _sources.push_back(SourceOf(c));
 }
 
-void Physics2D::CategoryChanged(const Collider2D& c) {
-    if (c._slot < _colliders.size() && _colliders[c._slot] == &c) _categories[c._slot] = c._category;
+void Physics2D::ShapeChanged(const Collider2D& c) {
+    if (c._slot < _colliders.size() && _colliders[c._slot] == &c) {
+        _categories[c._slot] = c._category;
+        _sources[c._slot] = SourceOf(c);
+    }
 }
 
 void Physics2D::Unregister(Collider2D& c) {
@@ -110,10 +114,12 @@ void Physics2D::Compact() {
         _remap[i] = w;
         c->_slot = w;
         _categories[w] = _categories[i];
+        _sources[w] = _sources[i];
         _colliders[w++] = c;
     }
     _colliders.resize(w);
     _categories.resize(w);
+    _sources.resize(w);
     std::size_t kept = 0;
     for (const std::uint64_t key : _previous) {
         const std::uint32_t a = _remap[First(key)], b = _remap[Second(key)];
@@ -134,20 +140,30 @@ void Physics2D::Gather() {
     double sizes = 0;
     float loX = std::numeric_limits<float>::max(), loY = loX;
     float hiX = std::numeric_limits<float>::lowest(), hiY = hiX;
+    // A collider taking part is enabled on an active object (else it would have
+    // left), so unless a component awaits destruction its object says all.
+    const bool readColliders = !_world || _world->ComponentDestroysPending();
     for (std::size_t i = 0; i < n; ++i) {
-        // Shapes and their objects are seldom in cache with thousands of troops: ask
-        // for the colliders a few steps ahead, and for the objects of the nearer ones.
-        if (i + 8 < n && _colliders[i + 8]) Prefetch(_colliders[i + 8]);
-        if (i + 4 < n && _colliders[i + 4]) Prefetch(&_colliders[i + 4]->gameObject().transform());
+        // Objects are seldom in cache with thousands of troops: ask a few steps ahead.
+        if (i + 8 < n) {
+            const GameObject* ahead = _sources[i + 8].owner;
+            Prefetch(&ahead->transform());
+            Prefetch(&ahead->_components);
+        }
         Proxy& p = _proxies[i];
         const Collider2D* c = _colliders[i];
         p.live = false;
-        if (!c || !c->TakesPart()) continue;
+        if (!c) continue;
+        const Source& src = _sources[i];
+        const GameObject& go = *src.owner;
+        if (!go._activeInHierarchy || go._destroyPending || (readColliders && !c->TakesPart())) continue;
         _takesPart[i] = 1;
-        const GameObject& go = c->gameObject();
         _listeners[i] = {go._components.data(), go._enterHooks, go._exitHooks,
                          static_cast<std::uint32_t>(go._components.size())};
-        p.shape = c->WorldShape();
+        Vec2 center, scale;
+        Collider2D::Place(go, src.offset, center, scale);
+        p.shape = {src.kind, center,
+                   Collider2D::ScaledHalfExtents(src.kind, src.size, {std::abs(scale.x), std::abs(scale.y)})};
         const Shape2D& s = p.shape;
         if (!std::isfinite(s.center.x) || !std::isfinite(s.center.y) || !std::isfinite(s.halfExtents.x) ||
             !std::isfinite(s.halfExtents.y)) {
@@ -156,7 +172,7 @@ void Physics2D::Gather() {
         p.live = true;
         const Vec2 lo = s.Min(), hi = s.Max();
         _bounds[i] = {lo.x, lo.y, hi.x, hi.y};
-        _filters[i] = {&c->gameObject(), c->_category, c->_mask, s.kind == Shape2D::Kind::Circle ? 1u : 0u};
+        _filters[i] = {&go, _categories[i], src.mask, s.kind == Shape2D::Kind::Circle ? 1u : 0u};
         sizes += 2 * std::max(s.halfExtents.x, s.halfExtents.y);
         loX = std::min(loX, lo.x);
         loY = std::min(loY, lo.y);
@@ -474,17 +490,17 @@ void Physics2D::SendAll(std::vector<std::uint64_t>& keys, bool enter) {
     };
     for (std::size_t k = 0; k < count; ++k) {
         const bool unchanged = Unchanged();
-        if (k + 16 < count) {
-            far(First(keys[k + 16]));
-            far(Second(keys[k + 16]));
+        if (k + 48 < count) {
+            far(First(keys[k + 48]));
+            far(Second(keys[k + 48]));
         }
-        if (k + 8 < count) {
-            ahead(First(keys[k + 8]), unchanged);
-            ahead(Second(keys[k + 8]), unchanged);
+        if (k + 24 < count) {
+            ahead(First(keys[k + 24]), unchanged);
+            ahead(Second(keys[k + 24]), unchanged);
         }
-        if (unchanged && k + 3 < count) {
-            near(First(keys[k + 3]));
-            near(Second(keys[k + 3]));
+        if (unchanged && k + 10 < count) {
+            near(First(keys[k + 10]));
+            near(Second(keys[k + 10]));
         }
         const std::uint32_t a = First(keys[k]), b = Second(keys[k]);
         SendTo(a, b, enter);

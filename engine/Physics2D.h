@@ -75,7 +75,7 @@ private:
     friend class Collider2D;
     void Register(Collider2D& c);
     void Unregister(Collider2D& c);
-    void CategoryChanged(const Collider2D& c);
+    void ShapeChanged(const Collider2D& c);
 
     struct Proxy {
         Shape2D shape;
@@ -127,6 +127,16 @@ private:
     std::vector<Collider2D*> _colliders;  // by slot; null once it left, until the next Step compacts
     // Each slot's category, so that masked queries skip shapes without touching them.
     std::vector<std::uint32_t> _categories;
+    // Each slot's object and local shape, kept as the collider's setters change them,
+    // so that a step reads the objects' transforms and not every collider.
+    struct Source {
+        const GameObject* owner = nullptr;
+        Vec2 offset, size;
+        std::uint32_t mask = 0;
+        Shape2D::Kind kind = Shape2D::Kind::Box;
+    };
+    std::vector<Source> _sources;
+    static Source SourceOf(const Collider2D& c) { return {&c.gameObject(), c._offset, c._size, c._mask, c._kind}; }
     bool _dirty = false;
     bool _stepping = false;
 
