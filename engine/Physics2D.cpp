@@ -143,13 +143,20 @@ void Physics2D::Gather() {
     // A collider taking part is enabled on an active object (else it would have
     // left), so unless a component awaits destruction its object says all.
     const bool readColliders = !_world || _world->ComponentDestroysPending();
-    for (std::size_t i = 0; i < n; ++i) {
-        // Objects are seldom in cache with thousands of troops: ask a few steps ahead.
-        if (i + 8 < n) {
-            const GameObject* ahead = _sources[i + 8].owner;
-            Prefetch(&ahead->transform());
-            Prefetch(&ahead->_components);
+    // Objects are seldom in cache with thousands of troops: those of the next run
+    // of slots are read while this run is worked out.
+    constexpr std::size_t Run = 64;
+    auto fetch = [&](std::size_t from) {
+        for (std::size_t i = from; i < std::min(n, from + Run); ++i) {
+            if (!_colliders[i]) continue;
+            const GameObject* go = _sources[i].owner;
+            Prefetch(&go->transform());
+            Prefetch(&go->_components);
         }
+    };
+    fetch(0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % Run == 0) fetch(i + Run);
         Proxy& p = _proxies[i];
         const Collider2D* c = _colliders[i];
         p.live = false;
@@ -470,37 +477,36 @@ void Physics2D::SendAll(std::vector<std::uint64_t>& keys, bool enter) {
         std::erase_if(keys, [&](std::uint64_t key) { return !Hears(First(key), enter) && !Hears(Second(key), enter); });
     }
     const std::size_t count = keys.size();
-    auto far = [&](std::uint32_t slot) {
-        if (slot < _listeners.size()) Prefetch(&_listeners[slot]);
-    };
-    auto ahead = [&](std::uint32_t slot, bool unchanged) {
-        if (unchanged) {
-            if (slot < _listeners.size()) Prefetch(_listeners[slot].components);
-        } else if (slot < _colliders.size() && _colliders[slot]) {
-            Prefetch(&_colliders[slot]->gameObject());
+    // With thousands of troops the receiving components are seldom in cache. While
+    // nothing changed, the components of the next run of pairs are looked up and
+    // read while this run's are called: the reads of a run do not wait on each other.
+    constexpr std::size_t Run = 64;
+    auto fetch = [&](std::size_t from) {
+        const std::size_t to = std::min(count, from + Run);
+        for (std::size_t k = from; k < to; ++k) {
+            for (const std::uint32_t slot : {First(keys[k]), Second(keys[k])}) {
+                if (!_takesPart[slot]) continue;
+                const Listeners& l = _listeners[slot];
+                const std::uint64_t hooks = enter ? l.enters : l.exits;
+                const std::size_t n = std::min<std::uint32_t>(l.count, 4);
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (hooks >> i & 1u) Touch(l.components[i].get());
+                }
+            }
         }
     };
-    auto near = [&](std::uint32_t slot) {
-        if (slot >= _listeners.size() || !_takesPart[slot]) return;
-        const Listeners& l = _listeners[slot];
-        const std::size_t n = std::min<std::uint32_t>(l.count, 4);
-        for (std::size_t i = 0; i < n; ++i) {
-            if ((enter ? l.enters : l.exits) >> i & 1u) Prefetch(l.components[i].get());
-        }
-    };
+    if (Unchanged()) fetch(0);
     for (std::size_t k = 0; k < count; ++k) {
-        const bool unchanged = Unchanged();
-        if (k + 48 < count) {
-            far(First(keys[k + 48]));
-            far(Second(keys[k + 48]));
-        }
-        if (k + 24 < count) {
-            ahead(First(keys[k + 24]), unchanged);
-            ahead(Second(keys[k + 24]), unchanged);
-        }
-        if (unchanged && k + 10 < count) {
-            near(First(keys[k + 10]));
-            near(Second(keys[k + 10]));
+        if (k % Run == 0) {
+            if (Unchanged()) {
+                fetch(k + Run);
+            } else {
+                for (std::size_t j = k + Run; j < std::min(count, k + 2 * Run); ++j) {
+                    for (const std::uint32_t slot : {First(keys[j]), Second(keys[j])}) {
+                        if (_colliders[slot]) Touch(&_colliders[slot]->gameObject()._components);
+                    }
+                }
+            }
         }
         const std::uint32_t a = First(keys[k]), b = Second(keys[k]);
         SendTo(a, b, enter);
