@@ -30,6 +30,23 @@ bool BoundsMeet(Vec2 alo, Vec2 ahi, Vec2 blo, Vec2 bhi) {
     return !(alo.x > bhi.x || blo.x > ahi.x || alo.y > bhi.y || blo.y > ahi.y);
 }
 
+// Room for half as much again whenever a working set outgrows its list, so that a
+// crowd spreading a little from frame to frame does not allocate in every new peak.
+template <class T>
+void Room(std::vector<T>& v, std::size_t n) {
+    if (n > v.capacity()) v.reserve(n + n / 2);
+}
+template <class T>
+void Fill(std::vector<T>& v, std::size_t n, T value) {
+    Room(v, n);
+    v.assign(n, value);
+}
+template <class T>
+void Size(std::vector<T>& v, std::size_t n) {
+    Room(v, n);
+    v.resize(n);
+}
+
 std::uint32_t NextPowerOfTwo(std::size_t v) {
     std::uint32_t p = 64;
     while (p < v) p <<= 1;
@@ -269,7 +286,7 @@ std::uint32_t Physics2D::Bucket(std::int32_t cx, std::int32_t cy) const {
 // table and a bucket is one cell; otherwise cells are hashed into a table.
 void Physics2D::BuildGrid() {
     const std::size_t entries = _stats.cellEntries;
-    _items.resize(entries);
+    Size(_items, entries);
     if (entries == 0) {
         _bucketCount = 0;
         _bucketStart.assign(1, 0);
@@ -286,7 +303,7 @@ void Physics2D::BuildGrid() {
         _gridW = static_cast<std::int32_t>(w);
         _bucketCount = static_cast<std::uint32_t>(w * h);
     }
-    _bucketStart.assign(_bucketCount + 1, 0);
+    Fill<std::uint32_t>(_bucketStart, _bucketCount + 1, 0);
     const auto n = static_cast<std::uint32_t>(_proxies.size());
     for (std::uint32_t i = 0; i < n; ++i) {
         const Proxy& p = _proxies[i];
@@ -391,7 +408,7 @@ void Physics2D::FindPairs() {
 // has a handful of neighbours, so this is one pass over the keys and one write
 // of each, where sorting whole keys takes several.
 void Physics2D::SortPairs(std::size_t m) {
-    _pairs.resize(m);
+    Size(_pairs, m);
     const std::size_t slots = _proxies.size();
     _groupStart.assign(slots + 1, 0);
     std::uint32_t* const starts = _groupStart.data();
@@ -423,6 +440,9 @@ void Physics2D::SortPairs(std::size_t m) {
 }
 
 void Physics2D::Diff() {
+    // As many as could begin and end, so the lists never grow while merging.
+    Room(_begins, _pairs.size());
+    Room(_ends, _previous.size());
     _begins.clear();
     _ends.clear();
     std::size_t i = 0, j = 0;
