@@ -510,7 +510,11 @@ void Physics2D::SendAll(std::vector<std::uint64_t>& keys, bool enter) {
                 const std::uint64_t hooks = enter ? l.enters : l.exits;
                 const std::size_t n = std::min<std::uint32_t>(l.count, 4);
                 for (std::size_t i = 0; i < n; ++i) {
-                    if (hooks >> i & 1u) Touch(l.components[i].get());
+                    if ((hooks >> i & 1u) == 0) continue;
+                    // A component's own fields follow the 64 bytes of its base.
+                    const auto* c = reinterpret_cast<const char*>(l.components[i].get());
+                    Touch(c);
+                    Prefetch(c + 64);
                 }
             }
         }
