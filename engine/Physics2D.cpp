@@ -294,6 +294,7 @@ void Physics2D::BuildGrid() {
     }
     const std::int64_t w = std::int64_t{_maxCx} - _minCx + 1, h = std::int64_t{_maxCy} - _minCy + 1;
     _hashed = w * h > static_cast<std::int64_t>(2 * entries + 1024);
+    if (_hashed) Size(_itemCells, entries);
     if (_hashed) {
         _bucketCount = NextPowerOfTwo(entries);
         _bucketMask = _bucketCount - 1;
@@ -325,7 +326,9 @@ void Physics2D::BuildGrid() {
         for (std::int32_t cy = p.cy1; cy >= p.cy0; --cy) {
             for (std::int32_t cx = p.cx1; cx >= p.cx0; --cx) {
                 const std::uint32_t first = (cx == p.cx0 ? 1u : 0u) | (cy == p.cy0 ? 2u : 0u);
-                _items[--_bucketStart[Bucket(cx, cy)]] = {b.loX, b.loY, b.hiX, b.hiY, i, first, cx, cy};
+                const std::uint32_t at = --_bucketStart[Bucket(cx, cy)];
+                _items[at] = {b.loX, b.loY, b.hiX, b.hiY, i, first};
+                if (_hashed) _itemCells[at] = {cx, cy};
             }
         }
     }
@@ -345,6 +348,7 @@ void Physics2D::GrowCandidates(std::size_t needed) {
 template <bool Hashed>
 std::size_t Physics2D::ScanBuckets() {
     const CellItem* items = _items.data();
+    const Cell* cells = _itemCells.data();
     const std::uint32_t* starts = _bucketStart.data();
     std::uint64_t* out = _candidates.data();
     std::size_t capacity = _candidates.size();
@@ -363,7 +367,7 @@ std::size_t Physics2D::ScanBuckets() {
                 const CellItem& b = items[j];
                 bool hit = (a.loX <= b.hiX) & (b.loX <= a.hiX) & (a.loY <= b.hiY) & (b.loY <= a.hiY) &
                            ((a.first | b.first) == 3u);
-                if constexpr (Hashed) hit &= (a.cx == b.cx) & (a.cy == b.cy);
+                if constexpr (Hashed) hit &= (cells[i].cx == cells[j].cx) & (cells[i].cy == cells[j].cy);
                 out[n] = high | b.slot;
                 n += hit ? 1u : 0u;
             }

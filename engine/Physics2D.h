@@ -100,7 +100,10 @@ private:
         float loX, loY, hiX, hiY;
         std::uint32_t slot;
         std::uint32_t first;
-        std::int32_t cx, cy;  // the cell; only read when cells share buckets
+    };
+    // Each entry's cell, beside the entries: only kept when cells share buckets.
+    struct Cell {
+        std::int32_t cx, cy;
     };
 
     void Compact();
@@ -161,6 +164,7 @@ private:
     std::vector<std::uint32_t> _large;
     std::vector<std::uint32_t> _bucketStart;
     std::vector<CellItem> _items;
+    std::vector<Cell> _itemCells;
     // The grid: a dense block of cells from (_gridX, _gridY), _gridW wide, when the
     // shapes' cells fit in a block not much larger than their entries; else hashed.
     bool _hashed = false;
