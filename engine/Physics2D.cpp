@@ -161,14 +161,15 @@ void Physics2D::Gather() {
     // left), so unless a component awaits destruction its object says all.
     const bool readColliders = !_world || _world->ComponentDestroysPending();
     // Objects are seldom in cache with thousands of troops: those of the next run
-    // of slots are read while this run is worked out.
+    // of slots are read (a prefetch would be lost, see Touch) while this run is
+    // worked out.
     constexpr std::size_t Run = 64;
     auto fetch = [&](std::size_t from) {
         for (std::size_t i = from; i < std::min(n, from + Run); ++i) {
             if (!_colliders[i]) continue;
             const GameObject* go = _sources[i].owner;
-            Prefetch(&go->transform());
-            Prefetch(&go->_components);
+            Touch(&go->transform());
+            Touch(&go->_activeInHierarchy);
         }
     };
     fetch(0);
