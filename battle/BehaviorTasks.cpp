@@ -81,13 +81,17 @@ TaskStatus BT_WithinSight::OnUpdate() {
     engine::ObjectList& list = targets.Ref();
     const ActorGroupType owner = towerActor->Owner();
     const std::vector<ActorChild*>& troops = actors.NowLevelActorChilds();
+    // The tower's own place once, not once per troop.
+    const engine::Vec3 here = transform().Position();
     for (std::size_t i = 0; i < troops.size(); ++i) {
         // A tower looks over every troop on the map: ask for the troops a few ahead.
         if (i + 8 < troops.size()) engine::Prefetch(troops[i + 8]);
         if (i + 4 < troops.size()) engine::Prefetch(&troops[i + 4]->transform());
         ActorChild* c = troops[i];
         if (c->ChildData.groupType == owner) continue;
-        if (WithinSight(c->transform(), range)) list.push_back(engine::MakeWeak(&c->gameObject()));
+        if (engine::Vec3::Distance(c->gameObject().transform().Position(), here) <= range) {
+            list.push_back(engine::MakeWeak(&c->gameObject()));
+        }
     }
     if (!list.empty()) return TaskStatus::Success;
     // FindHasPowerEnemyFightActors without its list: towers look every frame.

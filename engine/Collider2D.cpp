@@ -34,11 +34,16 @@ bool Shape2D::Contains(Vec2 p) const {
 }
 
 Shape2D Collider2D::WorldShape() const {
-    // One walk up the parent chain gives both the world point and the lossy scale,
-    // composed the same way as Transform::TransformPoint.
-    Vec2 p = _offset;
+    Vec2 p, scale;
+    Place(gameObject(), _offset, p, scale);
+    return {_kind, p, ScaledHalfExtents(_kind, _size, {std::abs(scale.x), std::abs(scale.y)})};
+}
+
+// One walk up the parent chain gives both the world point and the lossy scale.
+void Collider2D::Place(const GameObject& go, Vec2 offset, Vec2& center, Vec2& lossy) {
+    Vec2 p = offset;
     Vec2 scale{1, 1};
-    for (const GameObject* g = &gameObject(); g; g = g->Parent()) {
+    for (const GameObject* g = &go; g; g = g->Parent()) {
         const Transform& t = g->transform();
         const Vec3 ls = t.LocalScale();
         p = {p.x * ls.x, p.y * ls.y};
@@ -50,7 +55,8 @@ Shape2D Collider2D::WorldShape() const {
         p += t.LocalPosition().xy();
         scale = {scale.x * ls.x, scale.y * ls.y};
     }
-    return {_kind, p, ScaledHalfExtents({std::abs(scale.x), std::abs(scale.y)})};
+    center = p;
+    lossy = scale;
 }
 
 Rect Collider2D::Bounds() const {
@@ -65,7 +71,21 @@ bool Collider2D::OverlapPoint(Vec2 point) const {
 
 void Collider2D::SetCategory(std::uint32_t bits) {
     _category = bits;
-    if (Engine* e = Engine::TryGet(); e && _slot != NotRegistered) e->physics().CategoryChanged(*this);
+    ShapeChanged();
+}
+
+void Collider2D::SetMask(std::uint32_t bits) {
+    _mask = bits;
+    ShapeChanged();
+}
+
+void Collider2D::SetOffset(Vec2 offset) {
+    _offset = offset;
+    ShapeChanged();
+}
+
+void Collider2D::ShapeChanged() {
+    if (Engine* e = Engine::TryGet(); e && _slot != NotRegistered) e->physics().ShapeChanged(*this);
 }
 
 bool Collider2D::TakesPart() const { return isActiveAndEnabled() && !gameObject().IsDestroyPending(); }
@@ -81,15 +101,6 @@ void Collider2D::OnDisable() {
 // A collider destroyed while its object is inactive gets no OnDisable first.
 void Collider2D::OnDestroy() {
     OnDisable();
-}
-
-Vec2 BoxCollider2D::ScaledHalfExtents(Vec2 scale) const {
-    return {std::abs(_size.x) * scale.x * 0.5f, std::abs(_size.y) * scale.y * 0.5f};
-}
-
-Vec2 CircleCollider2D::ScaledHalfExtents(Vec2 scale) const {
-    const float r = std::abs(_radius) * std::max(scale.x, scale.y);
-    return {r, r};
 }
 
 }  // namespace engine

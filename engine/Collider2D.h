@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -31,7 +33,7 @@ public:
 
     // Local offset of the shape's centre from the object's origin.
     Vec2 Offset() const { return _offset; }
-    void SetOffset(Vec2 offset) { _offset = offset; }
+    void SetOffset(Vec2 offset);
     // Kept as the templates set it; contacts are reported either way.
     bool IsTrigger() const { return _isTrigger; }
     void SetIsTrigger(bool isTrigger) { _isTrigger = isTrigger; }
@@ -40,7 +42,7 @@ public:
     std::uint32_t Category() const { return _category; }
     void SetCategory(std::uint32_t bits);
     std::uint32_t Mask() const { return _mask; }
-    void SetMask(std::uint32_t bits) { _mask = bits; }
+    void SetMask(std::uint32_t bits);
     bool AcceptsPair(const Collider2D& other) const {
         return (_category & other._mask) != 0 && (other._category & _mask) != 0;
     }
@@ -56,10 +58,22 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
+    // The shape's centre and the lossy scale for a collider at `offset` on `go`,
+    // composed the same way as Transform::TransformPoint.
+    static void Place(const GameObject& go, Vec2 offset, Vec2& center, Vec2& scale);
+    // Half extents in world units, for a box of local size `size` or a circle of
+    // radius size.x, at the given world scale.
+    static Vec2 ScaledHalfExtents(Shape2D::Kind kind, Vec2 size, Vec2 scale) {
+        if (kind == Shape2D::Kind::Box) return {std::abs(size.x) * scale.x * 0.5f, std::abs(size.y) * scale.y * 0.5f};
+        const float r = std::abs(size.x) * std::max(scale.x, scale.y);
+        return {r, r};
+    }
+
 protected:
     explicit Collider2D(Shape2D::Kind kind) : _kind(kind) {}
-    // Half extents in world units for the given world scale of the object.
-    virtual Vec2 ScaledHalfExtents(Vec2 scale) const = 0;
+    // Tells Physics2D, which keeps a copy of the shape, that it changed.
+    void ShapeChanged();
+    Vec2 _size{1, 1};  // box: the size; circle: the radius in x
 
 private:
     friend class Physics2D;
@@ -76,31 +90,25 @@ private:
 class BoxCollider2D final : public Collider2D {
 public:
     BoxCollider2D() : Collider2D(Shape2D::Kind::Box) {}
-    explicit BoxCollider2D(Vec2 size) : Collider2D(Shape2D::Kind::Box), _size(size) {}
+    explicit BoxCollider2D(Vec2 size) : Collider2D(Shape2D::Kind::Box) { _size = size; }
     // Local size; may change at any time (buildings resize with their slot count).
     Vec2 Size() const { return _size; }
-    void SetSize(Vec2 size) { _size = size; }
-
-protected:
-    Vec2 ScaledHalfExtents(Vec2 scale) const override;
-
-private:
-    Vec2 _size{1, 1};
+    void SetSize(Vec2 size) {
+        _size = size;
+        ShapeChanged();
+    }
 };
 
 class CircleCollider2D final : public Collider2D {
 public:
-    CircleCollider2D() : Collider2D(Shape2D::Kind::Circle) {}
-    explicit CircleCollider2D(float radius) : Collider2D(Shape2D::Kind::Circle), _radius(radius) {}
+    CircleCollider2D() : CircleCollider2D(0.5f) {}
+    explicit CircleCollider2D(float radius) : Collider2D(Shape2D::Kind::Circle) { _size = {radius, radius}; }
     // Local radius; scaled by the larger of the object's x and y scale.
-    float Radius() const { return _radius; }
-    void SetRadius(float radius) { _radius = radius; }
-
-protected:
-    Vec2 ScaledHalfExtents(Vec2 scale) const override;
-
-private:
-    float _radius = 0.5f;
+    float Radius() const { return _size.x; }
+    void SetRadius(float radius) {
+        _size = {radius, radius};
+        ShapeChanged();
+    }
 };
 
 }  // namespace engine

@@ -118,14 +118,24 @@ constexpr bool DeclaresLateUpdate() {
     }
 }
 // The same for the contact hooks: Physics2D sends contacts only to components
-// that declare OnTriggerEnter2D or OnTriggerExit2D, the rest keep the empty ones.
+// that declare OnTriggerEnter2D (OnTriggerExit2D), the rest keep the empty one.
 template <class T>
-constexpr bool DeclaresContacts() {
+constexpr bool DeclaresContactEnter() {
     using Hook = void (Component::*)(Collider2D&);
-    bool enter = true, exit = true;
-    if constexpr (requires { &T::OnTriggerEnter2D; }) enter = !std::is_same_v<decltype(&T::OnTriggerEnter2D), Hook>;
-    if constexpr (requires { &T::OnTriggerExit2D; }) exit = !std::is_same_v<decltype(&T::OnTriggerExit2D), Hook>;
-    return enter || exit;
+    if constexpr (requires { &T::OnTriggerEnter2D; }) {
+        return !std::is_same_v<decltype(&T::OnTriggerEnter2D), Hook>;
+    } else {
+        return true;
+    }
+}
+template <class T>
+constexpr bool DeclaresContactExit() {
+    using Hook = void (Component::*)(Collider2D&);
+    if constexpr (requires { &T::OnTriggerExit2D; }) {
+        return !std::is_same_v<decltype(&T::OnTriggerExit2D), Hook>;
+    } else {
+        return true;
+    }
 }
 
 }  // namespace engine

@@ -78,9 +78,13 @@ bool GameObject::IsPersistent() const {
     return g->_persistent;
 }
 
-void GameObject::Attach(std::unique_ptr<Component> c, bool updates, bool lateUpdates, bool contacts) {
+void GameObject::Attach(std::unique_ptr<Component> c, bool updates, bool lateUpdates, bool enters, bool exits) {
     c->_gameObject = this;
-    if (contacts && _components.size() < 64) _contactHooks |= std::uint64_t{1} << _components.size();
+    if (_components.size() < 64) {
+        const std::uint64_t bit = std::uint64_t{1} << _components.size();
+        if (enters) _enterHooks |= bit;
+        if (exits) _exitHooks |= bit;
+    }
     Component& ref = *c;
     _components.push_back(std::move(c));
     _world.OnComponentAttached(*this, ref, updates, lateUpdates);
@@ -89,10 +93,11 @@ void GameObject::Attach(std::unique_ptr<Component> c, bool updates, bool lateUpd
 void GameObject::ForgetContactHook(std::size_t index) {
     if (index >= 64) return;
     const std::uint64_t below = (std::uint64_t{1} << index) - 1;
-    std::uint64_t hooks = (_contactHooks & below) | ((_contactHooks >> 1) & ~below);
-    // The component that moves down into the 64th place was past the bits: it counts as hearing.
-    if (_components.size() > 64) hooks |= std::uint64_t{1} << 63;
-    _contactHooks = hooks;
+    for (std::uint64_t* hooks : {&_enterHooks, &_exitHooks}) {
+        *hooks = (*hooks & below) | ((*hooks >> 1) & ~below);
+        // The component that moves down into the 64th place was past the bits: it counts as hearing.
+        if (_components.size() > 64) *hooks |= std::uint64_t{1} << 63;
+    }
 }
 
 // ---- Transform -------------------------------------------------------------

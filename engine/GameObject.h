@@ -49,7 +49,8 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        Attach(std::move(c), DeclaresUpdate<T>(), DeclaresLateUpdate<T>(), DeclaresContacts<T>());
+        Attach(std::move(c), DeclaresUpdate<T>(), DeclaresLateUpdate<T>(), DeclaresContactEnter<T>(),
+               DeclaresContactExit<T>());
         return raw;
     }
     template <class T>
@@ -96,18 +97,22 @@ public:
 private:
     friend class World;
     friend class Physics2D;
-    void Attach(std::unique_ptr<Component> c, bool updates, bool lateUpdates, bool contacts);
-    // Whether the component at `index` may hear contacts (see DeclaresContacts);
-    // every one past the 64th counts as hearing them.
-    bool HearsContacts(std::size_t index) const { return index >= 64 || (_contactHooks >> index & 1u) != 0; }
+    void Attach(std::unique_ptr<Component> c, bool updates, bool lateUpdates, bool enters, bool exits);
+    // Whether the component at `index` may hear contacts beginning (enter) or ending
+    // (see DeclaresContactEnter); every one past the 64th counts as hearing them.
+    bool HearsContacts(std::size_t index, bool enter) const {
+        return index >= 64 || ((enter ? _enterHooks : _exitHooks) >> index & 1u) != 0;
+    }
     void ForgetContactHook(std::size_t index);
 
     World& _world;
     std::string _name;
+    // What Physics2D reads of every object each frame, side by side.
     Transform _transform;
     GameObject* _parent = nullptr;
-    std::vector<GameObject*> _children;
     std::vector<std::unique_ptr<Component>> _components;
+    // Bit i: component i declares OnTriggerEnter2D (OnTriggerExit2D).
+    std::uint64_t _enterHooks = 0, _exitHooks = 0;
     bool _activeSelf = true;
     bool _activeInHierarchy = false;
     bool _persistent = false;
@@ -116,7 +121,7 @@ private:
     int _scene = 0;
     int _layer = 0;
     std::size_t _index = 0;  // slot in the world's object list
-    std::uint64_t _contactHooks = 0;  // bit i: component i declares a contact hook
+    std::vector<GameObject*> _children;
 };
 
 }  // namespace engine

@@ -30,6 +30,23 @@ bool BoundsMeet(Vec2 alo, Vec2 ahi, Vec2 blo, Vec2 bhi) {
     return !(alo.x > bhi.x || blo.x > ahi.x || alo.y > bhi.y || blo.y > ahi.y);
 }
 
+// Room for half as much again whenever a working set outgrows its list, so that a
+// crowd spreading a little from frame to frame does not allocate in every new peak.
+template <class T>
+void Room(std::vector<T>& v, std::size_t n) {
+    if (n > v.capacity()) v.reserve(n + n / 2);
+}
+template <class T>
+void Fill(std::vector<T>& v, std::size_t n, T value) {
+    Room(v, n);
+    v.assign(n, value);
+}
+template <class T>
+void Size(std::vector<T>& v, std::size_t n) {
+    Room(v, n);
+    v.resize(n);
+}
+
 std::uint32_t NextPowerOfTwo(std::size_t v) {
     std::uint32_t p = 64;
     while (p < v) p <<= 1;
@@ -63,10 +80,14 @@ void Physics2D::Register(Collider2D& c) {
     c._slot = static_cast<std::uint32_t>(_colliders.size());
     _colliders.push_back(&c);
     _categories.push_back(c._category);
+    _sources.push_back(SourceOf(c));
 }
 
-void Physics2D::CategoryChanged(const Collider2D& c) {
-    if (c._slot < _colliders.size() && _colliders[c._slot] == &c) _categories[c._slot] = c._category;
+void Physics2D::ShapeChanged(const Collider2D& c) {
+    if (c._slot < _colliders.size() && _colliders[c._slot] == &c) {
+        _categories[c._slot] = c._category;
+        _sources[c._slot] = SourceOf(c);
+    }
 }
 
 void Physics2D::Unregister(Collider2D& c) {
@@ -89,9 +110,7 @@ void Physics2D::Step() {
     Gather();
     BuildGrid();
     FindPairs();
-    Diff();
     _previous.swap(_pairs);
-    std::swap(_previousCount, _pairCount);
     Dispatch();
     _stepping = false;
 }
@@ -112,17 +131,18 @@ void Physics2D::Compact() {
         _remap[i] = w;
         c->_slot = w;
         _categories[w] = _categories[i];
+        _sources[w] = _sources[i];
         _colliders[w++] = c;
     }
     _colliders.resize(w);
     _categories.resize(w);
+    _sources.resize(w);
     std::size_t kept = 0;
-    for (std::size_t k = 0; k < _previousCount; ++k) {
-        const std::uint64_t key = _previous[k];
+    for (const std::uint64_t key : _previous) {
         const std::uint32_t a = _remap[First(key)], b = _remap[Second(key)];
         if (a != Gone && b != Gone) _previous[kept++] = Key(a, b);
     }
-    _previousCount = kept;
+    _previous.resize(kept);
 }
 
 void Physics2D::Gather() {
@@ -137,19 +157,38 @@ void Physics2D::Gather() {
     double sizes = 0;
     float loX = std::numeric_limits<float>::max(), loY = loX;
     float hiX = std::numeric_limits<float>::lowest(), hiY = hiX;
+    // A collider taking part is enabled on an active object (else it would have
+    // left), so unless a component awaits destruction its object says all.
+    const bool readColliders = !_world || _world->ComponentDestroysPending();
+    // Objects are seldom in cache with thousands of troops: those of the next run
+    // of slots are read (a prefetch would be lost, see Touch) while this run is
+    // worked out.
+    constexpr std::size_t Run = 64;
+    auto fetch = [&](std::size_t from) {
+        for (std::size_t i = from; i < std::min(n, from + Run); ++i) {
+            if (!_colliders[i]) continue;
+            const GameObject* go = _sources[i].owner;
+            Touch(&go->transform());
+            Touch(&go->_activeInHierarchy);
+        }
+    };
+    fetch(0);
     for (std::size_t i = 0; i < n; ++i) {
-        // Shapes and their objects are seldom in cache with thousands of troops: ask
-        // for the colliders a few steps ahead, and for the objects of the nearer ones.
-        if (i + 8 < n && _colliders[i + 8]) Prefetch(_colliders[i + 8]);
-        if (i + 4 < n && _colliders[i + 4]) Prefetch(&_colliders[i + 4]->gameObject().transform());
+        if (i % Run == 0) fetch(i + Run);
         Proxy& p = _proxies[i];
         const Collider2D* c = _colliders[i];
         p.live = false;
-        if (!c || !c->TakesPart()) continue;
+        if (!c) continue;
+        const Source& src = _sources[i];
+        const GameObject& go = *src.owner;
+        if (!go._activeInHierarchy || go._destroyPending || (readColliders && !c->TakesPart())) continue;
         _takesPart[i] = 1;
-        const GameObject& go = c->gameObject();
-        _listeners[i] = {go._components.data(), go._contactHooks, static_cast<std::uint32_t>(go._components.size())};
-        p.shape = c->WorldShape();
+        _listeners[i] = {go._components.data(), go._enterHooks, go._exitHooks,
+                         static_cast<std::uint32_t>(go._components.size())};
+        Vec2 center, scale;
+        Collider2D::Place(go, src.offset, center, scale);
+        p.shape = {src.kind, center,
+                   Collider2D::ScaledHalfExtents(src.kind, src.size, {std::abs(scale.x), std::abs(scale.y)})};
         const Shape2D& s = p.shape;
         if (!std::isfinite(s.center.x) || !std::isfinite(s.center.y) || !std::isfinite(s.halfExtents.x) ||
             !std::isfinite(s.halfExtents.y)) {
@@ -158,7 +197,7 @@ void Physics2D::Gather() {
         p.live = true;
         const Vec2 lo = s.Min(), hi = s.Max();
         _bounds[i] = {lo.x, lo.y, hi.x, hi.y};
-        _filters[i] = {&c->gameObject(), c->_category, c->_mask, s.kind == Shape2D::Kind::Circle ? 1u : 0u};
+        _filters[i] = {&go, _categories[i], src.mask, s.kind == Shape2D::Kind::Circle ? 1u : 0u};
         sizes += 2 * std::max(s.halfExtents.x, s.halfExtents.y);
         loX = std::min(loX, lo.x);
         loY = std::min(loY, lo.y);
@@ -248,7 +287,7 @@ std::uint32_t Physics2D::Bucket(std::int32_t cx, std::int32_t cy) const {
 // table and a bucket is one cell; otherwise cells are hashed into a table.
 void Physics2D::BuildGrid() {
     const std::size_t entries = _stats.cellEntries;
-    _items.resize(entries);
+    Size(_items, entries);
     if (entries == 0) {
         _bucketCount = 0;
         _bucketStart.assign(1, 0);
@@ -256,6 +295,7 @@ void Physics2D::BuildGrid() {
     }
     const std::int64_t w = std::int64_t{_maxCx} - _minCx + 1, h = std::int64_t{_maxCy} - _minCy + 1;
     _hashed = w * h > static_cast<std::int64_t>(2 * entries + 1024);
+    if (_hashed) Size(_itemCells, entries);
     if (_hashed) {
         _bucketCount = NextPowerOfTwo(entries);
         _bucketMask = _bucketCount - 1;
@@ -265,7 +305,7 @@ void Physics2D::BuildGrid() {
         _gridW = static_cast<std::int32_t>(w);
         _bucketCount = static_cast<std::uint32_t>(w * h);
     }
-    _bucketStart.assign(_bucketCount + 1, 0);
+    Fill<std::uint32_t>(_bucketStart, _bucketCount + 1, 0);
     const auto n = static_cast<std::uint32_t>(_proxies.size());
     for (std::uint32_t i = 0; i < n; ++i) {
         const Proxy& p = _proxies[i];
@@ -287,7 +327,9 @@ void Physics2D::BuildGrid() {
         for (std::int32_t cy = p.cy1; cy >= p.cy0; --cy) {
             for (std::int32_t cx = p.cx1; cx >= p.cx0; --cx) {
                 const std::uint32_t first = (cx == p.cx0 ? 1u : 0u) | (cy == p.cy0 ? 2u : 0u);
-                _items[--_bucketStart[Bucket(cx, cy)]] = {b.loX, b.loY, b.hiX, b.hiY, i, first, cx, cy};
+                const std::uint32_t at = --_bucketStart[Bucket(cx, cy)];
+                _items[at] = {b.loX, b.loY, b.hiX, b.hiY, i, first};
+                if (_hashed) _itemCells[at] = {cx, cy};
             }
         }
     }
@@ -307,6 +349,7 @@ void Physics2D::GrowCandidates(std::size_t needed) {
 template <bool Hashed>
 std::size_t Physics2D::ScanBuckets() {
     const CellItem* items = _items.data();
+    const Cell* cells = _itemCells.data();
     const std::uint32_t* starts = _bucketStart.data();
     std::uint64_t* out = _candidates.data();
     std::size_t capacity = _candidates.size();
@@ -325,7 +368,7 @@ std::size_t Physics2D::ScanBuckets() {
                 const CellItem& b = items[j];
                 bool hit = (a.loX <= b.hiX) & (b.loX <= a.hiX) & (a.loY <= b.hiY) & (b.loY <= a.hiY) &
                            ((a.first | b.first) == 3u);
-                if constexpr (Hashed) hit &= (a.cx == b.cx) & (a.cy == b.cy);
+                if constexpr (Hashed) hit &= (cells[i].cx == cells[j].cx) & (cells[i].cy == cells[j].cy);
                 out[n] = high | b.slot;
                 n += hit ? 1u : 0u;
             }
@@ -336,10 +379,9 @@ std::size_t Physics2D::ScanBuckets() {
 
 // Touching pairs as (lower slot, higher slot) keys in ascending order: candidates
 // whose bounds meet from the grid, and large colliders against everyone directly;
-// then the filter and the exact shapes, then the sort.
+// then the filter and the exact shapes, then the order and last step's pairs.
 void Physics2D::FindPairs() {
     std::size_t n = _hashed ? ScanBuckets<true>() : ScanBuckets<false>();
-   
     const auto count = static_cast<std::uint32_t>(_proxies.size());
     for (std::uint32_t ia : _large) {
         GrowCandidates(n + count);
@@ -359,10 +401,69 @@ void Physics2D::FindPairs() {
         const std::uint64_t key = _candidates[k];
         if (Touching(First(key), Second(key))) _candidates[kept++] = key;
     }
-   
     SortPairs(kept);
-   
-    _stats.touchingPairs = _pairCount;
+    Diff();
+    _stats.touchingPairs = _pairs.size();
+    _stats.begins = _begins.size();
+    _stats.ends = _ends.size();
+}
+
+// The first m candidates into _pairs in ascending order: counted out by their
+// lower slot, then each slot's few higher ones sorted where they landed. A slot
+// has a handful of neighbours, so this is one pass over the keys and one write
+// of each, where sorting whole keys takes several.
+void Physics2D::SortPairs(std::size_t m) {
+    Size(_pairs, m);
+    const std::size_t slots = _proxies.size();
+    _groupStart.assign(slots + 1, 0);
+    std::uint32_t* const starts = _groupStart.data();
+    for (std::size_t k = 0; k < m; ++k) ++starts[First(_candidates[k])];
+    std::uint32_t sum = 0;
+    for (std::size_t a = 0; a < slots; ++a) {
+        const std::uint32_t here = starts[a];
+        starts[a] = sum;
+        sum += here;
+    }
+    starts[slots] = sum;
+    std::uint64_t* const pairs = _pairs.data();
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::uint64_t key = _candidates[k];
+        pairs[starts[First(key)]++] = key;
+    }
+    // Each start now sits at the next slot's; the group of slot a ends at starts[a].
+    std::uint32_t from = 0;
+    for (std::size_t a = 0; a < slots; ++a) {
+        const std::uint32_t to = starts[a];
+        for (std::uint32_t i = from + 1; i < to; ++i) {
+            const std::uint64_t key = pairs[i];
+            std::uint32_t j = i;
+            for (; j > from && pairs[j - 1] > key; --j) pairs[j] = pairs[j - 1];
+            pairs[j] = key;
+        }
+        from = to;
+    }
+}
+
+void Physics2D::Diff() {
+    // As many as could begin and end, so the lists never grow while merging.
+    Room(_begins, _pairs.size());
+    Room(_ends, _previous.size());
+    _begins.clear();
+    _ends.clear();
+    std::size_t i = 0, j = 0;
+    const std::size_t now = _pairs.size(), before = _previous.size();
+    while (i < now && j < before) {
+        if (_pairs[i] < _previous[j]) {
+            _begins.push_back(_pairs[i++]);
+        } else if (_previous[j] < _pairs[i]) {
+            _ends.push_back(_previous[j++]);
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    _begins.insert(_begins.end(), _pairs.begin() + static_cast<std::ptrdiff_t>(i), _pairs.end());
+    _ends.insert(_ends.end(), _previous.begin() + static_cast<std::ptrdiff_t>(j), _previous.end());
 }
 
 // Two objects that accept each other and, where a circle takes part, whose exact
@@ -374,75 +475,6 @@ bool Physics2D::Touching(std::uint32_t a, std::uint32_t b) const {
     return (fa.circle | fb.circle) == 0 || _proxies[a].shape.Overlaps(_proxies[b].shape);
 }
 
-// The first m candidates into _pairs in ascending order. Both halves of a key are
-// slots, so with many pairs the two slots, packed side by side in as many bits as
-// the slots need, are sorted by digits of 11 bits from the lowest (two passes up to
-// 2,048 colliders, three up to 2 million): each pass writes to 2,048 places at
-// most, which stay in cache, where a comparison sort would take log m rounds.
-void Physics2D::SortPairs(std::size_t m) {
-    if (_pairs.size() < m) _pairs.resize(std::max(m, 2 * _pairs.size()));
-    _pairCount = m;
-    const std::size_t slots = std::max<std::size_t>(_proxies.size(), 2);
-    unsigned bits = 1;
-    while ((std::size_t{1} << bits) < slots) ++bits;
-    constexpr unsigned Digit = 11;
-    const unsigned passes = (2 * bits + Digit - 1) / Digit;
-    if (m < 512 || passes > 4) {
-        std::copy(_candidates.begin(), _candidates.begin() + static_cast<std::ptrdiff_t>(m), _pairs.begin());
-        std::sort(_pairs.begin(), _pairs.begin() + static_cast<std::ptrdiff_t>(m));
-        return;
-    }
-    if (_sortBuffer.size() < m) _sortBuffer.resize(std::max(m, 2 * _sortBuffer.size()));
-    // From the candidates, then back and forth between _pairs and the buffer, so
-    // that the last pass lands in _pairs.
-    std::uint64_t* const pairs = _pairs.data();
-    std::uint64_t* const buffer = _sortBuffer.data();
-    const std::uint64_t* from = _candidates.data();
-    std::uint64_t* to = passes % 2 ? pairs : buffer;
-    std::uint32_t counts[1u << Digit];
-    for (unsigned pass = 0; pass < passes; ++pass) {
-        const unsigned shift = pass * Digit;
-        auto digit = [&](std::uint64_t key) {
-            const std::uint64_t packed = (std::uint64_t{First(key)} << bits) | Second(key);
-            return static_cast<std::uint32_t>(packed >> shift) & ((1u << Digit) - 1);
-        };
-        std::fill(std::begin(counts), std::end(counts), 0u);
-        for (std::size_t k = 0; k < m; ++k) ++counts[digit(from[k])];
-        std::uint32_t sum = 0;
-        for (std::uint32_t& c : counts) {
-            const std::uint32_t here = c;
-            c = sum;
-            sum += here;
-        }
-        for (std::size_t k = 0; k < m; ++k) to[counts[digit(from[k])]++] = from[k];
-        from = to;
-        to = to == pairs ? buffer : pairs;
-    }
-}
-
-void Physics2D::Diff() {
-    _begins.clear();
-    _ends.clear();
-    std::size_t i = 0, j = 0;
-    const std::size_t now = _pairCount, before = _previousCount;
-    while (i < now && j < before) {
-        if (_pairs[i] < _previous[j]) {
-            _begins.push_back(_pairs[i++]);
-        } else if (_previous[j] < _pairs[i]) {
-            _ends.push_back(_previous[j++]);
-        } else {
-            ++i;
-            ++j;
-        }
-    }
-    _begins.insert(_begins.end(), _pairs.begin() + static_cast<std::ptrdiff_t>(i),
-                   _pairs.begin() + static_cast<std::ptrdiff_t>(now));
-    _ends.insert(_ends.end(), _previous.begin() + static_cast<std::ptrdiff_t>(j),
-                 _previous.begin() + static_cast<std::ptrdiff_t>(before));
-    _stats.begins = _begins.size();
-    _stats.ends = _ends.size();
-}
-
 void Physics2D::Dispatch() {
     SendAll(_ends, false);
     SendAll(_begins, true);
@@ -452,45 +484,58 @@ bool Physics2D::Participating(std::uint32_t slot) const {
     return slot < _colliders.size() && _colliders[slot] && _colliders[slot]->TakesPart();
 }
 
+// Whether the slot's object, as Gather listed it, has a component for the hook.
+bool Physics2D::Hears(std::uint32_t slot, bool enter) const {
+    const Listeners& l = _listeners[slot];
+    return l.count > 64 || (enter ? l.enters : l.exits) != 0;
+}
+
 bool Physics2D::Unchanged() const { return _world && _world->StructureVersion() == _gatheredVersion; }
 
 // Both objects of every pair, the lower slot's first. With thousands of troops
 // their component lists and components are seldom in cache: those of the pairs
 // a little ahead are fetched ahead, from what Gather saw while nothing changed,
 // else through the colliders.
-void Physics2D::SendAll(const std::vector<std::uint64_t>& keys, bool enter) {
+void Physics2D::SendAll(std::vector<std::uint64_t>& keys, bool enter) {
+    if (Unchanged()) {
+        // Most pairs end between objects that only listen for beginnings.
+        std::erase_if(keys, [&](std::uint64_t key) { return !Hears(First(key), enter) && !Hears(Second(key), enter); });
+    }
     const std::size_t count = keys.size();
-    auto far = [&](std::uint32_t slot) {
-        if (slot < _listeners.size()) Prefetch(&_listeners[slot]);
-    };
-    auto ahead = [&](std::uint32_t slot, bool unchanged) {
-        if (unchanged) {
-            if (slot < _listeners.size()) Prefetch(_listeners[slot].components);
-        } else if (slot < _colliders.size() && _colliders[slot]) {
-            Prefetch(&_colliders[slot]->gameObject());
+    // With thousands of troops the receiving components are seldom in cache. While
+    // nothing changed, the components of the next run of pairs are looked up and
+    // read while this run's are called: the reads of a run do not wait on each other.
+    constexpr std::size_t Run = 64;
+    auto fetch = [&](std::size_t from) {
+        const std::size_t to = std::min(count, from + Run);
+        for (std::size_t k = from; k < to; ++k) {
+            for (const std::uint32_t slot : {First(keys[k]), Second(keys[k])}) {
+                if (!_takesPart[slot]) continue;
+                const Listeners& l = _listeners[slot];
+                const std::uint64_t hooks = enter ? l.enters : l.exits;
+                const std::size_t n = std::min<std::uint32_t>(l.count, 4);
+                for (std::size_t i = 0; i < n; ++i) {
+                    if ((hooks >> i & 1u) == 0) continue;
+                    // A component's own fields follow the 64 bytes of its base.
+                    const auto* c = reinterpret_cast<const char*>(l.components[i].get());
+                    Touch(c);
+                    Prefetch(c + 64);
+                }
+            }
         }
     };
-    auto near = [&](std::uint32_t slot) {
-        if (slot >= _listeners.size() || !_takesPart[slot]) return;
-        const Listeners& l = _listeners[slot];
-        const std::size_t n = std::min<std::uint32_t>(l.count, 4);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (l.hooks >> i & 1u) Prefetch(l.components[i].get());
-        }
-    };
+    if (Unchanged()) fetch(0);
     for (std::size_t k = 0; k < count; ++k) {
-        const bool unchanged = Unchanged();
-        if (k + 16 < count) {
-            far(First(keys[k + 16]));
-            far(Second(keys[k + 16]));
-        }
-        if (k + 8 < count) {
-            ahead(First(keys[k + 8]), unchanged);
-            ahead(Second(keys[k + 8]), unchanged);
-        }
-        if (unchanged && k + 3 < count) {
-            near(First(keys[k + 3]));
-            near(Second(keys[k + 3]));
+        if (k % Run == 0) {
+            if (Unchanged()) {
+                fetch(k + Run);
+            } else {
+                for (std::size_t j = k + Run; j < std::min(count, k + 2 * Run); ++j) {
+                    for (const std::uint32_t slot : {First(keys[j]), Second(keys[j])}) {
+                        if (_colliders[slot]) Touch(&_colliders[slot]->gameObject()._components);
+                    }
+                }
+            }
         }
         const std::uint32_t a = First(keys[k]), b = Second(keys[k]);
         SendTo(a, b, enter);
@@ -515,8 +560,10 @@ void Physics2D::SendTo(std::uint32_t self, std::uint32_t other, bool enter) {
     if (!_takesPart[self] || !_takesPart[other]) return;
     const Listeners& l = _listeners[self];
     const std::size_t count = l.count;  // components added now missed this contact
+    const std::uint64_t hooks = enter ? l.enters : l.exits;
+    if (hooks == 0 && count <= 64) return;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i < 64 && (l.hooks >> i & 1u) == 0) continue;
+        if (i < 64 && (hooks >> i & 1u) == 0) continue;
         Component* c = l.components[i].get();
         if (!c->_enabled || c->_destroyPending) continue;
         Collider2D& o = *_colliders[other];
@@ -539,7 +586,7 @@ void Physics2D::SendFrom(std::size_t from, std::size_t count, std::uint32_t self
         if (!Participating(self) || !Participating(other)) return;
         GameObject& go = _colliders[self]->gameObject();
         if (i >= go._components.size()) return;
-        if (!go.HearsContacts(i)) continue;
+        if (!go.HearsContacts(i, enter)) continue;
         Component* c = go._components[i].get();
         if (!c->isActiveAndEnabled()) continue;
         Collider2D& o = *_colliders[other];

@@ -75,7 +75,7 @@ private:
     friend class Collider2D;
     void Register(Collider2D& c);
     void Unregister(Collider2D& c);
-    void CategoryChanged(const Collider2D& c);
+    void ShapeChanged(const Collider2D& c);
 
     struct Proxy {
         Shape2D shape;
@@ -100,7 +100,10 @@ private:
         float loX, loY, hiX, hiY;
         std::uint32_t slot;
         std::uint32_t first;
-        std::int32_t cx, cy;  // the cell; only read when cells share buckets
+    };
+    // Each entry's cell, beside the entries: only kept when cells share buckets.
+    struct Cell {
+        std::int32_t cx, cy;
     };
 
     void Compact();
@@ -115,7 +118,8 @@ private:
     void SortPairs(std::size_t m);
     void Diff();
     void Dispatch();
-    void SendAll(const std::vector<std::uint64_t>& keys, bool enter);
+    void SendAll(std::vector<std::uint64_t>& keys, bool enter);
+    bool Hears(std::uint32_t slot, bool enter) const;
     void SendTo(std::uint32_t self, std::uint32_t other, bool enter);
     bool Participating(std::uint32_t slot) const;
     std::uint32_t Bucket(std::int32_t cx, std::int32_t cy) const;
@@ -126,6 +130,16 @@ private:
     std::vector<Collider2D*> _colliders;  // by slot; null once it left, until the next Step compacts
     // Each slot's category, so that masked queries skip shapes without touching them.
     std::vector<std::uint32_t> _categories;
+    // Each slot's object and local shape, kept as the collider's setters change them,
+    // so that a step reads the objects' transforms and not every collider.
+    struct Source {
+        const GameObject* owner = nullptr;
+        Vec2 offset, size;
+        std::uint32_t mask = 0;
+        Shape2D::Kind kind = Shape2D::Kind::Box;
+    };
+    std::vector<Source> _sources;
+    static Source SourceOf(const Collider2D& c) { return {&c.gameObject(), c._offset, c._size, c._mask, c._kind}; }
     bool _dirty = false;
     bool _stepping = false;
 
@@ -139,7 +153,7 @@ private:
     // structure version stays as it was then, contacts are sent from these.
     struct Listeners {
         const std::unique_ptr<Component>* components = nullptr;
-        std::uint64_t hooks = 0;  // GameObject::_contactHooks
+        std::uint64_t enters = 0, exits = 0;  // GameObject::_enterHooks, _exitHooks
         std::uint32_t count = 0;
     };
     std::vector<Listeners> _listeners;
@@ -150,6 +164,7 @@ private:
     std::vector<std::uint32_t> _large;
     std::vector<std::uint32_t> _bucketStart;
     std::vector<CellItem> _items;
+    std::vector<Cell> _itemCells;
     // The grid: a dense block of cells from (_gridX, _gridY), _gridW wide, when the
     // shapes' cells fit in a block not much larger than their entries; else hashed.
     bool _hashed = false;
@@ -158,13 +173,12 @@ private:
     std::uint32_t _bucketMask = 0;
     std::uint32_t _bucketCount = 0;
     std::vector<std::uint32_t> _remap;
-    // Pair keys (lower slot << 32 | higher slot): candidates, then the touching
-    // ones sorted. The lists only grow; counts say how much of them is in use.
+    // Pair keys (lower slot << 32 | higher slot): candidates (a list that only
+    // grows), then this step's touching ones and last step's, ascending.
     std::vector<std::uint64_t> _candidates;
-    std::vector<std::uint64_t> _sortBuffer;
     std::vector<std::uint64_t> _pairs;
     std::vector<std::uint64_t> _previous;
-    std::size_t _pairCount = 0, _previousCount = 0;
+    std::vector<std::uint32_t> _groupStart;  // by lower slot, while the pairs are put in order
     std::vector<std::uint64_t> _begins;
     std::vector<std::uint64_t> _ends;
     Physics2DStats _stats;

@@ -13,4 +13,12 @@ inline void Prefetch(const void* p) {
 #endif
 }
 
+// Reads a byte at p and drops it. Where the pages of what is to be fetched are
+// many (thousands of objects on the heap), prefetches are mostly lost on pages
+// whose addresses are not at hand; a load is not, and loads that do not wait on
+// each other still overlap.
+inline void Touch(const void* p) {
+    (void)*static_cast<const volatile unsigned char*>(p);
+}
+
 }  // namespace engine

@@ -190,6 +190,7 @@ void World::RemoveObject(GameObject& go) {
 }
 
 void World::ProcessDestroys() {
+    _processingDestroys = true;
     while (!_destroyQueue.empty() || !_destroyComponentQueue.empty()) {
         auto comps = std::move(_destroyComponentQueue);
         _destroyComponentQueue.clear();
@@ -203,6 +204,7 @@ void World::ProcessDestroys() {
             if (GameObject* g = w.Get()) FinishDestroy(*g);
         }
     }
+    _processingDestroys = false;
     CompactComponents();
 }
 

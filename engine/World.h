@@ -63,6 +63,8 @@ public:
     // for destruction, components attached and removed. Physics2D relies on what it
     // gathered while this stays the same (see Physics2D::SendTo).
     std::uint64_t StructureVersion() const { return _structureVersion; }
+    // Whether some component may be marked for destruction and not yet gone.
+    bool ComponentDestroysPending() const { return !_destroyComponentQueue.empty() || _processingDestroys; }
 
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
@@ -144,6 +146,7 @@ private:
     std::string _activeScene;
     int _sceneHandle = 1;
     bool _componentsDirty = false;
+    bool _processingDestroys = false;
 };
 
 }  // namespace engine

@@ -306,6 +306,34 @@ TEST_F(Physics2DTest, CallbacksMayChangeTheListenersWhileContactsAreBeingSent) {
     }
 }
 
+// Each hook goes only to the components that declare it, and one side declaring
+// it is enough for the pair's contact to be sent.
+TEST_F(Physics2DTest, EachHookReachesTheComponentsThatDeclareIt) {
+    struct Begins : engine::Component {
+        explicit Begins(Events& e) : events(e) {}
+        void OnTriggerEnter2D(Collider2D& other) override {
+            events.push_back(gameObject().Name() + "+" + other.gameObject().Name());
+        }
+        Events& events;
+    };
+    struct Ends : engine::Component {
+        explicit Ends(Events& e) : events(e) {}
+        void OnTriggerExit2D(Collider2D& other) override {
+            events.push_back(gameObject().Name() + "-" + other.gameObject().Name());
+        }
+        Events& events;
+    };
+    GameObject* a = Make("A", {0, 0});
+    a->AddComponent<BoxCollider2D>();
+    a->AddComponent<Ends>(events);
+    GameObject* b = Make("B", {0.5f, 0});
+    b->AddComponent<BoxCollider2D>();
+    b->AddComponent<Begins>(events);
+    EXPECT_EQ(Step(), Events{"B+A"});
+    b->transform().SetPosition({3, 0});
+    EXPECT_EQ(Step(), Events{"A-B"});
+}
+
 TEST_F(Physics2DTest, CategoryAndMaskKeepBuildingsApart) {
     constexpr std::uint32_t Troop = 1, Building = 2;
     auto tag = [](GameObject* g, std::uint32_t category, std::uint32_t mask) {
