@@ -242,6 +242,7 @@ private:
     std::string _key;
 
     std::vector<Graphic*> _graphics;
+    std::vector<Vec2> _uiPoints;  // outlines of UI shapes, kept between frames
     std::unordered_map<std::string, std::string> _wrapMemo;
     std::vector<Overlay*> _overlays;
     Vec2 _uiScale{1, 1};  // view pixels per screen pixel

@@ -82,6 +82,18 @@ void RadialPoints(const Rect& r, float radius, float amount, int origin, std::ve
 
 Vec2 UvOf(Vec2 p, const Rect& r) { return {(p.x - r.x) / r.width, (p.y - r.y) / r.height}; }
 
+// Triangles from the first point to each pair of the rest; textured across `uvRect` when given.
+void AddFan(Mesh& mesh, const std::vector<Vec2>& points, Color color, const Rect* uvRect) {
+    auto vertex = [&](Vec2 p) { return mesh.AddVertex(p, color, uvRect ? UvOf(p, *uvRect) : Vec2{}); };
+    const int centre = vertex(points[0]);
+    int prev = vertex(points[1]);
+    for (std::size_t i = 2; i < points.size(); ++i) {
+        const int next = vertex(points[i]);
+        mesh.AddTriangle(centre, prev, next);
+        prev = next;
+    }
+}
+
 }  // namespace
 
 Rect SceneRenderer::UIRectToView(const RectTransform& rt) const {
@@ -95,10 +107,9 @@ Rect SceneRenderer::UIRectToView(const RectTransform& rt) const {
 
 void SceneRenderer::FillRoundedRect(RenderBackend& backend, const Rect& rect, float radius, Color color) {
     if (rect.width < 0.5f || rect.height < 0.5f || color.a <= 0) return;
-    static thread_local std::vector<Vec2> points;
-    RoundedRectPoints(rect, radius, points);
+    RoundedRectPoints(rect, radius, _uiPoints);
     _mesh.Clear();
-    _mesh.AddConvexPolygon(points, color);
+    _mesh.AddConvexPolygon(_uiPoints, color);
     backend.DrawMesh(_mesh);
 }
 
@@ -154,20 +165,14 @@ void SceneRenderer::DrawUIImage(const Image& image, RenderBackend& backend) {
     const bool radial = image.fillMethod == FillMethod::Radial360;
     const bool filled = image.fillMethod != FillMethod::None && image.fillAmount < 1.f;
     if (filled && image.fillAmount <= 0.f) return;
-    static thread_local std::vector<Vec2> points;
+    std::vector<Vec2>& points = _uiPoints;
     ++_stats.uiImages;
 
     if (image.sprite.empty()) {
         if (radial && filled) {
             RadialPoints(r, radius, image.fillAmount, image.fillOrigin, points);
             _mesh.Clear();
-            const int centre = _mesh.AddVertex(points[0], color);
-            int prev = _mesh.AddVertex(points[1], color);
-            for (std::size_t i = 2; i < points.size(); ++i) {
-                const int next = _mesh.AddVertex(points[i], color);
-                _mesh.AddTriangle(centre, prev, next);
-                prev = next;
-            }
+            AddFan(_mesh, points, color, nullptr);
             backend.DrawMesh(_mesh);
             return;
         }
@@ -203,13 +208,7 @@ void SceneRenderer::DrawUIImage(const Image& image, RenderBackend& backend) {
     _mesh.Clear();
     if (radial) {
         RadialPoints(r, 0, image.fillAmount, image.fillOrigin, points);
-        const int centre = _mesh.AddVertex(points[0], color, UvOf(points[0], r));
-        int prev = _mesh.AddVertex(points[1], color, UvOf(points[1], r));
-        for (std::size_t i = 2; i < points.size(); ++i) {
-            const int next = _mesh.AddVertex(points[i], color, UvOf(points[i], r));
-            _mesh.AddTriangle(centre, prev, next);
-            prev = next;
-        }
+        AddFan(_mesh, points, color, &r);
     } else {
         const Rect part = FilledPart(r, image.fillMethod, image.fillAmount, image.fillOrigin);
         const Vec2 corners[4] = {{part.x, part.y}, {part.x + part.width, part.y},

@@ -152,33 +152,29 @@ void TtfTextRasterizer::SetFiles(fs::path regular, fs::path boldFile, float heig
 }
 
 bool TtfTextRasterizer::UseFace(const std::string& name, const FontSearch& search) {
-    if (name == _faceName) return _regular != _defaultRegular || name.empty();
+    if (name == _faceName) return _faceFound;
     _faceName = name;
     fs::path found;
-    if (!name.empty()) {
-        for (const fs::path& folder : search.folders) {
-            std::error_code ec;
-            for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-                 !ec && it != end; it.increment(ec)) {
-                const fs::path& p = it->path();
-                const std::string ext = p.extension().string();
-                if (p.stem() == name && (ext == ".ttf" || ext == ".otf" || ext == ".ttc") && IsFile(p)) {
-                    found = p;
-                    break;
-                }
-            }
-            if (!found.empty()) break;
+    for (const fs::path& folder : name.empty() ? std::vector<fs::path>{} : search.folders) {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end && found.empty(); it.increment(ec)) {
+            const fs::path& p = it->path();
+            const std::string ext = p.extension().string();
+            if (p.stem() == name && (ext == ".ttf" || ext == ".otf" || ext == ".ttc") && IsFile(p)) found = p;
         }
-    }
-    if (found.empty() || found == _defaultRegular) {
-        if (_regular != _defaultRegular) SetFiles(_defaultRegular, _defaultBold, _defaultHeightPerPoint);
-        return name.empty() || found == _defaultRegular;
+        if (!found.empty()) break;
     }
     std::string error;
-    auto probe = Open(found, error);
-    if (!probe) return false;
-    SetFiles(probe->_regular, probe->_bold, probe->_heightPerPoint);
-    return true;
+    auto probe = found.empty() || found == _defaultRegular ? nullptr : Open(found, error);
+    if (probe) {
+        SetFiles(probe->_regular, probe->_bold, probe->_heightPerPoint);
+    } else if (_regular != _defaultRegular) {
+        SetFiles(_defaultRegular, _defaultBold, _defaultHeightPerPoint);
+    }
+    // The default face counts as found when it is the one asked for.
+    _faceFound = name.empty() || probe || found == _defaultRegular;
+    return _faceFound;
 }
 
 TTF_Font* TtfTextRasterizer::Font(int points, bool bold, int outline) {

@@ -63,6 +63,7 @@ private:
     std::filesystem::path _defaultRegular, _defaultBold;
     float _defaultHeightPerPoint;
     std::string _faceName;
+    bool _faceFound = true;
     std::uint64_t _faceKey = 0;
     std::map<std::tuple<int, bool, int>, TTF_Font*> _fonts;
 };

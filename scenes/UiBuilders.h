@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+
+#include "engine/Math.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Image;
+class Text;
+}  // namespace engine
+
+// The small pieces the game's screens are built from in code.
+namespace ui {
+
+// A fixed-size element under `parent`.
+engine::GameObject* Element(engine::GameObject* parent, const std::string& name, engine::Vec2 anchor, engine::Vec2 pos,
+                            engine::Vec2 size, engine::Vec2 pivot = {0.5f, 0.5f});
+// A bold label filling its parent.
+engine::Text* Label(engine::GameObject* parent, const std::string& text, float size,
+                    engine::Color color = {1, 1, 1, 1});
+// Shows the text of a string-table tag (in the current language) on the label.
+engine::Text* Tagged(engine::Text* label, const std::string& tag);
+// A sprite centred in `parent` that takes no presses.
+engine::Image* Icon(engine::GameObject* parent, const std::string& sprite, engine::Vec2 pos, float side,
+                    engine::Vec2 anchor = {0.5f, 0.5f});
+// Makes `go` a rounded plate in `color` that takes presses and darkens while pressed.
+engine::Button* Plate(engine::GameObject* go, engine::Color color, float cornerRadius);
+
+}  // namespace ui
