@@ -66,8 +66,8 @@ struct TweenManager::Item {
     std::function<void()> callback;
 };
 
-// Fields a running tween reads every frame come first and fill the first two or
-// three cache lines: with thousands of troops walking, a node is seldom in cache.
+// Fields a running tween reads every frame come first and fill the first two cache
+// lines: with thousands of troops walking, a node is seldom in cache.
 struct alignas(64) TweenManager::Node {
     std::uint32_t generation = 1;
     std::uint32_t parent = NONE;
@@ -86,6 +86,7 @@ struct alignas(64) TweenManager::Node {
     bool relative = false;
     bool unscaled = false;
     bool clampAlpha = false;
+    bool hasOnUpdate = false;  // set by OnUpdate, so that tweens without one skip the callback's cache line
     int loops = 1;  // -1: endless
     float delay = 0;
     double duration = 0;  // one loop
@@ -230,7 +231,10 @@ TweenHandle TweenHandle::OnComplete(std::function<void()> callback) const {
 }
 
 TweenHandle TweenHandle::OnUpdate(std::function<void()> callback) const {
-    return Edit([&](TweenManager&, TweenManager::Node& n) { n.onUpdate = std::move(callback); });
+    return Edit([&](TweenManager&, TweenManager::Node& n) {
+        n.onUpdate = std::move(callback);
+        n.hasOnUpdate = true;
+    });
 }
 
 void TweenHandle::Pause() const {
@@ -326,6 +330,8 @@ std::uint32_t TweenManager::Allocate(Kind kind, float duration) {
         if ((_count & (CHUNK - 1)) == 0) {
             _chunks.push_back(std::make_unique<Node[]>(CHUNK));
             _free.reserve(_chunks.size() * CHUNK);
+            _retired.reserve(_chunks.size() * CHUNK);
+            _leaving.resize(_chunks.size() * CHUNK, 0);
         }
         index = _count++;
     }
@@ -353,19 +359,37 @@ void TweenManager::Free(std::uint32_t index) {
     _free.push_back(index);
 }
 
+void TweenManager::Retire(std::uint32_t index) {
+    At(index).state = State::Dead;
+    Leave(index);
+}
+
+void TweenManager::Leave(std::uint32_t index) {
+    if (_leaving[index]) return;
+    _leaving[index] = 1;
+    _retired.push_back(index);
+}
+
 void TweenManager::Prune() {
+    // Only the marked slots can have ended or joined a sequence; the rest of the
+    // list stays as it is without a look at their nodes.
+    if (_retired.empty()) return;
     std::size_t kept = 0;
     for (std::size_t k = 0; k < _active.size(); ++k) {
         const std::uint32_t i = _active[k];
-        Node& n = At(i);
-        if (n.state == State::Free || n.parent != NONE) continue;
-        if (n.state == State::Dead) {
-            Free(i);
-            continue;
+        if (_leaving[i]) {
+            Node& n = At(i);
+            if (n.state == State::Free || n.parent != NONE) continue;
+            if (n.state == State::Dead) {
+                Free(i);
+                continue;
+            }
         }
         _active[kept++] = i;
     }
     _active.resize(kept);
+    for (const std::uint32_t i : _retired) _leaving[i] = 0;
+    _retired.clear();
 }
 
 std::size_t TweenManager::ActiveCount() const {
@@ -542,6 +566,7 @@ void TweenManager::AddPart(Node& s, std::uint32_t sequenceIndex, const TweenHand
     }
     c->parent = sequenceIndex;
     c->paused = false;
+    Leave(part._index);  // the sequence drives it from now on
     Item it;
     it.start = start;
     it.child = part._index;
@@ -566,7 +591,7 @@ void TweenManager::Kill(std::uint32_t index, bool complete) {
     if (n.state != State::Active) return;
     if (!complete) {
         n.pendingComplete = false;
-        n.state = State::Dead;
+        Retire(index);
         return;
     }
     CompleteNow(index);
@@ -580,7 +605,7 @@ void TweenManager::CompleteNow(std::uint32_t index) {
         return;
     }
     if (TargetDead(n)) {
-        n.state = State::Dead;
+        Retire(index);
         return;
     }
     if (n.loops < 0) {
@@ -671,7 +696,7 @@ void TweenManager::Update() {
         Node& n = At(i);
         if (n.state != State::Active || n.parent != NONE || n.paused || n.createdFrame == frame) continue;
         if (TargetDead(n)) {
-            n.state = State::Dead;
+            Retire(i);
             continue;
         }
         const double step = n.unscaled ? unscaledDt : dt;
@@ -692,10 +717,10 @@ void TweenManager::Run(std::uint32_t index, double playhead) {
         Render(index, playhead);
     } catch (const std::exception& e) {
         _log.Write(LogType::Exception, std::string("Tween stopped: its value threw: ") + e.what());
-        n.state = State::Dead;
+        Retire(index);
     } catch (...) {
         _log.Write(LogType::Exception, "Tween stopped: its value threw an unknown exception");
-        n.state = State::Dead;
+        Retire(index);
     }
     --_running;
     n.busy = false;
@@ -705,7 +730,7 @@ void TweenManager::Run(std::uint32_t index, double playhead) {
         CompleteNow(index);
         return;
     }
-    if (n.complete) n.state = State::Dead;
+    if (n.complete) Retire(index);
 }
 
 void TweenManager::Render(std::uint32_t index, double playhead) {
@@ -722,7 +747,7 @@ void TweenManager::RenderValue(std::uint32_t index, double playhead) {
     Node& n = At(index);
     if (playhead < n.delay && !n.started) return;
     if (TargetDead(n)) {
-        n.state = State::Dead;
+        Retire(index);
         return;
     }
     if (!n.started) {
@@ -737,6 +762,10 @@ void TweenManager::RenderValue(std::uint32_t index, double playhead) {
     if (n.loops >= 0 && local >= n.duration * n.loops) {
         done = true;
         t = (yoyo && IsOdd(n.loops - 1)) ? 0.0 : 1.0;
+    } else if (local < n.duration) {
+        // Within the first loop, as nearly every tween is: the same value as below
+        // (the loop is 0 there), for one division instead of two.
+        t = local / n.duration;
     } else {
         const double loop = std::floor(local / n.duration);
         const double frac = (local - loop * n.duration) / n.duration;
@@ -750,7 +779,7 @@ void TweenManager::RenderSequence(std::uint32_t index, double playhead) {
     Node& s = At(index);
     if (playhead < s.delay && !s.started) return;
     if (TargetDead(s)) {
-        s.state = State::Dead;
+        Retire(index);
         return;
     }
     if (!s.started) {
@@ -838,7 +867,7 @@ void TweenManager::SweepSegment(std::uint32_t index, double to, bool fire) {
         Node& c = At(it.child);
         if (c.state != State::Active) continue;
         if (TargetDead(c)) {
-            c.state = State::Dead;
+            Retire(it.child);
             continue;
         }
         if (it.pos < 0 && to < it.start) continue;
@@ -921,7 +950,7 @@ Vec3 TweenManager::ShakeOffset(const Node& n, float progress) {
 }
 
 void TweenManager::Finish(Node& n, bool done) {
-    if (n.onUpdate) {
+    if (n.hasOnUpdate && n.onUpdate) {
         Call(n.onUpdate);
         if (n.state != State::Active) return;
     }

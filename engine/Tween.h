@@ -167,6 +167,10 @@ private:
     TweenHandle MakeValueTween(std::function<Value4()> get, std::function<void(const Value4&)> set, Value4 to,
                                std::uint8_t channels, float duration, bool clampAlpha);
     void Free(std::uint32_t index);
+    // Ends a tween: its slot is freed at the next prune.
+    void Retire(std::uint32_t index);
+    // Marks the slot for the next prune to look at.
+    void Leave(std::uint32_t index);
     void Prune();
 
     void Run(std::uint32_t index, double playhead);
@@ -199,6 +203,10 @@ private:
     std::uint32_t _count = 0;
     std::vector<std::uint32_t> _free;    // capacity kept at the pool size
     std::vector<std::uint32_t> _active;  // outermost tweens in creation order
+    // Slots that ended or joined a sequence since the last prune, each once, and a
+    // flag for each slot of the pool telling whether it is among them.
+    std::vector<std::uint32_t> _retired;
+    std::vector<std::uint8_t> _leaving;
     int _running = 0;                    // tweens being rendered right now
     bool _updating = false;
 };

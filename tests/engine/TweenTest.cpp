@@ -438,6 +438,47 @@ TEST_F(TweenTest, StaleHandleStaysInactiveWhenItsSlotIsReused) {
     EXPECT_TRUE(fresh.IsPlaying());
 }
 
+// The pool keeps its size over rounds of tweens that end in any way: each slot
+// goes back once its tween ended, whether it ended inside or outside a frame.
+TEST_F(TweenTest, EveryWayOfEndingGivesTheSlotBack) {
+    enum class End { Finish, Kill, KillComplete, KillTarget, KillAll, DestroyTarget, Throw, FinishSequence, KillSequence };
+    const End ends[] = {End::Finish,        End::Kill,  End::KillComplete,   End::KillTarget,  End::KillAll,
+                        End::DestroyTarget, End::Throw, End::FinishSequence, End::KillSequence};
+    for (const End end : ends) {
+        std::size_t pool = 0;
+        for (int round = 0; round < 3; ++round) {
+            auto* g = Make("g");
+            TweenHandle h;
+            if (end == End::FinishSequence || end == End::KillSequence) {
+                h = tweens()
+                        .Sequence()
+                        .Append(tweens().MoveLocal(g->transform(), {1, 0, 0}, 0.25f))
+                        .Join(tweens().Scale(g->transform(), 2.f, 0.5f));
+            } else if (end == End::Throw) {
+                h = tweens().To([] { return 0.f; }, [](float) { throw std::runtime_error("no"); }, 1.f, 1.f);
+            } else {
+                h = tweens().MoveLocal(g->transform(), {1, 0, 0}, 0.5f);
+            }
+            Play(0.25);
+            switch (end) {
+                case End::Kill: h.Kill(); break;
+                case End::KillComplete:
+                case End::KillSequence: h.Kill(end == End::KillComplete); break;
+                case End::KillTarget: EXPECT_EQ(tweens().KillTarget(g), 1); break;
+                case End::KillAll: EXPECT_EQ(tweens().KillAll(), 1); break;
+                case End::DestroyTarget: world.world().Destroy(g); break;
+                default: break;
+            }
+            Play(0.5);
+            EXPECT_FALSE(h.IsActive()) << static_cast<int>(end);
+            EXPECT_EQ(tweens().ActiveCount(), 0u) << static_cast<int>(end);
+            if (round == 0) pool = tweens().PoolSize();
+            EXPECT_EQ(tweens().PoolSize(), pool) << static_cast<int>(end) << " round " << round;
+            if (end != End::DestroyTarget) world.world().DestroyImmediate(g);
+        }
+    }
+}
+
 TEST_F(TweenTest, UnscaledTweensRunWhileGameTimeStands) {
     auto* scaled = Make("scaled");
     auto* unscaled = Make("unscaled");
