@@ -147,6 +147,8 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     const GameObject* parent = _owner.Parent();
     Vec3 p = parent ? parent->transform().InverseTransformPoint(world) : world;
     p = Rotate(p - _localPosition, -_localRotation);
+    // Most objects are not scaled, and a division by 1 changes nothing.
+    if (_localScale.x == 1 && _localScale.y == 1 && _localScale.z == 1) return p;
     auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.f; };
     return {safeDiv(p.x, _localScale.x), safeDiv(p.y, _localScale.y), safeDiv(p.z, _localScale.z)};
 }
