@@ -100,6 +100,9 @@ struct alignas(64) TweenManager::Node {
     std::function<void()> onComplete;
     int shakePoints = 2;
     const Object* targetKey = nullptr;
+    // Tweens of the same targetKey are chained in the order they were made.
+    std::uint32_t prevSame = NONE, nextSame = NONE;
+    std::uint64_t serial = 0;  // order of making
     IAlpha* alpha = nullptr;
     std::function<Value4()> get;
     std::function<void(const Value4&)> set;
@@ -220,8 +223,8 @@ TweenHandle TweenHandle::SetUpdate(bool unscaled) const {
 }
 
 TweenHandle TweenHandle::SetTarget(const Object* target) const {
-    return Edit([&](TweenManager&, TweenManager::Node& n) {
-        n.targetKey = target;
+    return Edit([&](TweenManager& m, TweenManager::Node& n) {
+        m.Bind(_index, target);
         n.targetLife = target ? target->LifeFlag() : nullptr;
     });
 }
@@ -341,6 +344,7 @@ std::uint32_t TweenManager::Allocate(Kind kind, float duration) {
     n.ease = kind == Kind::Shake ? Ease::Linear : Ease::OutQuad;
     n.duration = SafeSeconds(duration);
     n.createdFrame = _time.frameCount();
+    n.serial = ++_serial;
     _active.push_back(index);
     return index;
 }
@@ -350,6 +354,7 @@ void TweenManager::Free(std::uint32_t index) {
     for (Item& it : n.items) {
         if (it.child != NONE) Free(it.child);
     }
+    Bind(index, nullptr);
     std::vector<Item> items = std::move(n.items);
     items.clear();  // keeps the capacity for the next sequence in this slot
     const std::uint32_t next = n.generation + 1 == 0 ? 1 : n.generation + 1;
@@ -357,6 +362,105 @@ void TweenManager::Free(std::uint32_t index) {
     n.items = std::move(items);
     n.generation = next;
     _free.push_back(index);
+}
+
+// ---- TweenManager: tweens by target ------------------------------------------
+
+namespace {
+std::size_t Home(const Object* key, std::size_t mask) {
+    const auto p = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+    return static_cast<std::size_t>((p * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+}  // namespace
+
+TweenManager::Chain* TweenManager::FindChain(const Object* key) {
+    if (_chains.empty()) return nullptr;
+    const std::size_t mask = _chains.size() - 1;
+    for (std::size_t i = Home(key, mask);; i = (i + 1) & mask) {
+        if (_chains[i].key == key) return &_chains[i];
+        if (!_chains[i].key) return nullptr;
+    }
+}
+
+TweenManager::Chain& TweenManager::ChainOf(const Object* key) {
+    if (Chain* c = FindChain(key)) return *c;
+    if ((_chainCount + 1) * 2 > _chains.size()) {
+        // Grows only with the number of objects that have tweens at once.
+        std::vector<Chain> old = std::move(_chains);
+        _chains.assign(std::max<std::size_t>(64, old.size() * 2), Chain{});
+        _chainCount = 0;
+        for (const Chain& c : old) {
+            if (c.key) ChainOf(c.key) = c;
+        }
+    }
+    const std::size_t mask = _chains.size() - 1;
+    std::size_t i = Home(key, mask);
+    while (_chains[i].key) i = (i + 1) & mask;
+    ++_chainCount;
+    _chains[i].key = key;
+    return _chains[i];
+}
+
+void TweenManager::DropChain(Chain& chain) {
+    // Linear probing: later entries that could sit in the freed place move back.
+    const std::size_t mask = _chains.size() - 1;
+    std::size_t hole = static_cast<std::size_t>(&chain - _chains.data());
+    for (std::size_t j = (hole + 1) & mask; _chains[j].key; j = (j + 1) & mask) {
+        const std::size_t home = Home(_chains[j].key, mask);
+        const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+        if (stays) continue;
+        _chains[hole] = _chains[j];
+        hole = j;
+    }
+    _chains[hole] = Chain{};
+    --_chainCount;
+}
+
+void TweenManager::Bind(std::uint32_t index, const Object* key) {
+    Node& n = At(index);
+    if (n.targetKey == key) return;
+    if (n.targetKey) {
+        Chain& old = *FindChain(n.targetKey);
+        if (n.prevSame == NONE) {
+            old.head = n.nextSame;
+        } else {
+            At(n.prevSame).nextSame = n.nextSame;
+        }
+        if (n.nextSame == NONE) {
+            old.tail = n.prevSame;
+        } else {
+            At(n.nextSame).prevSame = n.prevSame;
+        }
+        if (old.head == NONE) DropChain(old);
+        n.prevSame = n.nextSame = NONE;
+    }
+    n.targetKey = key;
+    if (!key) return;
+    Chain& c = ChainOf(key);
+    // Mostly the newest tween of its target; one bound later goes back to its place.
+    std::uint32_t after = c.tail;
+    while (after != NONE && At(after).serial > n.serial) after = At(after).prevSame;
+    n.prevSame = after;
+    n.nextSame = after == NONE ? c.head : At(after).nextSame;
+    if (after == NONE) {
+        c.head = index;
+    } else {
+        At(after).nextSame = index;
+    }
+    if (n.nextSame == NONE) {
+        c.tail = index;
+    } else {
+        At(n.nextSame).prevSame = index;
+    }
+}
+
+std::uint32_t TweenManager::NextOfTarget(std::uint32_t index, const Object* target, std::uint64_t serial) {
+    if (At(index).targetKey == target) return At(index).nextSame;
+    // A callback bound it elsewhere: the chain still holds the tweens made after it.
+    const Chain* c = FindChain(target);
+    std::uint32_t i = c ? c->head : NONE;
+    while (i != NONE && At(i).serial <= serial) i = At(i).nextSame;
+    return i;
 }
 
 void TweenManager::Retire(std::uint32_t index) {
@@ -430,7 +534,7 @@ TweenHandle TweenManager::MakeTransformTween(Kind kind, Transform& target, Vec3 
     GameObject& go = target.gameObject();
     n.transform = &target;
     n.life = go.LifeFlag();
-    n.targetKey = &go;
+    Bind(i, &go);
     n.to = V(to);
     n.channels = 3;
     return HandleOf(i);
@@ -466,7 +570,7 @@ TweenHandle TweenManager::Fade(IAlpha& target, float to, float duration) {
     n.alpha = &target;
     if (const auto* obj = dynamic_cast<const Object*>(&target)) {
         n.life = obj->LifeFlag();
-        n.targetKey = obj;
+        Bind(i, obj);
     }
     n.to = V(to);
     n.channels = 1;
@@ -619,25 +723,30 @@ void TweenManager::CompleteNow(std::uint32_t index) {
 }
 
 int TweenManager::KillTarget(const Object* target, bool complete) {
-    if (!target) return 0;
+    const Chain* c = target ? FindChain(target) : nullptr;
+    if (!c) return 0;
     int count = 0;
-    const std::size_t n = _active.size();  // callbacks may add tweens; those are spared
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::uint32_t i = _active[k];
+    const std::uint64_t last = _serial;  // callbacks may add tweens; those are spared
+    std::uint32_t i = c->head;
+    while (i != NONE) {
         const Node& node = At(i);
-        if (node.state != State::Active || node.parent != NONE || node.targetKey != target) continue;
-        Kill(i, complete);
-        ++count;
+        const std::uint64_t serial = node.serial;
+        if (serial > last) break;
+        if (node.state == State::Active && node.parent == NONE) {
+            Kill(i, complete);
+            ++count;
+        }
+        i = NextOfTarget(i, target, serial);
     }
     return count;
 }
 
 int TweenManager::PauseTarget(const Object* target) {
-    if (!target) return 0;
+    const Chain* c = target ? FindChain(target) : nullptr;
     int count = 0;
-    for (std::uint32_t i : _active) {
+    for (std::uint32_t i = c ? c->head : NONE; i != NONE; i = At(i).nextSame) {
         Node& node = At(i);
-        if (node.state != State::Active || node.parent != NONE || node.targetKey != target) continue;
+        if (node.state != State::Active || node.parent != NONE) continue;
         node.paused = true;
         ++count;
     }
@@ -645,11 +754,11 @@ int TweenManager::PauseTarget(const Object* target) {
 }
 
 int TweenManager::PlayTarget(const Object* target) {
-    if (!target) return 0;
+    const Chain* c = target ? FindChain(target) : nullptr;
     int count = 0;
-    for (std::uint32_t i : _active) {
+    for (std::uint32_t i = c ? c->head : NONE; i != NONE; i = At(i).nextSame) {
         Node& node = At(i);
-        if (node.state != State::Active || node.parent != NONE || node.targetKey != target) continue;
+        if (node.state != State::Active || node.parent != NONE) continue;
         node.paused = false;
         ++count;
     }

@@ -167,6 +167,18 @@ private:
     TweenHandle MakeValueTween(std::function<Value4()> get, std::function<void(const Value4&)> set, Value4 to,
                                std::uint8_t channels, float duration, bool clampAlpha);
     void Free(std::uint32_t index);
+    // The tweens bound to one object, by the object, in a table with open addressing.
+    struct Chain {
+        const Object* key = nullptr;
+        std::uint32_t head = 0xFFFFFFFFu, tail = 0xFFFFFFFFu;
+    };
+    Chain* FindChain(const Object* key);
+    Chain& ChainOf(const Object* key);
+    void DropChain(Chain& chain);
+    // Sets the tween's target key and moves it to that key's chain.
+    void Bind(std::uint32_t index, const Object* key);
+    // The tween after `index` in the chain of `target`, made after `serial`.
+    std::uint32_t NextOfTarget(std::uint32_t index, const Object* target, std::uint64_t serial);
     // Ends a tween: its slot is freed at the next prune.
     void Retire(std::uint32_t index);
     // Marks the slot for the next prune to look at.
@@ -207,6 +219,9 @@ private:
     // flag for each slot of the pool telling whether it is among them.
     std::vector<std::uint32_t> _retired;
     std::vector<std::uint8_t> _leaving;
+    std::vector<Chain> _chains;  // a power of two long, at most half full
+    std::size_t _chainCount = 0;
+    std::uint64_t _serial = 0;  // of the tween made last
     int _running = 0;                    // tweens being rendered right now
     bool _updating = false;
 };

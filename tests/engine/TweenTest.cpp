@@ -393,6 +393,65 @@ TEST_F(TweenTest, KillTargetStopsOnlyThatObjectsTweens) {
     EXPECT_EQ(tweens().ActiveCount(), 1u);
 }
 
+// Completing runs callbacks in the middle of KillTarget: what they make is spared,
+// and what they bind to the target or away from it counts as bound when reached.
+TEST_F(TweenTest, KillTargetFollowsTargetsChangedByItsOwnCallbacks) {
+    auto* a = Make("a");
+    auto* b = Make("b");
+    float f = 0;
+    TweenHandle made;
+    TweenHandle first = tweens().MoveLocal(a->transform(), {1, 0, 0}, 1.f);
+    TweenHandle leaves = tweens().Scale(a->transform(), 2.f, 1.f);
+    TweenHandle joins = tweens().To([&] { return f; }, [&](float x) { f = x; }, 1.f, 1.f).SetTarget(b);
+    TweenHandle stays = tweens().MoveLocal(b->transform(), {1, 0, 0}, 1.f);
+    first.OnComplete([&] {
+        first.SetTarget(b);
+        made = tweens().MoveLocal(a->transform(), {2, 0, 0}, 1.f);
+        leaves.SetTarget(b);
+        joins.SetTarget(a);
+    });
+    Play(0.25);
+    EXPECT_EQ(tweens().KillTarget(a, true), 2);  // first and joins
+    EXPECT_FALSE(first.IsActive());
+    EXPECT_FALSE(joins.IsActive());
+    EXPECT_EQ(f, 1.f);
+    EXPECT_TRUE(leaves.IsActive());
+    EXPECT_TRUE(made.IsActive());
+    EXPECT_EQ(tweens().PauseTarget(b), 2);  // leaves and stays
+    EXPECT_FALSE(stays.IsPlaying());
+    EXPECT_EQ(tweens().PlayTarget(b), 2);
+    EXPECT_TRUE(leaves.IsPlaying());
+    EXPECT_EQ(tweens().KillTarget(a), 1);  // made
+    EXPECT_EQ(tweens().KillTarget(b), 2);
+    EXPECT_EQ(tweens().ActiveCount(), 0u);
+}
+
+// Hundreds of objects with tweens at once, ended in an order unlike the one they
+// were made in, and new ones after: each object's tweens stay its own.
+TEST_F(TweenTest, KillTargetKeepsEachOfManyObjectsApart) {
+    constexpr int N = 300;
+    std::vector<engine::GameObject*> objects;
+    for (int round = 0; round < 2; ++round) {
+        objects.clear();
+        for (int i = 0; i < N; ++i) {
+            objects.push_back(Make("o"));
+            tweens().MoveLocal(objects.back()->transform(), {1, 0, 0}, 1.f);
+        }
+        for (int i = 0; i < N; ++i) tweens().Scale(objects[static_cast<std::size_t>(i)]->transform(), 2.f, 1.f);
+        Play(0.25);
+        for (int i = N - 1; i >= 0; i -= 3) EXPECT_EQ(tweens().KillTarget(objects[static_cast<std::size_t>(i)]), 2);
+        Play(0.25);  // the killed ones are freed
+        for (int i = 0; i < N; ++i) {
+            const int expected = (N - 1 - i) % 3 == 0 ? 0 : 2;
+            EXPECT_EQ(tweens().PauseTarget(objects[static_cast<std::size_t>(i)]), expected) << i;
+            EXPECT_EQ(tweens().KillTarget(objects[static_cast<std::size_t>(i)]), expected) << i;
+        }
+        EXPECT_EQ(tweens().ActiveCount(), 0u);
+        Play(0.25);
+        for (auto* o : objects) world.world().DestroyImmediate(o);
+    }
+}
+
 // Makes a move from its Update in the first frame it runs.
 class MovesOnFirstUpdate : public engine::Component {
 public:
