@@ -38,6 +38,12 @@ void ActorChild::HandleMoveToTarget(GameActor* father, GameActor* target, const 
 }
 
 void ActorChild::MoveToTarget(GameActor* target) {
+    // The registry keeps troops under way by the straight line they walk from here.
+    if (_registryIndex != static_cast<std::size_t>(-1) && App::HasInstance()) {
+        const engine::Vec3 here = transform().Position();
+        const engine::Vec3 end = target ? target->transform().Position() : here;
+        App::Instance().GetSystem<ActorSystem>().SetRoute(*this, here.xy(), end.xy());
+    }
     if (!target) return;
     const engine::Vec3 to = target->transform().Position();
     const engine::Vec3 fatherPos = _fatherActor ? _fatherActor->transform().Position() : transform().Position();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "battle/ActorData.h"
@@ -44,5 +45,9 @@ private:
     GameActor* _fatherActor = nullptr;
     engine::TweenHandle _walk;
     std::size_t _registryIndex = static_cast<std::size_t>(-1);  // slot in the registry's list while under way
+    std::uint64_t _sendOrder = 0;                               // place in that list: later sent, higher
+    std::size_t _route = static_cast<std::size_t>(-1);          // the registry's route it walks
+    ActorChild* _routePrev = nullptr;                           // the other troops on that route
+    ActorChild* _routeNext = nullptr;
     bool _pooled = false;
 };

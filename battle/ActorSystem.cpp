@@ -2,6 +2,7 @@
 #include "battle/ActorSystem.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "app/App.h"
 #include "battle/ActorChild.h"
@@ -27,7 +28,24 @@ bool IsEnemyCandidate(const GameActor* a, const GameFightActor& g) {
 bool IsFriendCandidate(const GameActor* a, const GameFightActor& g) {
     return a != &g && a->Owner() == g.Owner() && IsFighting(a) && !g.HasAttackTarget(a);
 }
+// How far a troop may stray from its route's line: rounding on the way, far less
+// than this even thousands of units from the origin.
+constexpr double ROUTE_MARGIN = 0.05;
+double SqrDistanceToSegment(engine::Vec3 p, engine::Vec2 a, engine::Vec2 b) {
+    const double abx = static_cast<double>(b.x) - a.x, aby = static_cast<double>(b.y) - a.y;
+    const double apx = static_cast<double>(p.x) - a.x, apy = static_cast<double>(p.y) - a.y;
+    const double len2 = abx * abx + aby * aby;
+    const double t = len2 > 0 ? std::clamp((apx * abx + apy * aby) / len2, 0.0, 1.0) : 0.0;
+    const double dx = apx - t * abx, dy = apy - t * aby;
+    return dx * dx + dy * dy;
+}
 }  // namespace
+
+std::size_t ActorSystem::RouteKeyHash::operator()(const RouteKey& k) const {
+    std::uint64_t h = 0;
+    for (const std::uint32_t b : k.bits) h = (h ^ b) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
 
 GameActor* ActorSystem::CreateActor(engine::GameObject* actorRoot, std::shared_ptr<ActorData> actorData) {
     if (!actorData) return nullptr;
@@ -73,8 +91,10 @@ void ActorSystem::RecoverChild(ActorChild* actorChild) {
     if (idx < nowLevelActorChilds.size() && nowLevelActorChilds[idx] == actorChild) {
         nowLevelActorChilds[idx] = nullptr;
         _childsDirty = true;
+        ++_childHoles;
     }
     actorChild->_registryIndex = static_cast<std::size_t>(-1);
+    LeaveRoute(*actorChild);
     if (!actorChild->_pooled) {
         actorChild->_pooled = true;
         actorChildPool[actorChild->ChildData.actorType].Push(actorChild);
@@ -91,6 +111,49 @@ void ActorSystem::CompactChilds() const {
     std::erase(nowLevelActorChilds, nullptr);
     for (std::size_t i = 0; i < nowLevelActorChilds.size(); ++i) nowLevelActorChilds[i]->_registryIndex = i;
     _childsDirty = false;
+    _childHoles = 0;
+}
+
+void ActorSystem::SetRoute(ActorChild& child, engine::Vec2 from, engine::Vec2 to) {
+    const RouteKey key{{std::bit_cast<std::uint32_t>(from.x), std::bit_cast<std::uint32_t>(from.y),
+                        std::bit_cast<std::uint32_t>(to.x), std::bit_cast<std::uint32_t>(to.y)}};
+    auto [it, added] = _routeIndex.try_emplace(key, _routes.size());
+    if (added) _routes.push_back({from, to});
+    if (child._route == it->second) return;
+    LeaveRoute(child);
+    TroopRoute& route = _routes[it->second];
+    child._route = it->second;
+    child._routeNext = route.troops;
+    if (route.troops) route.troops->_routePrev = &child;
+    route.troops = &child;
+}
+
+void ActorSystem::LeaveRoute(ActorChild& child) {
+    if (child._route >= _routes.size()) return;
+    if (child._routePrev) {
+        child._routePrev->_routeNext = child._routeNext;
+    } else {
+        _routes[child._route].troops = child._routeNext;
+    }
+    if (child._routeNext) child._routeNext->_routePrev = child._routePrev;
+    child._routePrev = child._routeNext = nullptr;
+    child._route = static_cast<std::size_t>(-1);
+}
+
+const std::vector<ActorChild*>& ActorSystem::FindEnemyChildsInRange(ActorGroupType myGroup, engine::Vec3 at,
+                                                                    float range) const {
+    _inRange.clear();
+    const double reach = static_cast<double>(range) + ROUTE_MARGIN;
+    for (const TroopRoute& route : _routes) {
+        if (!route.troops || SqrDistanceToSegment(at, route.from, route.to) > reach * reach) continue;
+        for (ActorChild* c = route.troops; c; c = c->_routeNext) {
+            if (c->ChildData.groupType == myGroup) continue;
+            if (engine::Vec3::Distance(c->gameObject().transform().Position(), at) <= range) _inRange.push_back(c);
+        }
+    }
+    std::sort(_inRange.begin(), _inRange.end(),
+              [](const ActorChild* a, const ActorChild* b) { return a->_sendOrder < b->_sendOrder; });
+    return _inRange;
 }
 
 void ActorSystem::RecoverAllObj() {
@@ -107,6 +170,9 @@ void ActorSystem::RecoverAllObj() {
     }
     _nowLevelActors.clear();
     nowLevelActorChilds.clear();
+    _childHoles = 0;
+    _routes.clear();
+    _routeIndex.clear();
 }
 
 ActorChildData ActorSystem::GetChildData(const ActorData& actorData) const {
@@ -144,7 +210,10 @@ engine::GameObject* ActorSystem::CreateMoveChild(engine::GameObject* root, GameF
             return nullptr;
         }
     }
+    // Spent troops leave holes that nothing else may sweep up now that towers do not walk the list.
+    if (_childHoles * 2 > nowLevelActorChilds.size()) CompactChilds();
     child->_registryIndex = nowLevelActorChilds.size();
+    child->_sendOrder = ++_sentChilds;
     nowLevelActorChilds.push_back(child);
     child->HandleMoveToTarget(father, target, line, data);
     child->gameObject().SetActive(true);
@@ -330,8 +399,10 @@ void ActorSystem::Forget(ActorChild* child) {
     if (idx < nowLevelActorChilds.size() && nowLevelActorChilds[idx] == child) {
         nowLevelActorChilds[idx] = nullptr;
         _childsDirty = true;
+        ++_childHoles;
     }
     child->_registryIndex = static_cast<std::size_t>(-1);
+    LeaveRoute(*child);
     if (child->_pooled) {
         for (auto& [type, pool] : actorChildPool) pool.Erase(child);
     }

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "app/VeySystem.h"
@@ -93,6 +95,13 @@ public:
     // The test of FindHasPowerEnemyFightActors, for callers that walk NowLevelActors themselves.
     static bool IsHasPowerEnemyFightActor(const GameActor& a, ActorGroupType myGroup);
     std::vector<ActorChild*> FindEnemyChilds(ActorGroupType myGroup) const;
+    // Troops not of `myGroup` within `range` of `at`, in the order of NowLevelActorChilds;
+    // only troops on routes that pass within reach are looked at. The list is the
+    // registry's own, kept until the next call.
+    const std::vector<ActorChild*>& FindEnemyChildsInRange(ActorGroupType myGroup, engine::Vec3 at,
+                                                           float range) const;
+    // Puts a troop under way on the straight route from `from` to `to`.
+    void SetRoute(ActorChild& child, engine::Vec2 from, engine::Vec2 to);
     std::vector<GameActor*> FindCanLinkEnemyActors(const GameFightActor& gameActor) const;
     std::vector<GameActor*> FindCanLinkFriendActors(const GameFightActor& gameActor) const;
     GameActor* FindCanLinkBestScoreEnemyActor(const GameFightActor& gameActor) const;
@@ -114,6 +123,7 @@ private:
     std::vector<GameActor*> CanLinkActors(const GameFightActor& g, CandidateTest isCandidate) const;
 
     void CompactChilds() const;
+    void LeaveRoute(ActorChild& child);
 
     std::map<ActorType, FifoPool<GameActor>> actorPool;
     std::vector<GameActor*> _nowLevelActors;
@@ -121,6 +131,25 @@ private:
     // Spent troops leave a null until the next compaction, so a troop leaves in O(1).
     mutable std::vector<ActorChild*> nowLevelActorChilds;
     mutable bool _childsDirty = false;
+    mutable std::size_t _childHoles = 0;
+    std::uint64_t _sentChilds = 0;  // troops ever put on the list, for their order
+    // Troops under way by the straight line they walk (from where they were sent to
+    // their target, which they never leave), so that a tower looks only at those of
+    // the lines passing near it. Routes are found by their exact end points.
+    struct TroopRoute {
+        engine::Vec2 from, to;
+        ActorChild* troops = nullptr;  // chained through the troops, in no particular order
+    };
+    struct RouteKey {
+        std::uint32_t bits[4];
+        bool operator==(const RouteKey&) const = default;
+    };
+    struct RouteKeyHash {
+        std::size_t operator()(const RouteKey& k) const;
+    };
+    std::vector<TroopRoute> _routes;
+    std::unordered_map<RouteKey, std::size_t, RouteKeyHash> _routeIndex;
+    mutable std::vector<ActorChild*> _inRange;
     // Scored candidates of the last best-candidate query; kept so that the AI's
     // searches allocate nothing.
     struct ScoredActor {

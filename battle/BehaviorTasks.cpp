@@ -10,7 +10,6 @@
 #include "engine/BehaviorTreeAsset.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/Prefetch.h"
 #include "framework/Log.h"
 
 using engine::TaskStatus;
@@ -80,18 +79,9 @@ TaskStatus BT_WithinSight::OnUpdate() {
     auto& actors = App::Instance().GetSystem<ActorSystem>();
     engine::ObjectList& list = targets.Ref();
     const ActorGroupType owner = towerActor->Owner();
-    const std::vector<ActorChild*>& troops = actors.NowLevelActorChilds();
-    // The tower's own place once, not once per troop.
-    const engine::Vec3 here = transform().Position();
-    for (std::size_t i = 0; i < troops.size(); ++i) {
-        // A tower looks over every troop on the map: ask for the troops a few ahead.
-        if (i + 8 < troops.size()) engine::Prefetch(troops[i + 8]);
-        if (i + 4 < troops.size()) engine::Prefetch(&troops[i + 4]->transform());
-        ActorChild* c = troops[i];
-        if (c->ChildData.groupType == owner) continue;
-        if (engine::Vec3::Distance(c->gameObject().transform().Position(), here) <= range) {
-            list.push_back(engine::MakeWeak(&c->gameObject()));
-        }
+    // In the order they were sent, which the random pick among them depends on.
+    for (ActorChild* c : actors.FindEnemyChildsInRange(owner, transform().Position(), range)) {
+        list.push_back(engine::MakeWeak(&c->gameObject()));
     }
     if (!list.empty()) return TaskStatus::Success;
     // FindHasPowerEnemyFightActors without its list: towers look every frame.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "BattleFixture.h"
+#include "battle/ActorChild.h"
+#include "engine/GameObject.h"
 
 namespace {
 
@@ -51,6 +53,74 @@ TEST_F(BattleTest, UnloadingTheSceneForgetsTroopsUnderWayAndPooled) {
     Lay(1, 2);
     RunFor(2);
     EXPECT_GT(Actors().NowLevelActorChilds().size(), 0u) << "the next battle sends troops as before";
+}
+
+// Compares the registry's by-route search with a walk over every troop under way, at
+// points all over the field, from inside the update phase where troops are sent,
+// sent on at full buildings and struck in the same frame.
+class RangeProbe : public engine::Component {
+public:
+    void Update() override {
+        auto& actors = App::Instance().GetSystem<ActorSystem>();
+        ++frame;
+        if (frame % 7 == 0 && sender && receiver) {
+            // Sent in the middle of a frame: found at once where it stands.
+            actors.CreateMoveChild(sender->gameObject().Parent(), sender, receiver, line);
+            Check(actors, sender->transform().Position());
+        }
+        const std::vector<ActorChild*>& troops = actors.NowLevelActorChilds();
+        if (frame % 5 == 0 && !troops.empty()) {
+            ActorChild* spent = troops[static_cast<std::size_t>(frame) % troops.size()];
+            const engine::Vec3 where = spent->transform().Position();
+            actors.RecoverChild(spent);
+            Check(actors, where);
+        }
+        for (float x = -4; x <= 4; x += 0.5f) {
+            for (float y = -4; y <= 4; y += 0.5f) Check(actors, {x, y, 0});
+        }
+    }
+    void Check(const ActorSystem& actors, engine::Vec3 at) {
+        for (const ActorGroupType owner : {ActorGroupType::Player, ActorGroupType::AI_A, ActorGroupType::None}) {
+            for (const float range : {0.4f, 1.3f, 2.3f}) {
+                std::vector<ActorChild*> expected;
+                for (ActorChild* c : actors.NowLevelActorChilds()) {
+                    if (c->ChildData.groupType != owner && engine::Vec3::Distance(c->transform().Position(), at) <= range)
+                        expected.push_back(c);
+                }
+                if (actors.FindEnemyChildsInRange(owner, at, range) != expected) ++mismatches;
+                if (!expected.empty()) ++nonEmpty;
+            }
+        }
+    }
+    GameFightActor* sender = nullptr;
+    GameActor* receiver = nullptr;
+    LineModelPtr line;
+    int frame = 0, mismatches = 0, nonEmpty = 0;
+};
+
+TEST_F(BattleTest, TroopsInRangeByRouteAreThoseOfAWalkOverEveryTroop) {
+    // Camp 2 is full, so what camp 1 sends it goes on to camp 3 or 4; computer camp 5
+    // sends head-on against camp 1, and a tower strikes troops by the way.
+    Play({{1, Camp, Player, 40, -1, -3},
+          {2, Camp, Player, 64, 0, 1, 64},
+          {3, Camp, Neutral, 60, 3, 3},
+          {4, Camp, Neutral, 60, -3, 2.5f},
+          {5, Camp, AiA, 60, 2, -3},
+          {6, ActorType::Building_Tower, AiA, 5, 1.5f, 1}});
+    Lay(1, 2);
+    Lay(2, 3);
+    Lay(2, 4);
+    Lay(5, 1);
+    Lay(1, 5);
+    auto* probe = tw.world().CreateGameObject("probe")->AddComponent<RangeProbe>();
+    probe->sender = Actor(5);
+    probe->receiver = Actor(3);
+    probe->line = Lay(5, 3);
+    RunFor(8);
+    EXPECT_EQ(probe->mismatches, 0);
+    EXPECT_GT(probe->nonEmpty, 1000) << "the probe found troops often";
+    EXPECT_GT(Actor(3)->ownActorData->level + Actor(4)->ownActorData->level, 0);
+    EXPECT_LT(Actor(3)->ownActorData->level + Actor(4)->ownActorData->level, 120) << "troops were sent on from camp 2";
 }
 
 // A pool that never runs dry hands objects back first-in first-out while its list
