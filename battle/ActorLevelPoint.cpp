@@ -8,6 +8,9 @@
 
 void ActorLevelPoint::Refresh(const ActorData* actorData, int lineCount) {
     if (!actorData) return;
+    const Shown inputs{actorData, actorData->actorType, actorData->level, actorData->levelMax, lineCount};
+    if (inputs == _shown) return;
+    _shown = inputs;
     if (gameObject().activeSelf() != !actorData->IsBarrier()) gameObject().SetActive(!actorData->IsBarrier());
     if (textLevel) {
         const bool max = actorData->level >= actorData->levelMax;

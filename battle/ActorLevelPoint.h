@@ -22,4 +22,15 @@ public:
     static constexpr engine::Color MaxColor{1.0f, 0.96f, 0.52f, 1.0f};
 
     void Refresh(const ActorData* actorData, int lineCount);
+
+private:
+    // What the label and markers show. Buildings refresh them every frame; nothing else
+    // touches them, so a refresh with the same inputs has nothing to change.
+    struct Shown {
+        const ActorData* data = nullptr;
+        ActorType type{};
+        int level = 0, levelMax = 0, lineCount = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown _shown;
 };

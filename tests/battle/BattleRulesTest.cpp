@@ -87,6 +87,37 @@ TEST_F(BattleTest, ReinforcementMayPassTheCapAndTheLabelShowsMax) {
     EXPECT_EQ(label->color(), ActorLevelPoint::MaxColor);
 }
 
+// The label and the slot markers follow each of power, cap and lines on its own,
+// also when the others stay as they were.
+TEST_F(BattleTest, LabelAndSlotMarkersFollowPowerCapAndLines) {
+    struct Step {
+        int level, levelMax, lines;
+        const char* text;
+        int whites;  // lit slots, from the first
+        int grays;   // used slots, from the last lit one down
+    };
+    const Step steps[] = {{5, 64, 0, "5", 1, 0},     {12, 64, 0, "12", 2, 0},  {12, 64, 1, "12", 2, 1},
+                          {12, 64, 2, "12", 2, 2},   {12, 64, 0, "12", 2, 0},  {12, 12, 0, "MAX", 2, 0},
+                          {35, 12, 1, "MAX", 3, 1},  {35, 64, 1, "35", 3, 1},  {4, 64, 1, "4", 1, 1}};
+    Play({{1, Camp, Neutral, 5, 0, 0}, {2, Camp, Neutral, 5, 0, 3}});
+    GameFightActor* camp = Actor(1);
+    ActorLevelPoint* point = camp->actorLevelPoint;
+    for (const Step& step : steps) {
+        camp->ownActorData->level = step.level;
+        camp->ownActorData->levelMax = step.levelMax;
+        camp->relatedLines.clear();
+        for (int i = 0; i < step.lines; ++i) camp->relatedLines.push_back(std::make_shared<LineModel>(camp, Actor(2)));
+        tw.Step();
+        EXPECT_EQ(point->textLevel->Text(), step.text) << step.level;
+        EXPECT_EQ(point->textLevel->color() == ActorLevelPoint::MaxColor, step.level >= step.levelMax);
+        for (int i = 0; i < 3; ++i) {
+            const auto slot = static_cast<std::size_t>(i);
+            EXPECT_EQ(point->pointWhites[slot]->activeSelf(), i < step.whites) << step.text << " slot " << i;
+            EXPECT_EQ(point->pointGrays[slot]->activeSelf(), i >= step.whites - step.grays) << step.text << " slot " << i;
+        }
+    }
+}
+
 TEST_F(BattleTest, FriendlyTroopAtTheCapIsSentOnOrSpent) {
     Play({{1, Tank, Player, 20, 0, -2}, {2, Camp, Player, 10, 0, 0, 10}, {3, Camp, Neutral, 60, -2, 3},
           {4, Camp, Neutral, 60, 2, 3}, {5, Tank, Player, 20, 2.5f, -2}, {6, Camp, Player, 10, 2.5f, 0, 10}});
