@@ -336,7 +336,7 @@ std::vector<GameActor*> ActorSystem::FindCanLinkFriendActors(const GameFightActo
     return CanLinkActors(g, IsFriendCandidate);
 }
 
-GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCandidate) const {
+GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCandidate, bool& taken) const {
     // The same pick as sorting the viable candidates by score (stably) and taking the
     // first, but the costly viability test runs only from the best score upwards
     // until one passes.
@@ -351,9 +351,11 @@ GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCand
     if (_scored.empty()) return nullptr;
     const engine::Vec3 from = g.transform().Position();
     // Mostly the best one is reachable; the blockers are gathered only when it is not.
-    if (App::Instance().GetSystem<LineSystem>().CheckLineViable(from, _scored[0].actor->transform().Position()))
+    const engine::Vec3 best = _scored[0].actor->transform().Position();
+    if (taken ? _blockers.Viable(from, best) : App::Instance().GetSystem<LineSystem>().CheckLineViable(from, best))
         return _scored[0].actor;
-    _blockers.Take(_nowLevelActors, from);
+    if (!taken) _blockers.Take(_nowLevelActors, from);
+    taken = true;
     for (std::size_t i = 1; i < _scored.size(); ++i) {
         if (_blockers.Viable(from, _scored[i].actor->transform().Position())) return _scored[i].actor;
     }
@@ -361,11 +363,21 @@ GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCand
 }
 
 GameActor* ActorSystem::FindCanLinkBestScoreEnemyActor(const GameFightActor& g) const {
-    return BestViable(g, IsEnemyCandidate);
+    bool taken = false;
+    return BestViable(g, IsEnemyCandidate, taken);
 }
 
 GameActor* ActorSystem::FindCanLinkFriendActor(const GameFightActor& g) const {
-    return BestViable(g, IsFriendCandidate);
+    bool taken = false;
+    return BestViable(g, IsFriendCandidate, taken);
+}
+
+GameActor* ActorSystem::FindCanLinkTarget(const GameFightActor& g) const {
+    // Nothing moves between the two searches, so the blockers the first one gathered
+    // serve the second (a computer camp boxed in asks both every frame).
+    bool taken = false;
+    if (GameActor* enemy = BestViable(g, IsEnemyCandidate, taken)) return enemy;
+    return BestViable(g, IsFriendCandidate, taken);
 }
 
 std::vector<GameProgressData> ActorSystem::GetGameProgressDatas() const {

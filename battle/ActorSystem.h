@@ -106,6 +106,8 @@ public:
     std::vector<GameActor*> FindCanLinkFriendActors(const GameFightActor& gameActor) const;
     GameActor* FindCanLinkBestScoreEnemyActor(const GameFightActor& gameActor) const;
     GameActor* FindCanLinkFriendActor(const GameFightActor& gameActor) const;
+    // The best enemy, else the best own building: the two above in one search.
+    GameActor* FindCanLinkTarget(const GameFightActor& gameActor) const;
     std::vector<GameProgressData> GetGameProgressDatas() const;
     // The same into a caller's list, which keeps its storage between calls.
     void GetGameProgressDatas(std::vector<GameProgressData>& out) const;
@@ -118,8 +120,10 @@ public:
 
 private:
     // The lowest-scored candidate (the earliest on equal scores) to which a line is viable.
+    // `taken` tells whether _blockers already hold the crosses seen from g, and is set
+    // once they do.
     using CandidateTest = bool (*)(const GameActor* a, const GameFightActor& g);
-    GameActor* BestViable(const GameFightActor& g, CandidateTest isCandidate) const;
+    GameActor* BestViable(const GameFightActor& g, CandidateTest isCandidate, bool& taken) const;
     std::vector<GameActor*> CanLinkActors(const GameFightActor& g, CandidateTest isCandidate) const;
 
     void CompactChilds() const;

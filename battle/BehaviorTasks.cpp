@@ -31,8 +31,7 @@ TaskStatus BT_CampFindTarget::OnUpdate() {
     if (!gameActor || gameActor->NowActorState() != ActorState::Playing) return TaskStatus::Running;
     if (!gameActor->ownActorData->IsAIPlayer() || gameActor->GetRemainCreateLineCount() <= 0) return TaskStatus::Running;
     auto& actors = App::Instance().GetSystem<ActorSystem>();
-    GameActor* target = actors.FindCanLinkBestScoreEnemyActor(*gameActor);
-    if (!target) target = actors.FindCanLinkFriendActor(*gameActor);
+    GameActor* target = actors.FindCanLinkTarget(*gameActor);
     if (!target) return TaskStatus::Running;
     targetObj.Set(engine::MakeWeak(&target->gameObject()));
     return TaskStatus::Success;
