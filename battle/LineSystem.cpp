@@ -105,13 +105,18 @@ void LineBlockers::Take(const std::vector<GameActor*>& actors, engine::Vec3 orig
         _crosses.push_back(c);
     }
     std::sort(_crosses.begin(), _crosses.end(), [](const Cross& a, const Cross& b) { return a.order < b.order; });
+    _lastBlocker = 0;
 }
 
 bool LineBlockers::Viable(engine::Vec3 beginPos, engine::Vec3 endPos) const {
     beginPos.z = 0;
     endPos.z = 0;
-    for (const Cross& c : _crosses) {
-        if (Blocks(c, beginPos, endPos)) return false;
+    const std::size_t last = _lastBlocker;
+    if (last < _crosses.size() && Blocks(_crosses[last], beginPos, endPos)) return false;
+    for (std::size_t i = 0; i < _crosses.size(); ++i) {
+        if (i == last || !Blocks(_crosses[i], beginPos, endPos)) continue;
+        _lastBlocker = i;
+        return false;
     }
     return true;
 }

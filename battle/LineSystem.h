@@ -31,6 +31,9 @@ public:
 
 private:
     std::vector<Cross> _crosses;
+    // The cross that blocked the last test: lines from one place in nearby directions
+    // mostly meet the same blocker, and any blocker gives the same answer.
+    mutable std::size_t _lastBlocker = 0;
 };
 
 // Every line of the battle, and the rules for laying, replacing and cutting them.
