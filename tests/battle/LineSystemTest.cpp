@@ -42,8 +42,8 @@ TEST_F(BattleTest, GatheredBlockersAnswerAsTheLineSystem) {
     Actors().FindActorByID(5)->HideActor();
     const engine::Vec3 origins[] = {{0, 0, 0}, {0.75f, 0, 0}, {-1, 2, 0}};
     int blocked = 0, viable = 0;
+    LineBlockers blockers;  // taken again for each origin, as a computer camp does
     for (engine::Vec3 from : origins) {
-        LineBlockers blockers;
         blockers.Take(Actors().NowLevelActors(), from);
         for (int i = 0; i <= 16; ++i) {
             for (int j = 0; j <= 16; ++j) {
