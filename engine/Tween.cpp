@@ -880,7 +880,9 @@ void TweenManager::RenderValue(std::uint32_t index, double playhead) {
         const double frac = (local - loop * n.duration) / n.duration;
         t = (yoyo && IsOdd(static_cast<std::int64_t>(loop))) ? 1.0 - frac : frac;
     }
-    Apply(n, Evaluate(n.ease, static_cast<float>(t)));
+    // Troops walk linearly; their ease needs no call.
+    const float ft = static_cast<float>(t);
+    Apply(n, n.ease == Ease::Linear ? Clamp01(ft) : Evaluate(n.ease, ft));
     Finish(n, done);
 }
 
