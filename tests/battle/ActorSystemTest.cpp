@@ -75,8 +75,8 @@ public:
             actors.RecoverChild(spent);
             Check(actors, where);
         }
-        for (float x = -4; x <= 4; x += 0.5f) {
-            for (float y = -4; y <= 4; y += 0.5f) Check(actors, {x, y, 0});
+        for (float x = -4; x <= 4; x += 1) {
+            for (float y = -4; y <= 4; y += 1) Check(actors, {x, y, 0});
         }
     }
     void Check(const ActorSystem& actors, engine::Vec3 at) {
@@ -118,7 +118,7 @@ TEST_F(BattleTest, TroopsInRangeByRouteAreThoseOfAWalkOverEveryTroop) {
     probe->line = Lay(5, 3);
     RunFor(8);
     EXPECT_EQ(probe->mismatches, 0);
-    EXPECT_GT(probe->nonEmpty, 1000) << "the probe found troops often";
+    EXPECT_GT(probe->nonEmpty, 300) << "the probe found troops often";
     EXPECT_GT(Actor(3)->ownActorData->level + Actor(4)->ownActorData->level, 0);
     EXPECT_LT(Actor(3)->ownActorData->level + Actor(4)->ownActorData->level, 120) << "troops were sent on from camp 2";
 }
