@@ -179,6 +179,8 @@ void BM_ContactsOurs(benchmark::State& state) {
         state.SetIterationTime(ms / 1000.0);
     }
     run.medianMs = Median(times);
+    // The quickest frame shows what a change did when other work shares the machine.
+    state.counters["min_ms"] = *std::min_element(times.begin(), times.end());
     std::size_t begins = 0;
     for (std::size_t b : run.begins) begins += b;
     if (touches != 2 * begins) state.SkipWithError("each begin must reach both troops");

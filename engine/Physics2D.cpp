@@ -1,6 +1,7 @@
 #include "engine/Physics2D.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -9,25 +10,49 @@
 #include "engine/Prefetch.h"
 #include "engine/World.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
 
-constexpr std::uint32_t Gone = std::numeric_limits<std::uint32_t>::max();
-
-std::uint64_t Key(std::uint32_t a, std::uint32_t b) { return (std::uint64_t{a} << 32) | b; }
-std::uint32_t First(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
-std::uint32_t Second(std::uint64_t key) { return static_cast<std::uint32_t>(key); }
-
-// Far enough out that cell arithmetic cannot overflow an int32.
-std::int32_t CellOf(float v, float inv) {
-    const float c = std::floor(v * inv);
-    constexpr float limit = 1 << 30;
-    return static_cast<std::int32_t>(std::clamp(c, -limit, limit));
+std::uint64_t Key(std::uint32_t a, std::uint32_t b) {
+    return (std::uint64_t{a} << 32) | b;
+}
+std::uint32_t First(std::uint64_t key) {
+    return static_cast<std::uint32_t>(key >> 32);
+}
+std::uint32_t Second(std::uint64_t key) {
+    return static_cast<std::uint32_t>(key);
 }
 
-bool BoundsMeet(Vec2 alo, Vec2 ahi, Vec2 blo, Vec2 bhi) {
-    return !(alo.x > bhi.x || blo.x > ahi.x || alo.y > bhi.y || blo.y > ahi.y);
+// Far enough out that cell arithmetic cannot overflow an int32. Rounded down by
+// hand: without SSE4.1 std::floor is a library call.
+std::int32_t CellOf(float v, float inv) {
+    constexpr float limit = 1 << 30;
+    const float c = std::clamp(v * inv, -limit, limit);
+    const auto t = static_cast<std::int32_t>(c);
+    return t - (c < static_cast<float>(t) ? 1 : 0);
+}
+
+// CellOf of a box's four sides at once: the same numbers, four to an instruction.
+void CellsOf(float loX, float loY, float hiX, float hiY, float inv, std::int32_t out[4]) {
+#if defined(__SSE2__)
+    constexpr float limit = 1 << 30;
+    __m128 v = _mm_mul_ps(_mm_setr_ps(loX, loY, hiX, hiY), _mm_set1_ps(inv));
+    v = _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-limit)), _mm_set1_ps(limit));
+    const __m128i t = _mm_cvttps_epi32(v);
+    const __m128i below =
+        _mm_castps_si128(_mm_cmplt_ps(v, _mm_cvtepi32_ps(t)));  // -1 where truncated up
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(t, below));
+#else
+    out[0] = CellOf(loX, inv);
+    out[1] = CellOf(loY, inv);
+    out[2] = CellOf(hiX, inv);
+    out[3] = CellOf(hiY, inv);
+#endif
 }
 
 // Room for half as much again whenever a working set outgrows its list, so that a
@@ -45,6 +70,38 @@ template <class T>
 void Size(std::vector<T>& v, std::size_t n) {
     Room(v, n);
     v.resize(n);
+}
+
+// Makes room for n, keeping the size (and what is in it) at the largest asked for:
+// buffers written by index, whose count is kept apart, so they are not cleared
+// again every step.
+template <class T>
+void Grow(std::vector<T>& v, std::size_t n) {
+    if (n > v.size()) v.resize(std::max(n, v.size() + v.size() / 2));
+}
+
+bool Meet(const auto& a, const auto& b) {
+    return (a.loX <= b.hiX) & (b.loX <= a.hiX) & (a.loY <= b.hiY) & (b.loY <= a.hiY);
+}
+
+template <class B>
+B Union(const B& a, const B& b) {
+    return {std::min(a.loX, b.loX), std::min(a.loY, b.loY), std::max(a.hiX, b.hiX),
+            std::max(a.hiY, b.hiY)};
+}
+
+std::uint64_t OrderedKey(std::uint32_t a, std::uint32_t b) {
+    return Key(std::min(a, b), std::max(a, b));
+}
+
+// A few keys into ascending order.
+void SortFew(std::uint64_t* first, std::uint64_t* last) {
+    for (std::uint64_t* i = first + 1; i < last; ++i) {
+        const std::uint64_t key = *i;
+        std::uint64_t* j = i;
+        for (; j > first && j[-1] > key; --j) *j = j[-1];
+        *j = key;
+    }
 }
 
 std::uint32_t NextPowerOfTwo(std::size_t v) {
@@ -73,7 +130,9 @@ void Physics2D::SetCellSize(float size) {
     _automaticCell = false;
 }
 
-void Physics2D::SetAutomaticCellSize() { _automaticCell = true; }
+void Physics2D::SetAutomaticCellSize() {
+    _automaticCell = true;
+}
 
 void Physics2D::Register(Collider2D& c) {
     if (c._slot != Collider2D::NotRegistered) return;
@@ -81,12 +140,21 @@ void Physics2D::Register(Collider2D& c) {
     _colliders.push_back(&c);
     _categories.push_back(c._category);
     _sources.push_back(SourceOf(c));
+    // Seldom more than one collider an object: then both keep the filter on.
+    for (const auto& other : c.gameObject().Components()) {
+        const auto* o = dynamic_cast<const Collider2D*>(other.get());
+        if (!o || o == &c || o->_slot >= _colliders.size() || _colliders[o->_slot] != o) continue;
+        _sources[o->_slot].sharesOwner = true;
+        _sources[c._slot].sharesOwner = true;
+    }
 }
 
 void Physics2D::ShapeChanged(const Collider2D& c) {
     if (c._slot < _colliders.size() && _colliders[c._slot] == &c) {
         _categories[c._slot] = c._category;
+        const bool shares = _sources[c._slot].sharesOwner;
         _sources[c._slot] = SourceOf(c);
+        _sources[c._slot].sharesOwner = shares;
     }
 }
 
@@ -108,55 +176,65 @@ void Physics2D::Step() {
     _stepping = true;
     Compact();
     Gather();
-    BuildGrid();
-    FindPairs();
-    _previous.swap(_pairs);
+    for (Grid& g : _grids) Build(g);
+    FindChanges();
     Dispatch();
     _stepping = false;
 }
 
-// Drops the slots of colliders that left and renumbers the rest in order. The
-// numbering only shrinks, so last step's sorted pairs stay sorted when renamed.
+// Drops the slots of colliders that left and renumbers the rest in order, with
+// what the last step saw of them: pairs with one that left end silently.
 void Physics2D::Compact() {
     if (!_dirty) return;
     _dirty = false;
-    _remap.resize(_colliders.size());
     std::uint32_t w = 0;
+    const std::size_t seen = _bounds.size();  // slots the last step saw
     for (std::size_t i = 0; i < _colliders.size(); ++i) {
         Collider2D* c = _colliders[i];
-        if (!c) {
-            _remap[i] = Gone;
-            continue;
-        }
-        _remap[i] = w;
+        if (!c) continue;
         c->_slot = w;
         _categories[w] = _categories[i];
         _sources[w] = _sources[i];
+        if (i < seen) {
+            _bounds[w] = _bounds[i];
+            _filters[w] = _filters[i];
+            _shapes[w] = _shapes[i];
+        } else if (w < seen) {
+            _bounds[w] = NoBounds;
+        }
         _colliders[w++] = c;
     }
     _colliders.resize(w);
     _categories.resize(w);
     _sources.resize(w);
-    std::size_t kept = 0;
-    for (const std::uint64_t key : _previous) {
-        const std::uint32_t a = _remap[First(key)], b = _remap[Second(key)];
-        if (a != Gone && b != Gone) _previous[kept++] = Key(a, b);
+    if (w < seen) {
+        _bounds.resize(w);
+        _filters.resize(w);
+        _shapes.resize(w);
     }
-    _previous.resize(kept);
 }
 
 void Physics2D::Gather() {
     const std::size_t n = _colliders.size();
+    // The last step's shapes become the previous ones; slots it did not see had none.
+    _bounds.swap(_boundsBefore);
+    _filters.swap(_filtersBefore);
+    _shapes.swap(_shapesBefore);
+    _boundsBefore.resize(n, NoBounds);
+    _filtersBefore.resize(n);
+    _shapesBefore.resize(n);
     _proxies.resize(n);
     _filters.resize(n);
+    _shapes.resize(n);
     _bounds.resize(n);
     _takesPart.assign(n, 0);
     _listeners.resize(n);
-    _large.clear();
     _stats = {};
-    double sizes = 0;
     float loX = std::numeric_limits<float>::max(), loY = loX;
     float hiX = std::numeric_limits<float>::lowest(), hiY = hiX;
+    bool plain = true, filtersChanged = false;
+    std::uint32_t category = 0, mask = 0;
+    bool first = true;
     // A collider taking part is enabled on an active object (else it would have
     // left), so unless a component awaits destruction its object says all.
     const bool readColliders = !_world || _world->ComponentDestroysPending();
@@ -172,312 +250,636 @@ void Physics2D::Gather() {
             Touch(&go->_activeInHierarchy);
         }
     };
-    fetch(0);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i % Run == 0) fetch(i + Run);
-        Proxy& p = _proxies[i];
+    auto gather = [&](std::size_t i) {
         const Collider2D* c = _colliders[i];
-        p.live = false;
-        if (!c) continue;
+        _bounds[i] = NoBounds;
+        if (!c) return;
         const Source& src = _sources[i];
         const GameObject& go = *src.owner;
-        if (!go._activeInHierarchy || go._destroyPending || (readColliders && !c->TakesPart())) continue;
-        _takesPart[i] = 1;
+        if (!go._activeInHierarchy || go._destroyPending || (readColliders && !c->TakesPart()))
+            return;
         _listeners[i] = {go._components.data(), go._enterHooks, go._exitHooks,
                          static_cast<std::uint32_t>(go._components.size())};
+        const bool many = go._components.size() > 64;
+        _takesPart[i] =
+            static_cast<std::uint8_t>(TakesPartBit | (many || go._enterHooks ? HearsEnterBit : 0) |
+                                      (many || go._exitHooks ? HearsExitBit : 0));
         Vec2 center, scale;
         Collider2D::Place(go, src.offset, center, scale);
-        p.shape = {src.kind, center,
-                   Collider2D::ScaledHalfExtents(src.kind, src.size, {std::abs(scale.x), std::abs(scale.y)})};
-        const Shape2D& s = p.shape;
-        if (!std::isfinite(s.center.x) || !std::isfinite(s.center.y) || !std::isfinite(s.halfExtents.x) ||
-            !std::isfinite(s.halfExtents.y)) {
-            continue;
+        const Shape2D s{src.kind, center,
+                        Collider2D::ScaledHalfExtents(src.kind, src.size,
+                                                      {std::abs(scale.x), std::abs(scale.y)})};
+        if (!std::isfinite(s.center.x) || !std::isfinite(s.center.y) ||
+            !std::isfinite(s.halfExtents.x) || !std::isfinite(s.halfExtents.y)) {
+            return;
         }
-        p.live = true;
+        _shapes[i] = s;
         const Vec2 lo = s.Min(), hi = s.Max();
         _bounds[i] = {lo.x, lo.y, hi.x, hi.y};
-        _filters[i] = {&go, _categories[i], src.mask, s.kind == Shape2D::Kind::Circle ? 1u : 0u};
-        sizes += 2 * std::max(s.halfExtents.x, s.halfExtents.y);
+        const bool circle = s.kind == Shape2D::Kind::Circle;
+        _filters[i] = {&go, _categories[i], src.mask, circle ? 1u : 0u};
+        const Filter& was = _filtersBefore[i];
+        filtersChanged |=
+            _boundsBefore[i].loX <= _boundsBefore[i].hiX &&
+            (was.owner != &go || was.category != _categories[i] || was.mask != src.mask);
+        if (first) {
+            first = false;
+            category = _categories[i];
+            mask = src.mask;
+        }
+        plain &= !circle & !src.sharesOwner & (_categories[i] == category) & (src.mask == mask);
         loX = std::min(loX, lo.x);
         loY = std::min(loY, lo.y);
         hiX = std::max(hiX, hi.x);
         hiY = std::max(hiY, hi.y);
         ++_stats.colliders;
-    }
-    if (_automaticCell && _stats.colliders > 0) {
-        _cellSize = ChooseCellSize(_stats.colliders, static_cast<float>(sizes / static_cast<double>(_stats.colliders)),
-                                   (static_cast<double>(hiX) - loX) * (static_cast<double>(hiY) - loY));
-    }
-    const float inv = 1.f / _cellSize;
-    std::size_t entries = 0;
-    std::int32_t minCx = std::numeric_limits<std::int32_t>::max(), minCy = minCx;
-    std::int32_t maxCx = std::numeric_limits<std::int32_t>::min(), maxCy = maxCx;
+    };
+    BeginClassify();
+    fetch(0);
     for (std::size_t i = 0; i < n; ++i) {
-        Proxy& p = _proxies[i];
-        if (!p.live) continue;
-        const Bounds& b = _bounds[i];
-        p.cx0 = CellOf(b.loX, inv);
-        p.cy0 = CellOf(b.loY, inv);
-        p.cx1 = CellOf(b.hiX, inv);
-        p.cy1 = CellOf(b.hiY, inv);
-        const std::int64_t cells = (std::int64_t{p.cx1} - p.cx0 + 1) * (std::int64_t{p.cy1} - p.cy0 + 1);
-        p.large = cells > MaxCellsPerCollider;
-        if (p.large) {
-            _large.push_back(static_cast<std::uint32_t>(i));
-        } else {
-            entries += static_cast<std::size_t>(cells);
-            minCx = std::min(minCx, p.cx0);
-            minCy = std::min(minCy, p.cy0);
-            maxCx = std::max(maxCx, p.cx1);
-            maxCy = std::max(maxCy, p.cy1);
-        }
+        if (i % Run == 0) fetch(i + Run);
+        gather(i);
+        Classify(static_cast<std::uint32_t>(i));
     }
+    // The bounds alone decide when both steps were plain with the same filter (a
+    // step without shapes is plain with any).
+    const bool plainNow = plain && (category & mask) != 0;
+    _boundsDecide = plainNow && (_liveBefore == 0 ||
+                                 (_wasPlain && category == _plainCategory && mask == _plainMask));
+    _wasPlain = plainNow;
+    _plainCategory = category;
+    _plainMask = mask;
+    _liveBefore = _stats.colliders;
+    _filtersChanged = filtersChanged;
     _gatheredVersion = _world ? _world->StructureVersion() : 0;
-    _minCx = minCx;
-    _minCy = minCy;
-    _maxCx = maxCx;
-    _maxCy = maxCy;
-    _stats.cellEntries = entries;
+    _area = _stats.colliders > 0
+                ? (static_cast<double>(hiX) - loX) * (static_cast<double>(hiY) - loY)
+                : 0.0;
+    EndClassify();
+}
+
+// The finest cell for `count` shapes spread over `area`, whose boxes' mean width
+// is `mean` and widest not much above the mean `common`: as small as the common
+// boxes (the pairs tested in a cell and its neighbours grow with its area);
+// larger ones go to the coarser grids. A box is where a shape is now and was in
+// the previous step. Sparse crowds get larger cells, so that their block of
+// cells stays about as large as their count (and well inside a dense table's
+// limit).
+float Physics2D::ChooseCellSize(std::size_t count, double area, float common) const {
+    const double sparse = std::sqrt(std::max(area, 0.0) / (static_cast<double>(count) + 512.0));
+    const double cell = std::max<double>(common, sparse);
+    if (!(cell > 0) || !std::isfinite(cell)) return _cellSize > 0 ? _cellSize : DefaultCellSize;
+    return static_cast<float>(std::max(cell, 1e-3));
+}
+
+// Each slot with a shape now or in the previous step to the finest grid whose
+// cells its box spans at most two of on each axis, with the cell of the box's
+// lower corner; in slot order, as Gather reaches it. The cell size is the one
+// picked from the last step's boxes (so that this is done in Gather's one pass
+// over the slots); this step's boxes pick the next one, the common ones being
+// those up to twice the last mean width.
+void Physics2D::BeginClassify() {
+    _large.clear();
+    _jumped.clear();
+    if (_automaticCell && _nextCellSize > 0) _cellSize = _nextCellSize;
+    float cell = _cellSize;
+    for (Grid& g : _grids) {
+        g.cell = cell;
+        g.inv = 1.f / cell;
+        g.members.clear();
+        g.minCx = g.minCy = std::numeric_limits<std::int32_t>::max();
+        g.maxCx = g.maxCy = std::numeric_limits<std::int32_t>::min();
+        cell *= 4;
+    }
+    _widths = {};
+}
+
+inline void Physics2D::Classify(std::uint32_t i) {
+    Proxy& p = _proxies[i];
+    const Bounds& now = _bounds[i];
+    const Bounds& before = _boundsBefore[i];
+    const Bounds b = Union(now, before);
+    p.inGrid = b.loX <= b.hiX;
+    if (!p.inGrid) return;
+    const float w = std::max(b.hiX - b.loX, b.hiY - b.loY);
+    _widths.sum += w;
+    ++_widths.boxes;
+    _widths.common = std::max(_widths.common, w <= 2 * _meanWidth ? w : 0.f);
+    if (now.loX <= now.hiX && before.loX <= before.hiX && !Meet(now, before)) {
+        p.level = Jumped;
+        _jumped.push_back(i);
+        return;
+    }
+    for (std::uint8_t level = 0; level < GridLevels; ++level) {
+        Grid& g = _grids[level];
+        std::int32_t cells[4];
+        CellsOf(b.loX, b.loY, b.hiX, b.hiY, g.inv, cells);
+        const std::int32_t cx = cells[0], cy = cells[1];
+        if (cells[2] - cx > 1 || cells[3] - cy > 1) continue;
+        p.level = level;
+        p.cx = cx;
+        p.cy = cy;
+        p.reach = static_cast<std::uint8_t>((cells[2] > cx ? ReachesRight : 0) |
+                                            (cells[3] > cy ? ReachesUp : 0));
+        g.members.push_back(i);
+        g.minCx = std::min(g.minCx, cx);
+        g.minCy = std::min(g.minCy, cy);
+        g.maxCx = std::max(g.maxCx, cx);
+        g.maxCy = std::max(g.maxCy, cy);
+        return;
+    }
+    p.level = Large;
+    _large.push_back(i);
+}
+
+void Physics2D::EndClassify() {
+    for (const Grid& g : _grids) _stats.cellEntries += g.members.size();
     _stats.largeColliders = _large.size();
+    const std::size_t boxes = _widths.boxes;
+    _meanWidth = boxes > 0 ? static_cast<float>(_widths.sum / static_cast<double>(boxes)) : Far;
+    _nextCellSize = boxes > 0 ? ChooseCellSize(boxes, _area, _widths.common) : 0.f;
 }
 
-// The cell size for `count` shapes of mean size `size` spread over `area`, from a
-// rough count of the work at a few multiples of the size: the entries written
-// (more the smaller the cells), the buckets passed over, and the pairs tested in
-// each cell (more the larger the cells and the denser the crowd). A dense crowd
-// gets cells near its shapes' size, a sparse one cells several times larger.
-float Physics2D::ChooseCellSize(std::size_t count, float size, double area) {
-    if (!(size > 0) || !std::isfinite(size)) return _cellSize > 0 ? _cellSize : DefaultCellSize;
-    const double n = static_cast<double>(count);
-    const double s = size;
-    area = std::max(area, n * s * s);
-    const double density = n / area;
-    double best = 0, bestCost = std::numeric_limits<double>::max();
-    for (const double k : {0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0}) {
-        const double c = s * k;
-        const double span = (c + s) * (c + s);
-        const double cells = area / (c * c);
-        const double perCell = density * span;
-        const double cost = 2 * n * span / (c * c) + 0.5 * cells + cells * perCell * perCell / 2;
-        if (cost < bestCost) {
-            bestCost = cost;
-            best = c;
-        }
+std::uint32_t Physics2D::Grid::Bucket(std::int32_t cx, std::int32_t cy) const {
+    if (!hashed) {
+        return static_cast<std::uint32_t>(cy - minCy + 1) * static_cast<std::uint32_t>(width) +
+               static_cast<std::uint32_t>(cx - minCx + 1);
     }
-    return static_cast<float>(std::max(best, 1e-3));
-}
-
-std::uint32_t Physics2D::Bucket(std::int32_t cx, std::int32_t cy) const {
-    if (!_hashed) {
-        return static_cast<std::uint32_t>(cy - _gridY) * static_cast<std::uint32_t>(_gridW) +
-               static_cast<std::uint32_t>(cx - _gridX);
-    }
-    std::uint32_t h = static_cast<std::uint32_t>(cx) * 0x9E3779B1u ^ static_cast<std::uint32_t>(cy) * 0x85EBCA77u;
+    std::uint32_t h =
+        static_cast<std::uint32_t>(cx) * 0x9E3779B1u ^ static_cast<std::uint32_t>(cy) * 0x85EBCA77u;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
-    return h & _bucketMask;
+    return h & mask;
 }
 
-// A counting sort of collider-cell entries by bucket. Colliders go in by slot,
-// backwards from each bucket's end, so every bucket lists its entries in
-// ascending slot order and each start lands where its bucket begins. When the
-// occupied cells fit in a block of about their entries' count, the block is the
-// table and a bucket is one cell; otherwise cells are hashed into a table.
-void Physics2D::BuildGrid() {
-    const std::size_t entries = _stats.cellEntries;
-    Size(_items, entries);
-    if (entries == 0) {
-        _bucketCount = 0;
-        _bucketStart.assign(1, 0);
+// A counting sort of the grid's shapes by bucket. Shapes go in by slot, backwards
+// from each bucket's end, so every bucket lists its shapes in ascending slot order
+// and each start lands where its bucket begins.
+void Physics2D::Build(Grid& g) {
+    const std::size_t count = g.members.size();
+    Size(g.slots, count);
+    Size(g.bucketOf, count);
+    Size(g.reachOf, count);
+    if (count == 0) {
+        g.buckets = 0;
+        g.hashed = false;
+        g.start.assign(1, 0);
         return;
     }
-    const std::int64_t w = std::int64_t{_maxCx} - _minCx + 1, h = std::int64_t{_maxCy} - _minCy + 1;
-    _hashed = w * h > static_cast<std::int64_t>(2 * entries + 1024);
-    if (_hashed) Size(_itemCells, entries);
-    if (_hashed) {
-        _bucketCount = NextPowerOfTwo(entries);
-        _bucketMask = _bucketCount - 1;
+    const std::int32_t minCx = g.minCx, minCy = g.minCy, maxCx = g.maxCx, maxCy = g.maxCy;
+    // Dense: a ring of empty cells, so that every cell's neighbours are in the table.
+    const std::int64_t w = std::int64_t{maxCx} - minCx + 3, h = std::int64_t{maxCy} - minCy + 3;
+    g.hashed = w * h > static_cast<std::int64_t>(2 * count + 1024);
+    if (g.hashed) {
+        g.buckets = NextPowerOfTwo(count);
+        g.mask = g.buckets - 1;
+        Size(g.cells, count);
     } else {
-        _gridX = _minCx;
-        _gridY = _minCy;
-        _gridW = static_cast<std::int32_t>(w);
-        _bucketCount = static_cast<std::uint32_t>(w * h);
+        g.width = static_cast<std::int32_t>(w);
+        g.buckets = static_cast<std::uint32_t>(w * h);
     }
-    Fill<std::uint32_t>(_bucketStart, _bucketCount + 1, 0);
-    const auto n = static_cast<std::uint32_t>(_proxies.size());
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const Proxy& p = _proxies[i];
-        if (!p.live || p.large) continue;
-        for (std::int32_t cy = p.cy0; cy <= p.cy1; ++cy) {
-            for (std::int32_t cx = p.cx0; cx <= p.cx1; ++cx) ++_bucketStart[Bucket(cx, cy)];
-        }
-    }
+    Fill<std::uint32_t>(g.start, g.buckets + 1, 0);
+    std::uint32_t* const start = g.start.data();
+    for (const std::uint32_t slot : g.members)
+        ++start[g.Bucket(_proxies[slot].cx, _proxies[slot].cy)];
     std::uint32_t end = 0;
-    for (std::uint32_t b = 0; b < _bucketCount; ++b) {
-        end += _bucketStart[b];
-        _bucketStart[b] = end;
+    for (std::uint32_t b = 0; b < g.buckets; ++b) {
+        end += start[b];
+        start[b] = end;
     }
-    _bucketStart[_bucketCount] = end;
-    for (std::uint32_t i = n; i-- > 0;) {
-        const Proxy& p = _proxies[i];
-        if (!p.live || p.large) continue;
-        const Bounds& b = _bounds[i];
-        for (std::int32_t cy = p.cy1; cy >= p.cy0; --cy) {
-            for (std::int32_t cx = p.cx1; cx >= p.cx0; --cx) {
-                const std::uint32_t first = (cx == p.cx0 ? 1u : 0u) | (cy == p.cy0 ? 2u : 0u);
-                const std::uint32_t at = --_bucketStart[Bucket(cx, cy)];
-                _items[at] = {b.loX, b.loY, b.hiX, b.hiY, i, first};
-                if (_hashed) _itemCells[at] = {cx, cy};
+    start[g.buckets] = end;
+    Size(g.lanes, (count + 3) / 4 * Grid::Block);
+    float* const lanes = g.lanes.data();
+    for (std::size_t k = count; k-- > 0;) {
+        const std::uint32_t slot = g.members[k];
+        const Proxy& p = _proxies[slot];
+        const std::uint32_t bucket = g.Bucket(p.cx, p.cy);
+        const std::uint32_t at = --start[bucket];
+        g.slots[at] = slot;
+        g.bucketOf[at] = bucket;
+        g.reachOf[at] = p.reach;
+        if (g.hashed) g.cells[at] = {p.cx, p.cy};
+        const Bounds& now = _bounds[slot];
+        const Bounds& before = _boundsBefore[slot];
+        float* const lane = lanes + (at >> 2) * Grid::Block + (at & 3);
+        lane[0] = now.loX;
+        lane[4] = now.loY;
+        lane[8] = now.hiX;
+        lane[12] = now.hiY;
+        lane[16] = before.loX;
+        lane[20] = before.loY;
+        lane[24] = before.hiX;
+        lane[28] = before.hiY;
+    }
+}
+
+// Room for `more` of whatever a scan may write next.
+inline void Physics2D::MakeRoom(Found& f, std::size_t more) {
+    if (_boundsDecide) {
+        if (f.begins + more > _begins.size() || f.ends + more > _ends.size()) {
+            Grow(_begins, f.begins + more);
+            Grow(_ends, f.ends + more);
+            f.begin = _begins.data();
+            f.end = _ends.data();
+        }
+    } else if (f.candidates + more > _candidates.size()) {
+        Grow(_candidates, f.candidates + more);
+        f.candidate = _candidates.data();
+    }
+}
+
+// One pair of shapes whose boxes share a neighbourhood. Where the bounds decide,
+// a begin or an end is written without a branch on the outcome and kept only if
+// it is one; otherwise a pair whose bounds meet in either step is a candidate.
+// Slots stay below 2^30, so a key's two top bits are free for the flags.
+template <bool Plain>
+void Physics2D::Test(const Item& a, const Item& b, Found& f) {
+    const std::uint64_t key = OrderedKey(a.slot, b.slot);
+    // As numbers, not truth values, so that no branch is made of them.
+    const std::size_t now = Meet(a.now, b.now), before = Meet(a.before, b.before);
+    if constexpr (Plain) {
+        f.begin[f.begins] = key;
+        f.end[f.ends] = key;
+        f.begins += now & (before ^ 1);
+        f.ends += before & (now ^ 1);
+        f.touching += now;
+    } else {
+        f.candidate[f.candidates] = key | now << 63 | before << 62;
+        f.candidates += now | before;
+    }
+}
+
+// `a` against the items from..to of a grid, four at a time: both steps' bounds
+// are compared lane by lane, and only the lanes that begin, end or (where the
+// bounds do not decide) are candidates are written out.
+template <bool Plain>
+void Physics2D::TestRun(const Item& a, const Grid& g, std::uint32_t from, std::uint32_t to,
+                        Found& f) {
+    TestRuns<Plain>(a, g, from, to, to, to, f);
+}
+
+// The same for two runs, with a's bounds set up once.
+template <bool Plain>
+void Physics2D::TestRuns(const Item& a, const Grid& g, std::uint32_t from, std::uint32_t to,
+                         std::uint32_t from2, std::uint32_t to2, Found& f) {
+#if defined(__SSE2__)
+    if (from >= to && from2 >= to2) return;
+    const __m128 nowLoX = _mm_set1_ps(a.now.loX), nowLoY = _mm_set1_ps(a.now.loY);
+    const __m128 nowHiX = _mm_set1_ps(a.now.hiX), nowHiY = _mm_set1_ps(a.now.hiY);
+    const __m128 beforeLoX = _mm_set1_ps(a.before.loX), beforeLoY = _mm_set1_ps(a.before.loY);
+    const __m128 beforeHiX = _mm_set1_ps(a.before.hiX), beforeHiY = _mm_set1_ps(a.before.hiY);
+    // Whole blocks, with the lanes before `from` and from `to` on masked out.
+    auto run = [&](std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t first = from & ~3u; first < to; first += 4) {
+            const float* const at = g.lanes.data() + (first >> 2) * Grid::Block;
+            const __m128 now = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(nowLoX, _mm_loadu_ps(at + 8)),
+                                                     _mm_cmple_ps(_mm_loadu_ps(at), nowHiX)),
+                                          _mm_and_ps(_mm_cmple_ps(nowLoY, _mm_loadu_ps(at + 12)),
+                                                     _mm_cmple_ps(_mm_loadu_ps(at + 4), nowHiY)));
+            const __m128 before =
+                _mm_and_ps(_mm_and_ps(_mm_cmple_ps(beforeLoX, _mm_loadu_ps(at + 24)),
+                                      _mm_cmple_ps(_mm_loadu_ps(at + 16), beforeHiX)),
+                           _mm_and_ps(_mm_cmple_ps(beforeLoY, _mm_loadu_ps(at + 28)),
+                                      _mm_cmple_ps(_mm_loadu_ps(at + 20), beforeHiY)));
+            const unsigned fromLane = from > first ? from - first : 0;
+            const unsigned toLane = to - first >= 4 ? 4 : to - first;
+            const unsigned inRun = ((1u << toLane) - 1) & ~((1u << fromLane) - 1);
+            const std::uint32_t j = first;
+            const unsigned n = static_cast<unsigned>(_mm_movemask_ps(now)) & inRun;
+            const unsigned b = static_cast<unsigned>(_mm_movemask_ps(before)) & inRun;
+            if constexpr (Plain) {
+                f.touching += 0x4332322132212110ull >> (4 * n) & 0xFu;  // bits set in n, 0 to 15
+                for (unsigned changed = n ^ b; changed != 0; changed &= changed - 1) {
+                    const unsigned k = static_cast<unsigned>(std::countr_zero(changed));
+                    const std::uint64_t key = OrderedKey(a.slot, g.slots[j + k]);
+                    if (n >> k & 1u) {
+                        f.begin[f.begins++] = key;
+                    } else {
+                        f.end[f.ends++] = key;
+                    }
+                }
+            } else {
+                for (unsigned either = n | b; either != 0; either &= either - 1) {
+                    const unsigned k = static_cast<unsigned>(std::countr_zero(either));
+                    f.candidate[f.candidates++] = OrderedKey(a.slot, g.slots[j + k]) |
+                                                  std::uint64_t{n >> k & 1u} << 63 |
+                                                  std::uint64_t{b >> k & 1u} << 62;
+                }
             }
+        }
+    };
+    run(from, to);
+    run(from2, to2);
+#else
+    for (std::uint32_t j = from; j < to; ++j) Test<Plain>(a, g.At(j), f);
+    for (std::uint32_t j = from2; j < to2; ++j) Test<Plain>(a, g.At(j), f);
+#endif
+}
+
+// The pairs of one grid: each shape against the later ones of its cell and those
+// of the cells to its right, above-left, above and above-right; the other four
+// neighbours see it from their side. In a dense table the cell and the one to its
+// right are one run of items, the three above another; the scan goes item by
+// item, as sparse crowds leave many cells empty and skipping them would be a
+// branch that often goes wrong.
+template <bool Plain, bool Hashed>
+void Physics2D::ScanGrid(const Grid& g, Found& found) {
+    Found f = found;
+    const std::uint32_t* const start = g.start.data();
+    const auto count = static_cast<std::uint32_t>(g.Count());
+    if constexpr (!Hashed) {
+        const auto width = static_cast<std::uint32_t>(g.width);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const Item a = g.At(i);
+            const std::uint32_t bucket = g.bucketOf[i];
+            // Only cells its box reaches into: a box of the cell to the right or
+            // above starts past the end of one that does not reach it.
+            const std::uint32_t reach = g.reachOf[i];
+            const std::uint32_t right = start[bucket + 1 + (reach & ReachesRight)];
+            const std::uint32_t above = start[bucket + width - 1];
+            const std::uint32_t upTo = start[bucket + width + 1 + (reach & ReachesRight)];
+            const std::uint32_t aboveEnd = (reach & ReachesUp) != 0 ? upTo : above;
+            MakeRoom(f, (right - i) + (aboveEnd - above));
+            TestRuns<Plain>(a, g, i + 1, right, above, aboveEnd, f);
+        }
+    } else {
+        const Cell* const cells = g.cells.data();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const Item a = g.At(i);
+            const Cell c = cells[i];
+            const std::uint32_t reach = g.reachOf[i];
+            for (const Cell d : {c, Cell{c.cx + 1, c.cy}, Cell{c.cx - 1, c.cy + 1},
+                                 Cell{c.cx, c.cy + 1}, Cell{c.cx + 1, c.cy + 1}}) {
+                if ((d.cx > c.cx && (reach & ReachesRight) == 0) ||
+                    (d.cy > c.cy && (reach & ReachesUp) == 0))
+                    continue;
+                const std::uint32_t bucket = g.Bucket(d.cx, d.cy);
+                const std::uint32_t from = d.cx == c.cx && d.cy == c.cy ? i + 1 : start[bucket];
+                const std::uint32_t to = start[bucket + 1];
+                MakeRoom(f, to - from);
+                for (std::uint32_t j = from; j < to; ++j) {
+                    if (cells[j].cx == d.cx && cells[j].cy == d.cy) Test<Plain>(a, g.At(j), f);
+                }
+            }
+        }
+    }
+    found = f;
+}
+
+// The runs of grid g's items that may meet `box`: a box of g spans at most two
+// of its cells, so one meeting `box` has its lower corner's cell from one before
+// box's lower corner's to box's upper corner's. In a hashed table every item of
+// a run must be checked to be in `*cell` (null: all are).
+template <class Visit>
+void Physics2D::ForEachRun(const Grid& g, const Bounds& box, Visit visit) {
+    const std::int64_t cx0 = std::int64_t{CellOf(box.loX, g.inv)} - 1,
+                       cy0 = std::int64_t{CellOf(box.loY, g.inv)} - 1;
+    const std::int64_t cx1 = CellOf(box.hiX, g.inv), cy1 = CellOf(box.hiY, g.inv);
+    if (!g.hashed) {
+        const std::int64_t x0 = std::max<std::int64_t>(cx0, g.minCx),
+                           x1 = std::min<std::int64_t>(cx1, g.maxCx);
+        const std::int64_t y0 = std::max<std::int64_t>(cy0, g.minCy),
+                           y1 = std::min<std::int64_t>(cy1, g.maxCy);
+        for (std::int64_t cy = y0; x0 <= x1 && cy <= y1; ++cy) {
+            const auto y = static_cast<std::int32_t>(cy);
+            visit(g.start[g.Bucket(static_cast<std::int32_t>(x0), y)],
+                  g.start[g.Bucket(static_cast<std::int32_t>(x1), y) + 1],
+                  static_cast<const Cell*>(nullptr));
+        }
+        return;
+    }
+    // Past as many cells as the grid has shapes, every shape is looked at once instead.
+    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > static_cast<std::int64_t>(g.Count())) {
+        visit(0u, static_cast<std::uint32_t>(g.Count()), static_cast<const Cell*>(nullptr));
+        return;
+    }
+    for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
+        for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
+            const Cell c{static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)};
+            const std::uint32_t b = g.Bucket(c.cx, c.cy);
+            visit(g.start[b], g.start[b + 1], &c);
         }
     }
 }
 
-void Physics2D::GrowCandidates(std::size_t needed) {
-    if (needed <= _candidates.size()) return;
-    _candidates.resize(std::max(needed, _candidates.size() * 2));
+// The shapes of grid g against `a`, a shape of another grid or a large one.
+template <bool Plain>
+void Physics2D::Query(const Grid& g, const Item& a, Found& found) {
+    Found f = found;
+    ForEachRun(g, Union(a.now, a.before),
+               [&](std::uint32_t from, std::uint32_t to, const Cell* cell) {
+                   MakeRoom(f, to - from);
+                   if (!cell) {
+                       TestRun<Plain>(a, g, from, to, f);
+                       return;
+                   }
+                   for (std::uint32_t j = from; j < to; ++j) {
+                       if (g.cells[j].cx == cell->cx && g.cells[j].cy == cell->cy)
+                           Test<Plain>(a, g.At(j), f);
+                   }
+               });
+    found = f;
 }
 
-// Candidate pairs of every bucket from one run through its entries, without a
-// branch on the outcome: each pair is written and kept only if its bounds meet in
-// a cell the two share (in a hashed table, other cells share the bucket) that is
-// the lowest column and row of their overlap, so a pair spanning several shared
-// cells is taken once. Entries are in slot order, so each key comes out as
-// (lower slot, higher slot). Room is made per entry.
-template <bool Hashed>
-std::size_t Physics2D::ScanBuckets() {
-    const CellItem* items = _items.data();
-    const Cell* cells = _itemCells.data();
-    const std::uint32_t* starts = _bucketStart.data();
-    std::uint64_t* out = _candidates.data();
-    std::size_t capacity = _candidates.size();
-    std::size_t n = 0;
-    for (std::uint32_t bucket = 0; bucket < _bucketCount; ++bucket) {
-        const std::uint32_t end = starts[bucket + 1];
-        for (std::uint32_t i = starts[bucket]; i + 1 < end; ++i) {
-            if (n + (end - i) > capacity) {
-                GrowCandidates(n + (end - i));
-                out = _candidates.data();
-                capacity = _candidates.size();
-            }
-            const CellItem a = items[i];
-            const std::uint64_t high = std::uint64_t{a.slot} << 32;
-            for (std::uint32_t j = i + 1; j < end; ++j) {
-                const CellItem& b = items[j];
-                bool hit = (a.loX <= b.hiX) & (b.loX <= a.hiX) & (a.loY <= b.hiY) & (b.loY <= a.hiY) &
-                           ((a.first | b.first) == 3u);
-                if constexpr (Hashed) hit &= (cells[i].cx == cells[j].cx) & (cells[i].cy == cells[j].cy);
-                out[n] = high | b.slot;
-                n += hit ? 1u : 0u;
+// The pairs of shapes that moved further than their own size in one step: kept
+// out of the grids (a box holding both places would be large and meet much),
+// each is looked up in every grid by where it is now and by where it was, and
+// tested with the others that did. A pair found both ways is kept once. The
+// pairs go on as candidates (flags as in Found) and come back sorted.
+std::size_t Physics2D::JumpPairs() {
+    _jumpPairs.clear();
+    auto add = [&](const Item& t, const Item& o) {
+        const std::uint64_t now = Meet(t.now, o.now), before = Meet(t.before, o.before);
+        if (now | before)
+            _jumpPairs.push_back(OrderedKey(t.slot, o.slot) | now << 63 | before << 62);
+    };
+    for (std::size_t k = 0; k < _jumped.size(); ++k) {
+        const std::uint32_t slot = _jumped[k];
+        const Item t{_bounds[slot], _boundsBefore[slot], slot};
+        for (const Grid& g : _grids) {
+            if (g.Count() == 0) continue;
+            for (const Bounds* box : {&t.now, &t.before}) {
+                ForEachRun(g, *box, [&](std::uint32_t from, std::uint32_t to, const Cell* cell) {
+                    for (std::uint32_t j = from; j < to; ++j) {
+                        if (cell && (g.cells[j].cx != cell->cx || g.cells[j].cy != cell->cy))
+                            continue;
+                        add(t, g.At(j));
+                    }
+                });
             }
         }
+        for (std::size_t l = k + 1; l < _jumped.size(); ++l) {
+            const std::uint32_t other = _jumped[l];
+            add(t, Item{_bounds[other], _boundsBefore[other], other});
+        }
     }
-    return n;
+    std::sort(_jumpPairs.begin(), _jumpPairs.end());
+    _jumpPairs.erase(std::unique(_jumpPairs.begin(), _jumpPairs.end()), _jumpPairs.end());
+    return _jumpPairs.size();
 }
 
-// Touching pairs as (lower slot, higher slot) keys in ascending order: candidates
-// whose bounds meet from the grid, and large colliders against everyone directly;
-// then the filter and the exact shapes, then the order and last step's pairs.
-void Physics2D::FindPairs() {
-    std::size_t n = _hashed ? ScanBuckets<true>() : ScanBuckets<false>();
+// Large shapes against every other one in the grids or large, two large ones once.
+template <bool Plain>
+void Physics2D::AgainstAll(Found& found) {
+    Found f = found;
     const auto count = static_cast<std::uint32_t>(_proxies.size());
-    for (std::uint32_t ia : _large) {
-        GrowCandidates(n + count);
-        const Bounds& a = _bounds[ia];
+    for (const std::uint32_t ia : _large) {
+        const Item a{_bounds[ia], _boundsBefore[ia], ia};
+        MakeRoom(f, count);
         for (std::uint32_t ib = 0; ib < count; ++ib) {
             const Proxy& p = _proxies[ib];
-            if (ib == ia || !p.live || (p.large && ib < ia)) continue;  // two large ones meet once
-            const Bounds& b = _bounds[ib];
-            if (BoundsMeet({a.loX, a.loY}, {a.hiX, a.hiY}, {b.loX, b.loY}, {b.hiX, b.hiY})) {
-                _candidates[n++] = ia < ib ? Key(ia, ib) : Key(ib, ia);
+            if (ib == ia || !p.inGrid || (p.level == Large && ib < ia)) continue;
+            Test<Plain>(a, Item{_bounds[ib], _boundsBefore[ib], ib}, f);
+        }
+    }
+    found = f;
+}
+
+// The candidates' begins and ends by the filter and, where a circle takes part,
+// the exact shapes, in each step with that step's shapes.
+void Physics2D::SettleCandidates(Found& f) {
+    Grow(_begins, f.candidates);
+    Grow(_ends, f.candidates);
+    for (std::size_t k = 0; k < f.candidates; ++k) {
+        const std::uint64_t flagged = _candidates[k];
+        const std::uint64_t key = flagged & ~(std::uint64_t{3} << 62);
+        const std::uint32_t a = First(key), b = Second(key);
+        const bool meetNow = (flagged >> 63) != 0, metBefore = (flagged >> 62 & 1u) != 0;
+        bool now = false, before = false;
+        if (meetNow && metBefore && !_filtersChanged) {
+            // The same filter in both steps: asked once, the exact shapes of each step after.
+            const Filter& fa = _filters[a];
+            const Filter& fb = _filters[b];
+            if (Accept(fa, fb)) {
+                const bool exact = (fa.circle | fb.circle) != 0;
+                now = !exact || _shapes[a].Overlaps(_shapes[b]);
+                before = !exact || _shapesBefore[a].Overlaps(_shapesBefore[b]);
+            }
+        } else {
+            now = meetNow && Touching(_filters, _shapes, a, b);
+            before = metBefore && Touching(_filtersBefore, _shapesBefore, a, b);
+        }
+        _begins[f.begins] = key;
+        _ends[f.ends] = key;
+        f.begins += now & !before ? 1u : 0u;
+        f.ends += before & !now ? 1u : 0u;
+        f.touching += now ? 1u : 0u;
+    }
+}
+
+// Pairs that began and ended touching: within each grid, between grids (the grid
+// with fewer shapes asking the other) and with the large shapes; each list then
+// in ascending key order.
+void Physics2D::FindChanges() {
+    Found f{_begins.data(), _ends.data(), _candidates.data()};
+    auto find = [&]<bool Plain>() {
+        for (const Grid& g : _grids) {
+            if (g.Count() == 0) continue;
+            if (g.hashed) {
+                ScanGrid<Plain, true>(g, f);
+            } else {
+                ScanGrid<Plain, false>(g, f);
             }
         }
-    }
-    // The touching candidates, kept in place.
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::uint64_t key = _candidates[k];
-        if (Touching(First(key), Second(key))) _candidates[kept++] = key;
-    }
-    SortPairs(kept);
-    Diff();
-    _stats.touchingPairs = _pairs.size();
-    _stats.begins = _begins.size();
-    _stats.ends = _ends.size();
-}
-
-// The first m candidates into _pairs in ascending order: counted out by their
-// lower slot, then each slot's few higher ones sorted where they landed. A slot
-// has a handful of neighbours, so this is one pass over the keys and one write
-// of each, where sorting whole keys takes several.
-void Physics2D::SortPairs(std::size_t m) {
-    Size(_pairs, m);
-    const std::size_t slots = _proxies.size();
-    _groupStart.assign(slots + 1, 0);
-    std::uint32_t* const starts = _groupStart.data();
-    for (std::size_t k = 0; k < m; ++k) ++starts[First(_candidates[k])];
-    std::uint32_t sum = 0;
-    for (std::size_t a = 0; a < slots; ++a) {
-        const std::uint32_t here = starts[a];
-        starts[a] = sum;
-        sum += here;
-    }
-    starts[slots] = sum;
-    std::uint64_t* const pairs = _pairs.data();
-    for (std::size_t k = 0; k < m; ++k) {
-        const std::uint64_t key = _candidates[k];
-        pairs[starts[First(key)]++] = key;
-    }
-    // Each start now sits at the next slot's; the group of slot a ends at starts[a].
-    std::uint32_t from = 0;
-    for (std::size_t a = 0; a < slots; ++a) {
-        const std::uint32_t to = starts[a];
-        for (std::uint32_t i = from + 1; i < to; ++i) {
-            const std::uint64_t key = pairs[i];
-            std::uint32_t j = i;
-            for (; j > from && pairs[j - 1] > key; --j) pairs[j] = pairs[j - 1];
-            pairs[j] = key;
+        for (int fine = 0; fine < GridLevels; ++fine) {
+            for (int coarse = fine + 1; coarse < GridLevels; ++coarse) {
+                const Grid& fg = _grids[fine];
+                const Grid& cg = _grids[coarse];
+                if (fg.Count() == 0 || cg.Count() == 0) continue;
+                const Grid& asking = fg.Count() < cg.Count() ? fg : cg;
+                const Grid& asked = &asking == &fg ? cg : fg;
+                for (std::size_t i = 0; i < asking.Count(); ++i)
+                    Query<Plain>(asked, asking.At(i), f);
+            }
         }
-        from = to;
+        AgainstAll<Plain>(f);
+    };
+    if (_boundsDecide) {
+        find.template operator()<true>();
+    } else {
+        find.template operator()<false>();
     }
-}
-
-void Physics2D::Diff() {
-    // As many as could begin and end, so the lists never grow while merging.
-    Room(_begins, _pairs.size());
-    Room(_ends, _previous.size());
-    _begins.clear();
-    _ends.clear();
-    std::size_t i = 0, j = 0;
-    const std::size_t now = _pairs.size(), before = _previous.size();
-    while (i < now && j < before) {
-        if (_pairs[i] < _previous[j]) {
-            _begins.push_back(_pairs[i++]);
-        } else if (_previous[j] < _pairs[i]) {
-            _ends.push_back(_previous[j++]);
+    if (!_jumped.empty()) {
+        const std::size_t m = JumpPairs();
+        if (_boundsDecide) {
+            Grow(_begins, f.begins + m);
+            Grow(_ends, f.ends + m);
+            for (const std::uint64_t flagged : _jumpPairs) {
+                const std::uint64_t key = flagged & ~(std::uint64_t{3} << 62);
+                const std::size_t now = flagged >> 63, before = flagged >> 62 & 1u;
+                _begins[f.begins] = key;
+                _ends[f.ends] = key;
+                f.begins += now & (before ^ 1);
+                f.ends += before & (now ^ 1);
+                f.touching += now;
+            }
         } else {
-            ++i;
-            ++j;
+            Grow(_candidates, f.candidates + m);
+            std::copy(_jumpPairs.begin(), _jumpPairs.end(),
+                      _candidates.begin() + static_cast<std::ptrdiff_t>(f.candidates));
+            f.candidates += m;
         }
     }
-    _begins.insert(_begins.end(), _pairs.begin() + static_cast<std::ptrdiff_t>(i), _pairs.end());
-    _ends.insert(_ends.end(), _previous.begin() + static_cast<std::ptrdiff_t>(j), _previous.end());
+    if (!_boundsDecide) SettleCandidates(f);
+    SortKeys(_begins, f.begins);
+    SortKeys(_ends, f.ends);
+    _stats.touchingPairs = f.touching;
+    _stats.begins = f.begins;
+    _stats.ends = f.ends;
+}
+
+// The first `count` keys into ascending order: by their two slots packed side by
+// side, a few bits at a time (a frame's begins are thousands in a large crowd).
+void Physics2D::SortKeys(std::vector<std::uint64_t>& keys, std::size_t count) {
+    if (count < 64) {
+        SortFew(keys.data(), keys.data() + count);
+        return;
+    }
+    const int bits = std::bit_width(std::max<std::size_t>(_proxies.size(), 1));
+    Grow(_sortBuffer, count);
+    std::uint64_t* from = keys.data();
+    std::uint64_t* to = _sortBuffer.data();
+    for (std::size_t i = 0; i < count; ++i)
+        from[i] = std::uint64_t{First(from[i])} << bits | Second(from[i]);
+    constexpr int Digit = 11;
+    std::uint32_t counts[1u << Digit];
+    for (int shift = 0; shift < 2 * bits; shift += Digit) {
+        std::fill(std::begin(counts), std::end(counts), 0u);
+        for (std::size_t i = 0; i < count; ++i) ++counts[(from[i] >> shift) & ((1u << Digit) - 1)];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : counts) {
+            const std::uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            to[counts[(from[i] >> shift) & ((1u << Digit) - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    const std::uint64_t low = (std::uint64_t{1} << bits) - 1;
+    for (std::size_t i = 0; i < count; ++i)
+        keys[i] = Key(static_cast<std::uint32_t>(from[i] >> bits),
+                      static_cast<std::uint32_t>(from[i] & low));
+}
+
+// Two colliders on different objects, each in the other's mask.
+bool Physics2D::Accept(const Filter& a, const Filter& b) {
+    return a.owner != b.owner && (a.category & b.mask) != 0 && (b.category & a.mask) != 0;
 }
 
 // Two objects that accept each other and, where a circle takes part, whose exact
 // shapes touch; their bounds have met.
-bool Physics2D::Touching(std::uint32_t a, std::uint32_t b) const {
-    const Filter& fa = _filters[a];
-    const Filter& fb = _filters[b];
-    if (fa.owner == fb.owner || (fa.category & fb.mask) == 0 || (fb.category & fa.mask) == 0) return false;
-    return (fa.circle | fb.circle) == 0 || _proxies[a].shape.Overlaps(_proxies[b].shape);
+bool Physics2D::Touching(const std::vector<Filter>& filters, const std::vector<Shape2D>& shapes,
+                         std::uint32_t a, std::uint32_t b) const {
+    const Filter& fa = filters[a];
+    const Filter& fb = filters[b];
+    return Accept(fa, fb) && ((fa.circle | fb.circle) == 0 || shapes[a].Overlaps(shapes[b]));
 }
 
 void Physics2D::Dispatch() {
-    SendAll(_ends, false);
-    SendAll(_begins, true);
+    SendAll(_ends.data(), _stats.ends, false);
+    SendAll(_begins.data(), _stats.begins, true);
 }
 
 bool Physics2D::Participating(std::uint32_t slot) const {
@@ -486,22 +888,27 @@ bool Physics2D::Participating(std::uint32_t slot) const {
 
 // Whether the slot's object, as Gather listed it, has a component for the hook.
 bool Physics2D::Hears(std::uint32_t slot, bool enter) const {
-    const Listeners& l = _listeners[slot];
-    return l.count > 64 || (enter ? l.enters : l.exits) != 0;
+    return (_takesPart[slot] & (enter ? HearsEnterBit : HearsExitBit)) != 0;
 }
 
-bool Physics2D::Unchanged() const { return _world && _world->StructureVersion() == _gatheredVersion; }
+bool Physics2D::Unchanged() const {
+    return _world && _world->StructureVersion() == _gatheredVersion;
+}
 
 // Both objects of every pair, the lower slot's first. With thousands of troops
 // their component lists and components are seldom in cache: those of the pairs
 // a little ahead are fetched ahead, from what Gather saw while nothing changed,
 // else through the colliders.
-void Physics2D::SendAll(std::vector<std::uint64_t>& keys, bool enter) {
+void Physics2D::SendAll(std::uint64_t* keys, std::size_t count, bool enter) {
     if (Unchanged()) {
         // Most pairs end between objects that only listen for beginnings.
-        std::erase_if(keys, [&](std::uint64_t key) { return !Hears(First(key), enter) && !Hears(Second(key), enter); });
+        count = static_cast<std::size_t>(std::remove_if(keys, keys + count,
+                                                        [&](std::uint64_t key) {
+                                                            return !Hears(First(key), enter) &&
+                                                                   !Hears(Second(key), enter);
+                                                        }) -
+                                         keys);
     }
-    const std::size_t count = keys.size();
     // With thousands of troops the receiving components are seldom in cache. While
     // nothing changed, the components of the next run of pairs are looked up and
     // read while this run's are called: the reads of a run do not wait on each other.
@@ -581,7 +988,8 @@ void Physics2D::SendTo(std::uint32_t self, std::uint32_t other, bool enter) {
 }
 
 // The components from `from` on, checking both colliders before each.
-void Physics2D::SendFrom(std::size_t from, std::size_t count, std::uint32_t self, std::uint32_t other, bool enter) {
+void Physics2D::SendFrom(std::size_t from, std::size_t count, std::uint32_t self,
+                         std::uint32_t other, bool enter) {
     for (std::size_t i = from; i < count; ++i) {
         if (!Participating(self) || !Participating(other)) return;
         GameObject& go = _colliders[self]->gameObject();
@@ -613,7 +1021,8 @@ void Physics2D::OverlapPoint(Vec2 point, std::uint32_t mask, std::vector<Collide
     }
 }
 
-std::vector<Collider2D*> Physics2D::OverlapCircle(Vec2 center, float radius, std::uint32_t mask) const {
+std::vector<Collider2D*> Physics2D::OverlapCircle(Vec2 center, float radius,
+                                                  std::uint32_t mask) const {
     std::vector<Collider2D*> out;
     const float r = std::abs(radius);
     const Shape2D probe{Shape2D::Kind::Circle, center, {r, r}};

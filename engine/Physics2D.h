@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -17,17 +18,28 @@ class World;
 // What the last Step saw; for benchmarks and the debug pages.
 struct Physics2DStats {
     std::size_t colliders = 0;       // taking part
-    std::size_t cellEntries = 0;     // collider-cell pairs in the hash
-    std::size_t largeColliders = 0;  // too many cells, tested against every collider
+    std::size_t cellEntries = 0;     // shapes in the grids
+    std::size_t largeColliders = 0;  // too large for the grids, tested against every collider
     std::size_t touchingPairs = 0;
     std::size_t begins = 0;
     std::size_t ends = 0;
 };
 
 // The frame's 2D contacts. Once per frame (Engine::Tick, after Update and the
-// routines) every collider taking part is put in a uniform spatial hash, touching
-// pairs are found, and the pairs that were not touching in the previous step get
-// OnTriggerEnter2D on both objects. No forces, no solving.
+// routines) every collider taking part is put in a uniform grid, and the pairs
+// that touch now but did not in the previous step get OnTriggerEnter2D on both
+// objects (those that touched then and no longer do, OnTriggerExit2D). No forces,
+// no solving.
+//
+// Each shape goes in once, by the box holding it now and in the previous step,
+// in the cell of that box's lower corner, on the finest of a few grids (cells 1,
+// 4, 16 and 64 times the base size) whose cells the box spans at most two of on
+// each axis. A shape can then only touch, in either step, shapes of its own grid
+// in its cell or the eight around it; each such pair is tested once, in both
+// steps at the same time, and only in the cells the box reaches into. Boxes too
+// large even for the coarsest grid are tested against every collider; shapes
+// that moved further than their own size in one step are looked up by both
+// places instead of by one box holding them.
 //
 // Order: colliders are numbered in the order they began taking part; pairs are
 // reported by (lower number, higher number), the lower one's object first. A
@@ -36,20 +48,20 @@ struct Physics2DStats {
 class Physics2D {
 public:
     static constexpr float DefaultCellSize = 1.0f;  // map units; a building is about one cell
-    // A collider covering more cells than this skips the hash and is tested against all.
-    static constexpr std::int64_t MaxCellsPerCollider = 64;
+    // Grids of cells 1, 4, 16 and 64 times the base size; larger shapes are tested against all.
+    static constexpr int GridLevels = 4;
 
     explicit Physics2D(LogSink& log);
     ~Physics2D();
     Physics2D(const Physics2D&) = delete;
     Physics2D& operator=(const Physics2D&) = delete;
 
-    // The grid's cell size, as the last Step used it. Unless set, every Step picks
-    // it from the shapes' mean size and how densely they are crowded (see
-    // ChooseCellSize); before the first Step it is DefaultCellSize.
+    // The finest grid's cell size, as the last Step used it. Unless set, each Step
+    // uses the size picked from the shapes of the one before (see ChooseCellSize);
+    // until then it is DefaultCellSize.
     float CellSize() const { return _cellSize; }
-    // A fixed size from the next Step on; best around the common shape's size for
-    // dense crowds and a few times it for sparse ones.
+    // A fixed size from the next Step on; best at the common shape's size (shapes
+    // larger than a cell go to the coarser grids).
     void SetCellSize(float size);
     // Back to a size picked at every Step (the default).
     void SetAutomaticCellSize();
@@ -60,7 +72,8 @@ public:
     // Colliders taking part whose shape, where it is now, holds the point (or
     // touches the circle); in the order colliders began taking part. Linear in
     // the number of colliders: meant for a few queries per frame.
-    std::vector<Collider2D*> OverlapPoint(Vec2 point, std::uint32_t mask = Collider2D::AllCategories) const;
+    std::vector<Collider2D*> OverlapPoint(Vec2 point,
+                                          std::uint32_t mask = Collider2D::AllCategories) const;
     // The same into `out` (cleared first), for callers that query every frame.
     void OverlapPoint(Vec2 point, std::uint32_t mask, std::vector<Collider2D*>& out) const;
     std::vector<Collider2D*> OverlapCircle(Vec2 center, float radius,
@@ -77,11 +90,15 @@ private:
     void Unregister(Collider2D& c);
     void ShapeChanged(const Collider2D& c);
 
+    static constexpr std::uint8_t Large = 0xFF;   // Proxy::level of a box tested against all
+    static constexpr std::uint8_t Jumped = 0xFE;  // of a shape that moved past its own size
+    // Proxy::reach: the box's upper corner is a cell to the right of (above) its lower one.
+    static constexpr std::uint8_t ReachesRight = 1, ReachesUp = 2;
     struct Proxy {
-        Shape2D shape;
-        std::int32_t cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-        bool live = false;
-        bool large = false;
+        std::int32_t cx = 0, cy = 0;  // its box's lower corner's cell in its grid
+        std::uint8_t reach = 0;
+        bool inGrid = false;  // has a shape now or had one in the previous step
+        std::uint8_t level = 0;
     };
     // What the pair filter reads of each slot, packed apart from the shapes.
     struct Filter {
@@ -89,45 +106,109 @@ private:
         std::uint32_t category = 0, mask = 0;
         std::uint32_t circle = 0;  // the exact shapes decide where the bounds meet
     };
+    // A shape's bounds; a slot without a shape has bounds that meet nothing.
     struct Bounds {
         float loX, loY, hiX, hiY;
     };
-    // One collider in one cell, with its bounds copied in so that a bucket's scan
-    // stays in the bucket. `first` says whether the cell is in the collider's lowest
-    // column (bit 0) and row (bit 1): a pair is taken in the one cell it shares that
-    // is in the lowest column and row of one of the two.
-    struct CellItem {
-        float loX, loY, hiX, hiY;
-        std::uint32_t slot;
-        std::uint32_t first;
-    };
-    // Each entry's cell, beside the entries: only kept when cells share buckets.
+    static constexpr float Far = std::numeric_limits<float>::infinity();
+    static constexpr Bounds NoBounds{Far, Far, -Far, -Far};
     struct Cell {
         std::int32_t cx, cy;
+    };
+    // A shape as a scan tests it: its bounds now and in the previous step.
+    struct Item {
+        Bounds now, before;
+        std::uint32_t slot;
+    };
+    // One level's grid: a counting sort of its shapes by the cell of their box's
+    // lower corner. When those cells fit in a block not much larger than their
+    // count, the block (with a ring of empty cells around it) is the table and a
+    // bucket is one cell; otherwise cells are hashed into a table and each item
+    // keeps its cell.
+    struct Grid {
+        float cell = 0, inv = 0;
+        std::vector<std::uint32_t> members;  // slots, ascending
+        std::int32_t minCx = 0, minCy = 0, maxCx = 0, maxCy = 0;
+        bool hashed = false;
+        std::int32_t width = 0;  // dense: buckets per row
+        std::uint32_t buckets = 0, mask = 0;
+        std::vector<std::uint32_t> start;  // buckets + 1
+        // The items in bucket order: their slots and buckets, and their bounds in
+        // both steps copied in (so that a scan stays in the grid). The bounds go
+        // in blocks of four items, each of the eight numbers of the four side by
+        // side, so that a run of items is tested four at a time and one item's
+        // numbers share a block's two cache lines.
+        std::vector<std::uint32_t> slots, bucketOf;
+        std::vector<std::uint8_t> reachOf;
+        std::vector<Cell> cells;  // hashed: each item's cell
+        std::vector<float> lanes;
+        static constexpr std::size_t Block = 32;  // floats: 8 numbers of 4 items
+        std::uint32_t Bucket(std::int32_t cx, std::int32_t cy) const;
+        std::size_t Count() const { return slots.size(); }
+        Item At(std::size_t j) const {
+            const float* p = lanes.data() + (j >> 2) * Block + (j & 3);
+            return {{p[0], p[4], p[8], p[12]}, {p[16], p[20], p[24], p[28]}, slots[j]};
+        }
+    };
+    // What a scan found: begins and ends straight away where the bounds decide,
+    // else candidates (bit 63: the bounds meet now, bit 62: they met before).
+    // Scans work on a copy of their own, which the compiler can keep in registers.
+    struct Found {
+        std::uint64_t* begin = nullptr;  // into _begins, _ends, _candidates
+        std::uint64_t* end = nullptr;
+        std::uint64_t* candidate = nullptr;
+        std::size_t begins = 0, ends = 0, candidates = 0, touching = 0;
     };
 
     void Compact();
     void Gather();
-    float ChooseCellSize(std::size_t count, float size, double area);
-    void BuildGrid();
-    void FindPairs();
-    template <bool Hashed>
-    std::size_t ScanBuckets();
-    void GrowCandidates(std::size_t needed);
-    bool Touching(std::uint32_t a, std::uint32_t b) const;
-    void SortPairs(std::size_t m);
-    void Diff();
+    float ChooseCellSize(std::size_t count, double area, float common) const;
+    void BeginClassify();
+    void Classify(std::uint32_t slot);
+    void EndClassify();
+    void Build(Grid& g);
+    void FindChanges();
+    template <bool Plain, bool Hashed>
+    void ScanGrid(const Grid& g, Found& f);
+    template <class Visit>
+    static void ForEachRun(const Grid& g, const Bounds& box, Visit visit);
+    template <bool Plain>
+    void Query(const Grid& g, const Item& a, Found& f);
+    std::size_t JumpPairs();
+    template <bool Plain>
+    void AgainstAll(Found& f);
+    template <bool Plain>
+    void Test(const Item& a, const Item& b, Found& f);
+    template <bool Plain>
+    void TestRun(const Item& a, const Grid& g, std::uint32_t from, std::uint32_t to, Found& f);
+    template <bool Plain>
+    void TestRuns(const Item& a, const Grid& g, std::uint32_t from, std::uint32_t to,
+                  std::uint32_t from2, std::uint32_t to2, Found& f);
+    void MakeRoom(Found& f, std::size_t more);
+    void SettleCandidates(Found& f);
+    static bool Accept(const Filter& a, const Filter& b);
+    bool Touching(const std::vector<Filter>& filters, const std::vector<Shape2D>& shapes,
+                  std::uint32_t a, std::uint32_t b) const;
+    void SortKeys(std::vector<std::uint64_t>& keys, std::size_t count);
     void Dispatch();
-    void SendAll(std::vector<std::uint64_t>& keys, bool enter);
+    void SendAll(std::uint64_t* keys, std::size_t count, bool enter);
     bool Hears(std::uint32_t slot, bool enter) const;
     void SendTo(std::uint32_t self, std::uint32_t other, bool enter);
     bool Participating(std::uint32_t slot) const;
-    std::uint32_t Bucket(std::int32_t cx, std::int32_t cy) const;
 
     LogSink& _log;
     float _cellSize = DefaultCellSize;
     bool _automaticCell = true;
-    std::vector<Collider2D*> _colliders;  // by slot; null once it left, until the next Step compacts
+    float _meanWidth = std::numeric_limits<float>::infinity();  // of the last step's boxes
+    float _nextCellSize = 0;  // picked from the last step's boxes; 0 before the first
+    double _area = 0;         // of the block holding this step's shapes
+    struct Widths {
+        double sum = 0;
+        std::size_t boxes = 0;
+        float common = 0;
+    } _widths;  // of this step's boxes, for the next step's cell
+    std::vector<Collider2D*>
+        _colliders;  // by slot; null once it left, until the next Step compacts
     // Each slot's category, so that masked queries skip shapes without touching them.
     std::vector<std::uint32_t> _categories;
     // Each slot's object and local shape, kept as the collider's setters change them,
@@ -137,17 +218,34 @@ private:
         Vec2 offset, size;
         std::uint32_t mask = 0;
         Shape2D::Kind kind = Shape2D::Kind::Box;
+        // Its object had another collider when it began taking part: the pair
+        // filter must then keep an object's own shapes apart.
+        bool sharesOwner = false;
     };
     std::vector<Source> _sources;
-    static Source SourceOf(const Collider2D& c) { return {&c.gameObject(), c._offset, c._size, c._mask, c._kind}; }
+    static Source SourceOf(const Collider2D& c) {
+        return {&c.gameObject(), c._offset, c._size, c._mask, c._kind, false};
+    }
     bool _dirty = false;
     bool _stepping = false;
 
     // Per-step working sets, kept between steps so a warm frame allocates nothing.
+    // Filters, shapes and bounds are kept for the previous step too.
     std::vector<Proxy> _proxies;
-    std::vector<Filter> _filters;
-    std::vector<Bounds> _bounds;
-    // Whether each slot's collider took part at Gather; cleared the moment it leaves.
+    std::vector<Filter> _filters, _filtersBefore;
+    std::vector<Shape2D> _shapes, _shapesBefore;
+    std::vector<Bounds> _bounds, _boundsBefore;
+    // Every shape now and in the previous step is a box with the same category
+    // and mask, on its own object: the bounds say all and the filter is skipped.
+    bool _boundsDecide = false;
+    bool _wasPlain = false;  // the previous step's shapes were, with these:
+    std::uint32_t _plainCategory = 0, _plainMask = 0;
+    std::size_t _liveBefore = 0;
+    // A shape present in both steps changed its object, category or mask.
+    bool _filtersChanged = false;
+    // Whether each slot's collider took part at Gather, and whether its object
+    // then had components for either hook; cleared the moment it leaves.
+    static constexpr std::uint8_t TakesPartBit = 1, HearsEnterBit = 2, HearsExitBit = 4;
     std::vector<std::uint8_t> _takesPart;
     // Each slot's object's components as Gather saw them: while the world's
     // structure version stays as it was then, contacts are sent from these.
@@ -160,27 +258,15 @@ private:
     const World* _world = nullptr;
     std::uint64_t _gatheredVersion = 0;
     bool Unchanged() const;
-    void SendFrom(std::size_t from, std::size_t count, std::uint32_t self, std::uint32_t other, bool enter);
-    std::vector<std::uint32_t> _large;
-    std::vector<std::uint32_t> _bucketStart;
-    std::vector<CellItem> _items;
-    std::vector<Cell> _itemCells;
-    // The grid: a dense block of cells from (_gridX, _gridY), _gridW wide, when the
-    // shapes' cells fit in a block not much larger than their entries; else hashed.
-    bool _hashed = false;
-    std::int32_t _gridX = 0, _gridY = 0, _gridW = 0;
-    std::int32_t _minCx = 0, _minCy = 0, _maxCx = 0, _maxCy = 0;
-    std::uint32_t _bucketMask = 0;
-    std::uint32_t _bucketCount = 0;
-    std::vector<std::uint32_t> _remap;
-    // Pair keys (lower slot << 32 | higher slot): candidates (a list that only
-    // grows), then this step's touching ones and last step's, ascending.
-    std::vector<std::uint64_t> _candidates;
-    std::vector<std::uint64_t> _pairs;
-    std::vector<std::uint64_t> _previous;
-    std::vector<std::uint32_t> _groupStart;  // by lower slot, while the pairs are put in order
-    std::vector<std::uint64_t> _begins;
-    std::vector<std::uint64_t> _ends;
+    void SendFrom(std::size_t from, std::size_t count, std::uint32_t self, std::uint32_t other,
+                  bool enter);
+    Grid _grids[GridLevels];
+    std::vector<std::uint32_t> _large, _jumped;
+    std::vector<std::uint64_t> _jumpPairs;
+    // This step's begins and ends, then candidates the filter decides; lists that
+    // only grow, written by index (how many are in use is in Found and the stats).
+    std::vector<std::uint64_t> _begins, _ends, _candidates;
+    std::vector<std::uint64_t> _sortBuffer;
     Physics2DStats _stats;
 };
 

@@ -444,9 +444,10 @@ TEST_F(Physics2DTest, OverlapQueriesSeeShapesWhereTheyAreNow) {
     EXPECT_EQ(names(physics().OverlapPoint({0, 0}, ~4u)), (Names{"A", "D"})) << "categories as they are now";
 }
 
-// The grid against a brute-force count over a moving mixed crowd, at cell sizes
-// well below, near and above the common shape size, in one block of cells and
-// split in two far-apart groups (which makes the grid hash its cells).
+// The grid against a brute-force count of begins and ends over a moving mixed
+// crowd (a few leaping onto others each step), at cell sizes well below, near
+// and above the common shape size, in one block of cells and split in two
+// far-apart groups (which makes the grid hash its cells).
 TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
     physics().SetCellSize(0);
     EXPECT_TRUE(tw.Logged(engine::LogType::Warning, "cell size"));
@@ -458,11 +459,15 @@ TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
         Vec2 half;
     };
     struct Log : engine::Component {
-        Log(std::vector<std::pair<int, int>>& out, int index) : out(out), index(index) {}
+        Log(std::vector<std::pair<int, int>>& began, std::vector<std::pair<int, int>>& ended, int index)
+            : began(began), ended(ended), index(index) {}
         void OnTriggerEnter2D(Collider2D& other) override {
-            out.push_back({index, std::stoi(other.gameObject().Name())});
+            began.push_back({index, std::stoi(other.gameObject().Name())});
         }
-        std::vector<std::pair<int, int>>& out;
+        void OnTriggerExit2D(Collider2D& other) override {
+            ended.push_back({index, std::stoi(other.gameObject().Name())});
+        }
+        std::vector<std::pair<int, int>>&began, &ended;
         int index;
     };
     auto touching = [](const Body& a, const Body& b) {
@@ -502,7 +507,7 @@ TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
         engine::Random& rnd = tw.engine().random();
         rnd.InitState(7);
         std::vector<Body> bodies;
-        std::vector<std::pair<int, int>> got;
+        std::vector<std::pair<int, int>> got, gotEnds;
         for (int i = 0; i < 160; ++i) {
             const Vec2 origin = i % 2 ? layout.farGroup : Vec2{};
             GameObject* go =
@@ -518,29 +523,37 @@ TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
                 go->AddComponent<BoxCollider2D>(s);
                 bodies.push_back({go, false, s / 2});
             }
-            go->AddComponent<Log>(got, i);
+            go->AddComponent<Log>(got, gotEnds, i);
         }
         std::vector<std::vector<bool>> before(bodies.size(),
                                               std::vector<bool>(bodies.size(), false));
         for (int frame = 0; frame < 20; ++frame) {
             got.clear();
+            gotEnds.clear();
             tw.Step();
-            std::vector<std::pair<int, int>> expected;
+            std::vector<std::pair<int, int>> expected, expectedEnds;
             for (std::size_t i = 0; i < bodies.size(); ++i) {
                 for (std::size_t j = i + 1; j < bodies.size(); ++j) {
                     const bool now = touching(bodies[i], bodies[j]);
-                    if (now && !before[i][j]) {
-                        expected.push_back({static_cast<int>(i), static_cast<int>(j)});
-                        expected.push_back({static_cast<int>(j), static_cast<int>(i)});
+                    auto& list = now ? expected : expectedEnds;
+                    if (now != before[i][j]) {
+                        list.push_back({static_cast<int>(i), static_cast<int>(j)});
+                        list.push_back({static_cast<int>(j), static_cast<int>(i)});
                     }
                     before[i][j] = now;
                 }
             }
             ASSERT_EQ(got, expected) << "frame " << frame;
+            ASSERT_EQ(gotEnds, expectedEnds) << "frame " << frame;
             for (Body& b : bodies) {
                 const Vec3 p = b.go->transform().Position();
                 b.go->transform().SetPosition(
                     {p.x + rnd.Range(-0.3f, 0.3f), p.y + rnd.Range(-0.3f, 0.3f)});
+            }
+            // A few leap across the field in one step, leaving their contacts behind.
+            for (int k = 0; k < 3; ++k) {
+                const Vec3 p = bodies[rnd.NextU32() % bodies.size()].go->transform().Position();
+                bodies[rnd.NextU32() % bodies.size()].go->transform().SetPosition({p.x + 0.1f, p.y - 0.1f});
             }
         }
         for (Body& b : bodies) world().DestroyImmediate(b.go);
