@@ -591,7 +591,6 @@ void Physics2D::ScanGrid(const Grid& g, Found& found) {
     if constexpr (!Hashed) {
         const auto width = static_cast<std::uint32_t>(g.width);
         for (std::uint32_t i = 0; i < count; ++i) {
-            const Item a = g.At(i);
             const std::uint32_t bucket = g.bucketOf[i];
             // Only cells its box reaches into: a box of the cell to the right or
             // above starts past the end of one that does not reach it.
@@ -600,6 +599,8 @@ void Physics2D::ScanGrid(const Grid& g, Found& found) {
             const std::uint32_t above = start[bucket + width - 1];
             const std::uint32_t upTo = start[bucket + width + 1 + (reach & ReachesRight)];
             const std::uint32_t aboveEnd = (reach & ReachesUp) != 0 ? upTo : above;
+            if (i + 1 >= right && above >= aboveEnd) continue;  // alone where it reaches
+            const Item a = g.At(i);
             MakeRoom(f, (right - i) + (aboveEnd - above));
             TestRuns<Plain>(a, g, i + 1, right, above, aboveEnd, f);
         }
