@@ -94,6 +94,16 @@ std::uint64_t OrderedKey(std::uint32_t a, std::uint32_t b) {
     return Key(std::min(a, b), std::max(a, b));
 }
 
+// A candidate: its key with whether the bounds meet now and met in the previous
+// step in the two top bits (slots stay below 2^30, so they are free).
+constexpr std::uint64_t MeetNow = std::uint64_t{1} << 63, MetBefore = std::uint64_t{1} << 62;
+std::uint64_t Flagged(std::uint64_t key, std::uint64_t now, std::uint64_t before) {
+    return key | now << 63 | before << 62;
+}
+std::uint64_t Unflagged(std::uint64_t flagged) {
+    return flagged & ~(MeetNow | MetBefore);
+}
+
 // A few keys into ascending order.
 void SortFew(std::uint64_t* first, std::uint64_t* last) {
     for (std::uint64_t* i = first + 1; i < last; ++i) {
@@ -318,8 +328,8 @@ void Physics2D::Gather() {
     EndClassify();
 }
 
-// The finest cell for `count` shapes spread over `area`, whose boxes' mean width
-// is `mean` and widest not much above the mean `common`: as small as the common
+// The finest cell for `count` shapes spread over `area`, the widest of whose
+// boxes not much above their mean width is `common`: as small as the common
 // boxes (the pairs tested in a cell and its neighbours grow with its area);
 // larger ones go to the coarser grids. A box is where a shape is now and was in
 // the previous step. Sparse crowds get larger cells, so that their block of
@@ -344,7 +354,6 @@ void Physics2D::BeginClassify() {
     if (_automaticCell && _nextCellSize > 0) _cellSize = _nextCellSize;
     float cell = _cellSize;
     for (Grid& g : _grids) {
-        g.cell = cell;
         g.inv = 1.f / cell;
         g.members.clear();
         g.minCx = g.minCy = std::numeric_limits<std::int32_t>::max();
@@ -489,23 +498,27 @@ inline void Physics2D::MakeRoom(Found& f, std::size_t more) {
     }
 }
 
+// A pair that touches now (in the previous step) or not: a begin or an end is
+// written without a branch on the outcome and kept only if it is one. `now` and
+// `before` are numbers, not truth values, so that no branch is made of them.
+inline void Physics2D::Record(Found& f, std::uint64_t key, std::size_t now, std::size_t before) {
+    f.begin[f.begins] = key;
+    f.end[f.ends] = key;
+    f.begins += now & (before ^ 1);
+    f.ends += before & (now ^ 1);
+    f.touching += now;
+}
+
 // One pair of shapes whose boxes share a neighbourhood. Where the bounds decide,
-// a begin or an end is written without a branch on the outcome and kept only if
-// it is one; otherwise a pair whose bounds meet in either step is a candidate.
-// Slots stay below 2^30, so a key's two top bits are free for the flags.
+// it is recorded; otherwise a pair whose bounds meet in either step is a candidate.
 template <bool Plain>
 void Physics2D::Test(const Item& a, const Item& b, Found& f) {
     const std::uint64_t key = OrderedKey(a.slot, b.slot);
-    // As numbers, not truth values, so that no branch is made of them.
     const std::size_t now = Meet(a.now, b.now), before = Meet(a.before, b.before);
     if constexpr (Plain) {
-        f.begin[f.begins] = key;
-        f.end[f.ends] = key;
-        f.begins += now & (before ^ 1);
-        f.ends += before & (now ^ 1);
-        f.touching += now;
+        Record(f, key, now, before);
     } else {
-        f.candidate[f.candidates] = key | now << 63 | before << 62;
+        f.candidate[f.candidates] = Flagged(key, now, before);
         f.candidates += now | before;
     }
 }
@@ -562,9 +575,8 @@ void Physics2D::TestRuns(const Item& a, const Grid& g, std::uint32_t from, std::
             } else {
                 for (unsigned either = n | b; either != 0; either &= either - 1) {
                     const unsigned k = static_cast<unsigned>(std::countr_zero(either));
-                    f.candidate[f.candidates++] = OrderedKey(a.slot, g.slots[j + k]) |
-                                                  std::uint64_t{n >> k & 1u} << 63 |
-                                                  std::uint64_t{b >> k & 1u} << 62;
+                    f.candidate[f.candidates++] =
+                        Flagged(OrderedKey(a.slot, g.slots[j + k]), n >> k & 1u, b >> k & 1u);
                 }
             }
         }
@@ -605,10 +617,9 @@ void Physics2D::ScanGrid(const Grid& g, Found& found) {
             TestRuns<Plain>(a, g, i + 1, right, above, aboveEnd, f);
         }
     } else {
-        const Cell* const cells = g.cells.data();
         for (std::uint32_t i = 0; i < count; ++i) {
             const Item a = g.At(i);
-            const Cell c = cells[i];
+            const Cell c = g.cells[i];
             const std::uint32_t reach = g.reachOf[i];
             for (const Cell d : {c, Cell{c.cx + 1, c.cy}, Cell{c.cx - 1, c.cy + 1},
                                  Cell{c.cx, c.cy + 1}, Cell{c.cx + 1, c.cy + 1}}) {
@@ -620,7 +631,7 @@ void Physics2D::ScanGrid(const Grid& g, Found& found) {
                 const std::uint32_t to = start[bucket + 1];
                 MakeRoom(f, to - from);
                 for (std::uint32_t j = from; j < to; ++j) {
-                    if (cells[j].cx == d.cx && cells[j].cy == d.cy) Test<Plain>(a, g.At(j), f);
+                    if (g.In(j, d)) Test<Plain>(a, g.At(j), f);
                 }
             }
         }
@@ -676,8 +687,7 @@ void Physics2D::Query(const Grid& g, const Item& a, Found& found) {
                        return;
                    }
                    for (std::uint32_t j = from; j < to; ++j) {
-                       if (g.cells[j].cx == cell->cx && g.cells[j].cy == cell->cy)
-                           Test<Plain>(a, g.At(j), f);
+                       if (g.In(j, *cell)) Test<Plain>(a, g.At(j), f);
                    }
                });
     found = f;
@@ -692,8 +702,7 @@ std::size_t Physics2D::JumpPairs() {
     _jumpPairs.clear();
     auto add = [&](const Item& t, const Item& o) {
         const std::uint64_t now = Meet(t.now, o.now), before = Meet(t.before, o.before);
-        if (now | before)
-            _jumpPairs.push_back(OrderedKey(t.slot, o.slot) | now << 63 | before << 62);
+        if (now | before) _jumpPairs.push_back(Flagged(OrderedKey(t.slot, o.slot), now, before));
     };
     for (std::size_t k = 0; k < _jumped.size(); ++k) {
         const std::uint32_t slot = _jumped[k];
@@ -703,9 +712,7 @@ std::size_t Physics2D::JumpPairs() {
             for (const Bounds* box : {&t.now, &t.before}) {
                 ForEachRun(g, *box, [&](std::uint32_t from, std::uint32_t to, const Cell* cell) {
                     for (std::uint32_t j = from; j < to; ++j) {
-                        if (cell && (g.cells[j].cx != cell->cx || g.cells[j].cy != cell->cy))
-                            continue;
-                        add(t, g.At(j));
+                        if (!cell || g.In(j, *cell)) add(t, g.At(j));
                     }
                 });
             }
@@ -742,11 +749,13 @@ void Physics2D::AgainstAll(Found& found) {
 void Physics2D::SettleCandidates(Found& f) {
     Grow(_begins, f.candidates);
     Grow(_ends, f.candidates);
+    f.begin = _begins.data();
+    f.end = _ends.data();
     for (std::size_t k = 0; k < f.candidates; ++k) {
         const std::uint64_t flagged = _candidates[k];
-        const std::uint64_t key = flagged & ~(std::uint64_t{3} << 62);
+        const std::uint64_t key = Unflagged(flagged);
         const std::uint32_t a = First(key), b = Second(key);
-        const bool meetNow = (flagged >> 63) != 0, metBefore = (flagged >> 62 & 1u) != 0;
+        const bool meetNow = (flagged & MeetNow) != 0, metBefore = (flagged & MetBefore) != 0;
         bool now = false, before = false;
         if (meetNow && metBefore && !_filtersChanged) {
             // The same filter in both steps: asked once, the exact shapes of each step after.
@@ -761,11 +770,7 @@ void Physics2D::SettleCandidates(Found& f) {
             now = meetNow && Touching(_filters, _shapes, a, b);
             before = metBefore && Touching(_filtersBefore, _shapesBefore, a, b);
         }
-        _begins[f.begins] = key;
-        _ends[f.ends] = key;
-        f.begins += now & !before ? 1u : 0u;
-        f.ends += before & !now ? 1u : 0u;
-        f.touching += now ? 1u : 0u;
+        Record(f, key, now, before);
     }
 }
 
@@ -804,16 +809,9 @@ void Physics2D::FindChanges() {
     if (!_jumped.empty()) {
         const std::size_t m = JumpPairs();
         if (_boundsDecide) {
-            Grow(_begins, f.begins + m);
-            Grow(_ends, f.ends + m);
+            MakeRoom(f, m);
             for (const std::uint64_t flagged : _jumpPairs) {
-                const std::uint64_t key = flagged & ~(std::uint64_t{3} << 62);
-                const std::size_t now = flagged >> 63, before = flagged >> 62 & 1u;
-                _begins[f.begins] = key;
-                _ends[f.ends] = key;
-                f.begins += now & (before ^ 1);
-                f.ends += before & (now ^ 1);
-                f.touching += now;
+                Record(f, Unflagged(flagged), (flagged & MeetNow) != 0, (flagged & MetBefore) != 0);
             }
         } else {
             Grow(_candidates, f.candidates + m);

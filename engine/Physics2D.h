@@ -126,7 +126,7 @@ private:
     // bucket is one cell; otherwise cells are hashed into a table and each item
     // keeps its cell.
     struct Grid {
-        float cell = 0, inv = 0;
+        float inv = 0;                       // cells per map unit
         std::vector<std::uint32_t> members;  // slots, ascending
         std::int32_t minCx = 0, minCy = 0, maxCx = 0, maxCy = 0;
         bool hashed = false;
@@ -145,13 +145,16 @@ private:
         static constexpr std::size_t Block = 32;  // floats: 8 numbers of 4 items
         std::uint32_t Bucket(std::int32_t cx, std::int32_t cy) const;
         std::size_t Count() const { return slots.size(); }
+        bool In(std::size_t j, const Cell& c) const {
+            return cells[j].cx == c.cx && cells[j].cy == c.cy;
+        }
         Item At(std::size_t j) const {
             const float* p = lanes.data() + (j >> 2) * Block + (j & 3);
             return {{p[0], p[4], p[8], p[12]}, {p[16], p[20], p[24], p[28]}, slots[j]};
         }
     };
     // What a scan found: begins and ends straight away where the bounds decide,
-    // else candidates (bit 63: the bounds meet now, bit 62: they met before).
+    // else candidates (keys flagged with whether the bounds meet in each step).
     // Scans work on a copy of their own, which the compiler can keep in registers.
     struct Found {
         std::uint64_t* begin = nullptr;  // into _begins, _ends, _candidates
@@ -185,6 +188,7 @@ private:
     void TestRuns(const Item& a, const Grid& g, std::uint32_t from, std::uint32_t to,
                   std::uint32_t from2, std::uint32_t to2, Found& f);
     void MakeRoom(Found& f, std::size_t more);
+    static void Record(Found& f, std::uint64_t key, std::size_t now, std::size_t before);
     void SettleCandidates(Found& f);
     static bool Accept(const Filter& a, const Filter& b);
     bool Touching(const std::vector<Filter>& filters, const std::vector<Shape2D>& shapes,
