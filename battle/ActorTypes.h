@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/GameConst.h"
+
 // The values are the ones stored in level files.
 enum class ActorType : std::int32_t {
     Building_Camp = 0,
@@ -44,13 +46,3 @@ constexpr bool IsBarrierType(ActorType t) {
 
 const char* ActorTypeName(ActorType t);
 const char* ActorGroupTypeName(ActorGroupType g);
-
-// Game-wide constants.
-struct GameConst {
-    static constexpr int MaxLevelID = 100;
-    static constexpr int RandomLevelBeginID = 50;
-    static constexpr int RatingShowLv = 10;
-    static constexpr int ShowAutoADLv = 4;
-    static constexpr int FlyChestBeginLv = 6;
-    static constexpr float FlyChestOffsetTime = 60.0f;
-};
