@@ -1,6 +1,5 @@
 #include "framework/PlayerDataStorage.h"
 
-#include "app/GameStatic.h"
 #include "framework/DataFormater.h"
 #include "framework/Storage.h"
 
@@ -35,12 +34,12 @@ int PlayerDataStorage::GetFirstStartGameTimestamp() {
     return S().GetInt(kFirstStartGame, 0);
 }
 
-void GameStaticSaver::Save(const GameStatic& origin) {
-    S().SetInt(kPassLevel, origin.PassLevelNum);
-    S().SetInt(kFirstLoginTime, origin.FirstLoginTime);
+void GameStaticSaver::SaveFields(int passLevelNum, int firstLoginTime) {
+    S().SetInt(kPassLevel, passLevelNum);
+    S().SetInt(kFirstLoginTime, firstLoginTime);
 }
 
-void GameStaticSaver::Read(GameStatic& origin) {
-    origin.PassLevelNum = S().GetInt(kPassLevel, 0);
-    origin.FirstLoginTime = S().GetInt(kFirstLoginTime, -1);
+void GameStaticSaver::ReadFields(int& passLevelNum, int& firstLoginTime) {
+    passLevelNum = S().GetInt(kPassLevel, 0);
+    firstLoginTime = S().GetInt(kFirstLoginTime, -1);
 }

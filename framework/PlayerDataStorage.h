@@ -1,7 +1,5 @@
 #pragma once
 
-class GameStatic;
-
 // Fixed-key switches and counters of the player.
 class PlayerDataStorage {
 public:
@@ -21,9 +19,20 @@ public:
     static int GetFirstStartGameTimestamp();
 };
 
-// The two plain fields of GameStatic, under keys of their own.
+// The two plain fields of GameStatic, under keys of their own. It takes any record
+// with those two fields, since GameStatic lives in the app above the framework.
 class GameStaticSaver {
 public:
-    static void Save(const GameStatic& origin);
-    static void Read(GameStatic& origin);
+    template <class Origin>
+    static void Save(const Origin& origin) {
+        SaveFields(origin.PassLevelNum, origin.FirstLoginTime);
+    }
+    template <class Origin>
+    static void Read(Origin& origin) {
+        ReadFields(origin.PassLevelNum, origin.FirstLoginTime);
+    }
+
+private:
+    static void SaveFields(int passLevelNum, int firstLoginTime);
+    static void ReadFields(int& passLevelNum, int& firstLoginTime);
 };

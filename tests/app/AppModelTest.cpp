@@ -71,7 +71,9 @@ TEST_F(AppModelTest, GameStaticMilestonesAndSecondDay) {
     EXPECT_EQ(GameStatic().SumWatchAD.Value(), 25);
 
     EXPECT_TRUE(stats.IsFirstLoginTimeUnset());
+    stats.PassLevelNum = 12;
     stats.SetFirstLoginTime(DataFormater::NowTimeStamp());
+    EXPECT_EQ(GameStatic().PassLevelNum, 12) << "the first login saves both plain fields";
     At(23 * kHour);
     EXPECT_FALSE(GameStatic().IsSecondDay());
     At(25 * kHour);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "TestWorld.h"
-#include "app/GameStatic.h"
 #include "framework/DataFormater.h"
 #include "framework/PlayerDataStorage.h"
 
@@ -69,12 +68,22 @@ TEST(PlayerDataStorageTest, FreshInstallDefaultsAndFixedFirstStart) {
     tw.RunFor(5, 1);
     EXPECT_EQ(PlayerDataStorage::GetFirstStartGameTimestamp(), first);
 
-    GameStatic fresh;
+    // The saver takes any record with GameStatic's two plain fields.
+    struct Stats {
+        int PassLevelNum = 7;
+        int FirstLoginTime = 7;
+    };
+    Stats fresh;
+    GameStaticSaver::Read(fresh);
+    EXPECT_EQ(fresh.PassLevelNum, 0);
     EXPECT_EQ(fresh.FirstLoginTime, -1);
-    EXPECT_TRUE(fresh.IsFirstLoginTimeUnset());
     fresh.PassLevelNum = 12;
-    fresh.SetFirstLoginTime(1000);
-    GameStatic again;
+    fresh.FirstLoginTime = 1000;
+    GameStaticSaver::Save(fresh);
+    EXPECT_EQ(Storage::Instance().GetInt("PassLevel_GameStaticSaverKey", -5), 12);
+    EXPECT_EQ(Storage::Instance().GetInt("FirstLoginTime_GameStaticSaverKey", -5), 1000);
+    Stats again;
+    GameStaticSaver::Read(again);
     EXPECT_EQ(again.PassLevelNum, 12);
     EXPECT_EQ(again.FirstLoginTime, 1000);
 }
