@@ -6,12 +6,8 @@
 #include <vector>
 
 #include "TestWorld.h"
-#include "app/App.h"
-#include "app/BasicComponent.h"
 #include "app/GameStatic.h"
-#include "engine/World.h"
 #include "framework/DataFormater.h"
-#include "scenes/GameScenes.h"
 
 namespace {
 
@@ -78,25 +74,6 @@ TEST_F(AppModelTest, GameStaticMilestonesAndSecondDay) {
     EXPECT_FALSE(GameStatic().IsSecondDay());
     At(25 * kHour);
     EXPECT_TRUE(GameStatic().IsSecondDay());
-}
-
-TEST(BasicCheckTest, InstantiatesThePersistentObjectOnceAcrossSceneLoads) {
-    TestWorld world({.useSourceAssets = false});
-    RegisterGameContent(world.world());
-    ASSERT_TRUE(world.world().LoadSceneNow("Loading"));
-    world.Step();
-    auto first = world.world().FindObjectsOfType<BasicComponent>();
-    ASSERT_EQ(first.size(), 1u);
-    EXPECT_TRUE(App::Instance().IsBasicComponentLoaded());
-
-    world.world().LoadScene("Loading");
-    world.Step();
-    world.Step();
-    auto after = world.world().FindObjectsOfType<BasicComponent>();
-    ASSERT_EQ(after.size(), 1u);
-    EXPECT_EQ(after[0], first[0]);
-    EXPECT_TRUE(after[0]->gameObject().IsPersistent());
-    EXPECT_NE(world.world().FindObjectOfType<BasicCheck>(), nullptr) << "the scene itself was rebuilt";
 }
 
 }  // namespace

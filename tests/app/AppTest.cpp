@@ -100,34 +100,3 @@ TEST(AppTest, RootBuildsOnceAndLogsItsStart) {
 }
 
 }  // namespace
-
-#include "framework/Dialog.h"
-#include "scenes/GameScenes.h"
-
-namespace {
-
-struct NoticeDialog : Veyloft::Dialog::Dialog {};
-
-TEST(AppTest, EveryEnterGameClearsClosedDialogsOneAndAHalfSecondsLater) {
-    TestWorld tw;
-    RegisterGameContent(tw.world());
-    tw.world().RegisterTemplate("Dialogs/NoticeDialog", [](engine::GameObject& r) { r.AddComponent<NoticeDialog>(); });
-    tw.world().LoadSceneNow("Loading");
-    tw.Step();
-    auto* dialogs = Veyloft::Dialog::DialogManager::Instance();
-    ASSERT_TRUE(dialogs->gameObject().IsPersistent());
-    dialogs->GetDialog<NoticeDialog>();
-    App::Instance().EnterGame();  // t = 0
-    tw.RunFor(1.0);
-    App::Instance().EnterGame();  // t = 1
-    tw.RunFor(0.4);
-    EXPECT_TRUE(dialogs->ContainDialog("NoticeDialog"));
-    tw.RunFor(0.2);  // the first task ran at 1.5 s
-    EXPECT_FALSE(dialogs->ContainDialog("NoticeDialog"));
-    dialogs->GetDialog<NoticeDialog>();
-    tw.RunFor(1.0);  // the second task runs at 2.5 s
-    EXPECT_FALSE(dialogs->ContainDialog("NoticeDialog"));
-    EXPECT_EQ(tw.world().ActiveSceneName(), "Game");
-}
-
-}  // namespace

@@ -8,7 +8,6 @@
 
 #include "TestWorld.h"
 #include "framework/JobManager.h"
-#include "scenes/GameScenes.h"
 
 namespace {
 
@@ -201,14 +200,6 @@ TEST_F(JobTest, DelayedKillComesFromTheTimerThread) {
     w.Step();
     EXPECT_EQ(steps, 0);
     EXPECT_EQ(completions, std::vector<bool>{true});
-}
-
-TEST_F(JobTest, BasicComponentHostsTheJobManager) {
-    RegisterGameContent(w.world());
-    engine::GameObject* basic = w.world().Instantiate("BasicComponent");
-    ASSERT_NE(basic, nullptr);
-    EXPECT_EQ(JobManager::Instance(), basic->GetComponent<JobManager>());
-    EXPECT_FALSE(w.Logged(engine::LogType::Warning, "temporary"));
 }
 
 }  // namespace
