@@ -39,6 +39,8 @@ struct AdsEngine {
         eng = std::make_unique<engine::Engine>(std::move(cfg));
         eng->world().CreateGameObject("Jobs")->AddComponent<JobManager>();
         App::Instance();
+        // Finished showings are counted in GameStatic, as the game has it.
+        ADMudule::SetWatchADPlus([] { App::Instance().GameStatic().WatchADPlus(); });
         auto& sdk = platform::MaxSdk::Instance();
         platform::MaxSdkSettings s;
         s.initSeconds = 0;

@@ -27,6 +27,7 @@
 #include "services/GameADHost.h"
 #include "scenes/BattleHud.h"
 #include "scenes/DialogTemplates.h"
+#include "scenes/GameWiring.h"
 #include "screens/GameUIManager.h"
 
 namespace {
@@ -158,6 +159,7 @@ void BuildGameScene(engine::World& world) {
 }  // namespace
 
 void RegisterGameContent(engine::World& world) {
+    WireGame();
     // Troops take no pointer events; leaving their shapes out keeps the per-frame
     // search under the pointer down to the buildings.
     engine::Engine::Get().eventSystem().SetEventMask(~ContactCategory::Troop);

@@ -1,8 +1,6 @@
 #include "services/ADMudule.h"
 
-#include "app/App.h"
-#include "battle/ActorTypes.h"
-#include "battle/LevelSystem.h"
+#include "framework/GameConst.h"
 #include "framework/StaticReset.h"
 #include "services/IADDelegate.h"
 
@@ -17,9 +15,28 @@ void ADMudule::RegisterReset() {
     });
 }
 
-bool ADMudule::CanShowAutoAD() {
-    return App::Instance().GetSystem<LevelSystem>().LevelID().Value() >= GameConst::ShowAutoADLv;
+void ADMudule::RegisterSourcesReset() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    Tessel::StaticReset::Register([] {
+        _currentLevel = nullptr;
+        _watchADPlus = nullptr;
+        registered = false;
+    });
 }
+
+void ADMudule::SetCurrentLevel(std::function<int()> currentLevel) {
+    RegisterSourcesReset();
+    _currentLevel = std::move(currentLevel);
+}
+
+void ADMudule::SetWatchADPlus(std::function<void()> watchADPlus) {
+    RegisterSourcesReset();
+    _watchADPlus = std::move(watchADPlus);
+}
+
+bool ADMudule::CanShowAutoAD() { return _currentLevel && _currentLevel() >= GameConst::ShowAutoADLv; }
 
 void ADMudule::ShowBanner() {
     if (CanShowAutoAD()) IADDelegate::ShowBanner();
@@ -49,7 +66,7 @@ void ADMudule::ShowBannerAndHideMRec() {
 // The statistic counts every ending, successful or not, before the caller hears of it.
 ADCallBack ADMudule::Counted(ADCallBack onCompleted) {
     return [onCompleted = std::move(onCompleted)](bool result) {
-        App::Instance().GameStatic().WatchADPlus();
+        if (_watchADPlus) _watchADPlus();
         if (onCompleted) onCompleted(result);
     };
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "services/ADTypes.h"
@@ -11,6 +12,12 @@ public:
     // Since start-up, in memory only.
     static inline int interstitial_count = 0;  // interstitials handed on for display
     static inline int rewarded_count = 0;      // rewarded requests made
+
+    // What the rules read from the game around them, which lives above the ads: the
+    // level to play and GameStatic's count of showings. The game puts both in at
+    // start-up; without a level no automatic ad shows, without a counter none is counted.
+    static void SetCurrentLevel(std::function<int()> currentLevel);
+    static void SetWatchADPlus(std::function<void()> watchADPlus);
 
     static bool CanShowAutoAD();
 
@@ -35,4 +42,8 @@ public:
 private:
     static ADCallBack Counted(ADCallBack onCompleted);
     static void RegisterReset();
+    static void RegisterSourcesReset();
+
+    static inline std::function<int()> _currentLevel;
+    static inline std::function<void()> _watchADPlus;
 };

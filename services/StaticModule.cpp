@@ -1,9 +1,10 @@
 #include "services/StaticModule.h"
 
+#include <limits>
 #include <vector>
 
 #include "BuildInfo.h"
-#include "app/App.h"
+#include "framework/StaticReset.h"
 #include "framework/Storage.h"
 #include "services/IStaticDelegate.h"
 
@@ -27,7 +28,15 @@ void SendStage(const std::string& name, const std::string& parameterName, int le
     Send(name, parameterName, StaticModule::StageNumToString(level));
 }
 
-double NewPlayerDay() { return App::Instance().Model().GetNewPlayerDay(); }
+std::function<double()>& NewPlayerDaySource() {
+    static std::function<double()> source;
+    return source;
+}
+// No day known reads as long past the first days.
+double NewPlayerDay() {
+    const auto& source = NewPlayerDaySource();
+    return source ? source() : std::numeric_limits<double>::infinity();
+}
 bool IsFirstCalendarDay() { return NewPlayerDay() <= 0; }
 
 }  // namespace
@@ -69,6 +78,18 @@ std::string StaticModule::StageNumToString(int num) {
         ++digits;
     }
     return std::string(digits < 5 ? static_cast<std::size_t>(5 - digits) : 0, '0') + std::to_string(num);
+}
+
+void StaticModule::SetNewPlayerDay(std::function<double()> newPlayerDay) {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        Tessel::StaticReset::Register([] {
+            NewPlayerDaySource() = nullptr;
+            registered = false;
+        });
+    }
+    NewPlayerDaySource() = std::move(newPlayerDay);
 }
 
 void StaticModule::LoginSecondDay() {

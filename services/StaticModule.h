@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Enumerations whose value names are sent as parameter values.
@@ -21,6 +22,11 @@ public:
 
     // "00012" for 12: zeros in front up to five characters; five or more digits get none.
     static std::string StageNumToString(int num);
+
+    // Where the new-player events read the whole calendar days since the first start
+    // (AppModel's count, which lives in the app above the hub); the game puts it in at
+    // start-up. Without it no day is known and those events send nothing.
+    static void SetNewPlayerDay(std::function<double()> newPlayerDay);
 
     // Once per installation each (the day rule is the caller's).
     static void LoginSecondDay();

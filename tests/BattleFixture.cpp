@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/GameObject.h"
+#include "scenes/GameScenes.h"
 
 std::string LevelJson(int levelID, const std::vector<ActorSpec>& actors) {
     nlohmann::json list = nlohmann::json::array();

@@ -12,7 +12,6 @@
 #include "battle/GameManager.h"
 #include "battle/LevelSystem.h"
 #include "battle/LineSystem.h"
-#include "scenes/GameScenes.h"
 
 // One actor of a test level.
 struct ActorSpec {
@@ -27,7 +26,9 @@ struct ActorSpec {
 
 std::string LevelJson(int levelID, const std::vector<ActorSpec>& actors);
 
-// The "Game" scene on the fake clock with a level made of the given actors.
+// The "Game" scene on the fake clock with a level made of the given actors. The
+// fixture puts the whole game together as the program does; the header shows only
+// the battle, so a test of a lower layer sees no more than its own.
 class BattleTest : public ::testing::Test {
 protected:
     void SetUp() override;

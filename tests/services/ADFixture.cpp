@@ -2,18 +2,19 @@
 
 #include <algorithm>
 
-#include "app/App.h"
-#include "battle/LevelSystem.h"
 #include "engine/GameObject.h"
 #include "framework/JobManager.h"
 #include "platform/MaxSdk.h"
+#include "services/ADMudule.h"
 #include "services/MAXSDKManager.h"
 #include "services/SDKManager.h"
 
 ADFixture::ADFixture() {
     world.world().CreateGameObject("Jobs")->AddComponent<JobManager>();
-    App::Instance();
     ADHost::Install(std::make_unique<RecordingADHost>(calls));
+    // The level and the showing count that the game puts in from above.
+    ADMudule::SetCurrentLevel([this] { return _level; });
+    ADMudule::SetWatchADPlus([this] { ++_watched; });
 }
 
 platform::MaxSdkSettings ADFixture::Fixed(float fill, float latency) {
@@ -31,7 +32,7 @@ void ADFixture::StartSdk(const platform::MaxSdkSettings& settings) {
     ASSERT_TRUE(RunUntil([] { return MAXSDKManager::Instance()->InitSuccessFlag; }, 5));
 }
 
-void ADFixture::SetLevel(int level) { App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(level); }
+void ADFixture::SetLevel(int level) { _level = level; }
 
 bool ADFixture::RunUntil(const std::function<bool()>& done, double seconds) {
     constexpr double dt = 1.0 / 60.0;
@@ -49,7 +50,7 @@ void ADFixture::CloseShownAd() {
     world.Step();
 }
 
-int ADFixture::SumWatchAD() { return App::Instance().GameStatic().SumWatchAD.Value(); }
+int ADFixture::SumWatchAD() { return _watched; }
 
 std::size_t ADFixture::Count(const std::string& call) const {
     return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));

@@ -1,19 +1,14 @@
-// The analytics hub on the stand-in SDKs: what each service's file holds after the
-// game's own flow, the once-only flags, sinks that are not ready, and a folder that
-// cannot be written.
+// The analytics hub on the stand-in SDKs: the once-only flags, sinks that are not
+// ready, each event's names and types, and the new-player days.
 #include "services/StaticModule.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
-#include "BuildInfo.h"
-#include "battle/BattleFixture.h"
+#include "AnalyticsFixture.h"
 #include "framework/Storage.h"
 #include "platform/AppsFlyer.h"
 #include "platform/EventLogFile.h"
@@ -30,145 +25,6 @@ using platform::DependencyStatus;
 using platform::FB;
 using platform::FirebaseAnalytics;
 using platform::FirebaseApp;
-using Sent = std::vector<std::string>;
-
-constexpr auto Camp = ActorType::Building_Camp;
-constexpr auto Player = ActorGroupType::Player;
-constexpr auto Neutral = ActorGroupType::None;
-constexpr auto AiA = ActorGroupType::AI_A;
-
-std::vector<nlohmann::ordered_json> ReadFile(const fs::path& file) {
-    std::vector<nlohmann::ordered_json> out;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::ordered_json::parse(line, nullptr, false));
-    return out;
-}
-
-// Each line as "name {params}". Firebase keeps its parameters in the order sent;
-// the other two services take maps, so theirs are compared by key.
-Sent Events(const fs::path& file, bool ordered) {
-    Sent out;
-    for (auto& j : ReadFile(file)) {
-        if (j.is_discarded() || !j.contains("name") || !j.contains("params") || !j["time"].is_number_integer()) {
-            out.push_back("unreadable line");
-            continue;
-        }
-        const std::string params = ordered ? j["params"].dump() : nlohmann::json::parse(j["params"].dump()).dump();
-        out.push_back(j["name"].get<std::string>() + " " + params);
-    }
-    return out;
-}
-
-// The stand-ins writing into a fresh folder; each case starts from a fresh process's state.
-class AnalyticsFolder {
-public:
-    AnalyticsFolder() {
-        ResetStandIns();
-        platform::EventLogFile::SetFolder(dir.Path());
-    }
-    ~AnalyticsFolder() {
-        ResetStandIns();
-        platform::EventLogFile::SetFolder({});
-    }
-    static void ResetStandIns() {
-        FirebaseApp::Reset();
-        FirebaseAnalytics::Reset();
-        FB::Reset();
-        AppsFlyer::Reset();
-    }
-    Sent Firebase() const { return Events(FirebaseAnalytics::FilePath(), true); }
-    Sent Facebook() const { return Events(FB::FilePath(), false); }
-    Sent AppsFlyer() const { return Events(AppsFlyer::FilePath(), false); }
-
-    TempDir dir;
-};
-
-// What the SDK start-up does before any event: the Firebase check and the Facebook start.
-void StartSdks(TestWorld& tw) {
-    FirebaseApp::CheckAndFixDependenciesAsync({});
-    FB::Init();
-    tw.Step();
-    ASSERT_TRUE(FirebaseApp::DependenciesAvailable());
-    ASSERT_TRUE(FB::IsInitialized());
-}
-
-class AnalyticsBattleTest : public BattleTest {
-protected:
-    void SetUp() override {
-        BattleTest::SetUp();
-        StartSdks(tw);
-        auto& res = tw.engine().resources();
-        res.SetOverride("Level/1", LevelJson(1, {{1, Camp, Player, 10, 0, -2}, {2, Camp, Neutral, 1, 0, 1}}));
-        res.SetOverride("Level/2", LevelJson(2, {{1, Camp, Player, 0, 0, -1, 0}, {2, Camp, AiA, 20, 0, 1}}));
-    }
-    // The first start: the game scene is entered and level 1 begins at once.
-    void EnterGame() {
-        App::Instance().EnterGame();
-        tw.Step();  // the scene loads at the end of this frame
-        tw.Step();
-        ASSERT_EQ(GameManager::Instance()->NowGameState(), GameState::Play);
-    }
-    void WinLevelOne() {
-        Lay(1, 2);
-        RunFor(0.8 + 1.75 + 0.8);
-        ASSERT_EQ(Actor(2)->Owner(), Player);
-        RunFor(1.05);
-        ASSERT_EQ(Levels().LevelID().Value(), 2);
-    }
-
-    AnalyticsFolder files;
-};
-
-TEST_F(AnalyticsBattleTest, AScriptedRunLeavesExactlyTheTablesEventsInEachServicesFile) {
-    EnterGame();
-    const long long begunAt = tw.engine().time().UtcMilliseconds();
-    WinLevelOne();  // the first-day open is counted 2 s into it
-    GameManager::Instance()->GameReady();  // the win dialog's next level: the ready screen
-    GameManager::Instance()->StartGame();
-    Lay(2, 1);
-    RunFor(0.8 + 1.2);
-    ASSERT_EQ(GameManager::Instance()->NowGameState(), GameState::Result);
-    EXPECT_EQ(Levels().LevelID().Value(), 2);
-    App::Instance().GameStatic().WatchADPlus();  // the first advert closed
-
-    const std::string version = std::string(R"({"version":")") + LINEHOLDS_VERSION + "\"}";
-    EXPECT_EQ(files.Firebase(), (Sent{"GameFlow_EnterGame {}", R"(Stage_Begin {"stageId":"00001"})",
-                                       R"(NewPlayerOpenApp {"count":"1"})", "NewPlayer " + version,
-                                       R"(Stage_Completed {"stageId":"00001"})", R"(Stage_Begin {"stageId":"00002"})",
-                                       R"(Stage_Failed {"stageId":"00002","cause":"Fail"})", "WatchAd1 {}"}));
-    EXPECT_EQ(files.Facebook(), (Sent{"GameFlow_EnterGame {}", R"(Stage_Begin {"stageId":"00001"})",
-                                       R"(NewPlayerOpenApp {"count":"1"})", "NewPlayer " + version,
-                                       R"(Stage_Completed {"stageId":"00001"})", R"(Stage_Begin {"stageId":"00002"})",
-                                       R"(Stage_Failed {"cause":"Fail","stageId":"00002"})", "WatchAd1 {}"}));
-    EXPECT_EQ(files.AppsFlyer(), (Sent{"GameFlow_EnterGame {}", R"(BeginStage {"stageId":"00001"})",
-                                        R"(NewPlayerOpenApp {"count":"1"})", "NewPlayer " + version,
-                                        R"(CompletedStage {"stageId":"00001"})", R"(BeginStage {"stageId":"00002"})",
-                                        R"(FailedStage {"cause":"Fail","stageId":"00002"})", "WatchAd1 {}"}));
-
-    // Times are the engine clock's, in milliseconds since 1970 UTC.
-    for (const fs::path& file : {FirebaseAnalytics::FilePath(), FB::FilePath(), AppsFlyer::FilePath()}) {
-        auto lines = ReadFile(file);
-        ASSERT_EQ(lines.size(), 8u) << file;
-        EXPECT_EQ(lines[1]["time"].get<long long>(), begunAt) << file;
-        // The open count waits 2 s from the start and resumes on the first frame after.
-        EXPECT_NEAR(lines[2]["time"].get<long long>() - lines[0]["time"].get<long long>(), 2000, 17) << file;
-        for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_LE(lines[i - 1]["time"], lines[i]["time"]) << file;
-    }
-}
-
-TEST_F(AnalyticsBattleTest, AnUnwritableFolderWarnsOnceAndTheGameGoesOn) {
-    const fs::path blocker = fs::path(files.dir.Path()) / "blocker";
-    std::ofstream(blocker) << "a file where the folder should be";
-    platform::EventLogFile::SetFolder(blocker / "lineholds");
-    EXPECT_NO_THROW({
-        EnterGame();
-        WinLevelOne();
-    });
-    std::size_t warnings = 0;
-    for (auto& l : tw.log().Lines()) warnings += l.type == engine::LogType::Warning && l.text.find("Cannot write events to") != std::string::npos;
-    EXPECT_EQ(warnings, 1u) << "one warning for every event of three services";
-    EXPECT_TRUE(tw.Logged(engine::LogType::Warning, (blocker / "lineholds").string()));
-}
 
 TEST(StaticModuleTest, SinksThatAreNotReadyDropEventsAndNothingIsQueued) {
     TestWorld tw;
@@ -337,17 +193,23 @@ TEST(StaticModuleTest, StageIdsAreFiveCharactersWithZerosInFront) {
     for (auto [num, id] : cases) EXPECT_EQ(StaticModule::StageNumToString(num), id) << num;
 }
 
+// The days come from the game (the app model's calendar days); without them the
+// hub sends none of these events.
 TEST(StaticModuleTest, NewPlayerEventsFollowTheCalendarDaysSinceTheFirstStart) {
-    ScopedTimeZone zone("UTC0");
     TestWorld tw;
     AnalyticsFolder files;
     StartSdks(tw);
-    App::Instance();  // records the first start: 2026-01-01 00:00
-    const std::int64_t firstStart = tw.clock().UtcMilliseconds();
     const char* expected[] = {"CompletedStageNewPlayerDay1", "CompletedStageNewPlayerDay2", "CompletedStageNewPlayerDay3",
-                              nullptr};
-    for (int day = 0; day < 4; ++day) {
-        tw.clock().SetUtcMilliseconds(firstStart + day * 86400000LL + 23 * 3600000LL);
+                              nullptr, nullptr};
+    double newPlayerDay = 0;
+    for (int day = 0; day < 5; ++day) {
+        const bool known = day < 4;
+        if (known) {
+            newPlayerDay = day;
+            StaticModule::SetNewPlayerDay([&] { return newPlayerDay; });
+        } else {
+            StaticModule::SetNewPlayerDay(nullptr);
+        }
         const std::size_t before = files.Firebase().size();
         StaticModule::CompletedStageNewPlayer(3);
         StaticModule::NewPlayerBackHome(3);
@@ -362,7 +224,7 @@ TEST(StaticModuleTest, NewPlayerEventsFollowTheCalendarDaysSinceTheFirstStart) {
             want.insert(want.end(), {R"(NewPlayerBackHome {"level":"00003"})", R"(NewPlayerFirstOpenBackHome {"ABTestID":"402"})",
                                      R"(NewPlayerFirstDayStageBegin {"402":"00003"})"});
         }
-        EXPECT_EQ(sent, want) << "day " << day;
+        EXPECT_EQ(sent, want) << (known ? "day " + std::to_string(day) : std::string("no day known"));
     }
 }
 

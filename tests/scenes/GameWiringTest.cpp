@@ -1,0 +1,155 @@
+// How the program joins the layers: the ads and the analytics read the level, the
+// showing count and the new-player days from the app and the battle, and a whole
+// battle leaves exactly its events in each analytics service's file.
+#include "scenes/GameWiring.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "BattleFixture.h"
+#include "BuildInfo.h"
+#include "platform/AppsFlyer.h"
+#include "platform/EventLogFile.h"
+#include "platform/Facebook.h"
+#include "platform/Firebase.h"
+#include "platform/MaxSdk.h"
+#include "services/ADMudule.h"
+#include "services/AnalyticsFixture.h"
+#include "services/SDKManager.h"
+#include "services/StaticModule.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::AppsFlyer;
+using platform::FB;
+using platform::FirebaseAnalytics;
+
+constexpr auto Camp = ActorType::Building_Camp;
+constexpr auto Player = ActorGroupType::Player;
+constexpr auto Neutral = ActorGroupType::None;
+constexpr auto AiA = ActorGroupType::AI_A;
+
+using GameWiringTest = BattleTest;
+
+TEST_F(GameWiringTest, TheAdsReadTheStoredLevelAndCountShowingsInGameStatic) {
+    Play({{1, Camp, Player, 10, 0, -2}, {2, Camp, AiA, 10, 0, 2}});
+    platform::MaxSdkSettings s;  // every load fills at once; a shown ad closes itself
+    s.initSeconds = 0.1f;
+    for (auto* unit : {&s.interstitial, &s.rewarded, &s.banner, &s.mrec}) *unit = {1.f, 0.1f, 0.1f};
+    s.interstitialSeconds = s.rewardedSeconds = 1.f;
+    s.autoClose = true;
+    platform::MaxSdk::Instance().SetSettings(s);
+    SDKManager::InitSDK();
+    RunFor(1);
+    ASSERT_TRUE(ADMudule::IsInterstitialReady());
+
+    auto& stats = App::Instance().GameStatic();
+    const int before = stats.SumWatchAD.Value();
+    struct Case {
+        int level;
+        bool shown;
+    };
+    for (const Case c : {Case{3, false}, Case{4, true}}) {
+        Levels().LevelID().SetValue(c.level);
+        EXPECT_EQ(ADMudule::CanShowAutoAD(), c.shown) << c.level;
+        bool done = false;
+        ADMudule::ShowInterstitialAds(InsertPos::NextLevel, [&](bool) { done = true; });
+        RunFor(0.1);
+        EXPECT_EQ(platform::MaxSdk::Instance().IsShowingFullscreenAd(), c.shown) << c.level;
+        RunFor(2);
+        EXPECT_TRUE(done) << c.level;
+        EXPECT_EQ(stats.SumWatchAD.Value(), before + (c.shown ? 1 : 0)) << c.level;
+    }
+}
+
+TEST_F(GameWiringTest, TheNewPlayerEventsReadTheAppModelsCalendarDays) {
+    AnalyticsFolder files;
+    App::Instance();  // records the first start
+    StaticModule::NewPlayerBackHome(3);
+    tw.clock().SetUtcMilliseconds(tw.clock().UtcMilliseconds() + 86400000LL);
+    StaticModule::NewPlayerBackHome(4);
+    EXPECT_EQ(files.AppsFlyer(), (Sent{R"(NewPlayerBackHome {"level":"00003"})"}));
+}
+
+class AnalyticsBattleTest : public BattleTest {
+protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        StartSdks(tw);
+        auto& res = tw.engine().resources();
+        res.SetOverride("Level/1", LevelJson(1, {{1, Camp, Player, 10, 0, -2}, {2, Camp, Neutral, 1, 0, 1}}));
+        res.SetOverride("Level/2", LevelJson(2, {{1, Camp, Player, 0, 0, -1, 0}, {2, Camp, AiA, 20, 0, 1}}));
+    }
+    // The first start: the game scene is entered and level 1 begins at once.
+    void EnterGame() {
+        App::Instance().EnterGame();
+        tw.Step();  // the scene loads at the end of this frame
+        tw.Step();
+        ASSERT_EQ(GameManager::Instance()->NowGameState(), GameState::Play);
+    }
+    void WinLevelOne() {
+        Lay(1, 2);
+        RunFor(0.8 + 1.75 + 0.8);
+        ASSERT_EQ(Actor(2)->Owner(), Player);
+        RunFor(1.05);
+        ASSERT_EQ(Levels().LevelID().Value(), 2);
+    }
+
+    AnalyticsFolder files;
+};
+
+TEST_F(AnalyticsBattleTest, AScriptedRunLeavesExactlyTheTablesEventsInEachServicesFile) {
+    EnterGame();
+    const long long begunAt = tw.engine().time().UtcMilliseconds();
+    WinLevelOne();  // the first-day open is counted 2 s into it
+    GameManager::Instance()->GameReady();  // the win dialog's next level: the ready screen
+    GameManager::Instance()->StartGame();
+    Lay(2, 1);
+    RunFor(0.8 + 1.2);
+    ASSERT_EQ(GameManager::Instance()->NowGameState(), GameState::Result);
+    EXPECT_EQ(Levels().LevelID().Value(), 2);
+    App::Instance().GameStatic().WatchADPlus();  // the first advert closed
+
+    const std::string version = std::string(R"({"version":")") + LINEHOLDS_VERSION + "\"}";
+    EXPECT_EQ(files.Firebase(), (Sent{"GameFlow_EnterGame {}", R"(Stage_Begin {"stageId":"00001"})",
+                                       R"(NewPlayerOpenApp {"count":"1"})", "NewPlayer " + version,
+                                       R"(Stage_Completed {"stageId":"00001"})", R"(Stage_Begin {"stageId":"00002"})",
+                                       R"(Stage_Failed {"stageId":"00002","cause":"Fail"})", "WatchAd1 {}"}));
+    EXPECT_EQ(files.Facebook(), (Sent{"GameFlow_EnterGame {}", R"(Stage_Begin {"stageId":"00001"})",
+                                       R"(NewPlayerOpenApp {"count":"1"})", "NewPlayer " + version,
+                                       R"(Stage_Completed {"stageId":"00001"})", R"(Stage_Begin {"stageId":"00002"})",
+                                       R"(Stage_Failed {"cause":"Fail","stageId":"00002"})", "WatchAd1 {}"}));
+    EXPECT_EQ(files.AppsFlyer(), (Sent{"GameFlow_EnterGame {}", R"(BeginStage {"stageId":"00001"})",
+                                        R"(NewPlayerOpenApp {"count":"1"})", "NewPlayer " + version,
+                                        R"(CompletedStage {"stageId":"00001"})", R"(BeginStage {"stageId":"00002"})",
+                                        R"(FailedStage {"cause":"Fail","stageId":"00002"})", "WatchAd1 {}"}));
+
+    // Times are the engine clock's, in milliseconds since 1970 UTC.
+    for (const fs::path& file : {FirebaseAnalytics::FilePath(), FB::FilePath(), AppsFlyer::FilePath()}) {
+        auto lines = ReadEventFile(file);
+        ASSERT_EQ(lines.size(), 8u) << file;
+        EXPECT_EQ(lines[1]["time"].get<long long>(), begunAt) << file;
+        // The open count waits 2 s from the start and resumes on the first frame after.
+        EXPECT_NEAR(lines[2]["time"].get<long long>() - lines[0]["time"].get<long long>(), 2000, 17) << file;
+        for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_LE(lines[i - 1]["time"], lines[i]["time"]) << file;
+    }
+}
+
+TEST_F(AnalyticsBattleTest, AnUnwritableFolderWarnsOnceAndTheGameGoesOn) {
+    const fs::path blocker = fs::path(files.dir.Path()) / "blocker";
+    std::ofstream(blocker) << "a file where the folder should be";
+    platform::EventLogFile::SetFolder(blocker / "lineholds");
+    EXPECT_NO_THROW({
+        EnterGame();
+        WinLevelOne();
+    });
+    std::size_t warnings = 0;
+    for (auto& l : tw.log().Lines()) warnings += l.type == engine::LogType::Warning && l.text.find("Cannot write events to") != std::string::npos;
+    EXPECT_EQ(warnings, 1u) << "one warning for every event of three services";
+    EXPECT_TRUE(tw.Logged(engine::LogType::Warning, (blocker / "lineholds").string()));
+}
+
+}  // namespace
