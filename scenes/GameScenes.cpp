@@ -24,7 +24,7 @@
 #include "scenes/ActorTemplates.h"
 #include "scenes/BattleArt.h"
 #include "services/ADHost.h"
-#include "services/GameADHost.h"
+#include "screens/GameADHost.h"
 #include "scenes/BattleHud.h"
 #include "scenes/DialogTemplates.h"
 #include "scenes/GameWiring.h"

@@ -1,4 +1,4 @@
-#include "services/GameADHost.h"
+#include "screens/GameADHost.h"
 
 #include "engine/Engine.h"
 #include "framework/Dialog.h"
