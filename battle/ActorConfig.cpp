@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/App.h"
-#include "features/PropSystem.h"
+#include "battle/ActorSystem.h"
 
 const ActorBuildingData* ActorConfig::GetActorBuildingData(ActorType type) const {
     for (auto& d : actorBuildingDatas) {
@@ -79,6 +79,6 @@ float ActorConfig::GetCreateChildTime(ActorType actorType, int actorLevel, Actor
     }
     // The player's production speeds up while the intensify prop works.
     if (actorGroupType == ActorGroupType::Player && App::HasInstance())
-        base *= App::Instance().GetSystem<PropSystem>().GetPropIntensifyCreateChildOffset();
+        base *= App::Instance().GetSystem<ActorSystem>().PlayerCreateChildOffset();
     return base;
 }

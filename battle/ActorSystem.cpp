@@ -220,6 +220,13 @@ engine::GameObject* ActorSystem::CreateMoveChild(engine::GameObject* root, GameF
     return &child->gameObject();
 }
 
+void ActorSystem::SetPlayerIntensify(bool working, float createChildOffset) {
+    if (working == _playerIntensifyWorking && createChildOffset == _playerCreateChildOffset) return;
+    _playerIntensifyWorking = working;
+    _playerCreateChildOffset = createChildOffset;
+    OnPlayerIntensifyChanged.Invoke();
+}
+
 void ActorSystem::AllActorStartGame() {
     auto actors = _nowLevelActors;
     for (GameActor* a : actors) a->StartGame();

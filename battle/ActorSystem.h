@@ -7,6 +7,7 @@
 
 #include "app/VeySystem.h"
 #include "battle/ActorData.h"
+#include "engine/Event.h"
 #include "battle/LineModel.h"
 #include "battle/LineSystem.h"
 
@@ -112,6 +113,14 @@ public:
     // The same into a caller's list, which keeps its storage between calls.
     void GetGameProgressDatas(std::vector<GameProgressData>& out) const;
 
+    // The production booster as the props push it in (they sit above the battle):
+    // whether it works for the player, and the factor on the player's time between
+    // troops (1 while it does not). OnPlayerIntensifyChanged follows every change.
+    void SetPlayerIntensify(bool working, float createChildOffset);
+    bool PlayerIntensifyWorking() const { return _playerIntensifyWorking; }
+    float PlayerCreateChildOffset() const { return _playerCreateChildOffset; }
+    engine::Event<> OnPlayerIntensifyChanged;
+
     // Drops every reference to an object whose scene is being destroyed.
     void Forget(GameActor* actor);
     void Forget(ActorChild* child);
@@ -163,4 +172,6 @@ private:
     };
     mutable std::vector<ScoredActor> _scored;
     mutable LineBlockers _blockers;
+    bool _playerIntensifyWorking = false;
+    float _playerCreateChildOffset = 1.0f;
 };

@@ -9,7 +9,6 @@
 #include "battle/ActorLevelPoint.h"
 #include "battle/ActorSystem.h"
 #include "battle/GameEffectManager.h"
-#include "features/PropSystem.h"
 #include "battle/LineSystem.h"
 #include "engine/BehaviorTree.h"
 #include "engine/Collider2D.h"
@@ -140,7 +139,7 @@ void GameFightActor::RefreshFrozenEffect(bool show) {
 
 void GameFightActor::RefreshIntensifyEffect() {
     if (!playerIntensifyEffect || !App::HasInstance()) return;
-    const bool show = Owner() == ActorGroupType::Player && App::Instance().GetSystem<PropSystem>().CheckPropWorking(102);
+    const bool show = Owner() == ActorGroupType::Player && App::Instance().GetSystem<ActorSystem>().PlayerIntensifyWorking();
     if (playerIntensifyEffect->activeSelf() != show) playerIntensifyEffect->SetActive(show);
 }
 
@@ -248,11 +247,11 @@ void GameFightActor::OnHandleEnable() {
     RefreshFrozenEffect(false);
     RefreshIntensifyEffect();
     if (App::HasInstance())
-        _propSubscription = App::Instance().GetSystem<PropSystem>().OnWorkingPropChanged.Add([this] { RefreshIntensifyEffect(); });
+        _propSubscription = App::Instance().GetSystem<ActorSystem>().OnPlayerIntensifyChanged.Add([this] { RefreshIntensifyEffect(); });
 }
 
 void GameFightActor::OnHandleDisable() {
-    if (App::HasInstance()) App::Instance().GetSystem<PropSystem>().OnWorkingPropChanged.Remove(_propSubscription);
+    if (App::HasInstance()) App::Instance().GetSystem<ActorSystem>().OnPlayerIntensifyChanged.Remove(_propSubscription);
     _propSubscription = 0;
     if (_viewUpSource) _viewUpSource->OnViewUpChanged.Remove(_viewUpSubscription);
     _viewUpSource = nullptr;

@@ -69,13 +69,21 @@ bool PropSystem::CheckPropWorking(int id) const {
 void PropSystem::AddWorkProp(int id) {
     if (CheckPropWorking(id)) return;
     workingProps.push_back(id);
+    PushIntensify();
     OnWorkingPropChanged.Invoke();
 }
 
 void PropSystem::RemoveWorkProp(int id) {
     if (!CheckPropWorking(id)) return;
     std::erase(workingProps, id);
+    PushIntensify();
     OnWorkingPropChanged.Invoke();
+}
+
+// The battle keeps its own copy of the booster's state, as it may not ask the props.
+void PropSystem::PushIntensify() {
+    App::Instance().GetSystem<ActorSystem>().SetPlayerIntensify(CheckPropWorking(static_cast<int>(GoodIDs::Intensify)),
+                                                                GetPropIntensifyCreateChildOffset());
 }
 
 float PropSystem::GetPropIntensifyCreateChildOffset() const {

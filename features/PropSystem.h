@@ -66,6 +66,8 @@ public:
     void ApplyBattleEffect(int id);
 
 private:
+    void PushIntensify();
+
     std::map<int, std::unique_ptr<PersistenceData<int>>> PropCounts;
     std::map<int, std::unique_ptr<PersistenceData<int>>> FinishGuideProps;
     std::vector<int> workingProps;

@@ -1,8 +1,9 @@
-// The registry's queries for the computer's targets.
+// The registry: its queries for the computer's targets, its pools, the booster pushed in.
 #include <gtest/gtest.h>
 
 #include "BattleFixture.h"
 #include "battle/ActorChild.h"
+#include "battle/ActorConfig.h"
 #include "engine/GameObject.h"
 
 namespace {
@@ -125,6 +126,29 @@ TEST_F(BattleTest, TroopsInRangeByRouteAreThoseOfAWalkOverEveryTroop) {
 
 // A pool that never runs dry hands objects back first-in first-out while its list
 // drops the taken front.
+// The booster as the props push it in: the player's production and glow follow it,
+// and listeners hear only real changes.
+TEST_F(BattleTest, APushedBoosterSpeedsUpAndLightsOnlyThePlayersBuildings) {
+    Play({{1, Camp, Player, 20, 0, -3}, {2, Camp, AiA, 12, 0, 2}});
+    const auto& cfg = ActorConfig::Instance();
+    const float player = cfg.GetCreateChildTime(Camp, 5, Player, 1);
+    const float enemy = cfg.GetCreateChildTime(Camp, 5, AiA, 1);
+    int changes = 0;
+    const auto sub = Actors().OnPlayerIntensifyChanged.Add([&] { ++changes; });
+    Actors().SetPlayerIntensify(true, 0.5f);
+    Actors().SetPlayerIntensify(true, 0.5f);
+    EXPECT_EQ(changes, 1);
+    EXPECT_FLOAT_EQ(cfg.GetCreateChildTime(Camp, 5, Player, 1), player * 0.5f);
+    EXPECT_FLOAT_EQ(cfg.GetCreateChildTime(Camp, 5, AiA, 1), enemy);
+    EXPECT_TRUE(Actor(1)->playerIntensifyEffect->activeSelf());
+    EXPECT_FALSE(Actor(2)->playerIntensifyEffect->activeSelf());
+    Actors().SetPlayerIntensify(false, 1.0f);
+    EXPECT_EQ(changes, 2);
+    EXPECT_FLOAT_EQ(cfg.GetCreateChildTime(Camp, 5, Player, 1), player);
+    EXPECT_FALSE(Actor(1)->playerIntensifyEffect->activeSelf());
+    Actors().OnPlayerIntensifyChanged.Remove(sub);
+}
+
 TEST(FifoPoolTest, KeepsFirstInFirstOutThroughManyCyclesWithoutRunningDry) {
     int objects[8] = {};
     FifoPool<int> pool;
