@@ -1,21 +1,36 @@
 #include "app/App.h"
 
 #include "BuildInfo.h"
-#include "battle/ActorSystem.h"
-#include "battle/LevelSystem.h"
-#include "battle/LineSystem.h"
-#include "features/PropSystem.h"
 #include "engine/Engine.h"
 #include "framework/JobUtils.h"
 #include "framework/Dialog.h"
 #include "framework/Log.h"
+#include "framework/StaticReset.h"
 #include "services/StaticModule.h"
+
+std::vector<GameSystemEntry>& App::GameSystems() {
+    static std::vector<GameSystemEntry> systems;
+    return systems;
+}
+
+void App::SetGameSystems(std::vector<GameSystemEntry> systems) {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        Tessel::StaticReset::Register([] {
+            GameSystems().clear();
+            registered = false;
+        });
+    }
+    GameSystems() = std::move(systems);
+}
 
 App::App() {
     auto& eng = engine::Engine::Get();
     _seed = static_cast<std::uint32_t>(eng.time().Now().Millisecond());
     eng.random().InitState(_seed);
     eng.time().SetTargetFrameRate(60);
+    _systems = GameSystems();
     _systemGroup = std::make_unique<::SystemGroup>();
     _model = std::make_unique<AppModel>();
     _currencyModel = std::make_unique<AppCurrencyModel>();
@@ -28,21 +43,14 @@ App::App() {
 }
 
 void App::InitSystem() {
-    // The order is fixed: LocalUserSystem, LineSystem, ActorSystem, LevelSystem,
-    // GameGuideSystem, FlyChestSystem, PropSystem, RatingSystem, RemoteControlSystem.
-    // The systems not listed yet are added in their place as they are built.
-    _systemGroup->RegisterSystem(std::make_unique<LineSystem>());
-    _systemGroup->RegisterSystem(std::make_unique<ActorSystem>());
-    _systemGroup->RegisterSystem(std::make_unique<LevelSystem>());
-    _systemGroup->RegisterSystem(std::make_unique<PropSystem>());
+    for (const GameSystemEntry& system : _systems) system.registerSystem(*_systemGroup);
 }
 
 void App::UnloadSystem() {
-    // The first eight systems in the same order (not reversed); RemoteControlSystem stays.
-    _systemGroup->UnregisterSystem<LineSystem>();
-    _systemGroup->UnregisterSystem<ActorSystem>();
-    _systemGroup->UnregisterSystem<LevelSystem>();
-    _systemGroup->UnregisterSystem<PropSystem>();
+    // In the same order, not reversed; a system without an unregister stays.
+    for (const GameSystemEntry& system : _systems) {
+        if (system.unregisterSystem) system.unregisterSystem(*_systemGroup);
+    }
 }
 
 void App::EnterGame() {

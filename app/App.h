@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/AppModel.h"
 #include "app/GameStatic.h"
@@ -22,6 +23,10 @@ public:
     void SetIsBasicComponentLoaded(bool loaded) { _isBasicComponentLoaded = loaded; }
     std::uint32_t Seed() const { return _seed; }
 
+    // The game systems in their registration order. The program sets them before the
+    // root is first built; a root keeps the list it was built with.
+    static void SetGameSystems(std::vector<GameSystemEntry> systems);
+
     void InitCreateInstance() {}
     template <class T>
     T& GetSystem() {
@@ -39,6 +44,9 @@ private:
     friend class Tessel::Singleton<App>;
     App();
 
+    static std::vector<GameSystemEntry>& GameSystems();
+
+    std::vector<GameSystemEntry> _systems;  // registered and unloaded in this order
     std::unique_ptr<::SystemGroup> _systemGroup;
     std::unique_ptr<AppModel> _model;
     std::unique_ptr<AppCurrencyModel> _currencyModel;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <typeindex>
@@ -46,4 +47,22 @@ public:
 
 private:
     std::unordered_map<std::type_index, std::unique_ptr<VeySystem>> _typeToSystem;
+};
+
+// One game system as the root makes, registers and unregisters it. The systems live
+// in the layers above the root, so the program hands it a list of these.
+struct GameSystemEntry {
+    std::function<void(SystemGroup&)> registerSystem;
+    std::function<void(SystemGroup&)> unregisterSystem;  // empty: stays for the whole run
+
+    // A new T, given to `configure` (its events may be hooked up there) and then registered.
+    template <class T>
+    static GameSystemEntry Of(std::function<void(T&)> configure = nullptr) {
+        return {[configure](SystemGroup& group) {
+                    auto system = std::make_unique<T>();
+                    if (configure) configure(*system);
+                    group.RegisterSystem(std::move(system));
+                },
+                [](SystemGroup& group) { group.UnregisterSystem<T>(); }};
+    }
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "TestWorld.h"
 #include "framework/ComponentSingleton.h"
 
@@ -97,6 +100,31 @@ TEST(AppTest, RootBuildsOnceAndLogsItsStart) {
     EXPECT_FALSE(App::HasInstance());
     EXPECT_TRUE(tw.Logged(engine::LogType::Log, "App destory."));
     EXPECT_EQ(App::Instance().CurrencyModel().Coin.Value(), 30) << "a new root reads the stored coins";
+}
+
+template <int N>
+struct OrderedSystem : VeySystem {
+    std::vector<std::string>* log = nullptr;  // set by the entry's configure step
+    void Init() override { log->push_back("init " + std::to_string(N)); }
+    void Destroy() override { log->push_back("destroy " + std::to_string(N)); }
+};
+
+TEST(AppTest, RegistersTheHandedSystemsInOrderAndUnloadsThemInTheSameOrder) {
+    TestWorld tw;
+    std::vector<std::string> log;
+    auto hook = [&log](auto& system) { system.log = &log; };
+    GameSystemEntry stays = GameSystemEntry::Of<OrderedSystem<3>>(hook);
+    stays.unregisterSystem = nullptr;
+    App::SetGameSystems({GameSystemEntry::Of<OrderedSystem<2>>(hook), GameSystemEntry::Of<OrderedSystem<1>>(hook), stays});
+    App& app = App::Instance();
+    EXPECT_EQ(log, (std::vector<std::string>{"init 2", "init 1", "init 3"}));
+    EXPECT_EQ(app.SystemGroup().Count(), 3u);
+    EXPECT_TRUE(app.SystemGroup().HasSystem<OrderedSystem<1>>());
+
+    App::SetGameSystems({});  // a later list is not this root's
+    log.clear();
+    app.Dispose();
+    EXPECT_EQ(log, (std::vector<std::string>{"destroy 2", "destroy 1"})) << "the same order, not reversed; one stays";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "BattleFixture.h"
 #include "BuildInfo.h"
+#include "features/PropSystem.h"
 #include "platform/AppsFlyer.h"
 #include "platform/EventLogFile.h"
 #include "platform/Facebook.h"
@@ -63,6 +64,23 @@ TEST_F(GameWiringTest, TheAdsReadTheStoredLevelAndCountShowingsInGameStatic) {
         EXPECT_TRUE(done) << c.level;
         EXPECT_EQ(stats.SumWatchAD.Value(), before + (c.shown ? 1 : 0)) << c.level;
     }
+
+    // The banner comes up as a battle from level 4 starts.
+    EXPECT_FALSE(ADMudule::IsBannerShowing());
+    tw.engine().resources().SetOverride("Level/4", LevelJson(4, {{1, Camp, Player, 10, 0, -2}, {2, Camp, AiA, 10, 0, 2}}));
+    GameManager::Instance()->GameReady();
+    EXPECT_FALSE(ADMudule::IsBannerShowing()) << "not on the ready screen";
+    GameManager::Instance()->StartGame();
+    EXPECT_TRUE(ADMudule::IsBannerShowing());
+}
+
+TEST_F(GameWiringTest, TheRootRegistersTheGamesSystems) {
+    const SystemGroup& systems = App::Instance().SystemGroup();
+    EXPECT_TRUE(systems.HasSystem<LineSystem>());
+    EXPECT_TRUE(systems.HasSystem<ActorSystem>());
+    EXPECT_TRUE(systems.HasSystem<LevelSystem>());
+    EXPECT_TRUE(systems.HasSystem<PropSystem>());
+    EXPECT_EQ(systems.Count(), 4u);
 }
 
 TEST_F(GameWiringTest, TheNewPlayerEventsReadTheAppModelsCalendarDays) {
