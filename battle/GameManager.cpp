@@ -6,9 +6,6 @@
 #include "battle/LevelSystem.h"
 #include "battle/LineController.h"
 #include "engine/GameObject.h"
-#include "screens/GameUIManager.h"
-#include "services/ADMudule.h"
-#include "services/StaticModule.h"
 
 void GameManager::GameReady() {
     const int levelID = App::Instance().GetSystem<LevelSystem>().LevelID().Value();
@@ -22,7 +19,8 @@ void GameManager::GameReady() {
 }
 
 void GameManager::StartGame() {
-    StaticModule::BeginStage(App::Instance().GetSystem<LevelSystem>().LevelID().Value());
+    const int levelID = App::Instance().GetSystem<LevelSystem>().LevelID().Value();
+    OnStartGame.Invoke(levelID);
     // The music joins here with the audio.
     _nowGameState = GameState::Play;
     if (gameUIManager) {
@@ -30,7 +28,7 @@ void GameManager::StartGame() {
         gameUIManager->RefreshGameUI(true);
     }
     App::Instance().GetSystem<ActorSystem>().AllActorStartGame();
-    ADMudule::ShowBanner();
+    OnGameStarted.Invoke(levelID);
 }
 
 void GameManager::LoadLevel(int levelID) {

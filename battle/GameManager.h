@@ -1,18 +1,37 @@
 #pragma once
+#include <functional>
+
+#include "engine/Event.h"
 #include "framework/ComponentSingleton.h"
 
 class LevelLoader;
 class LineController;
-class GameUIManager;
 
 enum class GameState : int { Ready = 0, Play = 1, Pause = 2, Result = 3 };
+
+// The ready and battle screens as the battle drives them. The screens implement it
+// and the game scene hands it to the GameManager, since the battle may not see them.
+class IGameHud {
+public:
+    virtual ~IGameHud() = default;
+    // Shows the ready screen, whose start button then runs `startGameAction`.
+    virtual void EnterGameReady(std::function<void()> startGameAction) = 0;
+    virtual void RefreshGameUI(bool show) = 0;
+    virtual void RefreshGameReadyUI(bool show) = 0;
+};
 
 // The battle's state machine in the game scene.
 class GameManager : public Tessel::ComponentSingleton<GameManager> {
 public:
     LevelLoader* levelLoader = nullptr;
     LineController* lineController = nullptr;
-    GameUIManager* gameUIManager = nullptr;
+    IGameHud* gameUIManager = nullptr;
+
+    // StartGame's two moments, with the level number, for the game scene to hang
+    // analytics and ads on: as play begins, before anything moves, and once every
+    // building has started.
+    engine::Event<int> OnStartGame;
+    engine::Event<int> OnGameStarted;
 
     GameState NowGameState() const { return _nowGameState; }
     void SetNowGameState(GameState s) { _nowGameState = s; }

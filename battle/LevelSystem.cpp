@@ -5,11 +5,8 @@
 #include "battle/ActorSystem.h"
 #include "battle/GameEffectManager.h"
 #include "battle/GameManager.h"
-#include "framework/Dialog.h"
 #include "framework/JobUtils.h"
 #include "framework/Log.h"
-#include "screens/ResultDialogs.h"
-#include "services/StaticModule.h"
 
 void LevelSystem::Init() { _levelID = std::make_unique<PersistenceData<int>>("LevelSystem_LevelID", 1); }
 
@@ -23,7 +20,7 @@ bool LevelSystem::AlreadyDecided() const {
 
 void LevelSystem::PassLevel() {
     if (AlreadyDecided()) return;
-    StaticModule::CompletedStage(LevelID().Value());
+    OnLevelDecided.Invoke(LevelID().Value(), true);
     if (GameManager::IsInited()) GameManager::Instance()->SetNowGameState(GameState::Result);
     OnLevelResult.Invoke(true);
     if (GameEffectManager::IsInited()) GameEffectManager::Instance()->ShowWinEffect();
@@ -31,21 +28,15 @@ void LevelSystem::PassLevel() {
     JobUtils::Delay(1.f, [this] {
         App::Instance().GetSystem<ActorSystem>().RecoverAllObj();
         LevelID().SetValue(LevelID().Value() + 1);
-        using Veyloft::Dialog::DialogManager;
-        if (DialogManager::IsInited()) {
-            if (auto* win = DialogManager::Instance()->GetDialog<WinDialog>()) win->Activate();
-        }
+        OnShowResult.Invoke(true);
     });
 }
 
 void LevelSystem::FailLevel() {
     if (AlreadyDecided()) return;
-    StaticModule::FailedStage(LevelID().Value(), ToString(StaticFailType::Fail));
+    OnLevelDecided.Invoke(LevelID().Value(), false);
     if (GameManager::IsInited()) GameManager::Instance()->SetNowGameState(GameState::Result);
     OnLevelResult.Invoke(false);
     App::Instance().GetSystem<ActorSystem>().RecoverAllObj();
-    using Veyloft::Dialog::DialogManager;
-    if (DialogManager::IsInited()) {
-        if (auto* fail = DialogManager::Instance()->GetDialog<FailDialog>()) fail->Activate();
-    }
+    OnShowResult.Invoke(false);
 }

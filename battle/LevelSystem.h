@@ -15,8 +15,14 @@ public:
     void PassLevel();
     void FailLevel();
 
+    // A battle is decided, with the level just played and true for a win; raised
+    // first, before the battle settles (analytics count the stage here).
+    engine::Event<int, bool> OnLevelDecided;
     // Raised when a battle is decided: true for a win.
     engine::Event<bool> OnLevelResult;
+    // The result is due on screen: a second after a win, once the level number has
+    // moved on, and at once after a loss. The result dialogs open here.
+    engine::Event<bool> OnShowResult;
 
 private:
     bool AlreadyDecided() const;

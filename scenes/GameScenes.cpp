@@ -154,6 +154,7 @@ void BuildGameScene(engine::World& world) {
     gm->gameUIManager = hud;
     gm->levelLoader = loader;
     gm->lineController = controller;
+    WireBattle(*gm);
     manager->SetActive(true);
 }
 }  // namespace

@@ -1,7 +1,11 @@
 #pragma once
 
+class GameManager;
+
 // Joins the layers where the program is put together: the game systems the root
 // registers, what the ads and the analytics read from the app and the battle above
-// them. Runs before the root is first built.
+// them, and where the battle's results go. Runs before the root is first built.
 void WireGame();
 
+// Hangs the analytics and the banner on a new battle's start.
+void WireBattle(GameManager& gameManager);

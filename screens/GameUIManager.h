@@ -4,6 +4,7 @@
 
 #include "battle/ActorSystem.h"
 #include "battle/ActorTypes.h"
+#include "battle/GameManager.h"
 #include "engine/Event.h"
 #include "engine/UI.h"
 
@@ -81,15 +82,15 @@ public:
 };
 
 // The battle's handle on the ready and battle screens.
-class GameUIManager : public engine::Component {
+class GameUIManager : public engine::Component, public IGameHud {
 public:
     GameUI* gameUI = nullptr;
     GameReadyUI* gameReadyUI = nullptr;
 
-    void EnterGameReady(std::function<void()> startGameAction);
+    void EnterGameReady(std::function<void()> startGameAction) override;
     void EnterGame();
-    void RefreshGameUI(bool show);
-    void RefreshGameReadyUI(bool show);
+    void RefreshGameUI(bool show) override;
+    void RefreshGameReadyUI(bool show) override;
 };
 
 // "LEVEL {0}" with the stored level number.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "BattleFixture.h"
 #include "battle/GameCameraController.h"
 #include "battle/LevelLoader.h"
@@ -90,6 +94,62 @@ TEST_F(BattleTest, LevelOneStartsAtOnceAndLaterLevelsWaitForTheStart) {
     EXPECT_EQ(Actor(1)->ownActorData->level, 11) << "the growth stamp did not move while paused";
     tw.RunFor(1.0);
     EXPECT_EQ(Actor(1)->ownActorData->level, 12);
+}
+
+// The battle's outlets: the HUD it drives and the moments it raises, each at its
+// place in the flow, so the screens, ads and analytics hung on them above the
+// battle see what the direct calls saw.
+TEST_F(BattleTest, TheHudAndTheBattlesMomentsComeAtTheirPlaceInTheFlow) {
+    struct RecordingHud : IGameHud {
+        std::vector<std::string>* log;
+        std::function<void()> start;
+        void EnterGameReady(std::function<void()> action) override {
+            log->push_back("hud ready");
+            start = std::move(action);
+        }
+        void RefreshGameUI(bool show) override { log->push_back(std::string("hud battle ") + (show ? "on" : "off")); }
+        void RefreshGameReadyUI(bool show) override { log->push_back(std::string("hud ready ") + (show ? "on" : "off")); }
+    };
+    std::vector<std::string> log;
+    const std::vector<ActorSpec> actors = {{1, ActorType::Building_Camp, ActorGroupType::Player, 10, 0, -2},
+                                           {2, ActorType::Building_Camp, ActorGroupType::None, 5, 0, 2}};
+    tw.engine().resources().SetOverride("Level/3", LevelJson(3, actors));
+    Play(actors, 2);
+    GameManager* gm = GameManager::Instance();
+    RecordingHud hud;
+    hud.log = &log;
+    gm->gameUIManager = &hud;
+    auto state = [&] {
+        return std::string(gm->NowGameState() == GameState::Play ? " play" : " not play") +
+               (Actor(1)->NowActorState() == ActorState::Playing ? " moving" : " still");
+    };
+    gm->OnStartGame.Add([&](int level) { log.push_back("start " + std::to_string(level) + state()); });
+    gm->OnGameStarted.Add([&](int level) { log.push_back("started " + std::to_string(level) + state()); });
+    Levels().OnLevelDecided.Add([&](int level, bool won) {
+        log.push_back("decided " + std::to_string(level) + (won ? " won" : " lost") +
+                      (gm->NowGameState() == GameState::Result ? " settled" : " open"));
+    });
+    Levels().OnLevelResult.Add([&](bool won) { log.push_back(std::string("result ") + (won ? "won" : "lost")); });
+    Levels().OnShowResult.Add([&](bool won) {
+        log.push_back(std::string("show ") + (won ? "won" : "lost") + " next " + std::to_string(Levels().LevelID().Value()));
+    });
+
+    gm->GameReady();
+    ASSERT_TRUE(hud.start);
+    hud.start();
+    EXPECT_EQ(log, (std::vector<std::string>{"hud ready", "start 2 not play still", "hud ready off", "hud battle on",
+                                             "started 2 play moving"}));
+    log.clear();
+    Levels().PassLevel();
+    EXPECT_EQ(log, (std::vector<std::string>{"decided 2 won open", "result won"}));
+    tw.RunFor(1.05);
+    EXPECT_EQ(log.back(), "show won next 3") << "a second later, with the level number moved on";
+    log.clear();
+    gm->GameReady();
+    hud.start();
+    log.clear();
+    Levels().FailLevel();
+    EXPECT_EQ(log, (std::vector<std::string>{"decided 3 lost open", "result lost", "show lost next 3"}));
 }
 
 }  // namespace

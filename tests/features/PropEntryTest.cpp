@@ -5,9 +5,9 @@
 #include "BattleFixture.h"
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
+#include "engine/World.h"
 #include "features/PropSystem.h"
 #include "services/AdCalls.h"
-#include "screens/GameUIManager.h"
 
 namespace {
 
@@ -18,9 +18,8 @@ protected:
     void SetUp() override {
         BattleTest::SetUp();
         Play({{1, Camp, ActorGroupType::Player, 20, 0, -2}, {2, Camp, ActorGroupType::AI_A, 30, 0, 2}}, 9);
-        for (auto* e : GameManager::Instance()->gameUIManager->gameUI->propPanel->Children()) {
-            auto* entry = e->GetComponent<PropEntry>();
-            if (entry && entry->propID == 102) booster = entry;
+        for (auto* entry : tw.world().FindObjectsOfType<PropEntry>(true)) {
+            if (entry->propID == 102) booster = entry;
         }
         ASSERT_NE(booster, nullptr);
     }
@@ -86,8 +85,8 @@ protected:
         Play({{1, Camp, ActorGroupType::Player, 20, 0, -2}, {2, Camp, ActorGroupType::AI_A, 30, 0, 2}}, 9);
     }
     PropEntry* Entry(int id) {
-        for (auto* e : GameManager::Instance()->gameUIManager->gameUI->propPanel->Children()) {
-            if (auto* entry = e->GetComponent<PropEntry>(); entry && entry->propID == id) return entry;
+        for (auto* entry : tw.world().FindObjectsOfType<PropEntry>(true)) {
+            if (entry->propID == id) return entry;
         }
         return nullptr;
     }

@@ -16,7 +16,7 @@ constexpr auto Neutral = ActorGroupType::None;
 
 class HudTest : public BattleTest {
 protected:
-    GameUIManager* Hud() { return GameManager::Instance()->gameUIManager; }
+    GameUIManager* Hud() { return dynamic_cast<GameUIManager*>(GameManager::Instance()->gameUIManager); }
     bool ReadyShown() { return Hud()->gameReadyUI->gameReadyPanel->activeInHierarchy(); }
     bool BattleShown() { return Hud()->gameUI->gameUIPanel->activeInHierarchy(); }
     bool PropsShown() { return Hud()->gameUI->propPanel->activeInHierarchy(); }
