@@ -1,6 +1,7 @@
-// How the program joins the layers: the ads and the analytics read the level, the
-// showing count and the new-player days from the app and the battle, and a whole
-// battle leaves exactly its events in each analytics service's file.
+// How the program joins the layers: the root's systems, the level, the showing count
+// and the new-player days that the ads and the analytics read from above, the banner
+// as a battle starts, and a whole battle leaving exactly its events in each analytics
+// service's file.
 #include "scenes/GameWiring.h"
 
 #include <gtest/gtest.h>
