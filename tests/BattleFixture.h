@@ -27,8 +27,8 @@ struct ActorSpec {
 std::string LevelJson(int levelID, const std::vector<ActorSpec>& actors);
 
 // The "Game" scene on the fake clock with a level made of the given actors. The
-// fixture puts the whole game together as the program does; the header shows only
-// the battle, so a test of a lower layer sees no more than its own.
+// fixture puts the whole game together as the program does, but its header shows
+// only the battle and below, so a suite using it sees no layer above its own.
 class BattleTest : public ::testing::Test {
 protected:
     void SetUp() override;
