@@ -118,6 +118,7 @@ TEST_F(BattleTest, TheHudAndTheBattlesMomentsComeAtTheirPlaceInTheFlow) {
     GameManager* gm = GameManager::Instance();
     RecordingHud hud;
     hud.log = &log;
+    IGameHud* screens = gm->gameUIManager;
     gm->gameUIManager = &hud;
     auto state = [&] {
         return std::string(gm->NowGameState() == GameState::Play ? " play" : " not play") +
@@ -125,12 +126,12 @@ TEST_F(BattleTest, TheHudAndTheBattlesMomentsComeAtTheirPlaceInTheFlow) {
     };
     gm->OnStartGame.Add([&](int level) { log.push_back("start " + std::to_string(level) + state()); });
     gm->OnGameStarted.Add([&](int level) { log.push_back("started " + std::to_string(level) + state()); });
-    Levels().OnLevelDecided.Add([&](int level, bool won) {
+    const auto decided = Levels().OnLevelDecided.Add([&](int level, bool won) {
         log.push_back("decided " + std::to_string(level) + (won ? " won" : " lost") +
                       (gm->NowGameState() == GameState::Result ? " settled" : " open"));
     });
-    Levels().OnLevelResult.Add([&](bool won) { log.push_back(std::string("result ") + (won ? "won" : "lost")); });
-    Levels().OnShowResult.Add([&](bool won) {
+    const auto result = Levels().OnLevelResult.Add([&](bool won) { log.push_back(std::string("result ") + (won ? "won" : "lost")); });
+    const auto shown = Levels().OnShowResult.Add([&](bool won) {
         log.push_back(std::string("show ") + (won ? "won" : "lost") + " next " + std::to_string(Levels().LevelID().Value()));
     });
 
@@ -150,6 +151,10 @@ TEST_F(BattleTest, TheHudAndTheBattlesMomentsComeAtTheirPlaceInTheFlow) {
     log.clear();
     Levels().FailLevel();
     EXPECT_EQ(log, (std::vector<std::string>{"decided 3 lost open", "result lost", "show lost next 3"}));
+    gm->gameUIManager = screens;
+    Levels().OnLevelDecided.Remove(decided);
+    Levels().OnLevelResult.Remove(result);
+    Levels().OnShowResult.Remove(shown);
 }
 
 }  // namespace
