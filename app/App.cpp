@@ -4,7 +4,10 @@
 #include "battle/ActorSystem.h"
 #include "battle/LevelSystem.h"
 #include "battle/LineSystem.h"
+#include "features/FlyChestSystem.h"
+#include "features/GameGuideSystem.h"
 #include "features/PropSystem.h"
+#include "features/RemoteControlSystem.h"
 #include "engine/Engine.h"
 #include "framework/JobUtils.h"
 #include "framework/Dialog.h"
@@ -34,7 +37,10 @@ void App::InitSystem() {
     _systemGroup->RegisterSystem(std::make_unique<LineSystem>());
     _systemGroup->RegisterSystem(std::make_unique<ActorSystem>());
     _systemGroup->RegisterSystem(std::make_unique<LevelSystem>());
+    _systemGroup->RegisterSystem(std::make_unique<GameGuideSystem>());
+    _systemGroup->RegisterSystem(std::make_unique<FlyChestSystem>());
     _systemGroup->RegisterSystem(std::make_unique<PropSystem>());
+    _systemGroup->RegisterSystem(std::make_unique<RemoteControlSystem>());
 }
 
 void App::UnloadSystem() {
@@ -42,6 +48,8 @@ void App::UnloadSystem() {
     _systemGroup->UnregisterSystem<LineSystem>();
     _systemGroup->UnregisterSystem<ActorSystem>();
     _systemGroup->UnregisterSystem<LevelSystem>();
+    _systemGroup->UnregisterSystem<GameGuideSystem>();
+    _systemGroup->UnregisterSystem<FlyChestSystem>();
     _systemGroup->UnregisterSystem<PropSystem>();
 }
 

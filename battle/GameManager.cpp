@@ -13,6 +13,7 @@
 void GameManager::GameReady() {
     const int levelID = App::Instance().GetSystem<LevelSystem>().LevelID().Value();
     LoadLevel(levelID);
+    OnGameReady.Invoke();
     if (levelID < 2) {
         StartGame();
         return;
@@ -30,6 +31,7 @@ void GameManager::StartGame() {
         gameUIManager->RefreshGameUI(true);
     }
     App::Instance().GetSystem<ActorSystem>().AllActorStartGame();
+    OnGameStart.Invoke();
     ADMudule::ShowBanner();
 }
 

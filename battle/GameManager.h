@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/Event.h"
 #include "framework/ComponentSingleton.h"
 
 class LevelLoader;
@@ -13,6 +14,11 @@ public:
     LevelLoader* levelLoader = nullptr;
     LineController* lineController = nullptr;
     GameUIManager* gameUIManager = nullptr;
+
+    // Raised by GameReady once the level is loaded (a restart comes here too), and by
+    // StartGame once every actor is playing; the guide and the chest listen.
+    engine::Event<> OnGameReady;
+    engine::Event<> OnGameStart;
 
     GameState NowGameState() const { return _nowGameState; }
     void SetNowGameState(GameState s) { _nowGameState = s; }
