@@ -54,13 +54,24 @@ int CountEvents(const nlohmann::json& report, const std::string& type) {
     return n;
 }
 
+// The events of these types, in report order (guide steps and chests leave the battle's own).
+nlohmann::json EventsOf(const nlohmann::json& report, std::initializer_list<const char*> types) {
+    nlohmann::json out = nlohmann::json::array();
+    for (auto& e : report["events"]) {
+        for (const char* t : types) {
+            if (e["type"] == t) out.push_back(e);
+        }
+    }
+    return out;
+}
+
 TEST(HeadlessRunnerTest, PlayerWinsByDragsAndTheLevelMovesOn) {
     auto r = Battle("win_level.json", "--script " + kFixtures + "win_script.json");
     EXPECT_EQ(r["result"], "won");
     EXPECT_EQ(r["levelID"], 6) << "level 5 won: the next is 6";
     EXPECT_EQ(CountEvents(r, "line_laid"), 2);
     EXPECT_EQ(CountEvents(r, "capture"), 2);
-    EXPECT_GT(r["events"][0]["at"].get<double>(), 0.5) << "a drag takes a few frames from its step time";
+    EXPECT_GT(EventsOf(r, {"line_laid"})[0]["at"].get<double>(), 0.5) << "a drag takes a few frames from its step time";
 }
 
 TEST(HeadlessRunnerTest, ComputerOpponentTakesTheOnlyPlayerBuilding) {
@@ -87,9 +98,10 @@ TEST(HeadlessRunnerTest, TowerKillsPassingTroopsAndWeakensABuildingInRange) {
 
 TEST(HeadlessRunnerTest, ComputerCampChoosesTheLowerScoredTargetFirst) {
     auto r = Battle("ai_level.json", "--max-seconds 3");
-    ASSERT_GE(r["events"].size(), 2u);
-    EXPECT_EQ(r["events"][0]["to"], 3) << "the neutral camp scores lower than the player's";
-    EXPECT_EQ(r["events"][1]["to"], 2);
+    const auto lines = EventsOf(r, {"line_laid", "line_broken", "capture"});
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["to"], 3) << "the neutral camp scores lower than the player's";
+    EXPECT_EQ(lines[1]["to"], 2);
 }
 
 TEST(HeadlessRunnerTest, PropAndButtonStepsPressTheOnScreenButtons) {
