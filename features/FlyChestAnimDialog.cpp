@@ -10,6 +10,7 @@
 #include "engine/UIControls.h"
 #include "features/FlyChestSystem.h"
 #include "framework/JobUtils.h"
+#include "services/StaticModule.h"
 
 namespace {
 
@@ -36,13 +37,17 @@ void FlyChestAnimDialog::OnEnable() {
     if (btnFlyChest) _click = btnFlyChest->onClick.Add([this] { OnClickFlyChest(); });
     // A chest left over the ready screen or a result would pause what is not playing.
     _result = App::Instance().GetSystem<LevelSystem>().OnLevelResult.Add([this](bool) { EndFlight(); });
-    if (GameManager::IsInited()) _ready = GameManager::Instance()->OnGameReady.Add([this] { EndFlight(); });
+    if (GameManager::IsInited()) {
+        _readyOf = engine::MakeWeak(GameManager::Instance());
+        _ready = _readyOf->OnGameReady.Add([this] { EndFlight(); });
+    }
 }
 
 void FlyChestAnimDialog::OnDisable() {
     if (btnFlyChest) btnFlyChest->onClick.Remove(_click);
     if (App::HasInstance()) App::Instance().GetSystem<LevelSystem>().OnLevelResult.Remove(_result);
-    if (GameManager::IsInited()) GameManager::Instance()->OnGameReady.Remove(_ready);
+    if (GameManager* gm = _readyOf.Get()) gm->OnGameReady.Remove(_ready);
+    _readyOf = nullptr;
     ++_flightNo;
     _flight.Kill();
 }
@@ -71,6 +76,7 @@ void FlyChestAnimDialog::Fly() {
                          .SetEase(engine::Ease::Linear)
                          .SetTarget(&d->gameObject())
                          .OnComplete([d] { d->EndFlight(); });
+        StaticModule::LuckyChestShow();
         App::Instance().GetSystem<FlyChestSystem>().OnFlyChestShown.Invoke();
     });
 }

@@ -11,6 +11,7 @@ class Button;
 class GameObject;
 class RectTransform;
 }  // namespace engine
+class GameManager;
 
 // The overlay with the chest flying across the top of the battle, clear of every
 // level's buildings so that it never takes a press meant for them. A tap on the chest
@@ -44,6 +45,7 @@ private:
     void EndFlight();
 
     engine::EventId _click = 0, _result = 0, _ready = 0;
+    engine::Weak<GameManager> _readyOf;  // the battle manager _ready belongs to: the overlay outlives scenes
     engine::TweenHandle _flight;
     float _t = 0;
     bool _leftToRight = true;

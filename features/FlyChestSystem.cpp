@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "features/FlyChestAnimDialog.h"
 #include "framework/Dialog.h"
+#include "services/StaticModule.h"
 
 // ---- reward sets -------------------------------------------------------------------
 
@@ -99,6 +100,11 @@ void FlyChestSystem::ClaimFlyChest(std::size_t count, bool byVideo) {
     if (paid.size() > count) paid.resize(count);
     for (const RewardData& r : paid) RewardClaimHandle::ClaimReward(r, false);
     AddGetFlyChestRewardCount();
+    if (byVideo) {
+        StaticModule::LuckyChestGetRewardByAD();
+    } else {
+        StaticModule::LuckyChestGetFreeReward();
+    }
     OnFlyChestOpened.Invoke(setID, paid, byVideo);
 }
 

@@ -32,15 +32,19 @@ void GameGuideManager::OnEnable() {
     _lineSub = App::Instance().GetSystem<LineSystem>().OnPlayerLineChanged.Add([this](int n) { OnPlayerLineChanged(n); });
     _resultSub = App::Instance().GetSystem<LevelSystem>().OnLevelResult.Add([this](bool) { Reset(); });
     // The battle's manager is made before this one in the game scene.
-    if (GameManager::IsInited()) _startSub = GameManager::Instance()->OnGameStart.Add([this] { CheckGuideBeginLevel(); });
+    if (GameManager::IsInited()) {
+        _startOf = engine::MakeWeak(GameManager::Instance());
+        _startSub = _startOf->OnGameStart.Add([this] { CheckGuideBeginLevel(); });
+    }
 }
 
 void GameGuideManager::OnDisable() {
     DropWatches();
+    if (GameManager* gm = _startOf.Get()) gm->OnGameStart.Remove(_startSub);
+    _startOf = nullptr;
     if (!App::HasInstance()) return;
     App::Instance().GetSystem<LineSystem>().OnPlayerLineChanged.Remove(_lineSub);
     App::Instance().GetSystem<LevelSystem>().OnLevelResult.Remove(_resultSub);
-    if (GameManager::IsInited()) GameManager::Instance()->OnGameStart.Remove(_startSub);
 }
 
 void GameGuideManager::CheckGuideBeginLevel() {

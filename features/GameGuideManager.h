@@ -17,6 +17,7 @@ class Text;
 }  // namespace engine
 class GameActor;
 class GameGuideSystem;
+class GameManager;
 struct GuideLevelData;
 
 // Shows the current guide step of the game scene: the hand sliding from building to
@@ -67,6 +68,7 @@ private:
     // Owner-change subscriptions of the watched target buildings (pooled, so weak).
     std::vector<std::pair<engine::Weak<GameActor>, engine::EventId>> _watched;
     engine::EventId _lineSub = 0, _resultSub = 0, _startSub = 0;
+    engine::Weak<GameManager> _startOf;  // the battle manager _startSub belongs to
     engine::TweenHandle _handTween;
     engine::Weak<GameActor> _handFrom, _handTo;
     float _handT = 0;

@@ -19,6 +19,11 @@
 #include "platform/EventLogFile.h"
 #include "platform/Facebook.h"
 #include "platform/Firebase.h"
+#include "engine/UIControls.h"
+#include "features/FlyChestAnimDialog.h"
+#include "framework/Dialog.h"
+#include "screens/FlyChestDialog.h"
+#include "services/AdCalls.h"
 #include "services/EditorStatic.h"
 #include "services/IStaticDelegate.h"
 
@@ -154,6 +159,27 @@ TEST_F(AnalyticsBattleTest, AScriptedRunLeavesExactlyTheTablesEventsInEachServic
         EXPECT_NEAR(lines[2]["time"].get<long long>() - lines[0]["time"].get<long long>(), 2000, 17) << file;
         for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_LE(lines[i - 1]["time"], lines[i]["time"]) << file;
     }
+}
+
+TEST_F(AnalyticsBattleTest, TheFlyingChestCountsItsShowingsAndHowItWasOpened) {
+    AdCalls::Install([](const char*, std::function<void(bool)> done) { done(true); }, [](const char*) {});
+    Play({{1, Camp, Player, 10, 0, -2}, {2, Camp, Neutral, 30, 0, 1}}, 6);
+    using Veyloft::Dialog::DialogManager;
+    auto* overlay = DialogManager::Instance()->GetDialog<FlyChestAnimDialog>();
+    for (bool free : {true, false}) {
+        for (int i = 0; i < 1500 && !overlay->Flying(); ++i) RunFor(0.05);
+        ASSERT_TRUE(overlay->Flying());
+        overlay->btnFlyChest->Press();
+        DialogManager::Instance()->GetDialog<FlyChestDialog>()->btnOpenChest->Press();
+        RunFor(2.1);
+        EXPECT_FALSE(DialogManager::Instance()->GetDialog<FlyChestDialog>()->IsOpen()) << free;
+    }
+    Sent chest;
+    for (const std::string& e : files.Firebase()) {
+        if (e.rfind("LuckyChest", 0) == 0) chest.push_back(e);
+    }
+    EXPECT_EQ(chest, (Sent{"LuckyChestShow {}", "LuckyChestGetFreeReward {}", "LuckyChestShow {}",
+                           "LuckyChestGetRewardByAD {}"}));
 }
 
 TEST_F(AnalyticsBattleTest, AnUnwritableFolderWarnsOnceAndTheGameGoesOn) {
