@@ -14,6 +14,7 @@
 #include "engine/UI.h"
 #include "features/GameGuideSystem.h"
 #include "framework/JobUtils.h"
+#include "framework/LocalizationEvent.h"
 #include "framework/LocalizationManager.h"
 
 namespace {
@@ -29,6 +30,7 @@ GameActor* FindBuilding(int id) { return id ? App::Instance().GetSystem<ActorSys
 void GameGuideManager::HandleAwake() { guideSystem = &App::Instance().GetSystem<GameGuideSystem>(); }
 
 void GameGuideManager::OnEnable() {
+    _languageSub = LocalizationEvent::OnLanguageChangedEvent.Add([this](const std::string&) { ShowHint(); });
     _lineSub = App::Instance().GetSystem<LineSystem>().OnPlayerLineChanged.Add([this](int n) { OnPlayerLineChanged(n); });
     _resultSub = App::Instance().GetSystem<LevelSystem>().OnLevelResult.Add([this](bool) { Reset(); });
     // The battle's manager is made before this one in the game scene.
@@ -39,6 +41,7 @@ void GameGuideManager::OnEnable() {
 }
 
 void GameGuideManager::OnDisable() {
+    LocalizationEvent::OnLanguageChangedEvent.Remove(_languageSub);
     DropWatches();
     if (GameManager* gm = _startOf.Get()) gm->OnGameStart.Remove(_startSub);
     _startOf = nullptr;
@@ -109,14 +112,20 @@ void GameGuideManager::HandleGuide() {
         GameActor* end = FindBuilding(step->moveEndItemID);
         if (begin && end) ShowGuideMoveAnim(*begin, *end);
     }
-    if (!step->guideDesTag.empty() && textGuideDes && LocalizationManager::Instance().Model().HasTag(step->guideDesTag)) {
-        textGuideDes->text = LocalizationManager::Instance().GetTextByTag(step->guideDesTag);
-        SetShown(&textGuideDes->gameObject(), true);
-        SetShown(guideDesPanel, true);
-    }
     _onScreen = step->guideID;
+    ShowHint();
     guideSystem->OnGuideShown.Invoke(*step);
     DelayToCheckGuideFinish(*step);
+}
+
+void GameGuideManager::ShowHint() {
+    // Again on a language switch, so the hint speaks the language the player picked.
+    const GuideLevelData* step = showingGuideData;
+    if (!_onScreen || !step || step->guideDesTag.empty() || !textGuideDes) return;
+    if (!LocalizationManager::Instance().Model().HasTag(step->guideDesTag)) return;
+    textGuideDes->text = LocalizationManager::Instance().GetTextByTag(step->guideDesTag);
+    SetShown(&textGuideDes->gameObject(), true);
+    SetShown(guideDesPanel, true);
 }
 
 engine::Vec2 GameGuideManager::GamePosTurnToUI(engine::Vec3 position) const {

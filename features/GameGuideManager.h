@@ -60,6 +60,7 @@ public:
 
 private:
     void HideGuide();
+    void ShowHint();
     void DropWatches();
     void ReportBadReferences();
     void OnPlayerLineChanged(int count);
@@ -67,7 +68,7 @@ private:
 
     // Owner-change subscriptions of the watched target buildings (pooled, so weak).
     std::vector<std::pair<engine::Weak<GameActor>, engine::EventId>> _watched;
-    engine::EventId _lineSub = 0, _resultSub = 0, _startSub = 0;
+    engine::EventId _lineSub = 0, _resultSub = 0, _startSub = 0, _languageSub = 0;
     engine::Weak<GameManager> _startOf;  // the battle manager _startSub belongs to
     engine::TweenHandle _handTween;
     engine::Weak<GameActor> _handFrom, _handTo;

@@ -99,6 +99,15 @@ TEST_F(GameGuideTest, StepsShowInTurnAndTheNextIdIsLookedUpInTheWholeTable) {
     EXPECT_EQ(Hint(), Text("guide_des_3"));
 }
 
+TEST_F(GameGuideTest, TheHintFollowsALanguageSwitch) {
+    Guide({{11, 1, Never, 0, 0, 0, 1, 2, "guide_des_1"}});
+    Play(field);
+    const std::string english = Hint();
+    LocalizationManager::Instance().SetLanguage("de");
+    EXPECT_EQ(Hint(), Text("guide_des_1"));
+    EXPECT_NE(Hint(), english);
+}
+
 TEST_F(GameGuideTest, ALineCountStepEndsOnlyWhenTheCountEqualsItsValue) {
     struct Case {
         int value;
