@@ -107,7 +107,8 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
             }
             if (std::abs(step.from.x) > kTapMaxX || std::abs(step.from.y) > kTapMaxY) {
                 error = where + ": \"tap\" at [" + FormatNumber(step.from.x) + ", " + FormatNumber(step.from.y) +
-                        "] is off the map (x within -6..6, y within -8..8)";
+                        "] is off the map (x within -" + FormatNumber(kTapMaxX) + ".." + FormatNumber(kTapMaxX) + ", y within -" +
+                        FormatNumber(kTapMaxY) + ".." + FormatNumber(kTapMaxY) + ")";
                 return std::nullopt;
             }
             step.kind = ScriptStep::Kind::Tap;
@@ -134,10 +135,9 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
     return steps;
 }
 
-const char* const kScriptButtons[] = {"StartButton",     "SettingButton", "RestartButton",    "Prop101",
-                                     "Prop102",         "Prop103",       "NextButton",       "TripleButton",
-                                     "RetryButton",     "BoosterButton", "OkButton",         "NoButton",
-                                     "FlyChestButton",  "OpenChestButton", "CloseChestButton", nullptr};
+const char* const kScriptButtons[] = {"StartButton", "SettingButton", "RestartButton", "Prop101", "Prop102", "Prop103",
+                                     "NextButton", "TripleButton", "RetryButton", "BoosterButton", "OkButton", "NoButton",
+                                     "FlyChestButton", "OpenChestButton", "CloseChestButton", nullptr};
 
 // The screen centre of the first active button of that name, if one is showing.
 std::optional<engine::Vec2> ButtonCentre(engine::World& world, const std::string& name) {

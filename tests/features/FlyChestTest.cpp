@@ -30,6 +30,10 @@ class FlyChestTest : public BattleTest {
 protected:
     void SetUp() override {
         BattleTest::SetUp();
+        tw.engine().resources().SetOverride("FlyChestConfig", R"({"_configs": [
+            {"IntID": 1, "Rewards": [{"GoodsID": 1, "Count": 100}, {"GoodsID": 101, "Count": 1}]},
+            {"IntID": 2, "Rewards": [{"GoodsID": 1, "Count": 150}, {"GoodsID": 102, "Count": 1}]},
+            {"IntID": 3, "Rewards": [{"GoodsID": 1, "Count": 200}, {"GoodsID": 103, "Count": 1}]}]})");
         tw.world().LoadSceneNow("Loading");  // the persistent object with the dialog manager; the app starts here
         tw.Step();
         AdCalls::Install(
@@ -273,6 +277,16 @@ TEST_F(FlyChestTest, BadRewardsAreLeftOutAndAnEmptySetPaysNothing) {
     EXPECT_EQ(Chests().GetFlyChestRewardCount().Value(), 2) << "the turn moves on all the same";
     RunFor(2.1);
     EXPECT_EQ(State(), GameState::Play);
+}
+
+TEST(FlyChestDataTest, TheShippedChestTakesTurnsOverThreeSetsOfKnownGoods) {
+    TestWorld tw;
+    const auto& sets = FlyChestConfig::Instance().All();
+    ASSERT_EQ(sets.size(), 3u);
+    for (const FlyChestData& set : sets) {
+        EXPECT_GE(set.Rewards.size(), 2u) << "the dialog shows two rewards; set " << set.IntID;
+    }
+    EXPECT_EQ(tw.log().Count(engine::LogType::Error), 0u) << "every reward names catalogue goods and a count in range";
 }
 
 }  // namespace
