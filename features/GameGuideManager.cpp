@@ -54,7 +54,7 @@ void GameGuideManager::CheckGuideBeginLevel() {
     // Level 1 restarts without passing the ready screen, so its reset happens here.
     Reset();
     ++_run;
-    showingGuideData = nullptr;
+    showingGuideData.reset();
     if (!guideSystem || !guideSystem->CheckNowLevelHasGuide()) return;
     _live = true;
     guideSystem->InitNowLevelGuide();
@@ -99,8 +99,8 @@ void GameGuideManager::HandleGuide() {
     const GuideLevelData* step = guideSystem->GetNowGuideLevelData();
     if (!step || !guideSystem->CheckGuideCanTrigger(step)) return;
     // Another owner change while the step shows must not arm its timer twice.
-    if (showingGuideData == step) return;
-    showingGuideData = step;
+    if (showingGuideData && showingGuideData->guideID == step->guideID) return;
+    showingGuideData = *step;
     for (int id : step->needHideItemIDs) {
         if (GameActor* a = FindBuilding(id)) a->HideActor();
     }
@@ -120,7 +120,7 @@ void GameGuideManager::HandleGuide() {
 
 void GameGuideManager::ShowHint() {
     // Again on a language switch, so the hint speaks the language the player picked.
-    const GuideLevelData* step = showingGuideData;
+    const GuideLevelData* step = showingGuideData ? &*showingGuideData : nullptr;
     if (!_onScreen || !step || step->guideDesTag.empty() || !textGuideDes) return;
     if (!LocalizationManager::Instance().Model().HasTag(step->guideDesTag)) return;
     textGuideDes->text = LocalizationManager::Instance().GetTextByTag(step->guideDesTag);
@@ -190,7 +190,7 @@ void GameGuideManager::DelayToCheckGuideFinish(const GuideLevelData& step) {
 
 void GameGuideManager::FinishNowGuide() {
     if (guideSystem) guideSystem->FinishNowGuide();
-    showingGuideData = nullptr;
+    showingGuideData.reset();
     if (_onScreen && guideSystem) guideSystem->OnGuideHidden.Invoke(_onScreen, true);
     _onScreen = 0;
     HideGuide();
@@ -198,7 +198,7 @@ void GameGuideManager::FinishNowGuide() {
 }
 
 void GameGuideManager::OnPlayerLineChanged(int count) {
-    const GuideLevelData* step = showingGuideData;
+    const GuideLevelData* step = showingGuideData ? &*showingGuideData : nullptr;
     if (!_live || !step || step->guideFinishTriggerType != GuideFinishTriggerType::PlayerLineCount) return;
     if (count == step->guideFinishValue) FinishNowGuide();
 }

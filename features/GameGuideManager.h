@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Tween.h"
+#include "features/GameGuideConfig.h"
 #include "framework/ComponentSingleton.h"
 
 namespace engine {
@@ -18,7 +20,6 @@ class Text;
 class GameActor;
 class GameGuideSystem;
 class GameManager;
-struct GuideLevelData;
 
 // Shows the current guide step of the game scene: the hand sliding from building to
 // building, the hint text, the buildings hidden or revealed; and listens for what
@@ -35,7 +36,7 @@ public:
     engine::Text* textGuideDes = nullptr;
     engine::GameObject* guideDesPanel = nullptr;  // shown with the hint; the label's own object when null
     GameGuideSystem* guideSystem = nullptr;
-    const GuideLevelData* showingGuideData = nullptr;  // the step on screen; null for none
+    std::optional<GuideLevelData> showingGuideData;  // the step on screen, kept as a copy
 
     // Called by the battle flow when a level starts, once every actor plays.
     void CheckGuideBeginLevel();
