@@ -10,6 +10,7 @@
 void GameManager::GameReady() {
     const int levelID = App::Instance().GetSystem<LevelSystem>().LevelID().Value();
     LoadLevel(levelID);
+    OnGameReady.Invoke();
     if (levelID < 2) {
         StartGame();
         return;

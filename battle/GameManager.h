@@ -33,6 +33,10 @@ public:
     engine::Event<int> OnStartGame;
     engine::Event<int> OnGameStarted;
 
+    // Raised by GameReady once the level is loaded (a restart comes here too); the guide
+    // and the chest listen.
+    engine::Event<> OnGameReady;
+
     GameState NowGameState() const { return _nowGameState; }
     void SetNowGameState(GameState s) { _nowGameState = s; }
 

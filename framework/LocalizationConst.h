@@ -63,14 +63,35 @@ public:
     static constexpr const char* RETRY_BOOST = "retry_boost";
     static constexpr const char* FAIL_HINT = "fail_hint";
     static constexpr const char* NO = "no";
+    // The tutorial guide's hints beyond the first ones, and the flying chest's dialog.
+    static constexpr const char* GUIDE_GROWTH = "guide_growth";
+    static constexpr const char* GUIDE_SEND_NOW = "guide_send_now";
+    static constexpr const char* GUIDE_CAPTURED = "guide_captured";
+    static constexpr const char* GUIDE_TAKE_NEUTRALS = "guide_take_neutrals";
+    static constexpr const char* GUIDE_SECOND_LINE = "guide_second_line";
+    static constexpr const char* GUIDE_TAKE_FIRST = "guide_take_first";
+    static constexpr const char* GUIDE_REINFORCE = "guide_reinforce";
+    static constexpr const char* GUIDE_ATTACK_NEXT = "guide_attack_next";
+    static constexpr const char* GUIDE_SLOTS = "guide_slots";
+    static constexpr const char* GUIDE_TOWER = "guide_tower";
+    static constexpr const char* GUIDE_TWO_ENEMIES = "guide_two_enemies";
+    static constexpr const char* GUIDE_HEAD_ON = "guide_head_on";
+    static constexpr const char* CHEST_TITLE = "chest_title";
+    static constexpr const char* CHEST_FREE = "chest_free";
+    static constexpr const char* CHEST_VIDEO = "chest_video";
+    static constexpr const char* CHEST_REWARD = "chest_reward";
+    static constexpr const char* NOT_NOW = "not_now";
 
     // Every tag above: each shipped table carries all of them.
-    static constexpr std::array<const char*, 56> AllTags = {
+    static constexpr std::array<const char*, 73> AllTags = {
         LEVEL, UPPER_LEVEL, OPEN, CLAIM, OK, LANGUAGE, PLAY, FREE, PAUSE, RESTART, CONTINUE, NEXT,
         BUY, START, RATE_TITLE, RATE_CONTENT, SETTING, EMAIL_TOUS, YES_NO_LOSE_DATA, GOT_IT,
         NETWORK_ERROR, LOADING, VIDEO_NOT_READY, TIMEOUT, SECONDS, LOAD_TITLE, LOAD_BONUS, FULL,
         GOLD, HAVE_NOT_COIN, PRIVACY, GUIDE_DES_1, GUIDE_DES_2, GUIDE_DES_3, GUIDE_DES_4,
         GUIDE_DES_5, GUIDE_DES_6, PROP_DES_BOMB, PROP_DES_FROZEN, PROP_DES_INTENSIFY,
         CONGRATULATION_TITLE, RATING_TITLE, RATING_CONTENT, NOTICE, MUSIC, SOUND, VIBRATION,
-        FOLLOW_US, TAP_TO_START, VICTORY, DEFEAT, TRIPLE_COINS, RETRY, RETRY_BOOST, FAIL_HINT, NO};
+        FOLLOW_US, TAP_TO_START, VICTORY, DEFEAT, TRIPLE_COINS, RETRY, RETRY_BOOST, FAIL_HINT, NO,
+        GUIDE_GROWTH, GUIDE_SEND_NOW, GUIDE_CAPTURED, GUIDE_TAKE_NEUTRALS, GUIDE_SECOND_LINE,
+        GUIDE_TAKE_FIRST, GUIDE_REINFORCE, GUIDE_ATTACK_NEXT, GUIDE_SLOTS, GUIDE_TOWER, GUIDE_TWO_ENEMIES,
+        GUIDE_HEAD_ON, CHEST_TITLE, CHEST_FREE, CHEST_VIDEO, CHEST_REWARD, NOT_NOW};
 };

@@ -12,6 +12,7 @@
 #include "BuildInfo.h"
 #include "app/App.h"
 #include "battle/LevelSystem.h"
+#include "features/RemoteControlSystem.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/MainLoop.h"
@@ -159,6 +160,40 @@ std::unique_ptr<platform::TtfTextRasterizer> OpenFont(engine::Engine& eng, const
     return text;
 }
 
+// "KEY=VALUE" of --remote-config: true and false are switches, a number is a number;
+// the key and the value's range are checked as any remote value is.
+bool ParseRemoteValue(const std::string& text, std::pair<std::string, nlohmann::json>& out, std::string& error) {
+    const std::string source = "--remote-config " + text;
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        error = source + ": expected KEY=VALUE, for example free_coin_duration=900";
+        return false;
+    }
+    const std::string key = text.substr(0, eq), value = text.substr(eq + 1);
+    nlohmann::json v;
+    char* end = nullptr;
+    const double number = std::strtod(value.c_str(), &end);
+    if (value == "true" || value == "false") {
+        v = value == "true";
+    } else if (!value.empty() && end && *end == '\0') {
+        v = number;
+    } else {
+        v = value;
+    }
+    if (!RemoteControlSystem::CheckRemoteValue(key, v, "--remote-config", error)) return false;
+    out = {key, v};
+    return true;
+}
+
+// Stores the switches given with --remote-config (kept across runs when the save is).
+void ApplyRemoteValues(const GameOptions& opt) {
+    auto& remote = App::Instance().GetSystem<RemoteControlSystem>();
+    for (const auto& [key, value] : opt.remoteValues) {
+        std::string error;
+        if (!remote.SetRemoteValue(key, value, "--remote-config", error)) Tessel::Log::Error(error);
+    }
+}
+
 void ReportMissedShots(const ScreenshotPlan& plan, double endedAt, int& exitCode) {
     for (const ScreenshotRequest& r : plan.Missed()) {
         std::fprintf(stderr, "game: no screenshot at %.3f s for %s: the run ended at %.3f s\n", r.at, r.file.c_str(), endedAt);
@@ -192,6 +227,7 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
 
     RegisterGameContent(eng.world());
     App::Instance();
+    ApplyRemoteValues(opt);
     int exitCode = 0;
     {
         HeadlessRunner runner(eng);
@@ -281,6 +317,7 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
 
     RegisterGameContent(eng.world());
     App::Instance();
+    ApplyRemoteValues(opt);
     if (opt.battle.level) App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(*opt.battle.level);
     if (opt.battle.seed) eng.random().InitState(*opt.battle.seed);
 
@@ -374,7 +411,8 @@ int GameMain(int argc, char** argv) {
     std::string buttons;
     for (const char* const* b = kScriptButtons; *b; ++b) buttons += std::string(buttons.empty() ? "" : ", ") + *b;
     cli.add_option("--script", opt.battle.script,
-                   "Headless: a JSON script of steps: drag, swipe, prop (101, 102, 103) and button, one of: " + buttons);
+                   "Headless: a JSON script of steps: drag, swipe, tap [x, y] (a map position), chest (tap the flying chest), "
+                   "prop (101, 102, 103) and button, one of: " + buttons);
     cli.add_flag("--autoplay", opt.battle.autoplay, "Headless: a built-in player bot plays");
     std::uint32_t seed = 0;
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator");
@@ -383,6 +421,15 @@ int GameMain(int argc, char** argv) {
     cli.add_option("--max-seconds", opt.battle.maxSeconds, "Headless: battle seconds before the run stops (default 300)")
         ->check(CLI::Range(0.0, 1e7));
     cli.add_option("--report", opt.report, "Headless: where to write the report (- for standard output)");
+    std::vector<std::string> remoteArgs;
+    cli.add_option("--remote-config", remoteArgs,
+                   std::string("Set a remote feature switch as the remote configuration would: ") +
+                       RemoteControlSystem::FreeCoinDurationKey + "=SECONDS (0 to " +
+                       std::to_string(RemoteControlSystem::MaxFreeCoinDuration) + ") or " + RemoteControlSystem::IsOpenIOSCheckKey +
+                       "=true|false; stored at once in the saved settings (keys RemoteControlSystem_FreeCoinDuration, "
+                       "RemoteControlSystem_IsOpenIOSCheck) and kept with the save (repeatable)")
+        ->type_name("KEY=VALUE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -404,6 +451,15 @@ int GameMain(int argc, char** argv) {
             return 2;
         }
         opt.screenshots.push_back({at, shotArgs[i + 1]});
+    }
+    for (const std::string& arg : remoteArgs) {
+        std::pair<std::string, nlohmann::json> value;
+        std::string error;
+        if (!ParseRemoteValue(arg, value, error)) {
+            std::fprintf(stderr, "game: %s\n", error.c_str());
+            return 2;
+        }
+        opt.remoteValues.push_back(std::move(value));
     }
     if (!opt.artSheet.empty()) return RunArtSheet(opt);
 

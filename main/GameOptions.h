@@ -26,6 +26,9 @@ struct GameOptions {
     std::string font;  // empty: the stored choice, else DejaVu Sans
     std::string language;  // --language: a language code to switch to (remembered)
     std::vector<ScreenshotRequest> screenshots;
+    // --remote-config KEY=VALUE: remote feature switches set locally, as the remote
+    // configuration would set them (already checked).
+    std::vector<std::pair<std::string, nlohmann::json>> remoteValues;
     std::string artSheet;
 };
 

@@ -17,6 +17,9 @@
 #include "engine/Gestures.h"
 #include "main/PlayerBot.h"
 #include "engine/UIControls.h"
+#include "features/FlyChestAnimDialog.h"
+#include "features/FlyChestSystem.h"
+#include "features/GameGuideSystem.h"
 #include "features/PropSystem.h"
 #include "platform/MaxSdk.h"
 #include "services/SDKManager.h"
@@ -38,6 +41,12 @@ bool ReadPoint(const nlohmann::json& j, engine::Vec2& out) {
 }
 
 double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+std::string FormatNumber(float v) {
+    std::ostringstream ss;
+    ss << v;
+    return ss.str();
+}
 
 }  // namespace
 
@@ -91,6 +100,24 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
             }
             step.kind = ScriptStep::Kind::Button;
             step.button = s["button"].get<std::string>();
+        } else if (s.contains("tap")) {
+            if (!ReadPoint(s["tap"], step.from)) {
+                error = where + ": \"tap\" needs [x, y]";
+                return std::nullopt;
+            }
+            if (std::abs(step.from.x) > kTapMaxX || std::abs(step.from.y) > kTapMaxY) {
+                error = where + ": \"tap\" at [" + FormatNumber(step.from.x) + ", " + FormatNumber(step.from.y) +
+                        "] is off the map (x within -" + FormatNumber(kTapMaxX) + ".." + FormatNumber(kTapMaxX) + ", y within -" +
+                        FormatNumber(kTapMaxY) + ".." + FormatNumber(kTapMaxY) + ")";
+                return std::nullopt;
+            }
+            step.kind = ScriptStep::Kind::Tap;
+        } else if (s.contains("chest")) {
+            if (!s["chest"].is_boolean() || !s["chest"].get<bool>()) {
+                error = where + ": \"chest\" needs true";
+                return std::nullopt;
+            }
+            step.kind = ScriptStep::Kind::Chest;
         } else if (s.contains("prop")) {
             if (!s["prop"].is_number_integer()) {
                 error = where + ": \"prop\" needs a prop id (101, 102 or 103)";
@@ -99,7 +126,7 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
             step.kind = ScriptStep::Kind::Prop;
             step.prop = s["prop"].get<int>();
         } else {
-            error = where + ": unknown step (expected \"drag\", \"swipe\", \"button\" or \"prop\")";
+            error = where + ": unknown step (expected \"drag\", \"swipe\", \"tap\", \"chest\", \"button\" or \"prop\")";
             return std::nullopt;
         }
         steps.push_back(step);
@@ -110,7 +137,7 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
 
 const char* const kScriptButtons[] = {"StartButton", "SettingButton", "RestartButton", "Prop101", "Prop102", "Prop103",
                                      "NextButton", "TripleButton", "RetryButton", "BoosterButton", "OkButton", "NoButton",
-                                     nullptr};
+                                     "FlyChestButton", "OpenChestButton", "CloseChestButton", nullptr};
 
 // The screen centre of the first active button of that name, if one is showing.
 std::optional<engine::Vec2> ButtonCentre(engine::World& world, const std::string& name) {
@@ -125,6 +152,14 @@ std::optional<engine::Vec2> ButtonCentre(engine::World& world, const std::string
 }
 
 namespace {
+// The screen centre of the chest while it is in the air.
+std::optional<engine::Vec2> FlyingChestCentre(engine::World& world) {
+    for (FlyChestAnimDialog* d : world.FindObjectsOfType<FlyChestAnimDialog>()) {
+        if (d->Flying()) return ButtonCentre(world, "FlyChestButton");
+    }
+    return std::nullopt;
+}
+
 nlohmann::ordered_json ActorsNow() {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (GameActor* a : App::Instance().GetSystem<ActorSystem>().NowLevelActors()) {
@@ -154,6 +189,11 @@ HeadlessRunner::~HeadlessRunner() {
     app.GetSystem<LineSystem>().OnLineAdded.Remove(_lineAdded);
     app.GetSystem<LineSystem>().OnLineBroken.Remove(_lineBroken);
     app.GetSystem<LevelSystem>().OnLevelResult.Remove(_levelResult);
+    app.GetSystem<GameGuideSystem>().OnGuideShown.Remove(_guideShown);
+    app.GetSystem<GameGuideSystem>().OnGuideHidden.Remove(_guideHidden);
+    app.GetSystem<FlyChestSystem>().OnFlyChestShown.Remove(_chestShown);
+    app.GetSystem<FlyChestSystem>().OnFlyChestTapped.Remove(_chestTapped);
+    app.GetSystem<FlyChestSystem>().OnFlyChestOpened.Remove(_chestOpened);
 }
 
 bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error) {
@@ -194,6 +234,7 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
     // starts them), so a script's video buttons find videos loading or ready.
     SDKManager::InitSDK();
 
+    SubscribeFeatures();
     _engine.world().LoadSceneNow("Game");
     _engine.Tick();  // the battle's managers start: the level loads
     if (_engine.time().fakeClock()) _engine.time().fakeClock()->Advance(1.0 / options.fps);
@@ -218,11 +259,56 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
         }
     }
     if (gm->NowGameState() == GameState::Ready) gm->StartGame();  // as the ready screen's start does
+    // The chest's minute counts from this battle's start, not from when the program began.
+    app.GetSystem<FlyChestSystem>().RestartFlyChestTimer();
     Subscribe();
     return true;
 }
 
 void HeadlessRunner::Record(nlohmann::ordered_json event) { _events.push_back(std::move(event)); }
+
+void HeadlessRunner::SubscribeFeatures() {
+    auto& app = App::Instance();
+    auto& guide = app.GetSystem<GameGuideSystem>();
+    _guideShown = guide.OnGuideShown.Add([this](const GuideLevelData& step) {
+        nlohmann::ordered_json e;
+        e["type"] = "guide_step";
+        e["at"] = Round3(_battleTime);
+        e["id"] = step.guideID;
+        e["ended"] = nullptr;
+        _openGuideSteps.emplace_back(step.guideID, _events.size());
+        Record(std::move(e));
+    });
+    _guideHidden = guide.OnGuideHidden.Add([this](int id, bool finished) {
+        for (auto it = _openGuideSteps.begin(); it != _openGuideSteps.end(); ++it) {
+            if (it->first != id) continue;
+            _events[it->second]["ended"] = Round3(_battleTime);
+            _events[it->second]["endedBy"] = finished ? "finish" : "reset";
+            _openGuideSteps.erase(it);
+            return;
+        }
+    });
+    auto& chest = app.GetSystem<FlyChestSystem>();
+    auto plain = [this](const char* type) {
+        nlohmann::ordered_json e;
+        e["type"] = type;
+        e["at"] = Round3(_battleTime);
+        Record(std::move(e));
+    };
+    _chestShown = chest.OnFlyChestShown.Add([plain] { plain("chest_shown"); });
+    _chestTapped = chest.OnFlyChestTapped.Add([plain] { plain("chest_tapped"); });
+    _chestOpened = chest.OnFlyChestOpened.Add([this](int setID, const std::vector<RewardData>& paid, bool byVideo) {
+        nlohmann::ordered_json e;
+        e["type"] = "chest_opened";
+        e["at"] = Round3(_battleTime);
+        e["set"] = setID;
+        nlohmann::ordered_json rewards = nlohmann::ordered_json::array();
+        for (const RewardData& r : paid) rewards.push_back({{"goods", r.GoodsID}, {"count", r.Count}});
+        e["rewards"] = rewards;
+        e["video"] = byVideo;
+        Record(std::move(e));
+    });
+}
 
 void HeadlessRunner::Subscribe() {
     auto& app = App::Instance();
@@ -293,6 +379,7 @@ void HeadlessRunner::Run() {
     PlayerBot bot;
     auto& actors = App::Instance().GetSystem<ActorSystem>();
     std::size_t next = 0;
+    std::vector<double> pendingChest;  // chest steps waiting for the gestures before them
     auto* fake = _engine.time().fakeClock();
     BattleDriver driver(
         [&] {
@@ -306,6 +393,11 @@ void HeadlessRunner::Run() {
                     if (a && b) gestures.Drag(a->transform().Position().xy(), b->transform().Position().xy());
                 } else if (s.kind == ScriptStep::Kind::Swipe) {
                     gestures.Swipe(s.from, s.to);
+                } else if (s.kind == ScriptStep::Kind::Tap) {
+                    gestures.Drag(s.from, s.from);
+                } else if (s.kind == ScriptStep::Kind::Chest) {
+                    // The chest moves: where it is is read when the tap begins.
+                    pendingChest.push_back(s.at);
                 } else {
                     const std::string name = s.kind == ScriptStep::Kind::Prop ? "Prop" + std::to_string(s.prop) : s.button;
                     if (auto at = ButtonCentre(_engine.world(), name)) {
@@ -314,6 +406,16 @@ void HeadlessRunner::Run() {
                         _engine.log().Write(engine::LogType::Warning, "Script: no button \"" + name + "\" on screen at " +
                                                                           std::to_string(s.at) + " s");
                     }
+                }
+            }
+            while (!pendingChest.empty() && !gestures.Busy()) {
+                const double at = pendingChest.front();
+                pendingChest.erase(pendingChest.begin());
+                if (auto where = FlyingChestCentre(_engine.world())) {
+                    gestures.TapScreen(*where);
+                } else {
+                    _engine.log().Write(engine::LogType::Warning,
+                                        "Script: no flying chest to tap at " + std::to_string(at) + " s");
                 }
             }
             if (_options.autoplay && !_resultAt) bot.Update(_battleTime, gestures);

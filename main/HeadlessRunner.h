@@ -27,14 +27,17 @@ struct HeadlessOptions {
 
 // One step of an input script.
 struct ScriptStep {
-    enum class Kind { Drag, Swipe, Button, Prop };
+    enum class Kind { Drag, Swipe, Button, Prop, Tap, Chest };
     double at = 0;
     Kind kind = Kind::Drag;
     int fromActor = 0, toActor = 0;
-    engine::Vec2 from, to;
+    engine::Vec2 from, to;  // Swipe: both ends; Tap: `from`, a map position
     std::string button;  // Button: the on-screen button's name
     int prop = 0;        // Prop: the prop's id
 };
+
+// How far a tapped map position may lie from the middle of the battlefield.
+constexpr float kTapMaxX = 6.f, kTapMaxY = 8.f;
 
 // The on-screen buttons a script can press by name.
 extern const char* const kScriptButtons[];
@@ -67,6 +70,8 @@ public:
 
 private:
     void Subscribe();
+    // The guide's steps and the chest, which start with the scene: subscribed before it loads.
+    void SubscribeFeatures();
     void Record(nlohmann::ordered_json event);
 
     engine::Engine& _engine;
@@ -81,4 +86,6 @@ private:
     nlohmann::ordered_json _actorsAtResult;
     // Subscriptions to the systems, which outlive the runner.
     engine::EventId _lineAdded = 0, _lineBroken = 0, _levelResult = 0;  // a won level is cleared a second later
+    engine::EventId _guideShown = 0, _guideHidden = 0, _chestShown = 0, _chestTapped = 0, _chestOpened = 0;
+    std::vector<std::pair<int, std::size_t>> _openGuideSteps;  // guide id -> its event, until the step ends
 };

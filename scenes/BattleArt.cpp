@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1086,6 +1087,185 @@ void PaintGoldStar(Art& a) {
     a.Fill(a.Ellipse(c.x - 0.1f, c.y - 0.1f, 0.05f, 0.03f, -0.6f), Hex(0xffffff, 0.7f));
 }
 
+// The treasure chest: oak planks in gold-bound frames, lit from the upper left.
+// `top` is where the lid meets the body; everything scales with `k` about (cx, cy).
+struct ChestFrame {
+    float cx = 0.5f, cy = 0.5f, k = 1.f;
+    Vec2 At(float x, float y) const { return {cx + (x - 0.5f) * k, cy + (y - 0.5f) * k}; }
+};
+
+const Color ChestWood = Hex(0xa8642c);
+const Color ChestWoodDark = Hex(0x6b3a17);
+const Color ChestGold = Hex(0xffcf4a);
+const Color ChestGoldDark = Hex(0xb9780c);
+
+Path ChestBox(const Art& a, const ChestFrame& f, float x, float y, float w, float h, float r) {
+    const Vec2 p = f.At(x, y);
+    return a.Box(p.x, p.y, w * f.k, h * f.k, r * f.k);
+}
+
+void ChestBody(Art& a, const ChestFrame& f) {
+    const Path body = ChestBox(a, f, 0.13f, 0.47f, 0.74f, 0.4f, 0.05f);
+    const Vec2 t = f.At(0.5f, 0.47f), b = f.At(0.5f, 0.87f);
+    a.Fill(body, a.Linear(t.x, t.y, ChestWood, b.x, b.y, ChestWoodDark));
+    // Plank seams.
+    for (float y : {0.6f, 0.73f}) {
+        const Vec2 l = f.At(0.15f, y), r = f.At(0.85f, y);
+        a.Fill(a.Line({l, r}, 0.012f * f.k), Alpha(Hex(0x3d1e08), 0.55f));
+    }
+    // Gold corner straps and the rim under the lid.
+    for (float x : {0.2f, 0.73f}) {
+        const Path strap = ChestBox(a, f, x, 0.47f, 0.07f, 0.4f, 0.012f);
+        const Vec2 l = f.At(x, 0), r = f.At(x + 0.07f, 0);
+        a.Fill(strap, a.Linear(l.x, 0, ChestGold, r.x, 0, ChestGoldDark));
+        a.Edge(strap, 0.01f * f.k, Alpha(Hex(0x5a3300), 0.6f));
+    }
+    a.Edge(body, 0.014f * f.k, Alpha(Hex(0x3d1e08), 0.8f));
+}
+
+void ChestLock(Art& a, const ChestFrame& f) {
+    const Path plate = ChestBox(a, f, 0.42f, 0.43f, 0.16f, 0.17f, 0.035f);
+    const Vec2 t = f.At(0.5f, 0.43f), b = f.At(0.5f, 0.6f);
+    a.Fill(plate, a.Linear(t.x, t.y, Hex(0xfff0a0), b.x, b.y, ChestGoldDark));
+    a.Edge(plate, 0.012f * f.k, Alpha(Hex(0x5a3300), 0.7f));
+    const Vec2 hole = f.At(0.5f, 0.5f);
+    Path key = a.Circle(hole.x, hole.y, 0.022f * f.k);
+    const Vec2 k0 = f.At(0.488f, 0.505f), k1 = f.At(0.512f, 0.505f), k2 = f.At(0.518f, 0.565f), k3 = f.At(0.482f, 0.565f);
+    key.AddPolygon(std::vector<Vec2>{a.P(k0), a.P(k1), a.P(k2), a.P(k3)});
+    a.Fill(key, Hex(0x2a1604));
+}
+
+// The closed lid: an arched top over the body, with its own gold band.
+Path ChestLidShape(const Art& a, const ChestFrame& f) {
+    Path lid;
+    const Vec2 l = f.At(0.13f, 0.48f), r = f.At(0.87f, 0.48f);
+    lid.MoveTo(a.P(l));
+    lid.LineTo(a.P(f.At(0.13f, 0.33f)));
+    lid.CubicTo(a.P(f.At(0.13f, 0.13f)), a.P(f.At(0.87f, 0.13f)), a.P(f.At(0.87f, 0.33f)));
+    lid.LineTo(a.P(r));
+    lid.Close();
+    return lid;
+}
+
+void ChestLid(Art& a, const ChestFrame& f) {
+    const Path lid = ChestLidShape(a, f);
+    const Vec2 t = f.At(0.4f, 0.18f), b = f.At(0.6f, 0.48f);
+    a.Fill(lid, a.Linear(t.x, t.y, Lighter(ChestWood, 0.25f), b.x, b.y, ChestWood));
+    for (float x : {0.2f, 0.73f}) {
+        a.Clip(&lid);
+        const Path strap = ChestBox(a, f, x, 0.1f, 0.07f, 0.4f, 0.f);
+        a.Fill(strap, a.Linear(f.At(x, 0).x, 0, ChestGold, f.At(x + 0.07f, 0).x, 0, ChestGoldDark));
+        a.Clip(nullptr);
+    }
+    const Path rim = ChestBox(a, f, 0.11f, 0.43f, 0.78f, 0.07f, 0.02f);
+    a.Fill(rim, a.Linear(0, f.At(0, 0.43f).y, Hex(0xffe27a), 0, f.At(0, 0.5f).y, ChestGoldDark));
+    a.Edge(rim, 0.01f * f.k, Alpha(Hex(0x5a3300), 0.6f));
+    a.Edge(lid, 0.014f * f.k, Alpha(Hex(0x3d1e08), 0.8f));
+    // Shine along the arch.
+    std::vector<Vec2> arc;
+    for (int i = 0; i <= 12; ++i) {
+        const float u = static_cast<float>(i) / 12.f;
+        arc.push_back(a.P(f.At(0.2f + 0.28f * u, 0.27f - 0.07f * std::sin(u * Pi * 0.9f))));
+    }
+    a.Fill(Path().AddStroke(arc, a.L(0.02f * f.k)), Hex(0xffffff, 0.35f));
+}
+
+Path ChestSilhouette(const Art& a, const ChestFrame& f) {
+    Path whole = ChestLidShape(a, f);
+    whole.AddPath(ChestBox(a, f, 0.11f, 0.43f, 0.78f, 0.44f, 0.05f));
+    return whole;
+}
+
+void PaintChestClosed(Art& a) {
+    const ChestFrame f;
+    IconBase(a, ChestSilhouette(a, f));
+    ChestBody(a, f);
+    ChestLid(a, f);
+    ChestLock(a, f);
+}
+
+void PaintChestOpen(Art& a) {
+    const ChestFrame f{0.5f, 0.54f, 0.92f};
+    // The lid thrown back: its dark inside faces us above the body.
+    Path lid;
+    lid.MoveTo(a.P(f.At(0.15f, 0.47f)));
+    lid.LineTo(a.P(f.At(0.1f, 0.2f)));
+    lid.CubicTo(a.P(f.At(0.16f, 0.02f)), a.P(f.At(0.84f, 0.02f)), a.P(f.At(0.9f, 0.2f)));
+    lid.LineTo(a.P(f.At(0.85f, 0.47f)));
+    lid.Close();
+    Path whole = lid;
+    whole.AddPath(ChestBox(a, f, 0.11f, 0.43f, 0.78f, 0.44f, 0.05f));
+    IconBase(a, whole);
+    a.Fill(lid, a.Linear(0.5f, f.At(0, 0.05f).y, Hex(0x8a4c1e), 0.5f, f.At(0, 0.47f).y, Hex(0x3a1c08)));
+    a.Edge(lid, 0.014f, Alpha(Hex(0x3d1e08), 0.8f));
+    // The treasure's glow spills from the mouth of the chest.
+    const Vec2 mouth = f.At(0.5f, 0.45f);
+    a.Fill(a.Circle(mouth.x, mouth.y, 0.34f), a.Radial(mouth.x, mouth.y, 0.34f, Hex(0xfff3b0, 0.95f), Hex(0xffc43a, 0.f)));
+    ChestBody(a, f);
+    // Coins heaped over the rim.
+    Hash h(7);
+    for (int i = 0; i < 9; ++i) {
+        const float x = 0.22f + 0.56f * static_cast<float>(i) / 8.f + h.Range(-0.02f, 0.02f);
+        const float y = 0.44f - 0.06f * std::sin(static_cast<float>(i) / 8.f * Pi) + h.Range(-0.01f, 0.01f);
+        const Vec2 c = f.At(x, y);
+        a.Fill(a.Ellipse(c.x, c.y, 0.06f, 0.04f), a.Linear(c.x, c.y - 0.04f, Hex(0xfff0a0), c.x, c.y + 0.04f, ChestGoldDark));
+        a.Edge(a.Ellipse(c.x, c.y, 0.06f, 0.04f), 0.008f, Alpha(Hex(0x7a4a00), 0.7f));
+    }
+    const Path rim = ChestBox(a, f, 0.11f, 0.46f, 0.78f, 0.06f, 0.02f);
+    a.Fill(rim, a.Linear(0, f.At(0, 0.46f).y, Hex(0xffe27a), 0, f.At(0, 0.52f).y, ChestGoldDark));
+    a.Edge(rim, 0.01f, Alpha(Hex(0x5a3300), 0.6f));
+    ChestLock(a, ChestFrame{f.cx, f.cy + 0.06f, f.k});
+    // Sparkles.
+    for (auto [x, y, r] : {std::tuple{0.27f, 0.2f, 0.06f}, std::tuple{0.7f, 0.14f, 0.045f}, std::tuple{0.5f, 0.08f, 0.035f}}) {
+        a.Fill(a.StarAt(x, y, r, r * 0.28f, 4), Hex(0xffffff, 0.95f));
+    }
+}
+
+// The chest in flight: closed, on a pair of white wings spread up and out.
+void PaintFlyChest(Art& a) {
+    const ChestFrame f{0.5f, 0.6f, 0.58f};
+    // Wing points are given for the right wing; the left one mirrors them.
+    auto side = [](float s, float x, float y) { return Vec2{0.5f + s * x * 0.86f, 0.06f + y * 0.92f}; };
+    // Feather tips of the trailing edge, from the wing's tip back down to the chest.
+    const Vec2 edge[] = {{0.47f, 0.1f}, {0.49f, 0.25f}, {0.44f, 0.38f}, {0.34f, 0.5f}, {0.19f, 0.58f}};
+    const Vec2 middle{0.33f, 0.33f};
+    auto wing = [&](float s) {
+        Path w;
+        w.MoveTo(a.P(side(s, 0.17f, 0.44f)));
+        w.CubicTo(a.P(side(s, 0.2f, 0.2f)), a.P(side(s, 0.34f, 0.05f)), a.P(side(s, edge[0].x, edge[0].y)));
+        // One scallop per feather, bulging away from the middle of the wing.
+        for (std::size_t i = 0; i + 1 < std::size(edge); ++i) {
+            const Vec2 mid = (edge[i] + edge[i + 1]) * 0.5f;
+            const Vec2 bulge = mid + (mid - middle).Normalized() * 0.05f;
+            w.QuadTo(a.P(side(s, bulge.x, bulge.y)), a.P(side(s, edge[i + 1].x, edge[i + 1].y)));
+        }
+        w.Close();
+        return w;
+    };
+    auto quills = [&](float s) {
+        Path q;
+        const Vec2 base{0.19f, 0.46f};
+        for (std::size_t i = 1; i + 1 < std::size(edge); ++i) {
+            const Vec2 from = Vec2::Lerp(base, edge[i], 0.3f), to = Vec2::Lerp(base, edge[i], 0.88f);
+            q.AddStroke(std::vector<Vec2>{a.P(side(s, from.x, from.y)), a.P(side(s, to.x, to.y))}, a.L(0.012f));
+        }
+        return q;
+    };
+    const Path left = wing(-1), right = wing(1);
+    Path whole = ChestSilhouette(a, f);
+    whole.AddPath(left).AddPath(right);
+    IconBase(a, whole);
+    for (float s : {-1.f, 1.f}) {
+        const Path& w = s < 0 ? left : right;
+        a.Fill(w, a.Linear(0.5f, 0.1f, IconWhite, 0.5f, 0.62f, Hex(0xc2d0e2)));
+        a.Fill(quills(s), Alpha(Hex(0x8a9ab0), 0.7f));
+        a.Edge(w, 0.012f, Alpha(Hex(0x5a6a80), 0.55f));
+    }
+    ChestBody(a, f);
+    ChestLid(a, f);
+    ChestLock(a, f);
+}
+
 // ---- line materials ------------------------------------------------------------------
 
 // A tile: x along the line, y across. The band fills the middle of the width with
@@ -1159,8 +1339,8 @@ bool ParseOwnerFacing(std::string_view rest, const OwnerLook*& owner, float& ang
     return false;
 }
 
-const std::array<std::pair<const char*, void (*)(Art&)>, 10>& Icons() {
-    static const std::array<std::pair<const char*, void (*)(Art&)>, 10> icons{{
+const std::array<std::pair<const char*, void (*)(Art&)>, 13>& Icons() {
+    static const std::array<std::pair<const char*, void (*)(Art&)>, 13> icons{{
         {"icon_coin", PaintCoin},
         {"icon_settings", PaintGear},
         {"icon_restart", PaintRestart},
@@ -1171,6 +1351,9 @@ const std::array<std::pair<const char*, void (*)(Art&)>, 10>& Icons() {
         {"guide_hand", PaintGuideHand},
         {"icon_video", PaintVideo},
         {"icon_star", PaintGoldStar},
+        {"icon_chest", PaintChestClosed},
+        {"icon_chest_open", PaintChestOpen},
+        {"fly_chest", PaintFlyChest},
     }};
     return icons;
 }

@@ -9,6 +9,7 @@
 #include "features/PropEntry.h"
 #include "scenes/UiBuilders.h"
 #include "screens/GameUIManager.h"
+#include "screens/GuideHintUI.h"
 
 namespace {
 
@@ -155,4 +156,35 @@ GameUIManager* BuildBattleHud(engine::World& w) {
     manager->gameUI = BuildBattle(w, canvasObj);
     canvasObj->SetActive(true);
     return manager;
+}
+
+GuideOverlay BuildGuideOverlay(engine::World& w) {
+    GuideOverlay o;
+    GameObject* canvasObj = engine::CreateUIObject(w, "GuideCanvas", nullptr, false);
+    o.canvas = canvasObj->AddComponent<engine::Canvas>();
+    o.canvas->sortingOrder = 20;  // over the battle screen, under every dialog
+    // The fingertip of the art is the hand's pivot, so it points at the building itself.
+    GameObject* hand = ui::Element(canvasObj, "GuideHand", {0, 0}, {0, 0}, {170, 170}, {0.43f, 0.9f});
+    auto* look = hand->AddComponent<engine::Image>();
+    look->sprite = "guide_hand";
+    look->raycastTarget = false;  // hints never take presses meant for the battlefield
+    hand->SetActive(false);
+    o.hand = hand->GetComponent<engine::RectTransform>();
+    GameObject* panel = ui::Element(canvasObj, "GuideHint", {0.5f, 1}, {0, -150}, {980, 180}, {0.5f, 1});
+    auto* bubble = panel->AddComponent<engine::Image>();
+    bubble->color = Color::RGBA8(20, 24, 36, 215);
+    bubble->cornerRadius = 40;
+    bubble->raycastTarget = false;
+    auto* group = panel->AddComponent<engine::CanvasGroup>();
+    group->blocksRaycasts = false;
+    o.hint = ui::Label(panel, "", 44);
+    o.hint->gameObject().GetComponent<engine::RectTransform>()->SetStretch(40, 14, 40, 14);
+    auto* place = panel->AddComponent<GuideHintUI>();
+    place->panel = panel->GetComponent<engine::RectTransform>();
+    place->hand = o.hand;
+    place->group = group;
+    panel->SetActive(false);
+    o.hintPanel = panel;
+    canvasObj->SetActive(true);
+    return o;
 }

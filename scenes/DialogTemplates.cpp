@@ -5,9 +5,12 @@
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
 #include "engine/World.h"
+#include "features/FlyChestAnimDialog.h"
+#include "features/GoodsConfig.h"
 #include "framework/Dialog.h"
 #include "scenes/UiBuilders.h"
 #include "screens/ADLoadingDialog.h"
+#include "screens/FlyChestDialog.h"
 #include "screens/ResultDialogs.h"
 #include "services/ADHost.h"
 
@@ -129,9 +132,86 @@ void BuildAdLoading(GameObject& root) {
     d->progressBar = bar;
 }
 
+// The chest's flight across the top of the battle. Its button is the chest's body
+// only, kept between the top row and the highest place any level puts a building,
+// its lines or a swipe across them: the art may bob over the top row, the presses
+// meant for the battlefield never land on it.
+void BuildFlyChestAnim(GameObject& root) {
+    auto* d = root.AddComponent<FlyChestAnimDialog>();
+    GameObject* canvasObj = engine::CreateUIObject(root.world(), "Canvas", &root);
+    canvasObj->AddComponent<engine::Canvas>();
+    d->beginPoint = ui::Element(canvasObj, "FlyBegin", {0, 1}, {-110, -180}, {10, 10})->GetComponent<engine::RectTransform>();
+    d->endPoint = ui::Element(canvasObj, "FlyEnd", {1, 1}, {110, -180}, {10, 10})->GetComponent<engine::RectTransform>();
+    GameObject* chest = ui::Element(canvasObj, "FlyChestButton", {0, 0}, {0, 0}, {150, 100});
+    auto* hit = chest->AddComponent<engine::Image>();
+    hit->color = Color::RGBA8(0, 0, 0, 0);
+    auto* button = chest->AddComponent<engine::Button>();
+    button->targetGraphic = hit;
+    button->normalColor = hit->color;
+    button->pressedColor = hit->color;
+    ui::Icon(chest, "fly_chest", {0, 6}, 176);
+    GameObject* badge = ui::Element(chest, "Video", {1, 1}, {-8, -4}, {64, 64});
+    ui::Icon(badge, "icon_video", {0, 0}, 64);
+    d->flyChestADObjs.push_back(badge);
+    d->btnFlyChest = button;
+    d->flyChestObj = chest->GetComponent<engine::RectTransform>();
+}
+
+// One reward of the opened chest: the goods' icon above its count.
+GoodsRewardEntry* RewardEntry(GameObject* parent, const std::string& name, Vec2 pos) {
+    GameObject* go = ui::Element(parent, name, {0.5f, 0.5f}, pos, {240, 250});
+    auto* plate = go->AddComponent<engine::Image>();
+    plate->color = Color::RGBA8(24, 30, 50);
+    plate->cornerRadius = 36;
+    plate->raycastTarget = false;
+    auto* entry = go->AddComponent<GoodsRewardEntry>();
+    entry->_iconImage = ui::Icon(go, "icon_coin", {0, 30}, 140);
+    GameObject* count = ui::Element(go, "Count", {0.5f, 0}, {0, 40}, {220, 70});
+    entry->_textCoinNum = ui::Label(count, "0", 60, Color::RGBA8(255, 230, 120));
+    return entry;
+}
+
+void BuildFlyChest(GameObject& root) {
+    auto* d = root.AddComponent<FlyChestDialog>();
+    GameObject* panel = Frame(root, *d, "Bonus chest!", Color::RGBA8(255, 214, 80), "chest_title");
+    GameObject* closed = ui::Element(panel, "ChestClosed", {0.5f, 0.5f}, {0, 0}, {880, 980});
+    ui::Icon(closed, "icon_chest", {0, 150}, 380);
+    GameObject* free = ui::Element(closed, "FreeHint", {0.5f, 0.5f}, {0, -110}, {760, 110});
+    ui::Tagged(ui::Label(free, "Your first chest is free!", 52, Color::RGBA8(140, 230, 150)), "chest_free");
+    GameObject* video = ui::Element(closed, "VideoHint", {0.5f, 0.5f}, {0, -110}, {760, 110});
+    ui::Tagged(ui::Label(video, "Watch a short video to open it.", 48), "chest_video");
+    d->btnOpenChest = MakeButton(closed, "OpenChestButton", {0, -250}, {520, 160}, "Open", Color::RGBA8(70, 190, 110), {}, "open");
+    GameObject* badge = ui::Element(&d->btnOpenChest->gameObject(), "Video", {1, 1}, {-6, -6}, {84, 84});
+    ui::Icon(badge, "icon_video", {0, 0}, 84);
+    d->btnClose = MakeButton(closed, "CloseChestButton", {0, -410}, {420, 120}, "Not now", Color::RGBA8(110, 120, 140), {}, "not_now");
+    d->flyChestADObjs = {video, badge};
+    d->flyChestFreeObjs = {free};
+    d->chestClosePanel = closed;
+    GameObject* opened = ui::Element(panel, "ChestOpened", {0.5f, 0.5f}, {0, 0}, {880, 980});
+    ui::Icon(opened, "icon_chest_open", {0, 130}, 400);
+    GameObject* got = ui::Element(opened, "Got", {0.5f, 0.5f}, {0, -120}, {760, 90});
+    ui::Tagged(ui::Label(got, "Here is your reward!", 52), "chest_reward");
+    d->goodsRewardEntrys = {RewardEntry(opened, "Reward0", {-140, -320}), RewardEntry(opened, "Reward1", {140, -320})};
+    opened->SetActive(false);
+    d->chestOpenPanel = opened;
+}
+
 }  // namespace
 
 void RegisterDialogTemplates(engine::World& world) {
+    world.RegisterTemplate("Dialogs/FlyChestAnimDialog", [](GameObject& root) {
+        BuildFlyChestAnim(root);
+        root.GetComponent<FlyChestAnimDialog>()->openChestDialog = [](std::function<void()> onHide) {
+            using Veyloft::Dialog::DialogManager;
+            FlyChestDialog* dialog = DialogManager::IsInited() ? DialogManager::Instance()->GetDialog<FlyChestDialog>() : nullptr;
+            if (dialog) {
+                dialog->Show(std::move(onHide));
+            } else if (onHide) {
+                onHide();
+            }
+        };
+    });
+    world.RegisterTemplate("Dialogs/FlyChestDialog", BuildFlyChest);
     world.RegisterTemplate("Dialogs/WinDialog", BuildWin);
     world.RegisterTemplate("Dialogs/FailDialog", BuildFail);
     world.RegisterTemplate("Dialogs/YesNoDialog", BuildYesNo);

@@ -10,6 +10,8 @@
 #include "battle/LevelPlane.h"
 #include "battle/LineController.h"
 #include "battle/LineRender.h"
+#include "features/FlyChestSystem.h"
+#include "features/GameGuideManager.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -156,6 +158,19 @@ void BuildGameScene(engine::World& world) {
     gm->lineController = controller;
     WireBattle(*gm);
     manager->SetActive(true);
+
+    // After the battle's manager, whose start it listens for.
+    const GuideOverlay overlay = BuildGuideOverlay(world);
+    engine::GameObject* guideObj = world.CreateGameObject("GameGuideManager", nullptr, false);
+    auto* guide = guideObj->AddComponent<GameGuideManager>();
+    guide->cameraGame = camera;
+    guide->cameraUI = overlay.canvas;
+    guide->guideHand = overlay.hand;
+    guide->textGuideDes = overlay.hint;
+    guide->guideDesPanel = overlay.hintPanel;
+    guideObj->SetActive(true);
+
+    world.CreateGameObject("InGameCheck")->AddComponent<InGameCheck>();
 }
 }  // namespace
 

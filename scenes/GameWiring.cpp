@@ -1,11 +1,16 @@
 #include "scenes/GameWiring.h"
 
+#include <utility>
+
 #include "app/App.h"
 #include "battle/ActorSystem.h"
 #include "battle/GameManager.h"
 #include "battle/LevelSystem.h"
 #include "battle/LineSystem.h"
+#include "features/FlyChestSystem.h"
+#include "features/GameGuideSystem.h"
 #include "features/PropSystem.h"
+#include "features/RemoteControlSystem.h"
 #include "framework/Dialog.h"
 #include "screens/ResultDialogs.h"
 #include "services/ADMudule.h"
@@ -46,8 +51,12 @@ void WireGame() {
     // GameGuideSystem, FlyChestSystem, PropSystem, RatingSystem, RemoteControlSystem
     // (the one that stays when the others are unloaded). The systems not built yet
     // join in their place.
+    GameSystemEntry remoteControl = GameSystemEntry::Of<RemoteControlSystem>();
+    remoteControl.unregisterSystem = nullptr;
     App::SetGameSystems({GameSystemEntry::Of<LineSystem>(), GameSystemEntry::Of<ActorSystem>(),
-                         GameSystemEntry::Of<LevelSystem>(WireLevelSystem), GameSystemEntry::Of<PropSystem>()});
+                         GameSystemEntry::Of<LevelSystem>(WireLevelSystem), GameSystemEntry::Of<GameGuideSystem>(),
+                         GameSystemEntry::Of<FlyChestSystem>(), GameSystemEntry::Of<PropSystem>(),
+                         std::move(remoteControl)});
     // Each source asks the root when it is used, as the direct calls did, so nothing
     // is built earlier than before.
     ADMudule::SetCurrentLevel([] { return App::Instance().GetSystem<LevelSystem>().LevelID().Value(); });

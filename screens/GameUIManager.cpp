@@ -7,6 +7,7 @@
 #include "battle/LevelSystem.h"
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
+#include "features/GameGuideManager.h"
 #include "framework/StringFormat.h"
 #include "services/AdCalls.h"
 
@@ -107,7 +108,7 @@ void GameUIManager::EnterGameReady(std::function<void()> startGameAction) {
     RefreshGameReadyUI(true);
     RefreshGameUI(false);
     if (gameReadyUI) gameReadyUI->AddStartGameAction(std::move(startGameAction));
-    // The tutorial guide's Reset joins here with the guide.
+    if (GameGuideManager::IsInited()) GameGuideManager::Instance()->Reset();
 }
 
 void GameUIManager::EnterGame() {

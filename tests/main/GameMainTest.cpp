@@ -7,6 +7,8 @@
 #include <string>
 
 #include "TestWorld.h"
+#include "engine/LogSink.h"
+#include "engine/SettingsStore.h"
 #include "platform/PngFile.h"
 
 namespace {
@@ -37,6 +39,34 @@ TEST(GameMainTest, HeadlessWinIsSavedAndTheNextRunPlaysTheNextLevel) {
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(save.Path()) / "settings.db"));
     RunResult next = RunGame("--headless --autoplay --save " + save.Path());
     EXPECT_NE(next.out.find("\"levelID\": 3"), std::string::npos) << next.out;
+}
+
+TEST(GameMainTest, RemoteSwitchesGivenOnTheCommandLineAreKeptWithTheSave) {
+    TempDir save;
+    RunResult r = RunGame("--headless --level 1 --max-seconds 0.1 --save " + save.Path() +
+                          " --remote-config free_coin_duration=90.7 --remote-config is_open_ios_check=false");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    RunResult later = RunGame("--headless --level 1 --max-seconds 0.1 --save " + save.Path());
+    ASSERT_EQ(later.exitCode, 0) << later.out;
+    engine::LogSink log;
+    auto store = engine::SqliteSettingsStore::Open(std::filesystem::path(save.Path()) / "settings.db", log, "test");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("PersistenceData_System.Int32_RemoteControlSystem_FreeCoinDuration"), 90);
+    EXPECT_EQ(store->GetInt("PersistenceData_System.Boolean_RemoteControlSystem_IsOpenIOSCheck"), 0);
+
+    const std::pair<const char*, const char*> bad[] = {
+        {"free_coin_duration=-5", "--remote-config: free_coin_duration: -5.0 is out of range"},
+        {"free_coin_duration=soon", "--remote-config: free_coin_duration: expected a number of seconds"},
+        {"is_open_ios_check=yes", "--remote-config: is_open_ios_check: expected true or false"},
+        {"level=3", "--remote-config: 'level' is not a remote switch"},
+        {"=3", "expected KEY=VALUE"},
+    };
+    for (auto [arg, message] : bad) {
+        RunResult refused = RunGame(std::string("--headless --level 1 --remote-config ") + arg);
+        EXPECT_EQ(refused.exitCode, 2) << arg;
+        EXPECT_NE(refused.out.find(message), std::string::npos) << refused.out;
+    }
+    EXPECT_NE(RunGame("--help").out.find("RemoteControlSystem_FreeCoinDuration"), std::string::npos) << "the key is named";
 }
 
 TEST(GameMainTest, BadFlagsAndMissingDataFolderExitWithTwo) {

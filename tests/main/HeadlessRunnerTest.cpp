@@ -12,6 +12,10 @@
 
 #include "TestWorld.h"
 #include "app/App.h"
+#include "engine/Camera.h"
+#include "engine/UI.h"
+#include "features/FlyChestAnimDialog.h"
+#include "framework/Dialog.h"
 #include "main/HeadlessRunner.h"
 #include "scenes/GameScenes.h"
 
@@ -54,13 +58,24 @@ int CountEvents(const nlohmann::json& report, const std::string& type) {
     return n;
 }
 
+// The events of these types, in report order (guide steps and chests leave the battle's own).
+nlohmann::json EventsOf(const nlohmann::json& report, std::initializer_list<const char*> types) {
+    nlohmann::json out = nlohmann::json::array();
+    for (auto& e : report["events"]) {
+        for (const char* t : types) {
+            if (e["type"] == t) out.push_back(e);
+        }
+    }
+    return out;
+}
+
 TEST(HeadlessRunnerTest, PlayerWinsByDragsAndTheLevelMovesOn) {
     auto r = Battle("win_level.json", "--script " + kFixtures + "win_script.json");
     EXPECT_EQ(r["result"], "won");
     EXPECT_EQ(r["levelID"], 6) << "level 5 won: the next is 6";
     EXPECT_EQ(CountEvents(r, "line_laid"), 2);
     EXPECT_EQ(CountEvents(r, "capture"), 2);
-    EXPECT_GT(r["events"][0]["at"].get<double>(), 0.5) << "a drag takes a few frames from its step time";
+    EXPECT_GT(EventsOf(r, {"line_laid"})[0]["at"].get<double>(), 0.5) << "a drag takes a few frames from its step time";
 }
 
 TEST(HeadlessRunnerTest, ComputerOpponentTakesTheOnlyPlayerBuilding) {
@@ -87,9 +102,10 @@ TEST(HeadlessRunnerTest, TowerKillsPassingTroopsAndWeakensABuildingInRange) {
 
 TEST(HeadlessRunnerTest, ComputerCampChoosesTheLowerScoredTargetFirst) {
     auto r = Battle("ai_level.json", "--max-seconds 3");
-    ASSERT_GE(r["events"].size(), 2u);
-    EXPECT_EQ(r["events"][0]["to"], 3) << "the neutral camp scores lower than the player's";
-    EXPECT_EQ(r["events"][1]["to"], 2);
+    const auto lines = EventsOf(r, {"line_laid", "line_broken", "capture"});
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["to"], 3) << "the neutral camp scores lower than the player's";
+    EXPECT_EQ(lines[1]["to"], 2);
 }
 
 TEST(HeadlessRunnerTest, PropAndButtonStepsPressTheOnScreenButtons) {
@@ -132,6 +148,111 @@ TEST(HeadlessRunnerTest, BadInputExitsWithTwoAndWritesNoReport) {
     pclose(p);
     const std::string err(buf, n);
     EXPECT_NE(err.find("negative_time_script.json: step 0"), std::string::npos) << err;
+}
+
+TEST(HeadlessRunnerTest, ReportsTellWhenGuideStepsShowAndHowTheyEnd) {
+    auto r = Battle("guide_level.json", "--script " + kFixtures + "guide_script.json");
+    ASSERT_EQ(r["result"], "won");
+    const auto steps = EventsOf(r, {"guide_step"});
+    ASSERT_EQ(steps.size(), 2u) << r["events"];
+    EXPECT_EQ(steps[0]["id"], 11);
+    EXPECT_EQ(steps[0]["at"], 0);
+    EXPECT_EQ(steps[0]["endedBy"], "finish") << "the first line ends the first step";
+    EXPECT_EQ(steps[0]["ended"], EventsOf(r, {"line_laid"})[0]["at"]);
+    EXPECT_EQ(steps[1]["id"], 12);
+    EXPECT_EQ(steps[1]["at"], steps[0]["ended"]);
+    EXPECT_EQ(steps[1]["endedBy"], "reset");
+    EXPECT_EQ(steps[1]["ended"], r["seconds"]) << "hidden by the win";
+}
+
+TEST(HeadlessRunnerTest, ChestStepsTapTheFlyingChestAndItsDialogButtons) {
+    auto r = Battle("chest_level.json", "--script " + kFixtures + "chest_script.json --max-seconds 67");
+    const auto chest = EventsOf(r, {"chest_shown", "chest_tapped", "chest_opened"});
+    ASSERT_EQ(chest.size(), 3u) << r["events"];
+    EXPECT_EQ(chest[0]["type"], "chest_shown");
+    EXPECT_NEAR(chest[0]["at"].get<double>(), 61.0, 0.1) << "a minute and the chest's wait after this battle began";
+    EXPECT_EQ(chest[1]["type"], "chest_tapped");
+    EXPECT_EQ(chest[2]["type"], "chest_opened");
+    EXPECT_EQ(chest[2]["set"], 1);
+    EXPECT_EQ(chest[2]["video"], false) << "the first chest is free";
+    EXPECT_EQ(chest[2]["rewards"], nlohmann::json::parse(R"([{"goods": 1, "count": 100}, {"goods": 101, "count": 1}])"));
+    EXPECT_EQ(r["coins"], 100) << "the rewards are in the report's stocks";
+    EXPECT_EQ(r["props"]["101"], 3);
+}
+
+TEST(HeadlessRunnerTest, BadTapAndChestStepsExitWithTwoAndNameTheStep) {
+    TempDir dir;
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"steps": [{"at": 1, "tap": [0, 9]}]})", "step 0: \"tap\" at [0, 9] is off the map"},
+        {R"({"steps": [{"at": 1, "tap": [-6.5, 0]}]})", "step 0: \"tap\" at [-6.5, 0] is off the map"},
+        {R"({"steps": [{"at": 1, "tap": 3}]})", "step 0: \"tap\" needs [x, y]"},
+        {R"({"steps": [{"at": 1, "drag": [1, 2]}, {"at": 2, "chest": false}]})", "step 1: \"chest\" needs true"},
+        {R"({"steps": [{"at": 1, "chest": "yes"}]})", "step 0: \"chest\" needs true"},
+    };
+    for (auto [script, message] : cases) {
+        const std::string file = dir.Path() + "/script.json";
+        std::ofstream(file) << script;
+        std::string error;
+        EXPECT_FALSE(ParseScript(script, "script.json", error)) << script;
+        EXPECT_NE(error.find(std::string("script.json: ") + message), std::string::npos) << error;
+        GameRun run = Game("--level-file " + kFixtures + "win_level.json --script " + file);
+        EXPECT_EQ(run.exitCode, 2) << script;
+        EXPECT_TRUE(run.out.empty()) << "no report";
+    }
+}
+
+// A battle of the chest level in this process, after the program has run for a while.
+struct ChestRun {
+    nlohmann::ordered_json report;
+    engine::Vec2 chestAt62;  // map position of the chest's middle at 62 s
+};
+ChestRun PlayChestLevel(const std::string& script) {
+    TestWorld tw;
+    RegisterGameContent(tw.world());
+    App::Instance();
+    tw.clock().Advance(45);  // the program started well before this battle
+    TempDir dir;
+    HeadlessOptions options;
+    options.levelFile = kFixtures + "chest_level.json";
+    options.seed = 5;
+    options.maxSeconds = 64;
+    if (!script.empty()) {
+        options.script = dir.Path() + "/script.json";
+        std::ofstream(options.script) << script;
+    }
+    HeadlessRunner runner(tw.engine());
+    std::string error;
+    EXPECT_TRUE(runner.Prepare(options, error)) << error;
+    ChestRun result;
+    runner.afterFrame = [&](double t) {
+        if (std::abs(t - 62.0) > 0.5 / 60) return;
+        for (auto* d : tw.world().FindObjectsOfType<FlyChestAnimDialog>()) {
+            const engine::Rect r = d->flyChestObj->WorldRect();
+            const engine::Vec2 pixel = d->flyChestObj->GetCanvas()->CanvasToScreen(r.Center());
+            result.chestAt62 = engine::Camera::Main()->ScreenToWorld(pixel, tw.engine().screen());
+        }
+    };
+    runner.Run();
+    result.report = runner.Report();
+    return result;
+}
+
+TEST(HeadlessRunnerTest, ATapAtTheChestsMapPositionTapsItAndTheMinuteCountsFromTheBattlesStart) {
+    const ChestRun first = PlayChestLevel("");
+    ASSERT_FALSE(first.report["events"].empty());
+    int shown = 0;
+    for (const auto& e : first.report["events"]) {
+        if (e["type"] != "chest_shown") continue;
+        ++shown;
+        EXPECT_NEAR(e["at"].get<double>(), 61.0, 0.1) << "45 s before the battle do not count";
+    }
+    EXPECT_EQ(shown, 1);
+    const engine::Vec2 at = first.chestAt62;
+    const std::string tap = "{\"steps\": [{\"at\": 62, \"tap\": [" + std::to_string(at.x) + ", " + std::to_string(at.y) + "]}]}";
+    const ChestRun tapped = PlayChestLevel(tap);
+    bool hit = false;
+    for (const auto& e : tapped.report["events"]) hit = hit || e["type"] == "chest_tapped";
+    EXPECT_TRUE(hit) << tap << "\n" << tapped.report["events"];
 }
 
 // The player against two computer opponents, with neutral camps, a tower and a tree.

@@ -18,6 +18,10 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/OffscreenBackend.h"
+#include "engine/UI.h"
+#include "features/FlyChestAnimDialog.h"
+#include "features/GameGuideManager.h"
+#include "framework/Dialog.h"
 #include "engine/Renderer.h"
 #include "main/Screenshots.h"
 #include "platform/PngFile.h"
@@ -135,6 +139,52 @@ TEST_F(BattleFrameTest, TheDragLineShowsWhetherTheLineMayBeLaid) {
         }
     }
     EXPECT_EQ(App::Instance().GetSystem<LineSystem>().AllLines().size(), 1u) << "only the open line was laid";
+}
+
+// Pixels in a box of screen pixels that pass a test.
+template <class Test>
+int CountIn(const engine::PaintCanvas& frame, Vec2 centre, float half, Test test) {
+    int n = 0;
+    for (int y = static_cast<int>(centre.y - half); y <= static_cast<int>(centre.y + half); ++y) {
+        for (int x = static_cast<int>(centre.x - half); x <= static_cast<int>(centre.x + half); ++x) n += test(frame.ColorAt(x, y));
+    }
+    return n;
+}
+bool Light(engine::Color k) { return std::min({k.r, k.g, k.b}) > 0.75f && std::max({k.r, k.g, k.b}) - std::min({k.r, k.g, k.b}) < 0.15f; }
+bool Dark(engine::Color k) { return std::max({k.r, k.g, k.b}) < 0.25f; }
+bool Wood(engine::Color k) { return k.r > 0.35f && k.r > k.g && k.g > k.b + 0.05f && k.r - k.b > 0.25f; }
+
+TEST_F(BattleFrameTest, LevelOnesHandSlidesBetweenTheBuildingsUnderItsHint) {
+    Load({{0, 1, 0, -2.5f}, {0, 0, 0, 1.5f}});  // level 1: the guide's first step points from camp 1 to camp 2
+    GameGuideManager* guide = GameGuideManager::Instance();
+    ASSERT_TRUE(guide->HandShowing());
+    tw.RunFor(0.5);
+    Draw();
+    const engine::Canvas* canvas = guide->guideHand->GetCanvas();
+    const Vec2 hand = canvas->CanvasToScreen(guide->guideHand->WorldRect().Center());
+    const Vec2 a = Pixel({0, -2.5f}), b = Pixel({0, 1.5f});
+    EXPECT_GT(hand.y, b.y);
+    EXPECT_LT(hand.y, a.y) << "between the two camps half a second in";
+    EXPECT_GT(CountIn(backend.Target(), hand, 30, Light), 300) << "the white glove";
+    EXPECT_EQ(CountIn(backend.Target(), (Pixel({-2.2f, -0.5f})), 30, Light), 0) << "grass away from it";
+    const Vec2 hint = canvas->CanvasToScreen(guide->guideDesPanel->GetComponent<engine::RectTransform>()->WorldRect().Center());
+    EXPECT_LT(hint.y, b.y) << "the hint sits above the buildings";
+    EXPECT_GT(CountIn(backend.Target(), hint, 20, Dark), 600) << "its dark bubble";
+    EXPECT_TRUE(scene.UnknownSprites().empty());
+}
+
+TEST_F(BattleFrameTest, TheChestFliesAcrossTheTopOfTheBattle) {
+    Load({{0, 1, 0, -2.5f}, {0, 0, 0, 1.5f}});
+    auto* overlay = Veyloft::Dialog::DialogManager::Instance()->GetDialog<FlyChestAnimDialog>();
+    overlay->Show(nullptr);
+    tw.RunFor(1.05 + 7.5);  // its wait, then half way across
+    ASSERT_TRUE(overlay->Flying());
+    Draw();
+    const Vec2 at = overlay->flyChestObj->GetCanvas()->CanvasToScreen(overlay->flyChestObj->WorldRect().Center());
+    EXPECT_NEAR(at.x, 270, 20) << "half way across a 540 pixel screen";
+    EXPECT_GT(CountIn(backend.Target(), at, 25, Wood), 300) << "the chest's oak";
+    EXPECT_GT(CountIn(backend.Target(), at + Vec2{-30, -25}, 12, Light), 30) << "a wing";
+    EXPECT_TRUE(scene.UnknownSprites().empty());
 }
 
 TEST(ScreenshotPlanTest, ShotsAreTakenOnceWhenTheirTimeComesAndMissedOnesAreReported) {

@@ -166,7 +166,7 @@ TEST(BattleArtTest, SlotCountsFacingsAndShadowsEachHaveTheirOwnLook) {
 
 TEST(BattleArtTest, IconsSitCentredOnAClearGroundAndKeepTheirColours) {
     // What most of the icon's opaque middle looks like (straight colour).
-    enum class Look { Light, Gold, Warm, Ice, Dark };
+    enum class Look { Light, Gold, Warm, Ice, Dark, Wood };
     auto looks = [](Look look, engine::Color c) {
         const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
         switch (look) {
@@ -175,6 +175,8 @@ TEST(BattleArtTest, IconsSitCentredOnAClearGroundAndKeepTheirColours) {
             case Look::Warm: return c.r > 0.9f && c.b < 0.55f && c.g > 0.35f;
             case Look::Ice: return c.b > 0.75f && c.b >= c.r && c.b >= c.g - 0.05f;
             case Look::Dark: return hi < 0.4f;
+            // Oak and its gold bands: warm, red over green over blue.
+            case Look::Wood: return c.r > 0.3f && c.r >= c.g && c.g > c.b && c.r - c.b > 0.2f;
         }
         return false;
     };
@@ -182,7 +184,8 @@ TEST(BattleArtTest, IconsSitCentredOnAClearGroundAndKeepTheirColours) {
         {"icon_coin", Look::Gold},         {"icon_settings", Look::Light},        {"icon_restart", Look::Light},
         {"icon_lock", Look::Light},        {"icon_prop_bomb", Look::Dark},        {"icon_prop_intensify", Look::Warm},
         {"icon_prop_frozen", Look::Ice},   {"guide_hand", Look::Light},           {"icon_video", Look::Light},
-        {"icon_star", Look::Gold},
+        {"icon_star", Look::Gold},         {"icon_chest", Look::Wood},            {"icon_chest_open", Look::Wood},
+        {"fly_chest", Look::Wood},
     };
     const std::vector<std::string> listed = BattleArt::SpriteNames();
     for (const auto& [name, look] : icons) {

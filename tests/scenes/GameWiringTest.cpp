@@ -11,13 +11,21 @@
 
 #include "BattleFixture.h"
 #include "BuildInfo.h"
+#include "engine/UIControls.h"
+#include "features/FlyChestAnimDialog.h"
+#include "features/FlyChestSystem.h"
+#include "features/GameGuideSystem.h"
+#include "features/RemoteControlSystem.h"
 #include "features/PropSystem.h"
+#include "framework/Dialog.h"
 #include "platform/AppsFlyer.h"
 #include "platform/EventLogFile.h"
 #include "platform/Facebook.h"
 #include "platform/Firebase.h"
 #include "platform/MaxSdk.h"
+#include "screens/FlyChestDialog.h"
 #include "services/ADMudule.h"
+#include "services/AdCalls.h"
 #include "services/AnalyticsFixture.h"
 #include "services/SDKManager.h"
 #include "services/StaticModule.h"
@@ -80,8 +88,11 @@ TEST_F(GameWiringTest, TheRootRegistersTheGamesSystems) {
     EXPECT_TRUE(systems.HasSystem<LineSystem>());
     EXPECT_TRUE(systems.HasSystem<ActorSystem>());
     EXPECT_TRUE(systems.HasSystem<LevelSystem>());
+    EXPECT_TRUE(systems.HasSystem<GameGuideSystem>());
+    EXPECT_TRUE(systems.HasSystem<FlyChestSystem>());
     EXPECT_TRUE(systems.HasSystem<PropSystem>());
-    EXPECT_EQ(systems.Count(), 4u);
+    EXPECT_TRUE(systems.HasSystem<RemoteControlSystem>());
+    EXPECT_EQ(systems.Count(), 7u);
 }
 
 TEST_F(GameWiringTest, TheNewPlayerEventsReadTheAppModelsCalendarDays) {
@@ -155,6 +166,27 @@ TEST_F(AnalyticsBattleTest, AScriptedRunLeavesExactlyTheTablesEventsInEachServic
         EXPECT_NEAR(lines[2]["time"].get<long long>() - lines[0]["time"].get<long long>(), 2000, 17) << file;
         for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_LE(lines[i - 1]["time"], lines[i]["time"]) << file;
     }
+}
+
+TEST_F(AnalyticsBattleTest, TheFlyingChestCountsItsShowingsAndHowItWasOpened) {
+    AdCalls::Install([](const char*, std::function<void(bool)> done) { done(true); }, [](const char*) {});
+    Play({{1, Camp, Player, 10, 0, -2}, {2, Camp, Neutral, 30, 0, 1}}, 6);
+    using Veyloft::Dialog::DialogManager;
+    auto* overlay = DialogManager::Instance()->GetDialog<FlyChestAnimDialog>();
+    for (bool free : {true, false}) {
+        for (int i = 0; i < 1500 && !overlay->Flying(); ++i) RunFor(0.05);
+        ASSERT_TRUE(overlay->Flying());
+        overlay->btnFlyChest->Press();
+        DialogManager::Instance()->GetDialog<FlyChestDialog>()->btnOpenChest->Press();
+        RunFor(2.1);
+        EXPECT_FALSE(DialogManager::Instance()->GetDialog<FlyChestDialog>()->IsOpen()) << free;
+    }
+    Sent chest;
+    for (const std::string& e : files.Firebase()) {
+        if (e.rfind("LuckyChest", 0) == 0) chest.push_back(e);
+    }
+    EXPECT_EQ(chest, (Sent{"LuckyChestShow {}", "LuckyChestGetFreeReward {}", "LuckyChestShow {}",
+                           "LuckyChestGetRewardByAD {}"}));
 }
 
 TEST_F(AnalyticsBattleTest, AnUnwritableFolderWarnsOnceAndTheGameGoesOn) {

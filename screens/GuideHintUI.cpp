@@ -1,0 +1,37 @@
+#include "screens/GuideHintUI.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Tween.h"
+#include "engine/UI.h"
+
+void GuideHintUI::OnEnable() {
+    LateUpdate();
+    if (!group) return;
+    group->alpha = 0;
+    engine::Engine::Get().tweens().Fade(*group, 1.f, FadeSeconds).SetTarget(&gameObject());
+}
+
+void GuideHintUI::LateUpdate() {
+    if (!panel) return;
+    bool bottom = false;
+    if (hand && hand->gameObject().activeInHierarchy()) {
+        const engine::Canvas* canvas = hand->GetCanvas();
+        const float height = canvas ? canvas->CanvasRect().height : 1920.f;
+        bottom = hand->anchoredPosition.y > height * handHighShare;
+    }
+    Place(bottom);
+}
+
+void GuideHintUI::Place(bool bottom) {
+    _atBottom = bottom;
+    if (bottom) {
+        panel->anchorMin = panel->anchorMax = {0.5f, 0};
+        panel->pivot = {0.5f, 0};
+        panel->anchoredPosition = {0, bottomY};
+    } else {
+        panel->anchorMin = panel->anchorMax = {0.5f, 1};
+        panel->pivot = {0.5f, 1};
+        panel->anchoredPosition = {0, topY};
+    }
+}
