@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "BuildInfo.h"
+#include "engine/FileIO.h"
 #include "TestWorld.h"
 #include "tools/leveltool/LevelCheck.h"
 #include "tools/leveltool/ToolEngine.h"
@@ -132,12 +132,7 @@ RunResult RunTool(const std::string& args) {
     return r;
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string ReadAll(const fs::path& p) { return engine::ReadWholeFile(p).value_or(""); }
 
 TEST(LevelToolTest, EveryShippedLevelPassesTheCheck) {
     std::string files;

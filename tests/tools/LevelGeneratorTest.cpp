@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "BuildInfo.h"
+#include "engine/FileIO.h"
 #include "TestWorld.h"
 #include "tools/leveltool/LevelCheck.h"
 #include "tools/leveltool/LevelGenerator.h"
@@ -117,10 +117,7 @@ TEST(LevelGeneratorTest, CandidatesPassTheCheckAndNeverReplaceAFile) {
     const RunResult again = RunTool(args);
     EXPECT_EQ(again.exitCode, 2);
     EXPECT_NE(again.out.find("42-1.json exists"), std::string::npos) << again.out;
-    std::ifstream in(first, std::ios::binary);
-    std::stringstream kept;
-    kept << in.rdbuf();
-    EXPECT_EQ(kept.str(), "hand edited\n");
+    EXPECT_EQ(engine::ReadWholeFile(first), "hand edited\n");
 }
 
 }  // namespace
