@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestLevel.h"
 #include "TestWorld.h"
 #include "app/App.h"
 #include "battle/ActorSystem.h"
@@ -13,19 +14,6 @@
 #include "battle/LevelSystem.h"
 #include "battle/LineSystem.h"
 #include "scenes/GameScenes.h"
-
-// One actor of a test level.
-struct ActorSpec {
-    int id;
-    ActorType type;
-    ActorGroupType owner;
-    int level;
-    float x, y;
-    int levelMax = 64;
-    float beginWaitTime = 1000;  // computer buildings sleep unless a test wakes them
-};
-
-std::string LevelJson(int levelID, const std::vector<ActorSpec>& actors);
 
 // The "Game" scene on the fake clock with a level made of the given actors.
 class BattleTest : public ::testing::Test {

@@ -24,6 +24,8 @@
 
 namespace {
 
+using namespace actors;
+
 namespace fs = std::filesystem;
 using platform::AppsFlyer;
 using platform::DependencyStatus;
@@ -32,10 +34,6 @@ using platform::FirebaseAnalytics;
 using platform::FirebaseApp;
 using Sent = std::vector<std::string>;
 
-constexpr auto Camp = ActorType::Building_Camp;
-constexpr auto Player = ActorGroupType::Player;
-constexpr auto Neutral = ActorGroupType::None;
-constexpr auto AiA = ActorGroupType::AI_A;
 
 std::vector<nlohmann::ordered_json> ReadFile(const fs::path& file) {
     std::vector<nlohmann::ordered_json> out;
