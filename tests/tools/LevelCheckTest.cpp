@@ -22,8 +22,8 @@ std::vector<fs::path> Roots() { return {LINEHOLDS_SOURCE_ASSETS}; }
 
 // One actor, awake from the start: id, type, owner, power, x, y.
 ActorSpec Actor(int id, int type, int owner, int level, double x, double y, nlohmann::json extra = nullptr) {
-    return {id,         static_cast<ActorType>(type), static_cast<ActorGroupType>(owner), level, static_cast<float>(x),
-            static_cast<float>(y), 64, 0, std::move(extra)};
+    return {id, static_cast<ActorType>(type), static_cast<ActorGroupType>(owner), level,
+            static_cast<float>(x), static_cast<float>(y), 64, 0, std::move(extra)};
 }
 
 // A row of stones from x0 to the right, close enough that no line slips between them.
