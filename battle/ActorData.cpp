@@ -36,32 +36,6 @@ std::shared_ptr<ActorData> ActorData::Copy() const {
     return c;
 }
 
-const char* ActorTypeName(ActorType t) {
-    switch (t) {
-        case ActorType::Building_Camp: return "Building_Camp";
-        case ActorType::Building_Tower: return "Building_Tower";
-        case ActorType::Building_Tank: return "Building_Tank";
-        case ActorType::Barrier_Tree_One: return "Barrier_Tree_One";
-        case ActorType::Barrier_Tree_One_Shadow: return "Barrier_Tree_One_Shadow";
-        case ActorType::Barrier_Tree_Two: return "Barrier_Tree_Two";
-        case ActorType::Barrier_Tree_Two_Shadow: return "Barrier_Tree_Two_Shadow";
-        case ActorType::Barrier_Tree_Three: return "Barrier_Tree_Three";
-        case ActorType::Barrier_Tree_Three_Shadow: return "Barrier_Tree_Three_Shadow";
-        case ActorType::Barrier_Wood: return "Barrier_Wood";
-        case ActorType::Barrier_Wood_Shadow: return "Barrier_Wood_Shadow";
-        case ActorType::Barrier_Stone: return "Barrier_Stone";
-        case ActorType::Barrier_Stone_Shadow: return "Barrier_Stone_Shadow";
-    }
-    return "Unknown";
-}
+const char* ActorTypeName(ActorType t) { return engine::NameOf(ActorTypeNames, t, "Unknown"); }
 
-const char* ActorGroupTypeName(ActorGroupType g) {
-    switch (g) {
-        case ActorGroupType::None: return "None";
-        case ActorGroupType::Player: return "Player";
-        case ActorGroupType::AI_A: return "AI_A";
-        case ActorGroupType::AI_B: return "AI_B";
-        case ActorGroupType::AI_C: return "AI_C";
-    }
-    return "Unknown";
-}
+const char* ActorGroupTypeName(ActorGroupType g) { return engine::NameOf(ActorGroupTypeNames, g, "Unknown"); }

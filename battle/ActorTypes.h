@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/EnumNames.h"
 #include "framework/GameConst.h"
 
 // The values are the ones stored in level files.
@@ -30,10 +31,29 @@ enum class ActorState : std::int32_t { Null = 0, Playing = 1, Pause = 2, Frozen 
 
 enum class ActorRelationType : std::int32_t { Neutral = 0, Our = 1, Enemy = 2 };
 
-constexpr bool IsDefinedValue(ActorType, int v) {
-    return v == 0 || v == 1 || v == 2 || (v >= 20 && v <= 25) || v == 30 || v == 31 || v == 40 || v == 41;
-}
-constexpr bool IsDefinedValue(ActorGroupType, int v) { return v >= 0 && v <= 4; }
+// Every actor type and owner with its name, in the order of the enums.
+inline constexpr engine::EnumName<ActorType> ActorTypeNames[] = {
+    {ActorType::Building_Camp, "Building_Camp"},
+    {ActorType::Building_Tower, "Building_Tower"},
+    {ActorType::Building_Tank, "Building_Tank"},
+    {ActorType::Barrier_Tree_One, "Barrier_Tree_One"},
+    {ActorType::Barrier_Tree_One_Shadow, "Barrier_Tree_One_Shadow"},
+    {ActorType::Barrier_Tree_Two, "Barrier_Tree_Two"},
+    {ActorType::Barrier_Tree_Two_Shadow, "Barrier_Tree_Two_Shadow"},
+    {ActorType::Barrier_Tree_Three, "Barrier_Tree_Three"},
+    {ActorType::Barrier_Tree_Three_Shadow, "Barrier_Tree_Three_Shadow"},
+    {ActorType::Barrier_Wood, "Barrier_Wood"},
+    {ActorType::Barrier_Wood_Shadow, "Barrier_Wood_Shadow"},
+    {ActorType::Barrier_Stone, "Barrier_Stone"},
+    {ActorType::Barrier_Stone_Shadow, "Barrier_Stone_Shadow"},
+};
+inline constexpr engine::EnumName<ActorGroupType> ActorGroupTypeNames[] = {
+    {ActorGroupType::None, "None"}, {ActorGroupType::Player, "Player"}, {ActorGroupType::AI_A, "AI_A"},
+    {ActorGroupType::AI_B, "AI_B"}, {ActorGroupType::AI_C, "AI_C"},
+};
+
+constexpr bool IsDefinedValue(ActorType, int v) { return engine::IsListed(ActorTypeNames, v); }
+constexpr bool IsDefinedValue(ActorGroupType, int v) { return engine::IsListed(ActorGroupTypeNames, v); }
 constexpr bool IsDefinedValue(ActorAIType, int v) { return v >= 0 && v <= 2; }
 constexpr bool IsDefinedValue(ActorState, int v) { return v >= 0 && v <= 4; }
 constexpr bool IsDefinedValue(ActorRelationType, int v) { return v >= 0 && v <= 2; }

@@ -119,7 +119,7 @@ double MsSince(std::chrono::steady_clock::time_point t0) {
 
 // On every troop, as the battle's troops carry their contact handler.
 struct TouchCounter : engine::Component {
-    explicit TouchCounter(std::size_t& count) : count(count) {}
+    explicit TouchCounter(std::size_t& counter) : count(counter) {}
     void OnTriggerEnter2D(engine::Collider2D&) override { ++count; }
     std::size_t& count;
 };

@@ -15,9 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +29,7 @@
 #include "battle/LineSystem.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/FileIO.h"
 #include "engine/Gestures.h"
 #include "engine/OffscreenBackend.h"
 #include "engine/Renderer.h"
@@ -48,12 +47,7 @@ namespace {
 
 constexpr double Step = 1.0 / 60.0;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string ReadFile(const std::string& path) { return engine::ReadWholeFile(path).value_or(""); }
 
 // 500 camps in a 20 x 25 grid: the player's in the lower half, ai_a's above. The
 // computer sleeps and its buildings are too strong to fall, so the frame stays the

@@ -3,10 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "BuildInfo.h"
+#include "engine/FileIO.h"
 #include "tools/leveltool/LevelCheck.h"
 #include "tools/leveltool/LevelPlay.h"
 
@@ -17,10 +16,7 @@ namespace {
 std::vector<fs::path> Roots() { return {LINEHOLDS_SOURCE_ASSETS}; }
 
 std::string Shipped(int n) {
-    std::ifstream in(fs::path(LINEHOLDS_SOURCE_ASSETS) / "Level" / (std::to_string(n) + ".json"), std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return engine::ReadWholeFile(fs::path(LINEHOLDS_SOURCE_ASSETS) / "Level" / (std::to_string(n) + ".json")).value_or("");
 }
 
 void BM_CheckLevel(benchmark::State& state) {

@@ -1,6 +1,7 @@
 # Our own code builds with warnings as errors; third-party headers come in as system headers.
 function(lineholds_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+  # -Wshadow: a local that hides a member or an outer name is how a write lands in the wrong place.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror
     -Wno-missing-field-initializers)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 reports string concatenation at -O2/-O3 as overlapping memcpy (GCC bug 105329)

@@ -542,9 +542,9 @@ void Physics2D::TestRuns(const Item& a, const Grid& g, std::uint32_t from, std::
     const __m128 nowHiX = _mm_set1_ps(a.now.hiX), nowHiY = _mm_set1_ps(a.now.hiY);
     const __m128 beforeLoX = _mm_set1_ps(a.before.loX), beforeLoY = _mm_set1_ps(a.before.loY);
     const __m128 beforeHiX = _mm_set1_ps(a.before.hiX), beforeHiY = _mm_set1_ps(a.before.hiY);
-    // Whole blocks, with the lanes before `from` and from `to` on masked out.
-    auto run = [&](std::uint32_t from, std::uint32_t to) {
-        for (std::uint32_t first = from & ~3u; first < to; first += 4) {
+    // Whole blocks, with the lanes before `runFrom` and from `runTo` on masked out.
+    auto run = [&](std::uint32_t runFrom, std::uint32_t runTo) {
+        for (std::uint32_t first = runFrom & ~3u; first < runTo; first += 4) {
             const float* const at = g.lanes.data() + (first >> 2) * Grid::Block;
             const __m128 now = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(nowLoX, _mm_loadu_ps(at + 8)),
                                                      _mm_cmple_ps(_mm_loadu_ps(at), nowHiX)),
@@ -555,8 +555,8 @@ void Physics2D::TestRuns(const Item& a, const Grid& g, std::uint32_t from, std::
                                       _mm_cmple_ps(_mm_loadu_ps(at + 16), beforeHiX)),
                            _mm_and_ps(_mm_cmple_ps(beforeLoY, _mm_loadu_ps(at + 28)),
                                       _mm_cmple_ps(_mm_loadu_ps(at + 20), beforeHiY)));
-            const unsigned fromLane = from > first ? from - first : 0;
-            const unsigned toLane = to - first >= 4 ? 4 : to - first;
+            const unsigned fromLane = runFrom > first ? runFrom - first : 0;
+            const unsigned toLane = runTo - first >= 4 ? 4 : runTo - first;
             const unsigned inRun = ((1u << toLane) - 1) & ~((1u << fromLane) - 1);
             const std::uint32_t j = first;
             const unsigned n = static_cast<unsigned>(_mm_movemask_ps(now)) & inRun;

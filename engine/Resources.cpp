@@ -1,10 +1,10 @@
 #include "engine/Resources.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "BuildInfo.h"
+#include "engine/FileIO.h"
 #include "engine/LogSink.h"
 
 namespace engine {
@@ -49,11 +49,7 @@ std::optional<std::string> Resources::LoadText(const std::string& path) const {
     if (auto it = _overrides.find(path); it != _overrides.end()) return it->second;
     auto file = Resolve(path);
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return ReadWholeFile(*file);
 }
 
 bool Resources::Exists(const std::string& path) const {

@@ -14,9 +14,8 @@ namespace engine {
 
 class GameObject;
 
-using ObjectList = std::vector<Weak<GameObject>>;
-
-// Index order matches the alternatives of SharedVariableValue.
+// Index order matches the alternatives of SharedVariableValue. Declared before the
+// list type, so that its last value does not hide that type's name.
 enum class SharedVariableType : int {
     Float = 0,
     Int = 1,
@@ -25,6 +24,8 @@ enum class SharedVariableType : int {
     Object = 4,
     ObjectList = 5
 };
+
+using ObjectList = std::vector<Weak<GameObject>>;
 
 using SharedVariableValue =
     std::variant<float, int, bool, std::string, Weak<GameObject>, ObjectList>;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 
 #include "BuildInfo.h"
@@ -15,6 +14,7 @@
 #include "features/RemoteControlSystem.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/FileIO.h"
 #include "engine/MainLoop.h"
 #include "engine/OffscreenBackend.h"
 #include "engine/Renderer.h"
@@ -66,22 +66,6 @@ std::string FileTimeStamp(const engine::DateTime& t) {
     std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.Year(), t.Month(), t.Day(), t.Hour(), t.Minute(),
                   t.Second());
     return buf;
-}
-
-// Writes the whole text to a temporary file and renames it into place.
-bool WriteFileAtomically(const fs::path& path, const std::string& text) {
-    std::error_code ec;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        if (!out) return false;
-    }
-    fs::rename(tmp, path, ec);
-    return !ec;
 }
 
 // The asset folders to use, or an exit code when there are none.
@@ -264,7 +248,7 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
             const std::string report = runner.Report().dump(2) + "\n";
             if (opt.report == "-") {
                 std::fwrite(report.data(), 1, report.size(), stdout);
-            } else if (!WriteFileAtomically(opt.report, report)) {
+            } else if (std::string why; !engine::WriteFileAtomically(opt.report, report, why)) {
                 std::fprintf(stderr, "game: cannot write the report to %s\n", opt.report.c_str());
                 exitCode = 1;
             }

@@ -1,8 +1,6 @@
 #include "main/HeadlessRunner.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "app/App.h"
 #include "battle/ActorSystem.h"
@@ -12,6 +10,7 @@
 #include "battle/LevelSystem.h"
 #include "battle/LineSystem.h"
 #include "engine/Engine.h"
+#include "engine/FileIO.h"
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
 #include "engine/Gestures.h"
@@ -25,14 +24,6 @@
 #include "services/SDKManager.h"
 
 namespace {
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool ReadPoint(const nlohmann::json& j, engine::Vec2& out) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
@@ -199,7 +190,7 @@ HeadlessRunner::~HeadlessRunner() {
 bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error) {
     _options = options;
     if (!options.script.empty()) {
-        auto text = ReadFile(options.script);
+        auto text = engine::ReadWholeFile(options.script);
         if (!text) {
             error = options.script + ": cannot read the script";
             return false;
@@ -211,7 +202,7 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
     App& app = App::Instance();
     auto& levels = app.GetSystem<LevelSystem>();
     if (!options.levelFile.empty()) {
-        auto text = ReadFile(options.levelFile);
+        auto text = engine::ReadWholeFile(options.levelFile);
         if (!text) {
             error = options.levelFile + ": cannot read the level file";
             return false;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "engine/FileIO.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -32,24 +34,18 @@ bool SavePng(const engine::PaintCanvas& canvas, const fs::path& file, std::strin
         error = std::string("cannot make a surface: ") + SDL_GetError();
         return false;
     }
-    std::error_code ec;
-    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    fs::path tmp = file;
-    tmp += ".tmp";
-    const int rc = IMG_SavePNG(surface, tmp.c_str());
+    std::string why;
+    const bool written = engine::ReplaceFileAtomically(
+        file,
+        [surface](const fs::path& temporary, std::string& saveWhy) {
+            if (IMG_SavePNG(surface, temporary.c_str()) == 0) return true;
+            saveWhy = SDL_GetError();
+            return false;
+        },
+        why);
     SDL_FreeSurface(surface);
-    if (rc != 0) {
-        error = "cannot write " + file.string() + ": " + SDL_GetError();
-        fs::remove(tmp, ec);
-        return false;
-    }
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        error = "cannot write " + file.string() + ": " + ec.message();
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    if (!written) error = "cannot write " + file.string() + ": " + why;
+    return written;
 }
 
 std::optional<engine::PaintCanvas> LoadPng(const fs::path& file) {

@@ -163,11 +163,9 @@ void RegisterActorTemplates(engine::World& world) {
     world.RegisterTemplate("Actors/Camp", [](GameObject& r) { BuildFightActor<GameFightActor>(r, "Camp", "BehaviorTrees/CampTree"); });
     world.RegisterTemplate("Actors/Tank", [](GameObject& r) { BuildFightActor<GameFightActor>(r, "Tank", "BehaviorTrees/CampTree"); });
     world.RegisterTemplate("Actors/Tower", BuildTower);
-    for (ActorType t : {ActorType::Barrier_Tree_One, ActorType::Barrier_Tree_One_Shadow, ActorType::Barrier_Tree_Two,
-                        ActorType::Barrier_Tree_Two_Shadow, ActorType::Barrier_Tree_Three,
-                        ActorType::Barrier_Tree_Three_Shadow, ActorType::Barrier_Wood, ActorType::Barrier_Wood_Shadow,
-                        ActorType::Barrier_Stone, ActorType::Barrier_Stone_Shadow}) {
-        world.RegisterTemplate(std::string("Actors/") + ActorTypeName(t), [t](GameObject& r) { BuildBarrier(r, t); });
+    for (const auto& entry : ActorTypeNames) {
+        const ActorType t = entry.value;
+        if (IsBarrierType(t)) world.RegisterTemplate(std::string("Actors/") + entry.name, [t](GameObject& r) { BuildBarrier(r, t); });
     }
     world.RegisterTemplate("Actors/Troop", BuildTroop);
 }

@@ -1,24 +1,7 @@
 #include "BattleFixture.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/GameObject.h"
 #include "scenes/GameScenes.h"
-
-std::string LevelJson(int levelID, const std::vector<ActorSpec>& actors) {
-    nlohmann::json list = nlohmann::json::array();
-    for (auto& a : actors) {
-        list.push_back({{"actorID", a.id},
-                        {"actorType", static_cast<int>(a.type)},
-                        {"actorGroupType", static_cast<int>(a.owner)},
-                        {"actorAIType", 0},
-                        {"level", a.level},
-                        {"beginWaitTime", a.beginWaitTime},
-                        {"actorPos", {a.x, a.y, 0}},
-                        {"levelMax", a.levelMax}});
-    }
-    return nlohmann::json{{"levelID", levelID}, {"levelActorDatas", list}}.dump();
-}
 
 void BattleTest::SetUp() { RegisterGameContent(tw.world()); }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestLevel.h"
 #include "TestWorld.h"
 #include "app/App.h"
 #include "battle/ActorSystem.h"
@@ -12,19 +13,6 @@
 #include "battle/GameManager.h"
 #include "battle/LevelSystem.h"
 #include "battle/LineSystem.h"
-
-// One actor of a test level.
-struct ActorSpec {
-    int id;
-    ActorType type;
-    ActorGroupType owner;
-    int level;
-    float x, y;
-    int levelMax = 64;
-    float beginWaitTime = 1000;  // computer buildings sleep unless a test wakes them
-};
-
-std::string LevelJson(int levelID, const std::vector<ActorSpec>& actors);
 
 // The "Game" scene on the fake clock with a level made of the given actors. The
 // fixture puts the whole game together as the program does, but its header shows

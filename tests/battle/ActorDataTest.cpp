@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/ActorConfig.h"
+#include <set>
+#include <string>
+
 #include "TestWorld.h"
+#include "battle/ActorConfig.h"
 
 namespace {
 
@@ -78,6 +81,32 @@ TEST(ActorDataTest, CopyCarriesFieldsButNoSubscribers) {
     c->ChangeLevel(5);
     EXPECT_EQ(d.level, 12);
     EXPECT_EQ(calls, 0);
+}
+
+// The numbers level files store, written out apart from the enums: the names table
+// must list exactly these.
+TEST(ActorDataTest, TheNamesTableListsEveryStoredTypeAndOwnerOnce) {
+    const std::set<int> storedTypes = {0, 1, 2, 20, 21, 22, 23, 24, 25, 30, 31, 40, 41};
+    const std::set<int> storedOwners = {0, 1, 2, 3, 4};
+    for (int v = -1; v <= 64; ++v) {
+        EXPECT_EQ(IsDefinedValue(ActorType{}, v), storedTypes.count(v) == 1) << v;
+        EXPECT_EQ(IsDefinedValue(ActorGroupType{}, v), storedOwners.count(v) == 1) << v;
+    }
+    EXPECT_EQ(std::size(ActorTypeNames), storedTypes.size());
+    EXPECT_EQ(std::size(ActorGroupTypeNames), storedOwners.size());
+    std::set<std::string> names;
+    for (const auto& [type, name] : ActorTypeNames) {
+        EXPECT_TRUE(names.insert(name).second) << name << " is listed twice";
+        EXPECT_STREQ(ActorTypeName(type), name);
+        EXPECT_EQ(engine::ValueOf(ActorTypeNames, name), type) << name;
+    }
+    for (const auto& [owner, name] : ActorGroupTypeNames) {
+        EXPECT_STREQ(ActorGroupTypeName(owner), name);
+        EXPECT_EQ(engine::ValueOf(ActorGroupTypeNames, name), owner) << name;
+    }
+    EXPECT_STREQ(ActorTypeName(static_cast<ActorType>(7)), "Unknown");
+    EXPECT_STREQ(ActorGroupTypeName(static_cast<ActorGroupType>(9)), "Unknown");
+    EXPECT_FALSE(engine::ValueOf(ActorTypeNames, "building_camp")) << "names are matched exactly";
 }
 
 TEST(ActorConfigTest, ShippedTuningCoversEveryTypeBandAndLineCount) {

@@ -8,11 +8,7 @@
 
 namespace {
 
-constexpr auto Camp = ActorType::Building_Camp;
-constexpr auto Tree = ActorType::Barrier_Tree_One;
-constexpr auto Player = ActorGroupType::Player;
-constexpr auto Neutral = ActorGroupType::None;
-constexpr auto AiA = ActorGroupType::AI_A;
+using namespace actors;
 
 int IdOf(const GameActor* a) { return a ? a->ownActorData->actorID : 0; }
 

@@ -9,12 +9,7 @@
 
 namespace {
 
-constexpr auto Camp = ActorType::Building_Camp;
-constexpr auto Tank = ActorType::Building_Tank;
-constexpr auto Tree = ActorType::Barrier_Tree_One;
-constexpr auto Player = ActorGroupType::Player;
-constexpr auto Neutral = ActorGroupType::None;
-constexpr auto AiA = ActorGroupType::AI_A;
+using namespace actors;
 
 TEST_F(BattleTest, SendingBuildingKeepsItsPowerAndRegrowsAFullIntervalAfterTheBreak) {
     Play({{1, Camp, Player, 5, 0, -3}, {2, Camp, Neutral, 30, 0, 3}});

@@ -10,14 +10,7 @@
 
 namespace {
 
-constexpr auto Camp = ActorType::Building_Camp;
-constexpr auto Tower = ActorType::Building_Tower;
-constexpr auto Stone = ActorType::Barrier_Stone;
-constexpr auto Player = ActorGroupType::Player;
-constexpr auto Neutral = ActorGroupType::None;
-constexpr auto AiA = ActorGroupType::AI_A;
-constexpr auto AiB = ActorGroupType::AI_B;
-
+using namespace actors;
 using Pairs = std::vector<std::pair<int, int>>;
 
 class BehaviorTasksTest : public BattleTest {

@@ -10,11 +10,7 @@
 
 namespace {
 
-constexpr auto Camp = ActorType::Building_Camp;
-constexpr auto Tree = ActorType::Barrier_Tree_One;
-constexpr auto Player = ActorGroupType::Player;
-constexpr auto Neutral = ActorGroupType::None;
-constexpr auto AiA = ActorGroupType::AI_A;
+using namespace actors;
 
 class LineDrawingTest : public BattleTest {
 protected:

@@ -5,10 +5,7 @@
 
 namespace {
 
-constexpr auto Camp = ActorType::Building_Camp;
-constexpr auto Player = ActorGroupType::Player;
-constexpr auto AiA = ActorGroupType::AI_A;
-constexpr auto Neutral = ActorGroupType::None;
+using namespace actors;
 
 TEST_F(BattleTest, OnlyLinesWithAnOppositePartnerAreDrawnAsHalves) {
     Play({{1, Camp, Player, 40, 0, -3}, {2, Camp, AiA, 40, 0, 3}, {3, Camp, Player, 40, 3, 0}, {4, Camp, Player, 40, -3, 0}});

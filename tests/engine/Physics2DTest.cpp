@@ -459,8 +459,8 @@ TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
         Vec2 half;
     };
     struct Log : engine::Component {
-        Log(std::vector<std::pair<int, int>>& began, std::vector<std::pair<int, int>>& ended, int index)
-            : began(began), ended(ended), index(index) {}
+        Log(std::vector<std::pair<int, int>>& beganList, std::vector<std::pair<int, int>>& endedList, int bodyIndex)
+            : began(beganList), ended(endedList), index(bodyIndex) {}
         void OnTriggerEnter2D(Collider2D& other) override {
             began.push_back({index, std::stoi(other.gameObject().Name())});
         }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr auto Camp = ActorType::Building_Camp;
+using namespace actors;
 
 class PropEntryTest : public BattleTest {
 protected:

@@ -11,11 +11,8 @@
 
 namespace {
 
-constexpr auto Camp = ActorType::Building_Camp;
-constexpr auto Player = ActorGroupType::Player;
-constexpr auto Neutral = ActorGroupType::None;
-constexpr auto AiA = ActorGroupType::AI_A;
-constexpr auto AiB = ActorGroupType::AI_B;
+using namespace actors;
+
 constexpr int Bomb = 101, Intensify = 102, Frozen = 103;
 
 class PropSystemTest : public BattleTest {

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "TestProcess.h"
 #include "TestWorld.h"
 #include "engine/LogSink.h"
 #include "engine/SettingsStore.h"
@@ -13,40 +12,27 @@
 
 namespace {
 
-struct RunResult {
-    int exitCode;
-    std::string out;
-};
-
-RunResult RunGame(const std::string& args, const std::string& prefix = "") {
-    std::string cmd = prefix + std::string(LINEHOLDS_GAME_BINARY) + " " + args + " 2>&1";
-    RunResult r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+ProgramRun RunGame(const std::string& args, const std::string& prefix = "") {
+    return RunProgram(LINEHOLDS_GAME_BINARY, args, ErrorOutput::Merged, prefix);
 }
 
 TEST(GameMainTest, HeadlessWinIsSavedAndTheNextRunPlaysTheNextLevel) {
     TempDir save;
-    RunResult r = RunGame("--headless --level 1 --autoplay --save " + save.Path());
+    ProgramRun r = RunGame("--headless --level 1 --autoplay --save " + save.Path());
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("\"result\": \"won\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"levelID\": 2"), std::string::npos) << r.out;
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(save.Path()) / "settings.db"));
-    RunResult next = RunGame("--headless --autoplay --save " + save.Path());
+    ProgramRun next = RunGame("--headless --autoplay --save " + save.Path());
     EXPECT_NE(next.out.find("\"levelID\": 3"), std::string::npos) << next.out;
 }
 
 TEST(GameMainTest, RemoteSwitchesGivenOnTheCommandLineAreKeptWithTheSave) {
     TempDir save;
-    RunResult r = RunGame("--headless --level 1 --max-seconds 0.1 --save " + save.Path() +
+    ProgramRun r = RunGame("--headless --level 1 --max-seconds 0.1 --save " + save.Path() +
                           " --remote-config free_coin_duration=90.7 --remote-config is_open_ios_check=false");
     ASSERT_EQ(r.exitCode, 0) << r.out;
-    RunResult later = RunGame("--headless --level 1 --max-seconds 0.1 --save " + save.Path());
+    ProgramRun later = RunGame("--headless --level 1 --max-seconds 0.1 --save " + save.Path());
     ASSERT_EQ(later.exitCode, 0) << later.out;
     engine::LogSink log;
     auto store = engine::SqliteSettingsStore::Open(std::filesystem::path(save.Path()) / "settings.db", log, "test");
@@ -62,7 +48,7 @@ TEST(GameMainTest, RemoteSwitchesGivenOnTheCommandLineAreKeptWithTheSave) {
         {"=3", "expected KEY=VALUE"},
     };
     for (auto [arg, message] : bad) {
-        RunResult refused = RunGame(std::string("--headless --level 1 --remote-config ") + arg);
+        ProgramRun refused = RunGame(std::string("--headless --level 1 --remote-config ") + arg);
         EXPECT_EQ(refused.exitCode, 2) << arg;
         EXPECT_NE(refused.out.find(message), std::string::npos) << refused.out;
     }
@@ -71,12 +57,12 @@ TEST(GameMainTest, RemoteSwitchesGivenOnTheCommandLineAreKeptWithTheSave) {
 
 TEST(GameMainTest, BadFlagsAndMissingDataFolderExitWithTwo) {
     TempDir save;
-    RunResult missing = RunGame("--headless --data /nonexistent/assets --save " + save.Path());
+    ProgramRun missing = RunGame("--headless --data /nonexistent/assets --save " + save.Path());
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.out.find("/nonexistent/assets"), std::string::npos);
     EXPECT_NE(missing.out.find("--data"), std::string::npos);
     EXPECT_EQ(RunGame("--no-such-flag").exitCode, 2);
-    RunResult version = RunGame("--version");
+    ProgramRun version = RunGame("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_NE(version.out.find("Lineholds"), std::string::npos);
 }
@@ -84,7 +70,7 @@ TEST(GameMainTest, BadFlagsAndMissingDataFolderExitWithTwo) {
 TEST(GameMainTest, HeadlessScreenshotsAreTakenAtBattleTimes) {
     TempDir dir;
     const std::string a = dir.Path() + "/a.png", b = dir.Path() + "/b.png";
-    RunResult r = RunGame("--headless --level 1 --autoplay --max-seconds 3 --window 270x480 --screenshot-at 0.5 " + a +
+    ProgramRun r = RunGame("--headless --level 1 --autoplay --max-seconds 3 --window 270x480 --screenshot-at 0.5 " + a +
                           " --screenshot-at 2 " + b);
     EXPECT_EQ(r.exitCode, 0) << r.out;
     auto shot = platform::LoadPng(a);
@@ -102,14 +88,14 @@ TEST(GameMainTest, HeadlessScreenshotsAreTakenAtBattleTimes) {
     }
     EXPECT_GT(blue, 40);
 
-    RunResult late = RunGame("--headless --level 1 --max-seconds 1 --screenshot-at 5 " + dir.Path() + "/c.png");
+    ProgramRun late = RunGame("--headless --level 1 --max-seconds 1 --screenshot-at 5 " + dir.Path() + "/c.png");
     EXPECT_EQ(late.exitCode, 1);
     EXPECT_NE(late.out.find("no screenshot at 5.000 s"), std::string::npos) << late.out;
 }
 
 TEST(GameMainTest, PlayWithoutADisplaySaysSoInOneLine) {
     TempDir save;
-    RunResult r = RunGame("--save " + save.Path() + " --nosound", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
+    ProgramRun r = RunGame("--save " + save.Path() + " --nosound", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
@@ -130,11 +116,11 @@ TEST(GameMainTest, BadWindowFontAndShotFlagsSayWhatIsWrong) {
         {"--help", 0, "--fullscreen"},
     };
     for (const Case& c : cases) {
-        RunResult r = RunGame(c.args);
+        ProgramRun r = RunGame(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.mentions), std::string::npos) << c.args << "\n" << r.out;
     }
-    RunResult help = RunGame("--help");
+    ProgramRun help = RunGame("--help");
     for (const char* flag : {"--window", "--nosound", "--font", "--screenshot-at", "--version"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 }

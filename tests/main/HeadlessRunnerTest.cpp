@@ -1,8 +1,6 @@
 // Whole battles through the game program's headless runner, driven by JSON fixtures.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TestProcess.h"
 #include "TestWorld.h"
 #include "app/App.h"
 #include "engine/Camera.h"
@@ -23,24 +22,11 @@ namespace {
 
 const std::string kFixtures = std::string(LINEHOLDS_FIXTURES) + "/battles/";
 
-struct GameRun {
-    int exitCode = -1;
-    std::string out;
-};
-
-GameRun Game(const std::string& args) {
-    GameRun r;
-    FILE* p = popen((std::string(LINEHOLDS_GAME_BINARY) + " --headless " + args + " 2>/dev/null").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+// A headless run's report; its log lines are dropped.
+ProgramRun Game(const std::string& args) { return RunProgram(LINEHOLDS_GAME_BINARY, "--headless " + args, ErrorOutput::Dropped); }
 
 nlohmann::json Battle(const std::string& level, const std::string& extra = "") {
-    GameRun r = Game("--level-file " + kFixtures + level + " " + extra);
+    ProgramRun r = Game("--level-file " + kFixtures + level + " " + extra);
     EXPECT_EQ(r.exitCode, 0) << r.out;
     return nlohmann::json::parse(r.out, nullptr, false);
 }
@@ -119,7 +105,7 @@ TEST(HeadlessRunnerTest, PropAndButtonStepsPressTheOnScreenButtons) {
 
 TEST(HeadlessRunnerTest, SameInputsGiveAByteIdenticalReport) {
     const std::string args = "--level 3 --autoplay --seed 42 --max-seconds 60";
-    const GameRun a = Game(args), b = Game(args);
+    const ProgramRun a = Game(args), b = Game(args);
     ASSERT_EQ(a.exitCode, 0);
     EXPECT_EQ(a.out, b.out);
     EXPECT_NE(a.out.find("\"result\""), std::string::npos);
@@ -136,17 +122,16 @@ TEST(HeadlessRunnerTest, BadInputExitsWithTwoAndWritesNoReport) {
         "--no-such-flag",
     };
     for (auto& c : cases) {
-        GameRun r = Game(c + " --report " + report);
+        ProgramRun r = Game(c + " --report " + report);
         EXPECT_EQ(r.exitCode, 2) << c;
         EXPECT_FALSE(std::filesystem::exists(report)) << c;
     }
     // The error names the file and the step.
-    FILE* p = popen((std::string(LINEHOLDS_GAME_BINARY) + " --headless --level-file " + kFixtures +
-                     "win_level.json --script " + kFixtures + "negative_time_script.json 2>&1 >/dev/null").c_str(), "r");
-    char buf[1024] = {};
-    const std::size_t n = fread(buf, 1, sizeof buf - 1, p);
-    pclose(p);
-    const std::string err(buf, n);
+    const std::string err = RunProgram(LINEHOLDS_GAME_BINARY,
+                                       "--headless --level-file " + kFixtures + "win_level.json --script " + kFixtures +
+                                           "negative_time_script.json",
+                                       ErrorOutput::Only)
+                                .out;
     EXPECT_NE(err.find("negative_time_script.json: step 0"), std::string::npos) << err;
 }
 
@@ -195,7 +180,7 @@ TEST(HeadlessRunnerTest, BadTapAndChestStepsExitWithTwoAndNameTheStep) {
         std::string error;
         EXPECT_FALSE(ParseScript(script, "script.json", error)) << script;
         EXPECT_NE(error.find(std::string("script.json: ") + message), std::string::npos) << error;
-        GameRun run = Game("--level-file " + kFixtures + "win_level.json --script " + file);
+        ProgramRun run = Game("--level-file " + kFixtures + "win_level.json --script " + file);
         EXPECT_EQ(run.exitCode, 2) << script;
         EXPECT_TRUE(run.out.empty()) << "no report";
     }

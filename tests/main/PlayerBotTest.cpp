@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "TestLevel.h"
 #include "TestWorld.h"
 #include "app/App.h"
 #include "main/HeadlessRunner.h"
@@ -12,16 +13,12 @@
 
 namespace {
 
-// id, type, owner, power, x, y, AI wait
-std::string Level(const std::vector<std::tuple<int, int, int, int, double, double, double>>& actors) {
-    std::string list;
-    for (auto [id, type, owner, level, x, y, wait] : actors) {
-        list += (list.empty() ? "" : ",") + std::string("{\"actorID\": ") + std::to_string(id) +
-                ", \"actorType\": " + std::to_string(type) + ", \"actorGroupType\": " + std::to_string(owner) +
-                ", \"level\": " + std::to_string(level) + ", \"beginWaitTime\": " + std::to_string(wait) +
-                ", \"actorPos\": [" + std::to_string(x) + ", " + std::to_string(y) + ", 0]}";
-    }
-    return "{\"levelID\": 5, \"levelActorDatas\": [" + list + "]}";
+// Camps of level 5: id, owner, power, x, y, AI wait.
+std::string Level(const std::vector<std::tuple<int, int, int, float, float, float>>& camps) {
+    std::vector<ActorSpec> actors;
+    for (auto [id, owner, level, x, y, wait] : camps)
+        actors.push_back({id, ActorType::Building_Camp, static_cast<ActorGroupType>(owner), level, x, y, 64, wait});
+    return LevelJson(5, actors);
 }
 
 nlohmann::ordered_json Play(TestWorld& tw, const std::string& level, double seconds, std::uint32_t seed = 1) {
@@ -43,7 +40,7 @@ nlohmann::ordered_json Play(TestWorld& tw, const std::string& level, double seco
 TEST(PlayerBotTest, AnAttackedBuildingAnswersHeadOn) {
     TestWorld tw;
     // The opponent is much stronger than the camp it attacks; the neutral is a lure.
-    const auto report = Play(tw, Level({{1, 0, 1, 4, 0, -3, 0}, {2, 0, 2, 25, 0, 2, 0}, {3, 0, 0, 2, -2, -1, 0}}), 6);
+    const auto report = Play(tw, Level({{1, 1, 4, 0, -3, 0}, {2, 2, 25, 0, 2, 0}, {3, 0, 2, -2, -1, 0}}), 6);
     double attackedAt = -1, answeredAt = -1;
     for (const auto& e : report["events"]) {
         if (e["type"] != "line_laid") continue;
@@ -58,9 +55,9 @@ TEST(PlayerBotTest, AnAttackedBuildingAnswersHeadOn) {
 TEST(PlayerBotTest, LinesSettleRatherThanFlap) {
     TestWorld tw;
     // Two camps of the player and two opponents: plenty of reasons to reinforce and cut.
-    const auto report = Play(tw, Level({{1, 0, 1, 12, -1.4, -3.4, 0}, {2, 0, 1, 12, 1.4, -3.4, 0}, {3, 0, 2, 12, -1.5, 3.6, 1},
-                                        {4, 0, 3, 12, 1.5, 3.6, 1}, {5, 0, 0, 8, 0, 0, 0}, {6, 0, 0, 10, -1.8, 0.8, 0},
-                                        {7, 0, 0, 10, 1.8, 0.8, 0}}),
+    const auto report = Play(tw, Level({{1, 1, 12, -1.4, -3.4, 0}, {2, 1, 12, 1.4, -3.4, 0}, {3, 2, 12, -1.5, 3.6, 1},
+                                        {4, 3, 12, 1.5, 3.6, 1}, {5, 0, 8, 0, 0, 0}, {6, 0, 10, -1.8, 0.8, 0},
+                                        {7, 0, 10, 1.8, 0.8, 0}}),
                              60);
     std::map<std::pair<int, int>, int> laid;
     for (const auto& e : report["events"]) {
@@ -72,7 +69,7 @@ TEST(PlayerBotTest, LinesSettleRatherThanFlap) {
 }
 
 TEST(PlayerBotTest, TheSeedChangesTheGameOnlyAsMuchAsAPersonWould) {
-    const std::string level = Level({{1, 0, 1, 10, 0, -3, 0}, {2, 0, 0, 6, -1.5, 0, 0}, {3, 0, 0, 6, 1.5, 0, 0}, {4, 0, 0, 12, 0, 3, 0}});
+    const std::string level = Level({{1, 1, 10, 0, -3, 0}, {2, 0, 6, -1.5, 0, 0}, {3, 0, 6, 1.5, 0, 0}, {4, 0, 12, 0, 3, 0}});
     std::vector<double> seconds;
     for (std::uint32_t seed : {1u, 2u, 1u}) {
         TestWorld tw;

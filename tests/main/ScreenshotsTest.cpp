@@ -2,11 +2,10 @@
 // building shows its owner's colour, a laid line runs between its buildings.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 
+#include "TestLevel.h"
 #include "TestWorld.h"
 #include "app/App.h"
 #include "battle/ActorSystem.h"
@@ -47,13 +46,12 @@ protected:
     }
     // Plays a level of (type, owner, x, y); computer buildings sleep.
     void Load(const std::vector<std::array<float, 4>>& actors) {
-        nlohmann::json list = nlohmann::json::array();
-        int id = 0;
+        std::vector<ActorSpec> specs;
         for (const auto& a : actors) {
-            list.push_back({{"actorID", ++id}, {"actorType", static_cast<int>(a[0])}, {"actorGroupType", static_cast<int>(a[1])},
-                            {"actorAIType", 0}, {"level", 12}, {"beginWaitTime", 1000.0}, {"actorPos", {a[2], a[3], 0}}});
+            specs.push_back({static_cast<int>(specs.size()) + 1, static_cast<ActorType>(a[0]), static_cast<ActorGroupType>(a[1]),
+                             12, a[2], a[3]});
         }
-        tw.engine().resources().SetOverride("Level/1", nlohmann::json{{"levelID", 1}, {"levelActorDatas", list}}.dump());
+        tw.engine().resources().SetOverride("Level/1", LevelJson(1, specs));
         App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(1);
         tw.world().LoadSceneNow("Game");
         tw.Step();

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "battle/LevelSystem.h"
 #include "battle/LineController.h"
 #include "battle/LineRender.h"
+#include "engine/FileIO.h"
 #include "engine/Renderers.h"
 #include "scenes/BattleArt.h"
 #include "scenes/GameScenes.h"
@@ -79,10 +78,9 @@ TEST(BattleArtTest, EveryNameTheGameDrawsHasAPicture) {
             names.insert(list->begin(), list->end());
     }
     // Everything the scene and its templates draw, with a level of every actor type.
-    std::ifstream level(std::string(LINEHOLDS_FIXTURES) + "/levels/Showcase.json");
-    std::stringstream text;
-    text << level.rdbuf();
-    tw.engine().resources().SetOverride("Level/1", text.str());
+    const auto text = engine::ReadWholeFile(std::string(LINEHOLDS_FIXTURES) + "/levels/Showcase.json");
+    ASSERT_TRUE(text);
+    tw.engine().resources().SetOverride("Level/1", *text);
     App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(1);
     tw.world().LoadSceneNow("Game");
     tw.RunFor(0.5);

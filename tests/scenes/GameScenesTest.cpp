@@ -7,6 +7,7 @@
 #include "TestWorld.h"
 #include "app/App.h"
 #include "app/BasicComponent.h"
+#include "battle/ActorTypes.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "framework/Dialog.h"
@@ -68,3 +69,12 @@ TEST(AppTest, EveryEnterGameClearsClosedDialogsOneAndAHalfSecondsLater) {
 }
 
 }  // namespace
+
+// Each barrier type that level files may name is built from a template of that name.
+TEST(GameScenesTest, EveryBarrierTypeHasItsTemplate) {
+    TestWorld tw;
+    RegisterGameContent(tw.world());
+    for (const auto& [type, name] : ActorTypeNames) {
+        EXPECT_EQ(tw.world().HasTemplate(std::string("Actors/") + name), IsBarrierType(type)) << name;
+    }
+}

@@ -9,10 +9,7 @@
 
 namespace {
 
-constexpr auto Camp = ActorType::Building_Camp;
-constexpr auto Player = ActorGroupType::Player;
-constexpr auto AiA = ActorGroupType::AI_A;
-constexpr auto Neutral = ActorGroupType::None;
+using namespace actors;
 
 class HudTest : public BattleTest {
 protected:

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr auto Camp = ActorType::Building_Camp;
+using namespace actors;
 using Veyloft::Dialog::DialogManager;
 
 class ResultDialogsTest : public BattleTest {

@@ -152,7 +152,7 @@ TEST_P(ADMuduleNoVideoTest, TenChecksThenTheInterstitialOrTheToast) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fallback, ADMuduleNoVideoTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "InterstitialReady" : "NothingReady"; });
+                         [](const auto& test) { return test.param ? "InterstitialReady" : "NothingReady"; });
 
 TEST_F(ADMuduleTest, PlacementsTravelAsTheirNames) {
     SetLevel(5);

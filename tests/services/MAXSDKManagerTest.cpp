@@ -144,6 +144,6 @@ TEST_P(MAXSDKManagerBannerTest, TheBannerTakesTheWantedStateWhenItLoads) {
 INSTANTIATE_TEST_SUITE_P(Cases, MAXSDKManagerBannerTest,
                          ::testing::Values(BannerCase{"ShownBeforeStartUp", false, true},
                                            BannerCase{"HiddenBeforeItsLoad", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -1,15 +1,15 @@
 // The level checker's rules on small hand-made levels, and the shipped levels through
 // the program itself, as a designer runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "BuildInfo.h"
+#include "engine/FileIO.h"
+#include "TestLevel.h"
+#include "TestProcess.h"
 #include "TestWorld.h"
 #include "tools/leveltool/LevelCheck.h"
 #include "tools/leveltool/ToolEngine.h"
@@ -20,29 +20,20 @@ namespace {
 
 std::vector<fs::path> Roots() { return {LINEHOLDS_SOURCE_ASSETS}; }
 
-// One actor line: id, type, owner, power, x, y.
-std::string Actor(int id, int type, int owner, int level, double x, double y, const std::string& extra = "") {
-    char buf[256];
-    std::snprintf(buf, sizeof buf,
-                  R"({"actorID": %d, "actorType": %d, "actorGroupType": %d, "actorAIType": 0, "level": %d, "beginWaitTime": 0, "actorPos": [%g, %g, 0], "levelMax": 64%s})",
-                  id, type, owner, level, x, y, extra.c_str());
-    return buf;
-}
-
-std::string Level(int id, const std::vector<std::string>& actors) {
-    std::string list;
-    for (const auto& a : actors) list += (list.empty() ? "" : ",\n") + a;
-    return "{\"levelID\": " + std::to_string(id) + ", \"levelActorDatas\": [\n" + list + "\n]}";
+// One actor, awake from the start: id, type, owner, power, x, y.
+ActorSpec Actor(int id, int type, int owner, int level, double x, double y, nlohmann::json extra = nullptr) {
+    return {id, static_cast<ActorType>(type), static_cast<ActorGroupType>(owner), level,
+            static_cast<float>(x), static_cast<float>(y), 64, 0, std::move(extra)};
 }
 
 // A row of stones from x0 to the right, close enough that no line slips between them.
-std::vector<std::string> Wall(int firstID, double x0, double y, int pieces) {
-    std::vector<std::string> out;
+std::vector<ActorSpec> Wall(int firstID, double x0, double y, int pieces) {
+    std::vector<ActorSpec> out;
     for (int i = 0; i < pieces; ++i) out.push_back(Actor(firstID + i, 40, 0, 0, x0 + 0.46 * i, y));
     return out;
 }
 
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+std::vector<ActorSpec> Join(std::vector<ActorSpec> a, const std::vector<ActorSpec>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -54,31 +45,31 @@ struct Case {
 };
 
 TEST(LevelCheckTest, EachRuleNamesTheActorThatBreaksIt) {
-    const std::string player = Actor(1, 0, 1, 10, 0, -3);
-    const std::string neutral = Actor(2, 0, 0, 5, 0, 2);
+    const ActorSpec player = Actor(1, 0, 1, 10, 0, -3);
+    const ActorSpec neutral = Actor(2, 0, 0, 5, 0, 2);
     const std::vector<Case> cases = {
-        {"a sound level", Level(7, {player, neutral}), {}},
-        {"touching stones close a wall", Level(7, Join({player, neutral}, Wall(3, -2.2, 0, 4))), {}},
-        {"levelID against the file name", Level(8, {player, neutral}), {{"level", "schema"}}},
-        {"unknown fields", Level(7, {player, Actor(2, 0, 0, 5, 0, 2, R"(, "levelmax": 10)")}), {{"actor 2", "schema"}}},
-        {"undefined type", Level(7, {player, Actor(2, 7, 0, 5, 0, 2)}), {{"actor 2 (#1)", "schema"}, {"level", "other-building"}}},
-        {"power below zero", Level(7, {player, Actor(2, 0, 0, -3, 0, 2)}), {{"actor 2", "schema"}}},
+        {"a sound level", LevelJson(7, {player, neutral}), {}},
+        {"touching stones close a wall", LevelJson(7, Join({player, neutral}, Wall(3, -2.2, 0, 4))), {}},
+        {"levelID against the file name", LevelJson(8, {player, neutral}), {{"level", "schema"}}},
+        {"unknown fields", LevelJson(7, {player, Actor(2, 0, 0, 5, 0, 2, {{"levelmax", 10}})}), {{"actor 2", "schema"}}},
+        {"undefined type", LevelJson(7, {player, Actor(2, 7, 0, 5, 0, 2)}), {{"actor 2 (#1)", "schema"}, {"level", "other-building"}}},
+        {"power below zero", LevelJson(7, {player, Actor(2, 0, 0, -3, 0, 2)}), {{"actor 2", "schema"}}},
         {"duplicate and zero ids",
-         Level(7, {player, neutral, Actor(2, 0, 0, 5, 1.5, 0), Actor(0, 0, 0, 5, -1.5, 0)}),
+         LevelJson(7, {player, neutral, Actor(2, 0, 0, 5, 1.5, 0), Actor(0, 0, 0, 5, -1.5, 0)}),
          {{"actor 2", "unique-id"}, {"actor 0", "unique-id"}}},
         // Inside a 9:16 screen, outside a 9:20 one.
-        {"only the wider phone shows it", Level(7, {player, Actor(2, 0, 0, 5, 2.23, 2)}), {{"actor 2", "inside-battlefield"}}},
-        {"below the bottom edge", Level(7, {Actor(1, 0, 1, 10, 0, -4.5), neutral}), {{"actor 1", "inside-battlefield"}}},
-        {"two camps on one spot", Level(7, {player, neutral, Actor(3, 0, 0, 5, 0.6, 2.2)}), {{"actor 3", "no-overlap"}}},
-        {"a label under a camp above", Level(7, {player, neutral, Actor(3, 0, 0, 5, 0, 0.75)}), {{"actor 3", "no-overlap"}}},
-        {"walled in", Level(7, Join({player, Actor(2, 0, 0, 5, 0, 3.5)}, Wall(3, -2.3, 1.5, 11))), {{"actor 2", "reachable"}}},
+        {"only the wider phone shows it", LevelJson(7, {player, Actor(2, 0, 0, 5, 2.23, 2)}), {{"actor 2", "inside-battlefield"}}},
+        {"below the bottom edge", LevelJson(7, {Actor(1, 0, 1, 10, 0, -4.5), neutral}), {{"actor 1", "inside-battlefield"}}},
+        {"two camps on one spot", LevelJson(7, {player, neutral, Actor(3, 0, 0, 5, 0.6, 2.2)}), {{"actor 3", "no-overlap"}}},
+        {"a label under a camp above", LevelJson(7, {player, neutral, Actor(3, 0, 0, 5, 0, 0.75)}), {{"actor 3", "no-overlap"}}},
+        {"walled in", LevelJson(7, Join({player, Actor(2, 0, 0, 5, 0, 3.5)}, Wall(3, -2.3, 1.5, 11))), {{"actor 2", "reachable"}}},
         // Towers take lines but send none, so what lies behind one is out of reach.
         {"only through a tower",
-         Level(7, Join({Actor(1, 0, 1, 10, -1.6, -3), Actor(2, 1, 0, 5, 1.6, -1.5), Actor(3, 0, 0, 5, 1.6, 3)},
+         LevelJson(7, Join({Actor(1, 0, 1, 10, -1.6, -3), Actor(2, 1, 0, 5, 1.6, -1.5), Actor(3, 0, 0, 5, 1.6, 3)},
                        Wall(4, -2.3, 1.0, 11))),
          {{"actor 3", "reachable"}}},
-        {"no player building", Level(7, {Actor(1, 0, 2, 10, 0, -3), neutral}), {{"level", "player-building"}}},
-        {"nothing left to take", Level(7, {player, Actor(2, 0, 1, 5, 0, 2)}), {{"level", "other-building"}}},
+        {"no player building", LevelJson(7, {Actor(1, 0, 2, 10, 0, -3), neutral}), {{"level", "player-building"}}},
+        {"nothing left to take", LevelJson(7, {player, Actor(2, 0, 1, 5, 0, 2)}), {{"level", "other-building"}}},
     };
     for (const auto& c : cases) {
         const LevelCheckResult r = CheckLevelText(c.text, "Level/7.json", Roots());
@@ -115,29 +106,9 @@ TEST(LevelCheckTest, TextThatIsNoLevelIsToldApart) {
 
 // ---- the program ------------------------------------------------------------------
 
-struct RunResult {
-    int exitCode;
-    std::string out;
-};
+ProgramRun RunTool(const std::string& args) { return RunProgram(LINEHOLDS_LEVELTOOL_BINARY, args); }
 
-RunResult RunTool(const std::string& args) {
-    const std::string cmd = std::string(LINEHOLDS_LEVELTOOL_BINARY) + " " + args + " 2>&1";
-    RunResult r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string ReadAll(const fs::path& p) { return engine::ReadWholeFile(p).value_or(""); }
 
 TEST(LevelToolTest, EveryShippedLevelPassesTheCheck) {
     std::string files;
@@ -148,7 +119,7 @@ TEST(LevelToolTest, EveryShippedLevelPassesTheCheck) {
         files += " " + p.string();
         ++count;
     }
-    const RunResult r = RunTool("check" + files);
+    const ProgramRun r = RunTool("check" + files);
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find(std::to_string(count) + " level(s) checked, all pass"), std::string::npos) << r.out;
 }
@@ -161,18 +132,18 @@ TEST(LevelToolTest, AFileThatIsNoLevelIsNamedExitsWithTwoAndStaysAsItWas) {
     const auto stamp = fs::last_write_time(notLevel);
     const fs::path good = fs::path(LINEHOLDS_SOURCE_ASSETS) / "Level" / "1.json";
     for (const std::string& cmd : {"check " + good.string() + " " + notLevel.string(), "play --seeds 1 " + notLevel.string()}) {
-        const RunResult r = RunTool(cmd);
+        const ProgramRun r = RunTool(cmd);
         EXPECT_EQ(r.exitCode, 2) << cmd << "\n" << r.out;
         EXPECT_NE(r.out.find(notLevel.string() + ": not a level file"), std::string::npos) << r.out;
     }
-    const RunResult missing = RunTool("check " + (fs::path(dir.Path()) / "missing.json").string());
+    const ProgramRun missing = RunTool("check " + (fs::path(dir.Path()) / "missing.json").string());
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.out.find("missing.json: cannot read"), std::string::npos) << missing.out;
     // A report aimed at one of the levels it plays would replace that level.
     TempDir levels;
     const fs::path copy = fs::path(levels.Path()) / "1.json";
     fs::copy_file(good, copy);
-    const RunResult report = RunTool("report " + levels.Path() + " --seeds 1 --out " + copy.string());
+    const ProgramRun report = RunTool("report " + levels.Path() + " --seeds 1 --out " + copy.string());
     EXPECT_EQ(report.exitCode, 2) << report.out;
     EXPECT_EQ(ReadAll(copy), ReadAll(good));
     EXPECT_EQ(ReadAll(notLevel), content);
@@ -183,9 +154,9 @@ TEST(LevelToolTest, AFileThatIsNoLevelIsNamedExitsWithTwoAndStaysAsItWas) {
 TEST(LevelToolTest, ProblemsGiveOneLineEachAndExitOne) {
     TempDir dir;
     const fs::path level = fs::path(dir.Path()) / "5.json";
-    const std::string text = Level(5, {Actor(1, 0, 1, 10, 0, -3), Actor(2, 0, 0, 5, 0, 2), Actor(3, 0, 0, 5, 3.5, 0)});
+    const std::string text = LevelJson(5, {Actor(1, 0, 1, 10, 0, -3), Actor(2, 0, 0, 5, 0, 2), Actor(3, 0, 0, 5, 3.5, 0)});
     { std::ofstream(level, std::ios::binary) << text; }
-    const RunResult r = RunTool("check " + level.string());
+    const ProgramRun r = RunTool("check " + level.string());
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.out.find(level.string() + ": actor 3: inside-battlefield: "), std::string::npos) << r.out;
     EXPECT_EQ(ReadAll(level), text);

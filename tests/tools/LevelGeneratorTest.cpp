@@ -1,15 +1,14 @@
 // Generated layouts: the requested pieces are there, the symmetry holds, and what the
 // program writes passes the check without ever replacing a designer's file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "BuildInfo.h"
+#include "engine/FileIO.h"
+#include "TestProcess.h"
 #include "TestWorld.h"
 #include "tools/leveltool/LevelCheck.h"
 #include "tools/leveltool/LevelGenerator.h"
@@ -85,27 +84,12 @@ TEST(LevelGeneratorTest, LayoutsHoldWhatWasAskedForAndRepeatTheirSymmetry) {
     }
 }
 
-struct RunResult {
-    int exitCode;
-    std::string out;
-};
-
-RunResult RunTool(const std::string& args) {
-    const std::string cmd = std::string(LINEHOLDS_LEVELTOOL_BINARY) + " " + args + " 2>&1";
-    RunResult r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+ProgramRun RunTool(const std::string& args) { return RunProgram(LINEHOLDS_LEVELTOOL_BINARY, args); }
 
 TEST(LevelGeneratorTest, CandidatesPassTheCheckAndNeverReplaceAFile) {
     TempDir dir;
     const std::string args = "generate --out " + dir.Path() + " --id 42 --count 2 --opponents 2 --towers 1 --walls 2 --symmetry mirror";
-    const RunResult made = RunTool(args);
+    const ProgramRun made = RunTool(args);
     ASSERT_EQ(made.exitCode, 0) << made.out;
     const fs::path first = fs::path(dir.Path()) / "42-1.json";
     const fs::path second = fs::path(dir.Path()) / "42-2.json";
@@ -114,13 +98,10 @@ TEST(LevelGeneratorTest, CandidatesPassTheCheckAndNeverReplaceAFile) {
         EXPECT_TRUE(CheckLevelFile(p, Roots()).Passed()) << p;
     }
     { std::ofstream(first, std::ios::binary | std::ios::trunc) << "hand edited\n"; }
-    const RunResult again = RunTool(args);
+    const ProgramRun again = RunTool(args);
     EXPECT_EQ(again.exitCode, 2);
     EXPECT_NE(again.out.find("42-1.json exists"), std::string::npos) << again.out;
-    std::ifstream in(first, std::ios::binary);
-    std::stringstream kept;
-    kept << in.rdbuf();
-    EXPECT_EQ(kept.str(), "hand edited\n");
+    EXPECT_EQ(engine::ReadWholeFile(first), "hand edited\n");
 }
 
 }  // namespace

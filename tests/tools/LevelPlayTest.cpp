@@ -4,10 +4,9 @@
 
 #include <filesystem>
 #include <optional>
-#include <fstream>
-#include <sstream>
 
 #include "BuildInfo.h"
+#include "engine/FileIO.h"
 #include "tools/leveltool/LevelPlay.h"
 
 namespace fs = std::filesystem;
@@ -20,10 +19,7 @@ constexpr int SampleLevels[] = {1, 6, 10, 17, 29, 38, 46, 55, 63, 74, 88, 100};
 std::vector<fs::path> Roots() { return {LINEHOLDS_SOURCE_ASSETS}; }
 
 std::string Shipped(int n) {
-    std::ifstream in(fs::path(LINEHOLDS_SOURCE_ASSETS) / "Level" / (std::to_string(n) + ".json"), std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return engine::ReadWholeFile(fs::path(LINEHOLDS_SOURCE_ASSETS) / "Level" / (std::to_string(n) + ".json")).value_or("");
 }
 
 // Every shipped level is won in one of its first five seeds; the sample stops at the

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "app/App.h"
 #include "battle/ActorConfig.h"
@@ -16,6 +14,7 @@
 #include "battle/LevelLoader.h"
 #include "battle/LineSystem.h"
 #include "engine/Engine.h"
+#include "engine/FileIO.h"
 #include "engine/GameObject.h"
 #include "tools/leveltool/ToolEngine.h"
 
@@ -69,16 +68,6 @@ Rect Footprint(const GameActor& actor) {
 }
 
 float Overlap(float a0, float a1, float b0, float b1) { return std::min(a1, b1) - std::max(a0, b0); }
-
-std::optional<std::string> ReadFile(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // "Level/9.json actor 3 (#2): field 'x': why; using the default" -> who, detail.
 LevelProblem FromLoaderLine(const std::string& file, std::string text) {
@@ -280,7 +269,7 @@ LevelCheckResult CheckLevelText(const std::string& text, const std::string& file
 }
 
 LevelCheckResult CheckLevelFile(const fs::path& file, const std::vector<fs::path>& dataRoots) {
-    auto text = ReadFile(file);
+    auto text = engine::ReadWholeFile(file);
     if (!text) {
         LevelCheckResult result;
         result.error = file.string() + ": cannot read the file";

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/FileIO.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -169,16 +171,16 @@ bool DrawReportChart(const std::vector<LevelPlayStats>& levels, const std::strin
             c.Fill(lx, ly + 4, 14, 3, WinRateColour(0));
             lx += 20;
             c.Text("never won", lx, ly);
-            std::error_code ec;
-            if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
-            const fs::path tmp = fs::path(out).concat(".tmp");
-            if (IMG_SavePNG(c.Surface(), tmp.c_str()) != 0) {
-                error = out.string() + ": cannot write the picture (" + IMG_GetError() + ")";
-            } else {
-                fs::rename(tmp, out, ec);
-                ok = !ec;
-                if (ec) error = out.string() + ": cannot write the picture (" + ec.message() + ")";
-            }
+            std::string why;
+            ok = engine::ReplaceFileAtomically(
+                out,
+                [&c](const fs::path& temporary, std::string& saveWhy) {
+                    if (IMG_SavePNG(c.Surface(), temporary.c_str()) == 0) return true;
+                    saveWhy = IMG_GetError();
+                    return false;
+                },
+                why);
+            if (!ok) error = out.string() + ": cannot write the picture (" + why + ")";
         }
     }
     if (bold) TTF_CloseFont(bold);

@@ -3,13 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/FileIO.h"
 #include "tools/leveltool/LevelCheck.h"
 #include "tools/leveltool/LevelGenerator.h"
 #include "tools/leveltool/LevelPlay.h"
@@ -23,30 +22,6 @@ namespace {
 // Exit codes: a rule failed, or the input was not what the command needs.
 constexpr int ExitProblems = 1;
 constexpr int ExitBadInput = 2;
-
-std::optional<std::string> ReadFile(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-bool WriteFileAtomically(const fs::path& path, const std::string& text) {
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        if (!out) return false;
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    return !ec;
-}
 
 // "5-12" or "7".
 bool ParseRange(const std::string& text, int& lo, int& hi) {
@@ -112,7 +87,7 @@ bool PlayFiles(const std::vector<std::string>& files, const PlayOptions& options
                bool printLines, std::vector<LevelPlayStats>& out) {
     bool ok = true;
     for (const auto& f : files) {
-        auto text = ReadFile(f);
+        auto text = engine::ReadWholeFile(f);
         if (!text) {
             std::fprintf(stderr, "leveltool: %s: cannot read the file\n", f.c_str());
             ok = false;
@@ -219,7 +194,7 @@ int RunReport(const std::string& dir, const std::string& out, const PlayOptions&
     if (!jsonOut.empty()) {
         nlohmann::ordered_json all = nlohmann::ordered_json::array();
         for (const auto& l : levels) all.push_back(StatsJson(l));
-        if (!WriteFileAtomically(jsonOut, all.dump(1) + "\n")) std::fprintf(stderr, "leveltool: cannot write %s\n", jsonOut.c_str());
+        if (std::string why; !engine::WriteFileAtomically(jsonOut, all.dump(1) + "\n", why)) std::fprintf(stderr, "leveltool: cannot write %s\n", jsonOut.c_str());
     }
     std::string error;
     const std::string title = "Bot time to win per level, " + std::to_string(options.seeds) + " seeds each (" + dir + ")";
@@ -281,7 +256,7 @@ int RunGenerate(GenerateCommand& g, const PlayOptions& playOptions, const std::v
             continue;
         }
         const std::string text = found->ToJson();
-        if (!WriteFileAtomically(path, text)) {
+        if (std::string why; !engine::WriteFileAtomically(path, text, why)) {
             std::fprintf(stderr, "leveltool: cannot write %s\n", path.c_str());
             return ExitProblems;
         }
