@@ -38,6 +38,9 @@ public:
     engine::Event<> OnGameReady;
 
     GameState NowGameState() const { return _nowGameState; }
+    // From a result until the next GameReady: the battle's own buttons are inert, so a
+    // press in the second before the result dialog cannot reload a decided battle.
+    bool IsDecided() const { return _nowGameState == GameState::Result; }
     void SetNowGameState(GameState s) { _nowGameState = s; }
 
     void GameReady();

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "battle/GameFightActor.h"
+#include "battle/GameManager.h"
 #include "battle/LevelSystem.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -121,6 +122,7 @@ void PropEntry::OnDisable() {
 
 void PropEntry::OnClickUseProp() {
     if (!Unlocked() || _coolingDown) return;
+    if (GameManager::IsInited() && GameManager::Instance()->IsDecided()) return;
     auto& props = App::Instance().GetSystem<PropSystem>();
     if (HintDue()) {
         props.FinishGuide(propID);

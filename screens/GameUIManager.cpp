@@ -55,7 +55,8 @@ void GameUI::RefreshGameUI(bool show) { Show(gameUIPanel, show); }
 void GameUI::OnEnable() {
     _level = WatchLevel(levelText);
     if (btnRestart) _restart = btnRestart->onClick.Add([] {
-        if (GameManager::IsInited()) GameManager::Instance()->GameReady();
+        if (!GameManager::IsInited() || GameManager::Instance()->IsDecided()) return;
+        GameManager::Instance()->GameReady();
         AdCalls::ShowInterstitial("Restart");
     });
     Show(propPanel, App::Instance().GetSystem<LevelSystem>().LevelID().Value() > 2);

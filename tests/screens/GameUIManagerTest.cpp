@@ -5,6 +5,10 @@
 #include "BattleFixture.h"
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
+#include "features/PropEntry.h"
+#include "features/PropSystem.h"
+#include "framework/Dialog.h"
+#include "screens/ResultDialogs.h"
 #include "services/AdCalls.h"
 
 namespace {
@@ -61,6 +65,36 @@ TEST_F(HudTest, RestartReloadsTheSameLevelAndShowsTheReadyScreenAgain) {
     EXPECT_TRUE(Lines().AllLines().empty());
     EXPECT_TRUE(ReadyShown());
     EXPECT_EQ(Actor(1)->ownActorData->level, 30) << "a fresh copy of the level";
+}
+
+// A press in the second between a win and its dialog once reloaded the level, then the
+// pending win cleared the new battlefield, moved the level on and opened the dialog.
+TEST_F(HudTest, TheBattlesButtonsAreInertBetweenAResultAndItsDialog) {
+    Play({{1, Camp, Player, 30, 0, -2, 30}, {2, Camp, Neutral, 0, 0, 0}}, 9);  // every prop unlocked
+    int readies = 0;
+    auto counted = GameManager::Instance()->OnGameReady.Add([&] { ++readies; });
+    Lay(1, 2);
+    for (int i = 0; i < 300 && !GameManager::Instance()->IsDecided(); ++i) RunFor(0.1);
+    ASSERT_TRUE(GameManager::Instance()->IsDecided());
+    PropEntry* booster = nullptr;
+    for (auto* entry : tw.world().FindObjectsOfType<PropEntry>(true)) {
+        if (entry->propID == 102) booster = entry;
+    }
+    ASSERT_NE(booster, nullptr);
+    const int stock = App::Instance().GetSystem<PropSystem>().FindProp(102)->Value();
+    std::vector<std::string> interstitials;
+    AdCalls::Install(nullptr, [&](const char* placement) { interstitials.push_back(placement); });
+    Hud()->gameUI->btnRestart->Press();
+    booster->propBtn->Press();
+    AdCalls::Install(nullptr, nullptr);
+    EXPECT_EQ(readies, 0) << "no reload";
+    EXPECT_TRUE(interstitials.empty());
+    EXPECT_EQ(App::Instance().GetSystem<PropSystem>().FindProp(102)->Value(), stock);
+    EXPECT_FALSE(App::Instance().GetSystem<PropSystem>().CheckPropWorking(102));
+    RunFor(1.1);
+    EXPECT_EQ(Levels().LevelID().Value(), 10) << "the level moved on once";
+    EXPECT_TRUE(Veyloft::Dialog::DialogManager::Instance()->GetDialog<WinDialog>()->gameObject().activeSelf());
+    GameManager::Instance()->OnGameReady.Remove(counted);
 }
 
 TEST_F(HudTest, StrengthBarSharesTheWidthAndRefreshesOncePerSecond) {
