@@ -8,8 +8,9 @@
 #include "engine/Tween.h"
 #include "engine/UIControls.h"
 #include "features/GoodsConfig.h"
-#include "services/AdCalls.h"
 #include "features/PropSystem.h"
+#include "services/AdCalls.h"
+#include "services/StaticModule.h"
 #include "framework/JobUtils.h"
 #include "framework/Log.h"
 #include "framework/StringFormat.h"
@@ -147,7 +148,8 @@ void PropEntry::OnClickUseProp() {
 void PropEntry::HandleUseProp() {
     auto& props = App::Instance().GetSystem<PropSystem>();
     props.ApplyBattleEffect(propID);
-    // UseProp and UsePropStage go to the analytics hub here once it exists.
+    StaticModule::UseProp(GoodIDName(propID));
+    StaticModule::UsePropStage(LevelNow());
     const bool lasting = propData->workingTime > 0;
     if (lasting) props.AddWorkProp(propID);
     if (countDownUI) countDownUI->Show(propData->countDownTime, true);
