@@ -21,7 +21,7 @@ public:
     engine::Text* textCountDown = nullptr;
     float countDownTimeSum = 0;
     float passTimeSum = 0;
-    double lastRefreshTime = 0;  // wall-clock seconds
+    double lastRefreshTime = 0;  // seconds of GameFightActor::Now()
     bool showFlag = false;
 
     void Show(float countDownTime, bool showText);
