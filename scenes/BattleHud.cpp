@@ -97,6 +97,7 @@ void BuildPropButton(GameObject* panel, GameObject* hintParent, int propID, floa
     entry->textPrice = ui::Label(entry->priceObj, "0", 36);
     entry->adObj = badge("Video", {-20, -10}, Color::RGBA8(200, 60, 140));
     ui::Label(entry->adObj, "AD", 34);
+    ui::Hopping(entry->adObj, 10);
     entry->lockObj = ui::Element(root, "Lock", {0.5f, 0.5f}, {0, 0}, {150, 150});
     auto* lock = entry->lockObj->AddComponent<engine::Image>();
     lock->color = Color::RGBA8(0, 0, 0, 150);
@@ -135,6 +136,7 @@ void BuildPropButton(GameObject* panel, GameObject* hintParent, int propID, floa
     desText->gameObject().GetComponent<engine::RectTransform>()->SetStretch(150, 10, 30, 10);
     desText->alignment = engine::TextAnchor::MiddleLeft;
     ui::Tagged(desText, "");  // the tag is the prop's, from the catalogue
+    ui::PopsIn(entry->desPanel, 0.85f);
     entry->desPanel->SetActive(false);
     root->SetActive(true);
 }

@@ -92,7 +92,7 @@ protected:
         tw.world().LoadSceneNow("Game");
         tw.Step();
         GameManager::Instance()->StartGame();
-        tw.Step();
+        tw.RunFor(0.5);  // the hint has popped in
     }
     static PropEntry* Entry(int id) {
         for (auto* e : GameManager::Instance()->gameUIManager->gameUI->propPanel->Children()) {
@@ -200,6 +200,33 @@ TEST_F(PropHintTest, TheHintCoversNoBuildingOfItsLevelOnTallAndTallerPhones) {
             EXPECT_TRUE(hint.Overlaps(hint)) << "the check can see an overlap";
         }
     }
+}
+
+// The hint pops in as it shows, and the video badge of a prop that only a video can
+// pay for keeps hopping.
+TEST_F(PropHintTest, TheHintPopsInAndTheVideoBadgeHops) {
+    Levels().LevelID().SetValue(3);
+    tw.world().LoadSceneNow("Game");
+    tw.Step();
+    GameManager::Instance()->StartGame();
+    tw.Step();
+    PropEntry* bomb = Entry(101);
+    ASSERT_TRUE(bomb->desPanel->activeInHierarchy());
+    EXPECT_LT(bomb->desPanel->transform().LocalScale().x, 1.f) << "popping in";
+    tw.RunFor(0.5);
+    EXPECT_FLOAT_EQ(bomb->desPanel->transform().LocalScale().x, 1.f);
+
+    App::Instance().GetSystem<PropSystem>().UseProp(101, 10);
+    App::Instance().CurrencyModel().Coin.SetValue(0);
+    ASSERT_TRUE(bomb->adObj->activeInHierarchy());
+    auto* badge = bomb->adObj->GetComponent<engine::RectTransform>();
+    float low = badge->anchoredPosition.y, top = low;
+    for (int i = 0; i < 75; ++i) {
+        tw.Step();
+        low = std::min(low, badge->anchoredPosition.y);
+        top = std::max(top, badge->anchoredPosition.y);
+    }
+    EXPECT_GT(top, low + 5) << "it hops";
 }
 
 // A goods catalogue without the freeze: its button stays locked and does nothing,
