@@ -113,7 +113,9 @@ void BuildPropButton(GameObject* panel, GameObject* hintParent, int propID, floa
     cdui->textCountDown = ui::Label(cd, "", 60);
     cd->SetActive(false);
     entry->countDownUI = cdui;
-    entry->guideHandObj = ui::Element(root, "GuideHand", {0.5f, 1}, {40, 60}, {120, 120});
+    // Below and right of the button, its finger on it: above the button it would hide
+    // the power of the player's building, which stands right over the buttons.
+    entry->guideHandObj = ui::Element(root, "GuideHand", {0.5f, 0.5f}, {44, -46}, {110, 110});
     auto* hand = entry->guideHandObj->AddComponent<engine::Image>();
     hand->sprite = "guide_hand";
     hand->raycastTarget = false;  // hints never take presses meant for the battlefield

@@ -171,7 +171,7 @@ TEST_F(PropHintTest, TheHintTellsWhatThePropDoesInEveryLanguage) {
     }
 }
 
-TEST_F(PropHintTest, TheHintCoversNoBuildingOfItsLevelOnTallAndTallerPhones) {
+TEST_F(PropHintTest, TheHintAndItsHandCoverNoBuildingOfItsLevelOnTallAndTallerPhones) {
     const engine::Vec2 screens[] = {{1080, 1920}, {1080, 2400}};
     for (const GoodsData* prop : GoodsConfig::Instance().FindAllPropDatas()) {
         for (engine::Vec2 size : screens) {
@@ -183,12 +183,15 @@ TEST_F(PropHintTest, TheHintCoversNoBuildingOfItsLevelOnTallAndTallerPhones) {
             ASSERT_NE(e, nullptr);
             ASSERT_TRUE(e->desPanel->activeInHierarchy());
             const Box hint = UiBox(*e->desPanel->GetComponent<engine::RectTransform>());
+            ASSERT_TRUE(e->guideHandObj->activeInHierarchy());
+            const Box hand = UiBox(*e->guideHandObj->GetComponent<engine::RectTransform>());
             EXPECT_GE(hint.left, 0.f);
             EXPECT_LE(hint.right, size.x);
             EXPECT_GT(hint.bottom - hint.top, 60.f) << "room for two lines";
             int actors = 0;
             for (GameActor* a : Actors().NowLevelActors()) {
                 EXPECT_FALSE(hint.Overlaps(ActorBox(*a))) << "covers actor " << a->ownActorData->actorID;
+                EXPECT_FALSE(hand.Overlaps(ActorBox(*a))) << "the hand covers actor " << a->ownActorData->actorID;
                 ++actors;
             }
             EXPECT_GT(actors, 1);
