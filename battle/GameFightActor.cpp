@@ -15,7 +15,9 @@
 #include "engine/Engine.h"
 #include "engine/Renderers.h"
 
-double GameFightActor::Now() { return static_cast<double>(engine::Engine::Get().time().UtcMilliseconds()) / 1000.0; }
+double GameFightActor::Now() {
+    return static_cast<double>(engine::Engine::Get().time().RunningUtcMilliseconds()) / 1000.0;
+}
 
 void GameFightActor::AddLine(const LineModelPtr& model) {
     if (std::find(relatedLines.begin(), relatedLines.end(), model) == relatedLines.end()) relatedLines.push_back(model);

@@ -27,7 +27,7 @@ public:
     ActorFrozenEffectManager* frozenEffect = nullptr;
     engine::GameObject* playerIntensifyEffect = nullptr;
     std::vector<LineModelPtr> relatedLines;  // lines this building sends, oldest first
-    double lastCreateChildTime = 0;          // wall-clock seconds
+    double lastCreateChildTime = 0;          // seconds of Now()
     double lastLevelUpTime = 0;
     int lastPointCount = 0;
 
@@ -57,7 +57,9 @@ public:
     void OnHandleUpdate() override;
     virtual void OnPointChanged() {}
 
-    // Wall clock in seconds, which the battle timers compare.
+    // Wall clock in seconds, which the battle timers compare. It leaves out the time
+    // the application spent paused (behind a full-screen ad), so that no building grows
+    // or sends at once when the game comes back.
     static double Now();
 
 protected:

@@ -75,7 +75,9 @@ void LineController::OnLevelPanelPointerDown() {
 }
 
 void LineController::HandleMouseButtonUp() {
-    if (tempLineGameActors.size() == 2 &&
+    // The begin building may have been captured while the finger was down: only a
+    // building the player still owns lays the player's line.
+    if (tempLineGameActors.size() == 2 && tempLineGameActors[0]->Owner() == ActorGroupType::Player &&
         App::Instance().GetSystem<LineSystem>().CheckLineViable(Flat(tempLineGameActors[0]), Flat(tempLineGameActors[1]))) {
         CreateLineObj(tempLineGameActors);
         // The light haptic tap and the line sound join here with haptics and audio.
@@ -142,7 +144,11 @@ void LineController::Update() {
             RefreshMouseTrailRenderer(false, {});
             const engine::Vec3 begin = Flat(tempLineGameActors[0]);
             const engine::Vec3 end = tempLineGameActors.size() == 2 ? Flat(tempLineGameActors[1]) : GetNowMousePos();
-            RefreshTempLineColor(begin, end);
+            if (tempLineGameActors[0]->Owner() == ActorGroupType::Player) {
+                RefreshTempLineColor(begin, end);
+            } else if (lineRender) {
+                lineRender->SetMaterial(LineMaterialType::Invalid);  // taken under the finger: release lays nothing
+            }
             if (lineRender) lineRender->SetPositions(begin, end);
         }
     }

@@ -66,6 +66,7 @@ void Engine::Tick() {
 void Engine::SetPaused(bool paused) {
     if (_paused == paused) return;
     _paused = paused;
+    _time.SetPaused(paused);
     _world.BroadcastApplicationPause(paused);
 }
 

@@ -45,7 +45,8 @@ public:
     // hooks, 2D contacts, LateUpdate, render hooks, end-of-frame routines, destroys
     // and scene loads.
     void Tick();
-    // Application events, as the platform reports them.
+    // Application events, as the platform reports them. A pause stops game time
+    // (Time::SetPaused) and sends OnApplicationPause to every awoken component.
     void SetPaused(bool paused);
     bool Paused() const { return _paused; }
     void RequestQuit() { _quitRequested = true; }

@@ -35,14 +35,32 @@ public:
     DateTime UtcNow() const;
     std::int64_t UtcMilliseconds() const { return _clock->UtcMilliseconds(); }
 
+    // The application's pause (Engine::SetPaused). While it lasts game time stands
+    // still, scaled and unscaled, whether frames run through it or the application is
+    // suspended; real time and the wall clock go on.
+    void SetPaused(bool paused);
+    bool paused() const { return _paused; }
+    // The wall clock less every pause: it stands still while the application is paused
+    // and goes on from there afterwards, where UtcMilliseconds jumps by the pause
+    // (and by any change of the date made meanwhile). For timers that compare stamps.
+    std::int64_t RunningUtcMilliseconds() const;
+
     Clock& clock() { return *_clock; }
     // Null unless the engine runs on the fake clock.
     FakeClock* fakeClock() { return dynamic_cast<FakeClock*>(_clock.get()); }
 
 private:
     std::unique_ptr<Clock> _clock;
+    double PausedSecondsAt(double mono) const;
+
     double _startMono = 0;
     double _lastMono = 0;
+    bool _paused = false;
+    double _pausedAtMono = 0;
+    double _pausedMono = 0;      // real seconds of the pauses that ended
+    double _lastPausedMono = 0;  // PausedSecondsAt the last frame
+    std::int64_t _pausedAtUtc = 0;
+    std::int64_t _pausedUtc = 0;  // wall-clock milliseconds of the pauses that ended
     float _deltaTime = 0;
     float _unscaledDelta = 0;
     float _timeScale = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 
@@ -86,6 +87,8 @@ bool Canvas::IsRootCanvas() const {
     }
     return true;
 }
+
+void Canvas::SetWorldCamera(Camera* camera) { _worldCamera = MakeWeak(camera); }
 
 void Canvas::OnEnable() { world().Canvases().push_back(MakeWeak(this)); }
 

@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class Camera;
 class Canvas;
 class World;
 
@@ -52,9 +53,16 @@ public:
     Vec2 ScreenToCanvas(Vec2 pixels) const;
     // Not inside another canvas: drawn and hit-tested on its own, by its sort order.
     bool IsRootCanvas() const;
+    // The camera the canvas is shown through (a dialog gives it the UI camera); null
+    // when none was given or it is gone.
+    Camera* WorldCamera() const { return _worldCamera.Get(); }
+    void SetWorldCamera(Camera* camera);
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    Weak<Camera> _worldCamera;
 };
 
 // Fades and switches a whole subtree: alpha multiplies down the tree; a group that

@@ -9,9 +9,12 @@
 #include "engine/Tween.h"
 #include "engine/UIControls.h"
 #include "features/GoodsConfig.h"
-#include "services/AdCalls.h"
 #include "features/PropSystem.h"
+#include "services/AdCalls.h"
+#include "services/StaticModule.h"
 #include "framework/JobUtils.h"
+#include "framework/LocalizationManager.h"
+#include "framework/LocalizedText.h"
 #include "framework/Log.h"
 #include "framework/StringFormat.h"
 
@@ -73,6 +76,16 @@ void PropEntry::Awake() {
         Tessel::Log::Error(StringFormat("Prop {0} is missing from {1}: its button stays locked", propID,
                                         !propGoodsData ? "GoodsConfig" : "PropConfig"));
     }
+    FillDescription();
+}
+
+void PropEntry::FillDescription() {
+    if (!desPanel || !propGoodsData) return;
+    engine::Text* text = desPanel->GetComponentInChildren<engine::Text>(true);
+    if (!text) return;
+    // Set at once, so the panel never shows empty; the tag keeps it in the player's language.
+    text->text = LocalizationManager::Instance().GetTextByTag(propGoodsData->DescribeTag);
+    if (auto* tagged = text->gameObject().GetComponent<LocalizedText>()) tagged->SetTag(propGoodsData->DescribeTag);
 }
 
 bool PropEntry::Unlocked() const { return propGoodsData && propData && LevelNow() >= propGoodsData->UnlockLevel; }
@@ -115,6 +128,7 @@ void PropEntry::OnEnable() {
 
 void PropEntry::OnDisable() {
     if (propBtn) propBtn->onClick.Remove(_click);
+    Show(desPanel, false);  // it may sit outside the button, on the battle panel
     if (!App::HasInstance()) return;
     App::Instance().GetSystem<PropSystem>().OnPropCountChanged.Remove(_count);
     App::Instance().CurrencyModel().Coin.OnValueChange.Remove(_coins);
@@ -149,7 +163,8 @@ void PropEntry::OnClickUseProp() {
 void PropEntry::HandleUseProp() {
     auto& props = App::Instance().GetSystem<PropSystem>();
     props.ApplyBattleEffect(propID);
-    // UseProp and UsePropStage go to the analytics hub here once it exists.
+    StaticModule::UseProp(GoodIDName(propID));
+    StaticModule::UsePropStage(LevelNow());
     const bool lasting = propData->workingTime > 0;
     if (lasting) props.AddWorkProp(propID);
     if (countDownUI) countDownUI->Show(propData->countDownTime, true);

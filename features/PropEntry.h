@@ -21,7 +21,7 @@ public:
     engine::Text* textCountDown = nullptr;
     float countDownTimeSum = 0;
     float passTimeSum = 0;
-    double lastRefreshTime = 0;  // wall-clock seconds
+    double lastRefreshTime = 0;  // seconds of GameFightActor::Now()
     bool showFlag = false;
 
     void Show(float countDownTime, bool showText);
@@ -41,7 +41,7 @@ public:
     engine::GameObject* adObj = nullptr;
     engine::GameObject* lockObj = nullptr;
     PropCountDownUI* countDownUI = nullptr;
-    engine::GameObject* desPanel = nullptr;
+    engine::GameObject* desPanel = nullptr;  // its label is given the prop's description
     engine::GameObject* guideHandObj = nullptr;
     const GoodsData* propGoodsData = nullptr;
     const PropData* propData = nullptr;
@@ -59,6 +59,7 @@ private:
     bool Unlocked() const;
     bool HintDue() const;
     void CheckGuide();
+    void FillDescription();
     bool _coolingDown = false;
     engine::EventId _click = 0, _count = 0, _coins = 0;
 };

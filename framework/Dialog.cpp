@@ -52,8 +52,10 @@ void Dialog::SetSortingOrder(int order) {
 }
 
 void Dialog::SetCamera(engine::Camera* camera) {
-    if (!FixedGetCanvas()) return;
-    _camera = camera;
+    engine::Canvas* canvas = FixedGetCanvas();
+    if (!canvas) return;
+    canvas->SetWorldCamera(camera);
+    _camera = engine::MakeWeak(camera);
 }
 
 void Dialog::Activate() {

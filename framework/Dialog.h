@@ -42,7 +42,8 @@ public:
     std::function<void()> OnOpen;
     std::function<void()> OnClose;  // runs once per close, then is cleared
 
-    engine::Camera* Camera() const { return _camera; }
+    // The camera last given to the dialog's canvas; null once that camera is gone.
+    engine::Camera* Camera() const { return _camera.Get(); }
 
     virtual void Deactivate();
     virtual void Activate();
@@ -58,7 +59,7 @@ public:
 private:
     void SetSortingOrder(int order);
     void RunOnClose();
-    engine::Camera* _camera = nullptr;
+    engine::Weak<engine::Camera> _camera;
 };
 
 // Loads each dialog class once from "Dialogs/<ClassName>" and keeps it for reuse.

@@ -280,6 +280,22 @@ void MaxSdk::Show(const std::string& id, MaxAdFormat format, const std::string& 
     const MaxAdInfo info = InfoFor(id, format, placement);
     auto& ev = CallbacksFor(format);
     Post(0, [&ev, id, info] { ev.OnAdDisplayedEvent.Invoke(id, info); });
+    // The ad's own screen takes over, and the application is paused as on a phone.
+    Post(0, [this] { SetApplicationPaused(true); });
+}
+
+void MaxSdk::SetApplicationPaused(bool paused) {
+    auto& engine = engine::Engine::Get();
+    if (paused) {
+        if (engine.Paused()) return;  // someone else's pause: not ours to end
+        _pausedApplication = true;
+        Verbose("application paused");
+        engine.SetPaused(true);
+    } else if (_pausedApplication) {
+        _pausedApplication = false;
+        Verbose("application resumed");
+        engine.SetPaused(false);
+    }
 }
 
 void MaxSdk::GrantRewardIfDue() {
@@ -313,6 +329,8 @@ void MaxSdk::CloseShown() {
     Verbose("hidden " + shown.unit);
     const MaxAdInfo info = InfoFor(shown.unit, shown.format, shown.placement);
     auto& ev = CallbacksFor(shown.format);
+    // The application comes back before the SDK tells it the ad was closed.
+    Post(0, [this] { SetApplicationPaused(false); });
     Post(0, [&ev, id = shown.unit, info] { ev.OnAdHiddenEvent.Invoke(id, info); });
 }
 

@@ -83,8 +83,10 @@ struct MaxAdCallbacks {
 // Our stand-in for the ad mediation SDK. Ad units load after a latency and fill
 // with a chance (MaxSdkSettings, randomness from the engine's generator); a shown
 // interstitial or rewarded video covers the screen with a countdown until the
-// player closes it. Every callback is delivered from this component's Update, on
-// the main thread, never from inside the call that caused it.
+// player closes it, and pauses the application meanwhile, as a phone does: the
+// engine's pause comes after the displayed callback and ends before the hidden one.
+// Every callback is delivered from this component's Update, on the main thread,
+// never from inside the call that caused it.
 class MaxSdk final : public engine::Component {
 public:
     // The SDK of this run, on its own object that survives scene loads; made on
@@ -201,6 +203,7 @@ private:
     void StartLoad(const std::string& id, MaxAdFormat format);
     void Show(const std::string& id, MaxAdFormat format, const std::string& placement);
     void CloseShown();
+    void SetApplicationPaused(bool paused);
     void SetViewVisible(const std::string& id, MaxAdFormat format, bool visible);
     bool ShownClosable() const;
     engine::Rect ViewRect(const Unit& unit) const;  // pixels
@@ -219,6 +222,7 @@ private:
     std::map<std::string, Unit> _units;
     std::vector<std::string> _viewOrder;  // banners and MRECs in creation order
     std::optional<Shown> _shown;
+    bool _pausedApplication = false;  // the engine's pause is ours, for the shown ad
     std::vector<Pending> _pending;
     std::uint64_t _nextSeq = 0;
     IMaxAdRenderer* _renderer = nullptr;

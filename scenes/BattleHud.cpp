@@ -76,7 +76,9 @@ GameProgressUI* BuildStrengthBar(GameObject* parent) {
     return progress;
 }
 
-void BuildPropButton(GameObject* panel, int propID, float x, const char* icon) {
+// `hintParent` holds the hint's text: the battle panel, so that the text can sit clear
+// of the battlefield rather than over the buildings above the buttons.
+void BuildPropButton(GameObject* panel, GameObject* hintParent, int propID, float x, const char* icon) {
     GameObject* root = ui::Element(panel, "Prop" + std::to_string(propID), {0.5f, 0.5f}, {x, 0}, {150, 150});
     root->SetActive(false);
     auto* entry = root->AddComponent<PropEntry>();
@@ -96,6 +98,7 @@ void BuildPropButton(GameObject* panel, int propID, float x, const char* icon) {
     entry->textPrice = ui::Label(entry->priceObj, "0", 36);
     entry->adObj = badge("Video", {-20, -10}, Color::RGBA8(200, 60, 140));
     ui::Label(entry->adObj, "AD", 34);
+    ui::Hopping(entry->adObj, 10);
     entry->lockObj = ui::Element(root, "Lock", {0.5f, 0.5f}, {0, 0}, {150, 150});
     auto* lock = entry->lockObj->AddComponent<engine::Image>();
     lock->color = Color::RGBA8(0, 0, 0, 150);
@@ -111,16 +114,32 @@ void BuildPropButton(GameObject* panel, int propID, float x, const char* icon) {
     cdui->textCountDown = ui::Label(cd, "", 60);
     cd->SetActive(false);
     entry->countDownUI = cdui;
-    entry->guideHandObj = ui::Element(root, "GuideHand", {0.5f, 1}, {40, 60}, {120, 120});
+    // Below and right of the button, its finger on it: above the button it would hide
+    // the power of the player's building, which stands right over the buttons.
+    entry->guideHandObj = ui::Element(root, "GuideHand", {0.5f, 0.5f}, {44, -46}, {110, 110});
     auto* hand = entry->guideHandObj->AddComponent<engine::Image>();
     hand->sprite = "guide_hand";
     hand->raycastTarget = false;  // hints never take presses meant for the battlefield
     entry->guideHandObj->SetActive(false);
-    entry->desPanel = ui::Element(root, "Describe", {0.5f, 1}, {0, 200}, {520, 120});
+    // Under the top row, across the screen: the levels that unlock props keep their
+    // buildings lower, and the player's own building stands right above the buttons.
+    entry->desPanel = engine::CreateUIObject(panel->world(), "Describe" + std::to_string(propID), hintParent);
+    auto* desRect = entry->desPanel->GetComponent<engine::RectTransform>();
+    desRect->anchorMin = {0, 1};
+    desRect->anchorMax = {1, 1};
+    desRect->pivot = {0.5f, 1};
+    desRect->anchoredPosition = {0, -132};
+    desRect->sizeDelta = {-72, 150};
     auto* des = entry->desPanel->AddComponent<engine::Image>();
     des->color = Color::RGBA8(20, 24, 36, 220);
+    des->cornerRadius = 28;
     des->raycastTarget = false;
-    ui::Label(entry->desPanel, "", 36);
+    ui::Icon(entry->desPanel, icon, {80, 0}, 104, {0, 0.5f});
+    engine::Text* desText = ui::Label(entry->desPanel, "", 40);
+    desText->gameObject().GetComponent<engine::RectTransform>()->SetStretch(150, 10, 30, 10);
+    desText->alignment = engine::TextAnchor::MiddleLeft;
+    ui::Tagged(desText, "");  // the tag is the prop's, from the catalogue
+    ui::PopsIn(entry->desPanel, 0.85f);
     entry->desPanel->SetActive(false);
     root->SetActive(true);
 }
@@ -138,9 +157,9 @@ GameUI* BuildBattle(engine::World& w, GameObject* canvas) {
     BuildStrengthBar(panel);
     // Below the lowest buildings of every level, above the banner advert's strip.
     GameObject* props = ui::Element(panel, "PropPanel", {0.5f, 0}, {0, 185}, {640, 170});
-    BuildPropButton(props, 101, -200, "icon_prop_bomb");
-    BuildPropButton(props, 102, 0, "icon_prop_intensify");
-    BuildPropButton(props, 103, 200, "icon_prop_frozen");
+    BuildPropButton(props, panel, 101, -200, "icon_prop_bomb");
+    BuildPropButton(props, panel, 102, 0, "icon_prop_intensify");
+    BuildPropButton(props, panel, 103, 200, "icon_prop_frozen");
     game->propPanel = props;
     return game;
 }

@@ -32,7 +32,10 @@ engine::Button* MakeButton(GameObject* parent, const std::string& name, Vec2 pos
     engine::Text* text = ui::Label(captionObj, caption, size.y * 0.38f);
     text->wrap = false;
     if (!tag.empty()) ui::Tagged(text, tag);
-    if (!icon.empty()) ui::Icon(go, icon, {iconSide / 2 + 30, 0}, iconSide, {0, 0.5f});
+    if (!icon.empty()) {
+        engine::Image* look = ui::Icon(go, icon, {iconSide / 2 + 30, 0}, iconSide, {0, 0.5f});
+        if (icon == "icon_video") ui::Hopping(&look->gameObject(), iconSide * 0.14f);  // the video's gift
+    }
     return b;
 }
 
@@ -113,6 +116,7 @@ void BuildYesNo(GameObject& root) {
 void BuildAdLoading(GameObject& root) {
     auto* d = root.AddComponent<ADLoadingDialog>();
     GameObject* panel = Panel(MaskedCanvas(root, *d, Color::RGBA8(0, 0, 0, 150)), {0, 0}, {760, 380}, 48);
+    ui::PopsIn(panel, 0.7f);
     GameObject* label = ui::Element(panel, "LoadingText", {0.5f, 0.5f}, {0, 70}, {620, 110});
     engine::Text* text = ui::Label(label, ADHost::Get().GetTextByTag("loading"), 64);
     text->alignment = engine::TextAnchor::MiddleLeft;

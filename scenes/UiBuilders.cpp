@@ -1,8 +1,11 @@
 #include "scenes/UiBuilders.h"
 
+#include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
 #include "framework/LocalizedText.h"
+#include "services/AutoShowPopup.h"
+#include "services/GiftJumpAutoPlay.h"
 
 namespace ui {
 
@@ -46,6 +49,20 @@ engine::Button* Plate(engine::GameObject* go, engine::Color color, float cornerR
     b->normalColor = color;
     b->pressedColor = engine::Color::Lerp(color, {0, 0, 0, 1}, 0.2f);
     return b;
+}
+
+void Hopping(engine::GameObject* go, float height) {
+    auto* animator = go->AddComponent<engine::Animator>();
+    animator->hopHeight = height;
+    animator->AddBool(GiftJumpAutoPlay::JumpingBool, engine::AnimatorMotion::Hop);
+    go->AddComponent<GiftJumpAutoPlay>();
+}
+
+void PopsIn(engine::GameObject* go, float from) {
+    auto* animator = go->AddComponent<engine::Animator>();
+    animator->popFrom = from;
+    animator->AddTrigger(AutoShowPopup::ShowTrigger, engine::AnimatorMotion::Pop);
+    go->AddComponent<AutoShowPopup>();
 }
 
 }  // namespace ui

@@ -26,5 +26,9 @@ engine::Image* Icon(engine::GameObject* parent, const std::string& sprite, engin
                     engine::Vec2 anchor = {0.5f, 0.5f});
 // Makes `go` a rounded plate in `color` that takes presses and darkens while pressed.
 engine::Button* Plate(engine::GameObject* go, engine::Color color, float cornerRadius);
+// Keeps `go` hopping by `height` canvas units while it is shown, as a video offer's gift does.
+void Hopping(engine::GameObject* go, float height);
+// Pops `go` in each time it is shown, growing from `from` of its size.
+void PopsIn(engine::GameObject* go, float from);
 
 }  // namespace ui

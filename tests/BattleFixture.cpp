@@ -3,7 +3,9 @@
 #include "engine/GameObject.h"
 #include "scenes/GameScenes.h"
 
-void BattleTest::SetUp() { RegisterGameContent(tw.world()); }
+void RegisterWholeGame(engine::World& world) { RegisterGameContent(world); }
+
+void BattleTest::SetUp() { RegisterWholeGame(tw.world()); }
 
 void BattleTest::Play(const std::vector<ActorSpec>& actors, int levelID) {
     tw.engine().resources().SetOverride("Level/" + std::to_string(levelID), LevelJson(levelID, actors));

@@ -14,6 +14,10 @@
 #include "battle/LevelSystem.h"
 #include "battle/LineSystem.h"
 
+// The whole game's scenes and templates in `world`, as the program registers them, for
+// tests that build their own world.
+void RegisterWholeGame(engine::World& world);
+
 // The "Game" scene on the fake clock with a level made of the given actors. The
 // fixture puts the whole game together as the program does, but its header shows
 // only the battle and below, so a suite using it sees no layer above its own.

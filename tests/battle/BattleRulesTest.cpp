@@ -2,10 +2,17 @@
 // walking and meeting by contact, captures, and the level number after the result.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "BattleFixture.h"
 #include "battle/ActorChild.h"
 #include "battle/ActorLevelPoint.h"
+#include "battle/GameTowerActor.h"
+#include "engine/GameObject.h"
 #include "engine/Renderers.h"
+#include "platform/MaxSdk.h"
 
 namespace {
 
@@ -233,6 +240,105 @@ TEST_F(BattleTest, TroopsArePooledByTheirSendersType) {
     EXPECT_FLOAT_EQ(progress[0].nowGroupActorLevelSum, 40);
     EXPECT_FLOAT_EQ(progress[0].allActorLevelSum, 40) << "neutral buildings count nowhere";
     EXPECT_FLOAT_EQ(progress[1].nowGroupActorLevelSum, 0);
+}
+
+// What a frame of battle shows: every building's owner, power and lines, and where
+// every troop is.
+std::string BattleFrame() {
+    std::string out;
+    auto& actors = App::Instance().GetSystem<ActorSystem>();
+    for (GameActor* a : actors.NowLevelActors()) {
+        auto* f = dynamic_cast<GameFightActor*>(a);
+        out += std::to_string(static_cast<int>(a->Owner())) + ":" + std::to_string(a->ownActorData->level) + ":" +
+               std::to_string(f ? f->relatedLines.size() : 0) + " ";
+    }
+    for (ActorChild* c : actors.NowLevelActorChilds()) {
+        const engine::Vec3 p = c->transform().Position();
+        out += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+    }
+    return out;
+}
+
+// One battle of growth, waves, a tower's strikes and an opponent's attack, frame by
+// frame of game time. With `adAt`, a 15 s rewarded video is shown from that second.
+struct PausedBattle {
+    std::vector<std::string> frames;  // one per frame in which game time moved
+    std::vector<std::string> behindTheAd;
+    bool sawThePause = false;
+    int towerStrikes = 0;  // frames with the tower's bolt drawn
+    int grownBy = 0;       // the idle camp's growth
+};
+PausedBattle PlayWithAd(std::optional<double> adAt) {
+    TestWorld tw;
+    RegisterWholeGame(tw.world());
+    auto& sdk = platform::MaxSdk::Instance();
+    platform::MaxSdkSettings settings;
+    settings.initSeconds = 0;
+    settings.rewarded = {1.f, 0.f, 0.f};
+    settings.rewardedSeconds = 15.f;
+    settings.autoClose = true;
+    sdk.SetSettings(settings);
+    sdk.SetSdkKey("k");
+    sdk.InitializeSdk();
+    tw.Step();
+    sdk.LoadRewardedAd("video");
+    tw.Step();
+    EXPECT_TRUE(sdk.IsRewardedAdReady("video"));
+    tw.engine().resources().SetOverride(
+        "Level/1", LevelJson(1, {{1, Camp, Player, 20, -2, -3}, {2, Camp, Neutral, 40, -2, 3}, {3, Tower, AiA, 10, -1.f, 0},
+                                 {4, Camp, Player, 5, 2, -3}, {5, Camp, AiA, 20, 2, 3}, {6, Camp, Player, 3, 0, -4.5f}}));
+    App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(1);
+    tw.world().LoadSceneNow("Game");
+    tw.Step();
+    auto& actors = App::Instance().GetSystem<ActorSystem>();
+    auto& lines = App::Instance().GetSystem<LineSystem>();
+    auto lay = [&](int from, int to) {
+        lines.AddLine(std::make_shared<LineModel>(dynamic_cast<GameFightActor*>(actors.FindActorByID(from)),
+                                                  actors.FindActorByID(to)));
+    };
+    lay(1, 2);
+    lay(5, 4);
+    PausedBattle out;
+    auto& time = tw.engine().time();
+    bool shown = false;
+    while (out.frames.size() < 14 * 60 && out.behindTheAd.size() < 60 * 60) {
+        if (adAt && !shown && time.time() >= *adAt) {
+            sdk.ShowRewardedAd("video");
+            shown = true;
+        }
+        tw.Step();
+        if (time.deltaTime() > 0) {
+            out.frames.push_back(BattleFrame());
+        } else {
+            out.behindTheAd.push_back(BattleFrame());
+        }
+        out.sawThePause |= tw.engine().Paused();
+        auto* tower = dynamic_cast<GameTowerActor*>(actors.FindActorByID(3));
+        out.towerStrikes += tower && tower->lightAttack && tower->lightAttack->gameObject().activeSelf();
+    }
+    out.grownBy = actors.FindActorByID(6)->ownActorData->level - 3;
+    return out;
+}
+
+// Behind a full-screen ad the application is paused: the battle stands still, and
+// afterwards it goes on frame for frame as if there had been no ad. Growth,
+// production and tower fire compare time stamps, so none of them may come at once
+// when the game comes back.
+TEST(BattlePauseTest, AFullScreenAdStopsTheBattleAndNothingJumpsAfterIt) {
+    const PausedBattle plain = PlayWithAd(std::nullopt);
+    const PausedBattle withAd = PlayWithAd(3.0);
+    EXPECT_FALSE(plain.sawThePause);
+    EXPECT_TRUE(withAd.sawThePause);
+    ASSERT_GE(withAd.behindTheAd.size(), static_cast<std::size_t>(14 * 60)) << "the video ran its 15 s";
+    for (const std::string& f : withAd.behindTheAd) ASSERT_EQ(f, withAd.behindTheAd.front()) << "the battle stood still";
+    ASSERT_EQ(withAd.frames.size(), plain.frames.size());
+    for (std::size_t i = 0; i < plain.frames.size(); ++i) {
+        ASSERT_EQ(withAd.frames[i], plain.frames[i]) << "game frame " << i << " (" << static_cast<double>(i) / 60 << " s)";
+    }
+    // The battle did each thing the comparison is about.
+    EXPECT_GT(plain.towerStrikes, 0);
+    EXPECT_GE(plain.grownBy, 5);
+    EXPECT_EQ(withAd.grownBy, plain.grownBy);
 }
 
 }  // namespace

@@ -94,6 +94,64 @@ TEST_F(LineDrawingTest, DragLineShowsInvalidAcrossABarrierAndTilesByLength) {
     EXPECT_EQ(LineIds().size(), 1u);
 }
 
+// Only a building the player owns at release lays the line: one captured under the
+// finger lays nothing (and never a line for its new owner), one taken back in time does.
+TEST_F(LineDrawingTest, ADragLaysALineOnlyFromABuildingThePlayerOwnsAtRelease) {
+    enum class Meanwhile { Nothing, Captured, CapturedAndTakenBack };
+    struct Case {
+        const char* name;
+        Meanwhile meanwhile;
+        bool laid;
+    };
+    const Case cases[] = {
+        {"held and released", Meanwhile::Nothing, true},
+        {"captured before release", Meanwhile::Captured, false},
+        {"captured and taken back before release", Meanwhile::CapturedAndTakenBack, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 1: the player's weak camp the drag starts on; 2: the target; 3: the opponent next
+        // to it; 4: a strong player camp to take 1 back.
+        Play({{1, Camp, Player, 0, 0, -3}, {2, Camp, Neutral, 5, 0, 1}, {3, Camp, AiA, 40, 2.5f, -3},
+              {4, Camp, Player, 40, -2.5f, -3}});
+        auto& input = tw.engine().input();
+        input.SetPointerPosition(engine::WorldToScreen(tw.engine(), At(1)));
+        tw.Step();
+        input.SetPointerDown(true);
+        tw.Step();
+        input.SetPointerPosition(engine::WorldToScreen(tw.engine(), At(2)));
+        tw.Step();
+        tw.Step();
+        ASSERT_EQ(LineController::Instance()->tempLineGameActors.size(), 2u) << "the drag is under way";
+        auto runUntil = [&](auto done) {
+            for (int frame = 0; frame < 60 * 30 && !done(); ++frame) tw.Step();
+            return done();
+        };
+        if (c.meanwhile != Meanwhile::Nothing) {
+            auto attack = Lay(3, 1);
+            ASSERT_TRUE(runUntil([&] { return Actor(1)->Owner() == AiA; }));
+            tw.Step();
+            EXPECT_EQ(LineController::Instance()->lineRender->lineRenderer->Material(), "line_invalid")
+                << "the drag line shows that release will lay nothing";
+            if (c.meanwhile == Meanwhile::CapturedAndTakenBack) {
+                Lines().BreakLine(attack);
+                Lay(4, 1);
+                ASSERT_TRUE(runUntil([&] { return Actor(1)->Owner() == Player; }));
+            }
+        }
+        std::vector<std::pair<GameActor*, ActorGroupType>> added;  // begin and its owner, at release
+        const auto sub = Lines().OnLineAdded.Add([&](const LineModelPtr& l) {
+            if (l->endGameActor == Actor(2)) added.emplace_back(l->beginGameActor, l->beginGameActor->Owner());
+        });
+        input.SetPointerDown(false);
+        tw.Step();
+        Lines().OnLineAdded.Remove(sub);
+        using Added = std::vector<std::pair<GameActor*, ActorGroupType>>;
+        const Added want = c.laid ? Added{{Actor(1), Player}} : Added{};
+        EXPECT_EQ(added, want);
+    }
+}
+
 TEST_F(LineDrawingTest, SwipeFromTheGroundCutsOwnLinesOnlyAndASwipeFromABuildingIsADrag) {
     Play({{1, Camp, Player, 20, -1, -3}, {2, Camp, Neutral, 40, -1, 3}, {3, Camp, AiA, 20, 1, 3}, {4, Camp, Neutral, 40, 1, -3}});
     tw.Drag(At(1), At(2));

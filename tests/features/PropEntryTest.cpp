@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <pugixml.hpp>
+
+#include "BuildInfo.h"
+
 #include "BattleFixture.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Renderers.h"
 #include "engine/UIControls.h"
 #include "engine/World.h"
+#include "features/GoodsConfig.h"
 #include "features/PropSystem.h"
+#include "framework/LocalizationManager.h"
 #include "services/AdCalls.h"
 
 namespace {
@@ -72,8 +81,8 @@ TEST_F(PropEntryTest, PressTakesStockThenCoinsThenAVideo) {
     EXPECT_EQ(asked, 2);
 }
 
-// A goods catalogue without the freeze: its button stays locked and does nothing,
-// the other props work.
+// The hint of each shipped prop on the shipped level that unlocks it: the panel tells
+// what the prop does, in every language, and covers nothing of the battlefield.
 class MissingPropTest : public BattleTest {
 protected:
     void SetUp() override {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestWorld.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
 #include "framework/JobManager.h"
@@ -110,6 +111,29 @@ TEST_F(DialogTest, AnimatedCloseWaitsASecondAndOnCloseRunsOncePerClose) {
     tw.RunFor(1.1);
     d->Deactivate();
     EXPECT_TRUE(tw.Logged(engine::LogType::Warning, "Deactivate no contain dialog."));
+}
+
+// Opening gives the dialog's canvas the UI camera, which the dialog records; a camera
+// that goes away is not held on to.
+TEST_F(DialogTest, OpeningGivesTheCanvasTheUICamera) {
+    auto* uiCamera = tw.world().CreateGameObject("UICamera")->AddComponent<UICamera>();
+    auto* camera = tw.world().CreateGameObject("Camera")->AddComponent<engine::Camera>();
+    uiCamera->SetCamera(camera);
+    auto* plain = manager->GetDialog<PlainDialog>();
+    engine::Canvas* canvas = plain->FixedGetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->WorldCamera(), nullptr);
+    plain->Activate();
+    EXPECT_EQ(canvas->WorldCamera(), camera);
+    EXPECT_EQ(plain->Camera(), camera);
+
+    auto* other = tw.world().CreateGameObject("Other")->AddComponent<engine::Camera>();
+    plain->SetCamera(other);
+    EXPECT_EQ(canvas->WorldCamera(), other);
+    tw.world().Destroy(&other->gameObject());
+    tw.Step();
+    EXPECT_EQ(canvas->WorldCamera(), nullptr);
+    EXPECT_EQ(plain->Camera(), nullptr);
 }
 
 TEST_F(DialogTest, MasksFadeInAndTheCloseButtonCloses) {

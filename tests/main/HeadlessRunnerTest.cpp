@@ -15,7 +15,14 @@
 #include "engine/UI.h"
 #include "features/FlyChestAnimDialog.h"
 #include "framework/Dialog.h"
+#include "app/AppModel.h"
+#include "battle/ActorChild.h"
+#include "battle/ActorSystem.h"
+#include "battle/GameActor.h"
+#include "engine/GameObject.h"
+#include "features/PropSystem.h"
 #include "main/HeadlessRunner.h"
+#include "platform/MaxSdk.h"
 #include "scenes/GameScenes.h"
 
 namespace {
@@ -274,6 +281,65 @@ TEST(HeadlessRunnerTest, TheSameLevelSeedAndBotGiveTheSameReportInProcess) {
     const std::string first = PlayOnce(3);
     EXPECT_NE(first.find("\"events\":[{"), std::string::npos) << "the battle did something: " << first;
     EXPECT_EQ(PlayOnce(3), first);
+}
+
+// A script that buys the freeze with a video: the run goes on while the video shows
+// (it closes by itself), but the battle behind it stands still.
+TEST(HeadlessRunnerTest, TheBattleStandsStillBehindAVideo) {
+    TestWorld tw;
+    TempDir dir;
+    const std::string script = dir.Path() + "/video.json";
+    std::ofstream(script) << R"({"steps": [{"at": 0.2, "drag": [1, 3]}, {"at": 1.0, "prop": 103}]})";
+    tw.engine().resources().SetOverride("Level/9", R"({"levelID": 9, "levelActorDatas": [
+      {"actorID": 1, "actorType": 0, "actorGroupType": 1, "level": 20, "actorPos": [0, -3, 0]},
+      {"actorID": 2, "actorType": 0, "actorGroupType": 1, "level": 3, "actorPos": [-2.5, -3, 0]},
+      {"actorID": 3, "actorType": 0, "actorGroupType": 0, "level": 40, "actorPos": [0, 3, 0]},
+      {"actorID": 4, "actorType": 0, "actorGroupType": 2, "level": 20, "beginWaitTime": 100, "actorPos": [2.5, 3, 0]}
+    ]})");
+    tw.engine().resources().SetOverride("MaxSdkSettings", R"({"initSeconds": 0,
+      "rewarded": {"fillRate": 1, "minLatency": 0, "maxLatency": 0}, "rewardedSeconds": 15})");
+    RegisterGameContent(tw.world());
+    App& app = App::Instance();
+    app.GetSystem<PropSystem>().UseProp(103, 100);  // no freeze left and no coins: a video pays
+    app.CurrencyModel().Coin.SetValue(0);
+    HeadlessOptions options;
+    options.level = 9;
+    options.script = script;
+    options.maxSeconds = 12;
+    HeadlessRunner runner(tw.engine());
+    std::string error;
+    ASSERT_TRUE(runner.Prepare(options, error)) << error;
+    std::optional<double> shownAt;
+    std::string frozen;
+    int frames = 0, changed = 0, paused = 0;
+    runner.afterFrame = [&](double at) {
+        std::string frame;
+        auto& actors = app.GetSystem<ActorSystem>();
+        for (GameActor* a : actors.NowLevelActors()) frame += std::to_string(a->ownActorData->level) + " ";
+        for (ActorChild* c : actors.NowLevelActorChilds()) {
+            frame += std::to_string(c->transform().Position().x) + "," + std::to_string(c->transform().Position().y) + " ";
+        }
+        const platform::MaxSdk* sdk = platform::MaxSdk::Existing();
+        if (!sdk || !sdk->IsShowingFullscreenAd()) return;
+        if (!shownAt) shownAt = at;
+        // The pause comes a frame after the video, as the phone's does.
+        if (++frames <= 2) {
+            frozen = frame;
+            return;
+        }
+        changed += frame != frozen;
+        paused += tw.engine().Paused();
+    };
+    runner.Run();
+    ASSERT_TRUE(shownAt.has_value()) << "the press showed a video";
+    EXPECT_LT(*shownAt, 1.5) << "right after the press";
+    EXPECT_GT(frames, 10 * 60) << "and it still shows when the run ends";
+    EXPECT_EQ(paused, frames - 2) << "the game is paused behind it";
+    EXPECT_NE(frozen.find(','), std::string::npos) << "troops were under way";
+    EXPECT_EQ(changed, 0) << "nothing moved behind the video";
+    EXPECT_EQ(runner.Report()["seconds"], 12) << "the run's own clock goes on";
+    ASSERT_NE(platform::MaxSdk::Existing(), nullptr);
+    EXPECT_TRUE(platform::MaxSdk::Existing()->IsShowingFullscreenAd());
 }
 
 }  // namespace

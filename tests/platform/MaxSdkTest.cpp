@@ -203,6 +203,47 @@ TEST_F(MaxSdkTest, ShowingWithoutAReadyAdFailsOnTheNextFrame) {
     EXPECT_TRUE(sdk.IsRewardedAdReady(kReward)) << "a refused show keeps its ad";
 }
 
+// Hears the application's pause as the game's components do.
+class PauseListener : public engine::Component {
+public:
+    std::vector<std::string>* events = nullptr;
+    void OnApplicationPause(bool paused) override { events->push_back(paused ? "paused" : "resumed"); }
+};
+
+// A full-screen ad pauses the application as it does on a phone: the pause comes after
+// the displayed callback, ends before the hidden one, and game time stands still
+// between. A show that fails pauses nothing; a pause that was there before the ad
+// (the window minimised) is not the ad's to end.
+TEST_F(MaxSdkTest, AShownAdPausesTheApplicationUntilItIsClosed) {
+    auto* listener = w.world().CreateGameObject("Listener")->AddComponent<PauseListener>();
+    listener->events = &events;
+    sdk.ShowInterstitial(kInter);  // nothing loaded
+    w.RunFor(0.5);
+    EXPECT_FALSE(w.engine().Paused());
+    EXPECT_EQ(events, std::vector<std::string>{"display failed " + kInter + " FullscreenAdNotReady"});
+
+    for (bool pausedBefore : {false, true}) {
+        SCOPED_TRACE(pausedBefore ? "already paused" : "running");
+        LoadBoth();
+        if (pausedBefore) w.engine().SetPaused(true);
+        events.clear();
+        sdk.ShowInterstitial(kInter);
+        w.Step();
+        const double game = w.engine().time().time();
+        bool closed = false;
+        ASSERT_TRUE(Until([&] { return closed = closed || sdk.CloseShownAd(); }, 5));
+        EXPECT_TRUE(w.engine().Paused());
+        EXPECT_EQ(w.engine().time().time(), game) << "game time stood still behind the ad";
+        w.Step();
+        const std::vector<std::string> want =
+            pausedBefore ? std::vector<std::string>{"displayed " + kInter, "hidden " + kInter}
+                         : std::vector<std::string>{"displayed " + kInter, "paused", "resumed", "hidden " + kInter};
+        EXPECT_EQ(events, want);
+        EXPECT_EQ(w.engine().Paused(), pausedBefore);
+        w.engine().SetPaused(false);
+    }
+}
+
 struct RecordingRenderer : platform::IMaxAdRenderer {
     int frames = 0;
     platform::MaxAdScreen last;

@@ -17,6 +17,9 @@
 #include "features/GameGuideSystem.h"
 #include "features/RemoteControlSystem.h"
 #include "features/PropSystem.h"
+#include "engine/GameObject.h"
+#include "screens/GameUIManager.h"
+#include "features/PropEntry.h"
 #include "framework/Dialog.h"
 #include "platform/AppsFlyer.h"
 #include "platform/EventLogFile.h"
@@ -187,6 +190,57 @@ TEST_F(AnalyticsBattleTest, TheFlyingChestCountsItsShowingsAndHowItWasOpened) {
     }
     EXPECT_EQ(chest, (Sent{"LuckyChestShow {}", "LuckyChestGetFreeReward {}", "LuckyChestShow {}",
                            "LuckyChestGetRewardByAD {}"}));
+}
+
+// A prop used in battle is counted by its goods name, then with the stage it was used
+// on, however it was paid for; a video that does not pay out counts nothing.
+TEST_F(AnalyticsBattleTest, APropUsedInBattleSendsUsePropThenUsePropStage) {
+    Play({{1, Camp, Player, 20, 0, -2}, {2, Camp, AiA, 30, 0, 2}}, 12);
+    bool videoPays = false;
+    AdCalls::Install([&](const char*, std::function<void(bool)> done) { done(videoPays); }, nullptr);
+    auto entry = [](int id) -> PropEntry* {
+        for (auto* e : dynamic_cast<GameUIManager*>(GameManager::Instance()->gameUIManager)->gameUI->propPanel->Children()) {
+            if (auto* p = e->GetComponent<PropEntry>(); p && p->propID == id) return p;
+        }
+        return nullptr;
+    };
+    auto useProps = [](const Sent& all) {
+        Sent out;
+        for (const auto& e : all) {
+            if (e.rfind("UseProp", 0) == 0) out.push_back(e);
+        }
+        return out;
+    };
+    struct Case {
+        const char* how;
+        int prop;
+        int stock;
+        int coins;
+        bool pays;
+        Sent sent;  // the prop events this press adds
+    };
+    const Case cases[] = {
+        {"from the stock", 101, 2, 0, false, {R"(UseProp {"id":"Bomb"})", R"(UsePropStage {"level":"00012"})"}},
+        {"with coins", 102, 0, 500, false, {R"(UseProp {"id":"Intensify"})", R"(UsePropStage {"level":"00012"})"}},
+        {"a video that does not pay", 103, 0, 0, false, {}},
+        {"for a video", 103, 0, 0, true, {R"(UseProp {"id":"Frozen"})", R"(UsePropStage {"level":"00012"})"}},
+    };
+    auto& props = App::Instance().GetSystem<PropSystem>();
+    Sent want;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        PropEntry* e = entry(c.prop);
+        ASSERT_NE(e, nullptr);
+        props.UseProp(c.prop, 100);
+        props.AddProp(c.prop, c.stock);
+        App::Instance().CurrencyModel().Coin.SetValue(c.coins);
+        videoPays = c.pays;
+        e->propBtn->Press();
+        want.insert(want.end(), c.sent.begin(), c.sent.end());
+        EXPECT_EQ(useProps(files.Firebase()), want);
+        EXPECT_EQ(useProps(files.Facebook()), want);
+        EXPECT_EQ(useProps(files.AppsFlyer()), want);
+    }
 }
 
 TEST_F(AnalyticsBattleTest, AnUnwritableFolderWarnsOnceAndTheGameGoesOn) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BattleFixture.h"
+#include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
 #include "features/PropSystem.h"
@@ -37,6 +40,31 @@ protected:
     std::vector<std::string> rewarded, interstitials;
     bool videoPays = true;
 };
+
+// The video offer's icon hops while the victory dialog is open, each time it opens,
+// and rests once the dialog is closed.
+TEST_F(ResultDialogsTest, TheVideoOffersIconHopsWhileTheDialogIsOpen) {
+    Win(10);
+    auto* win = DialogManager::Instance()->GetDialog<WinDialog>();
+    ASSERT_TRUE(win->gameObject().activeSelf());
+    auto* gift = win->btnAD->gameObject().GetComponentInChildren<engine::Animator>();
+    ASSERT_NE(gift, nullptr);
+    auto* rect = gift->gameObject().GetComponent<engine::RectTransform>();
+    float low = rect->anchoredPosition.y, top = low;
+    for (int i = 0; i < 75; ++i) {  // a whole hop and its rest
+        tw.Step();
+        low = std::min(low, rect->anchoredPosition.y);
+        top = std::max(top, rect->anchoredPosition.y);
+    }
+    EXPECT_GT(top, low + 5) << "it hops";
+    const float rest = low;
+    tw.engine().resources().SetOverride("Level/11", LevelJson(11, {{1, Camp, ActorGroupType::Player, 5, 0, -2}, {2, Camp, ActorGroupType::None, 5, 0, 2}}));
+    win->btnNextLevel->Press();
+    RunFor(2.3);  // 2 s, then the close of 0.2 s
+    ASSERT_FALSE(win->gameObject().activeSelf());
+    EXPECT_EQ(rect->anchoredPosition.y, rest) << "closed: at rest";
+    EXPECT_FALSE(gift->GetBool("IsJumping"));
+}
 
 TEST_F(ResultDialogsTest, CoinTableFollowsTheNextLevelNumber) {
     const std::pair<int, int> cases[] = {{4, 50}, {5, 60}, {9, 60}, {10, 70}, {30, 70}};
