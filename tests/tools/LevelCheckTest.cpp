@@ -1,7 +1,6 @@
 // The level checker's rules on small hand-made levels, and the shipped levels through
 // the program itself, as a designer runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "BuildInfo.h"
 #include "TestWorld.h"
+#include "ToolProgram.h"
 #include "tools/leveltool/LevelCheck.h"
 #include "tools/leveltool/ToolEngine.h"
 
@@ -114,30 +114,6 @@ TEST(LevelCheckTest, TextThatIsNoLevelIsToldApart) {
 }
 
 // ---- the program ------------------------------------------------------------------
-
-struct RunResult {
-    int exitCode;
-    std::string out;
-};
-
-RunResult RunTool(const std::string& args) {
-    const std::string cmd = std::string(LINEHOLDS_LEVELTOOL_BINARY) + " " + args + " 2>&1";
-    RunResult r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 TEST(LevelToolTest, EveryShippedLevelPassesTheCheck) {
     std::string files;

@@ -1,7 +1,6 @@
 // Generated layouts: the requested pieces are there, the symmetry holds, and what the
 // program writes passes the check without ever replacing a designer's file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "BuildInfo.h"
 #include "TestWorld.h"
+#include "ToolProgram.h"
 #include "tools/leveltool/LevelCheck.h"
 #include "tools/leveltool/LevelGenerator.h"
 
@@ -83,23 +83,6 @@ TEST(LevelGeneratorTest, LayoutsHoldWhatWasAskedForAndRepeatTheirSymmetry) {
             EXPECT_TRUE(HasTwin(level, a, c.sx, c.sy)) << "actor " << a.actorID << " at " << a.pos.x << ", " << a.pos.y;
         }
     }
-}
-
-struct RunResult {
-    int exitCode;
-    std::string out;
-};
-
-RunResult RunTool(const std::string& args) {
-    const std::string cmd = std::string(LINEHOLDS_LEVELTOOL_BINARY) + " " + args + " 2>&1";
-    RunResult r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
 }
 
 TEST(LevelGeneratorTest, CandidatesPassTheCheckAndNeverReplaceAFile) {
