@@ -57,7 +57,9 @@ TEST(LevelDigestTest, TheReportIsTheOneTheGamePrints) {
 TEST(LevelDigestTest, TheFileKeepsEveryLevelAndRefusesAnythingElse) {
     const LevelDigests digests = {{1, 0x0123456789abcdefull}, {12, 0}, {1000000, ~0ull}};
     std::string error;
-    auto back = ParseDigests(FormatDigests(digests), "d.txt", error);
+    const std::string text = FormatDigests(digests, "leveltool digest L --write d.txt");
+    EXPECT_NE(text.find("\n#   leveltool digest L --write d.txt\n"), std::string::npos) << text;
+    auto back = ParseDigests(text, "d.txt", error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(*back, digests);
     auto crlf = ParseDigests("# made on Windows\r\n\r\n7 00000000000000ff\r\n", "d.txt", error);

@@ -84,12 +84,12 @@ std::optional<std::string> HeadlessReportText(const std::string& levelText, cons
     return runner.Report().dump(2) + "\n";
 }
 
-std::string FormatDigests(const LevelDigests& digests) {
+std::string FormatDigests(const LevelDigests& digests, const std::string& rewrite) {
     std::string out =
         "# Per level: its number and the 64-bit FNV-1a of the report that\n"
         "#   game --headless --level N --autoplay --seed 1\n"
         "# prints. When a change is meant to move battles, rewrite this file with\n"
-        "#   leveltool digest DIR --write FILE\n"
+        "#   " + rewrite + "\n"
         "# and commit it: the diff shows which levels moved.\n";
     for (const auto& [level, digest] : digests) out += std::to_string(level) + " " + Hex(digest) + "\n";
     return out;

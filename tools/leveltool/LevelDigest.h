@@ -20,7 +20,8 @@ std::optional<std::string> HeadlessReportText(const std::string& levelText, cons
 // Level number to the digest of its report. The file holds a comment header and one
 // line per level: the number and 16 hex digits.
 using LevelDigests = std::map<int, std::uint64_t>;
-std::string FormatDigests(const LevelDigests& digests);
+// `rewrite` is the command that makes the file, told in its header.
+std::string FormatDigests(const LevelDigests& digests, const std::string& rewrite);
 // Nothing, with `error` naming the file and the line, for anything but that format.
 std::optional<LevelDigests> ParseDigests(const std::string& text, const std::string& fileName, std::string& error);
 // One line per level whose digest differs from the one on file, is missing from it, or is

@@ -350,7 +350,7 @@ int RunDigest(const std::string& dir, const std::string& writeTo, const std::str
     }
     if (bad) return ExitBadInput;
     if (!writeTo.empty()) {
-        if (!WriteFileAtomically(writeTo, FormatDigests(now))) {
+        if (!WriteFileAtomically(writeTo, FormatDigests(now, "leveltool digest " + dir + " --write " + writeTo))) {
             std::fprintf(stderr, "leveltool: cannot write %s\n", writeTo.c_str());
             return ExitProblems;
         }
