@@ -166,17 +166,17 @@ nlohmann::ordered_json StatsJson(const LevelPlayStats& s) {
     return j;
 }
 
-// Plays each file, the games spread over `jobs` workers; false when one of them was not
-// a playable level or the workers failed.
-bool PlayFiles(const std::vector<std::string>& files, const PlayOptions& options, int jobs, const std::vector<fs::path>& roots,
-               bool printLines, std::vector<LevelPlayStats>& out) {
-    bool ok = true;
+// Plays each file, the games spread over `jobs` workers. 0, or the exit code: bad input
+// when a file is not a playable level, a problem when the workers failed.
+int PlayFiles(const std::vector<std::string>& files, const PlayOptions& options, int jobs, const std::vector<fs::path>& roots,
+              bool printLines, std::vector<LevelPlayStats>& out) {
+    int code = 0;
     std::vector<LevelSource> sources;
     for (const auto& f : files) {
         auto text = ReadFile(f);
         if (!text) {
             std::fprintf(stderr, "leveltool: %s: cannot read the file\n", f.c_str());
-            ok = false;
+            code = ExitBadInput;
             continue;
         }
         sources.push_back({f, std::move(*text)});
@@ -185,16 +185,16 @@ bool PlayFiles(const std::vector<std::string>& files, const PlayOptions& options
     auto played = PlayLevels(sources, options, jobs, roots, error);
     if (!played) {
         std::fprintf(stderr, "leveltool: %s\n", error.c_str());
-        return false;
+        return ExitProblems;
     }
     for (const auto& e : played->errors) std::fprintf(stderr, "leveltool: %s\n", e.c_str());
-    ok = ok && played->errors.empty();
+    if (!played->errors.empty()) code = ExitBadInput;
     for (auto& stats : played->levels) {
         if (printLines) std::printf("%s\n", stats.Summary().c_str());
         out.push_back(std::move(stats));
     }
     std::fflush(stdout);
-    return ok;
+    return code;
 }
 
 void PrintCurve(const std::vector<LevelPlayStats>& levels) {
@@ -245,7 +245,7 @@ int RunReport(const std::string& dir, const std::string& out, const PlayOptions&
         }
     }
     std::vector<LevelPlayStats> levels;
-    const bool ok = PlayFiles(names, options, jobs, roots, true, levels);
+    const int played = PlayFiles(names, options, jobs, roots, true, levels);
     PrintCurve(levels);
     if (!jsonOut.empty()) {
         nlohmann::ordered_json all = nlohmann::ordered_json::array();
@@ -259,7 +259,7 @@ int RunReport(const std::string& dir, const std::string& out, const PlayOptions&
         return ExitProblems;
     }
     std::fprintf(stderr, "leveltool: chart written to %s\n", out.c_str());
-    return ok ? 0 : ExitBadInput;
+    return played;
 }
 
 int RunBalance(const std::string& dir, const PlayOptions& options, const BalanceRules& rules, int jobs,
@@ -273,7 +273,7 @@ int RunBalance(const std::string& dir, const PlayOptions& options, const Balance
     std::vector<std::string> names;
     for (auto& f : *files) names.push_back(f.second);
     std::vector<LevelPlayStats> levels;
-    if (!PlayFiles(names, options, jobs, roots, false, levels)) return ExitBadInput;
+    if (int code = PlayFiles(names, options, jobs, roots, false, levels)) return code;
     const BalanceVerdict verdict = JudgeBalance(levels, rules);
     for (const auto& line : verdict.failures) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
@@ -532,13 +532,13 @@ int main(int argc, char** argv) {
     if (*check) return RunCheck(files, roots);
     if (*play) {
         std::vector<LevelPlayStats> levels;
-        const bool ok = PlayFiles(files, playOptions, jobs, roots, !json, levels);
+        const int code = PlayFiles(files, playOptions, jobs, roots, !json, levels);
         if (json) {
             nlohmann::ordered_json all = nlohmann::ordered_json::array();
             for (const auto& l : levels) all.push_back(StatsJson(l));
             std::printf("%s\n", all.dump(1).c_str());
         }
-        return ok ? 0 : ExitBadInput;
+        return code;
     }
     if (*report) return RunReport(dir, out, playOptions, jobs, jsonOut, roots);
     if (*balance) return RunBalance(dir, balanceOptions, rules, jobs, roots);
