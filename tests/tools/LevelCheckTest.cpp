@@ -11,6 +11,7 @@
 #include "TestLevel.h"
 #include "TestProcess.h"
 #include "TestWorld.h"
+#include "ToolProgram.h"
 #include "tools/leveltool/LevelCheck.h"
 #include "tools/leveltool/ToolEngine.h"
 
@@ -105,10 +106,6 @@ TEST(LevelCheckTest, TextThatIsNoLevelIsToldApart) {
 }
 
 // ---- the program ------------------------------------------------------------------
-
-ProgramRun RunTool(const std::string& args) { return RunProgram(LINEHOLDS_LEVELTOOL_BINARY, args); }
-
-std::string ReadAll(const fs::path& p) { return engine::ReadWholeFile(p).value_or(""); }
 
 TEST(LevelToolTest, EveryShippedLevelPassesTheCheck) {
     std::string files;

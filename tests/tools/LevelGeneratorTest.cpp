@@ -10,6 +10,7 @@
 #include "engine/FileIO.h"
 #include "TestProcess.h"
 #include "TestWorld.h"
+#include "ToolProgram.h"
 #include "tools/leveltool/LevelCheck.h"
 #include "tools/leveltool/LevelGenerator.h"
 
@@ -83,8 +84,6 @@ TEST(LevelGeneratorTest, LayoutsHoldWhatWasAskedForAndRepeatTheirSymmetry) {
         }
     }
 }
-
-ProgramRun RunTool(const std::string& args) { return RunProgram(LINEHOLDS_LEVELTOOL_BINARY, args); }
 
 TEST(LevelGeneratorTest, CandidatesPassTheCheckAndNeverReplaceAFile) {
     TempDir dir;

@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "main/HeadlessRunner.h"
 #include "tools/leveltool/ToolEngine.h"
+#include "tools/leveltool/WorkerPool.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +34,35 @@ double PlayerShare(const nlohmann::ordered_json& actors) {
     return fighting > 0 ? static_cast<double>(player) / fighting : 0.0;
 }
 
+std::vector<double> Ranks(const std::vector<double>& v) {
+    std::vector<std::size_t> idx(v.size());
+    std::iota(idx.begin(), idx.end(), std::size_t{0});
+    std::sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return v[a] < v[b]; });
+    std::vector<double> rank(v.size());
+    for (std::size_t i = 0; i < idx.size();) {
+        std::size_t k = i;
+        while (k + 1 < idx.size() && v[idx[k + 1]] == v[idx[i]]) ++k;
+        for (std::size_t m = i; m <= k; ++m) rank[idx[m]] = static_cast<double>(i + k) / 2.0 + 1;
+        i = k + 1;
+    }
+    return rank;
+}
+
+// One game as a worker hands it back: "levelID result seconds share", or "!" and the error.
+std::string PackGame(const LevelPlayStats& s) {
+    const PlayRun& r = s.runs.front();
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%d %s %.17g %.17g", s.levelID, r.result.c_str(), r.seconds, r.playerShare);
+    return buf;
+}
+
+bool UnpackGame(const std::string& text, int& levelID, PlayRun& run) {
+    char result[16] = {};
+    if (std::sscanf(text.c_str(), "%d %15s %lf %lf", &levelID, result, &run.seconds, &run.playerShare) != 4) return false;
+    run.result = result;
+    return true;
+}
+
 }  // namespace
 
 double Median(std::vector<double> values) {
@@ -54,6 +84,12 @@ double Correlation(const std::vector<double>& x, const std::vector<double>& y) {
         syy += (y[i] - my) * (y[i] - my);
     }
     return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0.0;
+}
+
+double RankCorrelation(const std::vector<double>& x, const std::vector<double>& y) {
+    const std::size_t n = std::min(x.size(), y.size());
+    return Correlation(Ranks({x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n)}),
+                       Ranks({y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n)}));
 }
 
 int LevelPlayStats::Wins() const {
@@ -128,4 +164,44 @@ std::optional<LevelPlayStats> PlayLevelText(const std::string& text, const std::
         stats.runs.push_back({*run.seed, runner.Result(), runner.Seconds(), PlayerShare(report["actors"])});
     }
     return stats;
+}
+
+std::optional<PlayedLevels> PlayLevels(const std::vector<LevelSource>& levels, const PlayOptions& options, int jobs,
+                                       const std::vector<fs::path>& dataRoots, std::string& error) {
+    const auto seeds = static_cast<std::size_t>(std::max(options.seeds, 0));
+    auto games = RunInWorkers(
+        levels.size() * seeds, jobs,
+        [&](std::size_t t) {
+            PlayOptions one = options;
+            one.seeds = 1;
+            one.firstSeed = options.firstSeed + static_cast<std::uint32_t>(t % seeds);
+            std::string why;
+            auto stats = PlayLevelText(levels[t / seeds].text, levels[t / seeds].file, one, dataRoots, why);
+            return stats ? PackGame(*stats) : "!" + why;
+        },
+        error);
+    if (!games) return std::nullopt;
+    PlayedLevels out;
+    for (std::size_t l = 0; l < levels.size(); ++l) {
+        LevelPlayStats stats;
+        stats.file = levels[l].file;
+        std::string why;
+        for (std::size_t s = 0; s < seeds && why.empty(); ++s) {
+            const std::string& game = (*games)[l * seeds + s];
+            PlayRun run;
+            run.seed = options.firstSeed + static_cast<std::uint32_t>(s);
+            if (!game.empty() && game.front() == '!') {
+                why = game.substr(1);
+            } else if (!UnpackGame(game, stats.levelID, run)) {
+                why = levels[l].file + ": a worker handed back a game that does not read: " + game;
+            }
+            stats.runs.push_back(std::move(run));
+        }
+        if (why.empty()) {
+            out.levels.push_back(std::move(stats));
+        } else {
+            out.errors.push_back(std::move(why));
+        }
+    }
+    return out;
 }

@@ -41,7 +41,26 @@ struct PlayOptions {
 std::optional<LevelPlayStats> PlayLevelText(const std::string& text, const std::string& fileName, const PlayOptions& options,
                                             const std::vector<std::filesystem::path>& dataRoots, std::string& error);
 
+// A level to play: the file it came from and its text.
+struct LevelSource {
+    std::string file;
+    std::string text;
+};
+
+struct PlayedLevels {
+    std::vector<LevelPlayStats> levels;  // the playable ones, in the order given
+    std::vector<std::string> errors;     // one line for each file that is not a playable level
+};
+
+// Plays every level options.seeds times like PlayLevelText, the games spread over `jobs`
+// worker processes; the figures do not depend on `jobs`. Nothing, with `error` set, when
+// the workers failed.
+std::optional<PlayedLevels> PlayLevels(const std::vector<LevelSource>& levels, const PlayOptions& options, int jobs,
+                                       const std::vector<std::filesystem::path>& dataRoots, std::string& error);
+
 // The median of the values (the mean of the middle two for an even count); 0 for none.
 double Median(std::vector<double> values);
 // Pearson's correlation of two equally long series; 0 when either does not vary.
 double Correlation(const std::vector<double>& x, const std::vector<double>& y);
+// Spearman's rank correlation: Pearson's over the ranks, ties sharing their mean rank.
+double RankCorrelation(const std::vector<double>& x, const std::vector<double>& y);

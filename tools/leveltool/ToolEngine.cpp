@@ -10,7 +10,7 @@
 
 namespace fs = std::filesystem;
 
-ToolEngine::ToolEngine(std::vector<fs::path> dataRoots) {
+ToolEngine::ToolEngine(std::vector<fs::path> dataRoots, engine::Screen screen) {
     // Whatever an earlier run left behind (singletons, cached assets) must not leak in.
     Tessel::StaticReset::ResetAll();
     engine::EngineConfig config;
@@ -18,6 +18,7 @@ ToolEngine::ToolEngine(std::vector<fs::path> dataRoots) {
     config.dataRoots = std::move(dataRoots);
     config.echoLog = false;
     _engine = std::make_unique<engine::Engine>(std::move(config));
+    _engine->screen() = screen;
     RegisterGameContent(_engine->world());
     App::Instance();
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Camera.h"
+
 namespace engine {
 class Engine;
 }
@@ -12,7 +14,8 @@ class Engine;
 // torn down completely when it goes, so that every check or play starts alike.
 class ToolEngine {
 public:
-    explicit ToolEngine(std::vector<std::filesystem::path> dataRoots);
+    // `screen` is the view in pixels that gestures and the camera work in.
+    explicit ToolEngine(std::vector<std::filesystem::path> dataRoots, engine::Screen screen = {});
     ~ToolEngine();
     ToolEngine(const ToolEngine&) = delete;
     ToolEngine& operator=(const ToolEngine&) = delete;
