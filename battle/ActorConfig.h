@@ -97,8 +97,8 @@ struct ActorCreateChildData {
 struct ActorChildSpriteData {
     ActorGroupType groupType = ActorGroupType::None;
     ActorType actorType = ActorType::Building_Camp;
-    std::vector<std::string> spriteBackLefts, spriteBackRights, spriteFaceLefts, spriteFaceRights, spriteUps,
-        spriteDowns, spriteLefts, spriteRights;
+    std::vector<std::string> spriteBackLefts, spriteBackRights, spriteFaceLefts, spriteFaceRights,
+        spriteUps, spriteDowns, spriteLefts, spriteRights;
     template <class IO>
     void Fields(IO& io) {
         io.Field("groupType", groupType);
@@ -135,10 +135,13 @@ public:
     float GetLevelUpTime(ActorType type) const;
     float GetBuildingScore(ActorType type) const;
     float GetRelationScore(ActorRelationType relationType) const;
-    const std::vector<std::string>* GetBuildingSprites(ActorType type, ActorGroupType groupType) const;
-    const ActorBuildingLevelInfoData* GetBuildingLevelInfoData(ActorType type, int pointCount) const;
+    const std::vector<std::string>* GetBuildingSprites(ActorType type,
+                                                       ActorGroupType groupType) const;
+    const ActorBuildingLevelInfoData* GetBuildingLevelInfoData(ActorType type,
+                                                               int pointCount) const;
     engine::Vec3 GetBuildingLevelInfoPos(ActorType type, int pointCount) const;
-    const ActorChildSpriteData* GetChildSpriteDatas(ActorGroupType groupType, ActorType actorType) const;
+    const ActorChildSpriteData* GetChildSpriteDatas(ActorGroupType groupType,
+                                                    ActorType actorType) const;
     // Seconds between two production waves (also a tower's firing interval).
     float GetCreateChildTime(ActorType actorType, int actorLevel, ActorGroupType actorGroupType,
                              int actorLineCount) const;

@@ -1,5 +1,5 @@
-#include "engine/GameObject.h"
 #include "battle/ActorData.h"
+#include "engine/GameObject.h"
 
 #include <algorithm>
 
@@ -21,7 +21,9 @@ void ActorData::ChangeLevel(int count) {
     if (count > 0 && (level == 10 || level == 20 || level == 30)) OnViewUpChanged.Invoke();
 }
 
-void ActorData::FixLevel() { level = std::clamp(level, 0, std::max(0, levelMax)); }
+void ActorData::FixLevel() {
+    level = std::clamp(level, 0, std::max(0, levelMax));
+}
 
 std::shared_ptr<ActorData> ActorData::Copy() const {
     auto c = std::make_shared<ActorData>();
@@ -36,6 +38,10 @@ std::shared_ptr<ActorData> ActorData::Copy() const {
     return c;
 }
 
-const char* ActorTypeName(ActorType t) { return engine::NameOf(ActorTypeNames, t, "Unknown"); }
+const char* ActorTypeName(ActorType t) {
+    return engine::NameOf(ActorTypeNames, t, "Unknown");
+}
 
-const char* ActorGroupTypeName(ActorGroupType g) { return engine::NameOf(ActorGroupTypeNames, g, "Unknown"); }
+const char* ActorGroupTypeName(ActorGroupType g) {
+    return engine::NameOf(ActorGroupTypeNames, g, "Unknown");
+}

@@ -27,7 +27,8 @@ public:
     bool HasLevel() const { return !IsBarrier(); }
     bool HasPoint() const { return !IsBarrier() && actorType != ActorType::Building_Tower; }
     bool CanAutoLevelUp() const {
-        return actorGroupType != ActorGroupType::None && !IsBarrier() && actorType != ActorType::Building_Tower;
+        return actorGroupType != ActorGroupType::None && !IsBarrier() &&
+               actorType != ActorType::Building_Tower;
     }
     bool CanCreateChild() const { return actorGroupType != ActorGroupType::None && !IsBarrier(); }
     bool IsAIPlayer() const { return static_cast<int>(actorGroupType) >= 2 && !IsBarrier(); }

@@ -1,5 +1,5 @@
-#include "engine/GameObject.h"
 #include "battle/LevelLoader.h"
+#include "engine/GameObject.h"
 
 #include <set>
 
@@ -11,18 +11,20 @@
 #include "framework/StringFormat.h"
 
 int LevelLoader::FixLevelID(int levelID) {
-    constexpr int kMax = 100;      // GameConst::MaxLevelID
-    constexpr int kCycle = 50;     // GameConst::RandomLevelBeginID
+    constexpr int kMax = 100;   // GameConst::MaxLevelID
+    constexpr int kCycle = 50;  // GameConst::RandomLevelBeginID
     static_assert(kMax == GameConst::MaxLevelID && kCycle == GameConst::RandomLevelBeginID);
     if (levelID <= kMax) return levelID;
     return kCycle + levelID % kCycle;
 }
 
-std::optional<LevelConfig> LevelLoader::ParseLevelConfig(const std::string& text, const std::string& fileName) {
+std::optional<LevelConfig> LevelLoader::ParseLevelConfig(const std::string& text,
+                                                         const std::string& fileName) {
     auto& log = engine::Engine::Get().log();
     auto json = engine::ParseJson(text, fileName, log);
     if (!json) return std::nullopt;
-    if (!json->is_object() || !json->contains("levelActorDatas") || !(*json)["levelActorDatas"].is_array()) {
+    if (!json->is_object() || !json->contains("levelActorDatas") ||
+        !(*json)["levelActorDatas"].is_array()) {
         log.Write(engine::LogType::Error, fileName + ": not a level (no \"levelActorDatas\" list)");
         return std::nullopt;
     }
@@ -34,7 +36,8 @@ std::optional<LevelConfig> LevelLoader::ParseLevelConfig(const std::string& text
             log.Write(engine::LogType::Error, fileName + ": field 'levelID': expected an integer");
         }
     }
-    static const char* kRequired[] = {"actorID", "actorType", "actorGroupType", "level", "actorPos"};
+    static const char* kRequired[] = {"actorID", "actorType", "actorGroupType", "level",
+                                      "actorPos"};
     std::set<int> ids;
     const auto& list = (*json)["levelActorDatas"];
     for (std::size_t i = 0; i < list.size(); ++i) {

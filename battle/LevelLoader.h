@@ -23,5 +23,6 @@ public:
 
     // Reads a level file. Bad actors are logged (naming the file and the actor) and
     // skipped; a file that is not a level at all gives nothing.
-    static std::optional<LevelConfig> ParseLevelConfig(const std::string& text, const std::string& fileName);
+    static std::optional<LevelConfig> ParseLevelConfig(const std::string& text,
+                                                       const std::string& fileName);
 };

@@ -1,5 +1,5 @@
-#include "engine/GameObject.h"
 #include "battle/LevelSystem.h"
+#include "engine/GameObject.h"
 
 #include "app/App.h"
 #include "battle/ActorSystem.h"
@@ -8,12 +8,15 @@
 #include "framework/JobUtils.h"
 #include "framework/Log.h"
 
-void LevelSystem::Init() { _levelID = std::make_unique<PersistenceData<int>>("LevelSystem_LevelID", 1); }
+void LevelSystem::Init() {
+    _levelID = std::make_unique<PersistenceData<int>>("LevelSystem_LevelID", 1);
+}
 
 bool LevelSystem::AlreadyDecided() const {
     // A capture during the second in which a won battle settles runs the check again;
     // a battle is decided once, or the level number would move twice.
-    if (!GameManager::IsInited() || GameManager::Instance()->NowGameState() != GameState::Result) return false;
+    if (!GameManager::IsInited() || GameManager::Instance()->NowGameState() != GameState::Result)
+        return false;
     Tessel::Log::Warning("The battle is already decided; this result is ignored");
     return true;
 }

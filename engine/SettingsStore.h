@@ -41,7 +41,9 @@ public:
     std::optional<std::string> GetString(const std::string& key) const override;
     void SetInt(const std::string& key, std::int32_t value) override { _values[key] = value; }
     void SetFloat(const std::string& key, float value) override { _values[key] = value; }
-    void SetString(const std::string& key, const std::string& value) override { _values[key] = value; }
+    void SetString(const std::string& key, const std::string& value) override {
+        _values[key] = value;
+    }
     void DeleteKey(const std::string& key) override { _values.erase(key); }
     void DeleteAll() override { _values.clear(); }
     std::size_t Count() const override { return _values.size(); }
@@ -57,8 +59,8 @@ class SqliteSettingsStore final : public SettingsStore {
 public:
     // Opens (or creates) the file. A file that is not a usable database is moved
     // aside as "<name>.corrupt-<time>" and a new one is started.
-    static std::unique_ptr<SqliteSettingsStore> Open(const std::filesystem::path& file, LogSink& log,
-                                                     const std::string& timeStamp);
+    static std::unique_ptr<SqliteSettingsStore> Open(const std::filesystem::path& file,
+                                                     LogSink& log, const std::string& timeStamp);
     ~SqliteSettingsStore() override;
 
     bool HasKey(const std::string& key) const override { return _cache.count(key) != 0; }

@@ -12,7 +12,9 @@ class Text;
 }  // namespace engine
 
 enum class GoodType : int { Coin = 0, Prop = 1 };
-constexpr bool IsDefinedValue(GoodType, int v) { return v == 0 || v == 1; }
+constexpr bool IsDefinedValue(GoodType, int v) {
+    return v == 0 || v == 1;
+}
 
 // Ids of the goods the game refers to by name; the names are also what analytics gets.
 enum class GoodIDs : int { Coin = 1, Bomb = 101, Intensify = 102, Frozen = 103 };

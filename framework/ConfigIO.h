@@ -22,14 +22,16 @@ struct HasFields : std::false_type {};
 
 class ConfigReader;
 template <class T>
-struct HasFields<T, std::void_t<decltype(std::declval<T&>().Fields(std::declval<ConfigReader&>()))>> : std::true_type {};
+struct HasFields<T, std::void_t<decltype(std::declval<T&>().Fields(std::declval<ConfigReader&>()))>>
+    : std::true_type {};
 
 // Fills fields from JSON. A field that is missing keeps its default; a field of the
 // wrong type, or an enum value that is not defined, logs one line naming the file and
 // the field and keeps its default.
 class ConfigReader {
 public:
-    ConfigReader(const nlohmann::json& object, std::string file, engine::LogSink& log, std::string path = {})
+    ConfigReader(const nlohmann::json& object, std::string file, engine::LogSink& log,
+                 std::string path = {})
         : _obj(object), _file(std::move(file)), _log(log), _path(std::move(path)) {}
 
     template <class T>
@@ -79,7 +81,8 @@ public:
                 }
                 SetVec(out, c);
             } else {
-                if (!j.is_array() || j.size() < 2 || j.size() > 3) return Bad(where, "expected [x, y, z]");
+                if (!j.is_array() || j.size() < 2 || j.size() > 3)
+                    return Bad(where, "expected [x, y, z]");
                 float c[3] = {0, 0, 0};
                 for (std::size_t i = 0; i < j.size() && i < 3; ++i) {
                     if (!j[i].is_number()) return Bad(where, "expected numbers in [x, y, z]");
@@ -101,7 +104,8 @@ public:
             T list;
             for (std::size_t i = 0; i < j.size(); ++i) {
                 typename T::value_type item{};
-                if (Read(j[i], item, where + "[" + std::to_string(i) + "]")) list.push_back(std::move(item));
+                if (Read(j[i], item, where + "[" + std::to_string(i) + "]"))
+                    list.push_back(std::move(item));
             }
             out = std::move(list);
         } else if constexpr (HasFields<T>::value) {
@@ -123,10 +127,13 @@ private:
 
     static void SetVec(engine::Vec3& v, const float* c) { v = {c[0], c[1], c[2]}; }
     static void SetVec(engine::Vec2& v, const float* c) { v = {c[0], c[1]}; }
-    std::string Join(const char* name) const { return _path.empty() ? std::string(name) : _path + "." + name; }
+    std::string Join(const char* name) const {
+        return _path.empty() ? std::string(name) : _path + "." + name;
+    }
     bool Bad(const std::string& where, const std::string& what) {
         ++_errors;
-        _log.Write(engine::LogType::Error, _file + ": field '" + where + "': " + what + "; using the default");
+        _log.Write(engine::LogType::Error,
+                   _file + ": field '" + where + "': " + what + "; using the default");
         return false;
     }
 
@@ -158,7 +165,11 @@ public:
             return nlohmann::json::array({v.x, v.y});
         } else if constexpr (std::is_same_v<T, engine::Color>) {
             return nlohmann::json::array({v.r, v.g, v.b, v.a});
-        } else if constexpr (requires { v.begin(); v.end(); typename T::value_type; }) {
+        } else if constexpr (requires {
+                                 v.begin();
+                                 v.end();
+                                 typename T::value_type;
+                             }) {
             nlohmann::json arr = nlohmann::json::array();
             for (auto& item : v) arr.push_back(Write(item));
             return arr;

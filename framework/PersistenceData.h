@@ -62,7 +62,9 @@ public:
     const std::string& LogicalKey() const { return _key; }
 
     void CheckDataValid() const {
-        if (!Supported) engine::Engine::Get().log().Write(engine::LogType::Error, engine::TypeName<T>() + " is not support type.");
+        if (!Supported)
+            engine::Engine::Get().log().Write(engine::LogType::Error,
+                                              engine::TypeName<T>() + " is not support type.");
     }
 
     // Handlers receive (old value, new value).
@@ -72,11 +74,16 @@ private:
     static constexpr bool Supported = std::is_same_v<T, bool> || std::is_same_v<T, std::int32_t> ||
                                       std::is_same_v<T, float> || std::is_same_v<T, std::string>;
     static constexpr const char* KindTag() {
-        if constexpr (std::is_same_v<T, bool>) return "System.Boolean";
-        else if constexpr (std::is_same_v<T, std::int32_t>) return "System.Int32";
-        else if constexpr (std::is_same_v<T, float>) return "System.Single";
-        else if constexpr (std::is_same_v<T, std::string>) return "System.String";
-        else return "System.Object";
+        if constexpr (std::is_same_v<T, bool>)
+            return "System.Boolean";
+        else if constexpr (std::is_same_v<T, std::int32_t>)
+            return "System.Int32";
+        else if constexpr (std::is_same_v<T, float>)
+            return "System.Single";
+        else if constexpr (std::is_same_v<T, std::string>)
+            return "System.String";
+        else
+            return "System.Object";
     }
 
     T _value{};

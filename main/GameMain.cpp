@@ -1,7 +1,7 @@
 #include "main/GameMain.h"
 
-#include <CLI/CLI.hpp>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -11,13 +11,13 @@
 #include "BuildInfo.h"
 #include "app/App.h"
 #include "battle/LevelSystem.h"
-#include "features/RemoteControlSystem.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
 #include "engine/MainLoop.h"
 #include "engine/OffscreenBackend.h"
 #include "engine/Renderer.h"
+#include "features/RemoteControlSystem.h"
 #include "framework/LocalizationEvent.h"
 #include "framework/LocalizationManager.h"
 #include "framework/Log.h"
@@ -42,7 +42,8 @@ namespace fs = std::filesystem;
 
 fs::path UserDataFolder(const std::string& saveFlag) {
     if (!saveFlag.empty()) return fs::path(saveFlag);
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / LINEHOLDS_GAME_NAME;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / LINEHOLDS_GAME_NAME;
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / LINEHOLDS_GAME_NAME;
     return fs::current_path() / ("." LINEHOLDS_GAME_NAME);
@@ -63,8 +64,8 @@ fs::path ExecutableDir(const char* argv0) {
 
 std::string FileTimeStamp(const engine::DateTime& t) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.Year(), t.Month(), t.Day(), t.Hour(), t.Minute(),
-                  t.Second());
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.Year(), t.Month(), t.Day(),
+                  t.Hour(), t.Minute(), t.Second());
     return buf;
 }
 
@@ -73,7 +74,9 @@ int FindAssets(const GameOptions& opt, const fs::path& exeDir, std::vector<fs::p
     roots = engine::Resources::DefaultRoots(opt.dataDir, exeDir);
     std::error_code ec;
     if (!opt.dataDir.empty() && !fs::is_directory(opt.dataDir, ec)) {
-        std::fprintf(stderr, "game: the asset folder '%s' does not exist; point --data at the game's assets folder\n",
+        std::fprintf(stderr,
+                     "game: the asset folder '%s' does not exist; point --data at the game's "
+                     "assets folder\n",
                      opt.dataDir.c_str());
         return 2;
     }
@@ -89,13 +92,15 @@ int FindAssets(const GameOptions& opt, const fs::path& exeDir, std::vector<fs::p
 }
 
 void OpenSettings(engine::Engine& eng, const fs::path& dataFolder, bool reset) {
-    auto store = engine::SqliteSettingsStore::Open(dataFolder / "settings.db", eng.log(), FileTimeStamp(eng.time().Now()));
+    auto store = engine::SqliteSettingsStore::Open(dataFolder / "settings.db", eng.log(),
+                                                   FileTimeStamp(eng.time().Now()));
     if (store) {
         if (reset) store->DeleteAll();
         eng.SetSettings(std::move(store));
     } else {
         // Play on with settings in memory rather than not at all; the error line says why.
-        std::fprintf(stderr, "game: settings in %s are unavailable; this run will not be saved\n", dataFolder.c_str());
+        std::fprintf(stderr, "game: settings in %s are unavailable; this run will not be saved\n",
+                     dataFolder.c_str());
     }
 }
 
@@ -106,7 +111,8 @@ public:
     LanguageFace(const GameOptions& opt, platform::TtfTextRasterizer* text) : _text(text) {
         if (!opt.language.empty()) LocalizationManager::Instance().SetLanguage(opt.language);
         Apply();
-        _sub = LocalizationEvent::OnLanguageChangedEvent.Add([this](const std::string&) { Apply(); });
+        _sub =
+            LocalizationEvent::OnLanguageChangedEvent.Add([this](const std::string&) { Apply(); });
     }
     ~LanguageFace() { LocalizationEvent::OnLanguageChangedEvent.Remove(_sub); }
     LanguageFace(const LanguageFace&) = delete;
@@ -117,7 +123,8 @@ private:
         if (!_text) return;
         const std::string& face = LocalizationManager::Instance().Model().CurrentFontName();
         if (!_text->UseFace(face) && !face.empty())
-            Tessel::Log::Warning(StringFormat("Font {0} of this language is not installed; the default font is used", face));
+            Tessel::Log::Warning(StringFormat(
+                "Font {0} of this language is not installed; the default font is used", face));
     }
     platform::TtfTextRasterizer* _text;
     engine::EventId _sub = 0;
@@ -146,7 +153,8 @@ std::unique_ptr<platform::TtfTextRasterizer> OpenFont(engine::Engine& eng, const
 
 // "KEY=VALUE" of --remote-config: true and false are switches, a number is a number;
 // the key and the value's range are checked as any remote value is.
-bool ParseRemoteValue(const std::string& text, std::pair<std::string, nlohmann::json>& out, std::string& error) {
+bool ParseRemoteValue(const std::string& text, std::pair<std::string, nlohmann::json>& out,
+                      std::string& error) {
     const std::string source = "--remote-config " + text;
     const std::size_t eq = text.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -180,7 +188,8 @@ void ApplyRemoteValues(const GameOptions& opt) {
 
 void ReportMissedShots(const ScreenshotPlan& plan, double endedAt, int& exitCode) {
     for (const ScreenshotRequest& r : plan.Missed()) {
-        std::fprintf(stderr, "game: no screenshot at %.3f s for %s: the run ended at %.3f s\n", r.at, r.file.c_str(), endedAt);
+        std::fprintf(stderr, "game: no screenshot at %.3f s for %s: the run ended at %.3f s\n",
+                     r.at, r.file.c_str(), endedAt);
         exitCode = 1;
     }
 }
@@ -196,7 +205,8 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
 
     if (!opt.saveDir.empty()) {
         OpenSettings(eng, UserDataFolder(opt.saveDir), opt.resetSave);
-        platform::EventLogFile::SetFolder(UserDataFolder(opt.saveDir));  // analytics files beside the save
+        platform::EventLogFile::SetFolder(
+            UserDataFolder(opt.saveDir));  // analytics files beside the save
     }
 
     ScreenshotPlan shots(opt.screenshots);
@@ -268,7 +278,9 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     wopt.title = LINEHOLDS_GAME_TITLE;
     std::string error;
     if (!platform::GameWindow::CheckDisplay(error)) {
-        std::fprintf(stderr, "game: no display to open a window on (%s); run with --headless to play without a window\n",
+        std::fprintf(stderr,
+                     "game: no display to open a window on (%s); run with --headless to play "
+                     "without a window\n",
                      error.c_str());
         return 1;
     }
@@ -285,7 +297,9 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     if (!text) return 1;
     auto window = platform::GameWindow::Open(wopt, error);
     if (!window) {
-        std::fprintf(stderr, "game: no display to open a window on (%s); run with --headless to play without a window\n",
+        std::fprintf(stderr,
+                     "game: no display to open a window on (%s); run with --headless to play "
+                     "without a window\n",
                      error.c_str());
         return 1;
     }
@@ -302,7 +316,8 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     RegisterGameContent(eng.world());
     App::Instance();
     ApplyRemoteValues(opt);
-    if (opt.battle.level) App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(*opt.battle.level);
+    if (opt.battle.level)
+        App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(*opt.battle.level);
     if (opt.battle.seed) eng.random().InitState(*opt.battle.seed);
 
     int exitCode = 0;
@@ -318,12 +333,14 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
             std::string why;
             if (asked) {
                 asked = false;
-                if (!shots.Save(session.Seconds(), frame, why)) std::fprintf(stderr, "game: %s\n", why.c_str());
+                if (!shots.Save(session.Seconds(), frame, why))
+                    std::fprintf(stderr, "game: %s\n", why.c_str());
                 // A run asked for pictures ends once it has them all.
                 if (shots.Missed().empty()) eng.RequestQuit();
                 return;
             }
-            const fs::path file = dataFolder / "screenshots" / ("lineholds-" + FileTimeStamp(eng.time().Now()) + ".png");
+            const fs::path file = dataFolder / "screenshots" /
+                                  ("lineholds-" + FileTimeStamp(eng.time().Now()) + ".png");
             if (platform::SavePng(frame, file, why)) {
                 eng.log().Write(engine::LogType::Log, "Screenshot saved to " + file.string());
             } else {
@@ -333,7 +350,9 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
         platform::AdOverlay ads(platform::MaxSdk::Instance(), scene);
         LanguageFace face(opt, text.get());
         // A shown ad takes the presses on it (all of them for a full-screen one).
-        driver.takePress = [](engine::Vec2 pixel) { return platform::MaxSdk::Instance().HandlePointerDown(pixel); };
+        driver.takePress = [](engine::Vec2 pixel) {
+            return platform::MaxSdk::Instance().HandlePointerDown(pixel);
+        };
         if (!session.Start(error)) {
             std::fprintf(stderr, "game: %s\n", error.c_str());
             exitCode = 2;
@@ -358,7 +377,8 @@ int RunArtSheet(const GameOptions& opt) {
     if (file) text = platform::TtfTextRasterizer::Open(*file, error);
     if (!text) std::fprintf(stderr, "game: %s; the sheet has no labels\n", error.c_str());
     BattleArt art;
-    if (!WriteArtSheet(art, text.get(), opt.artSheet, BattleArt::SpriteNames(), BattleArt::MaterialNames(), error)) {
+    if (!WriteArtSheet(art, text.get(), opt.artSheet, BattleArt::SpriteNames(),
+                       BattleArt::MaterialNames(), error)) {
         std::fprintf(stderr, "game: %s\n", error.c_str());
         return 1;
     }
@@ -371,46 +391,63 @@ int GameMain(int argc, char** argv) {
     GameOptions opt;
     CLI::App cli{LINEHOLDS_GAME_TITLE " - a real-time strategy puzzle game", "game"};
     cli.set_version_flag("--version", std::string(LINEHOLDS_GAME_TITLE " ") + LINEHOLDS_VERSION);
-    cli.add_flag("--headless", opt.headless, "Play without a window on a fixed-step clock and print a JSON report");
+    cli.add_flag("--headless", opt.headless,
+                 "Play without a window on a fixed-step clock and print a JSON report");
     cli.add_option("--data", opt.dataDir, "Asset folder to load the game's data from");
     cli.add_option("--save", opt.saveDir,
-                   "Folder for saves (default $XDG_DATA_HOME/" LINEHOLDS_GAME_NAME "; headless runs keep nothing without it)");
+                   "Folder for saves (default $XDG_DATA_HOME/" LINEHOLDS_GAME_NAME
+                   "; headless runs keep nothing without it)");
     cli.add_flag("--reset-save", opt.resetSave, "Forget every stored setting before starting");
     int level = 0;
-    auto* levelOpt = cli.add_option("--level", level, "Level to play (also stored as the level to play next)")
-                         ->check(CLI::Range(1, 1000000));
+    auto* levelOpt =
+        cli.add_option("--level", level, "Level to play (also stored as the level to play next)")
+            ->check(CLI::Range(1, 1000000));
     std::string windowSize;
-    cli.add_option("--window", windowSize, "Window size WxH in points (default 540x960); headless: the screenshot size");
+    cli.add_option("--window", windowSize,
+                   "Window size WxH in points (default 540x960); headless: the screenshot size");
     cli.add_flag("--fullscreen", opt.fullscreen, "Start in full screen (F11 switches)");
     cli.add_flag("--nosound", opt.noSound, "Do not open the audio device");
-    cli.add_option("--font", opt.font, "Font file for the labels (default DejaVu Sans); remembered for later runs");
-    cli.add_option("--language", opt.language, "Language of the texts: en, de, fr, es, zh or jp; remembered");
+    cli.add_option("--font", opt.font,
+                   "Font file for the labels (default DejaVu Sans); remembered for later runs");
+    cli.add_option("--language", opt.language,
+                   "Language of the texts: en, de, fr, es, zh or jp; remembered");
     std::vector<std::string> shotArgs;
-    cli.add_option("--screenshot-at", shotArgs, "Save the frame at battle time T seconds as a PNG (repeatable)")
+    cli.add_option("--screenshot-at", shotArgs,
+                   "Save the frame at battle time T seconds as a PNG (repeatable)")
         ->type_name("T FILE")
         ->expected(2)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    cli.add_option("--art-sheet", opt.artSheet, "Write every sprite and line material on one PNG sheet and exit");
-    cli.add_option("--level-file", opt.battle.levelFile, "Headless: a level file to play instead of the shipped one");
+    cli.add_option("--art-sheet", opt.artSheet,
+                   "Write every sprite and line material on one PNG sheet and exit");
+    cli.add_option("--level-file", opt.battle.levelFile,
+                   "Headless: a level file to play instead of the shipped one");
     std::string buttons;
-    for (const char* const* b = kScriptButtons; *b; ++b) buttons += std::string(buttons.empty() ? "" : ", ") + *b;
+    for (const char* const* b = kScriptButtons; *b; ++b)
+        buttons += std::string(buttons.empty() ? "" : ", ") + *b;
     cli.add_option("--script", opt.battle.script,
-                   "Headless: a JSON script of steps: drag, swipe, tap [x, y] (a map position), chest (tap the flying chest), "
-                   "prop (101, 102, 103) and button, one of: " + buttons);
+                   "Headless: a JSON script of steps: drag, swipe, tap [x, y] (a map position), "
+                   "chest (tap the flying chest), "
+                   "prop (101, 102, 103) and button, one of: " +
+                       buttons);
     cli.add_flag("--autoplay", opt.battle.autoplay, "Headless: a built-in player bot plays");
     std::uint32_t seed = 0;
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator");
-    cli.add_option("--fps", opt.battle.fps, "Headless: frames per second of the fixed-step clock (default 60)")
+    cli.add_option("--fps", opt.battle.fps,
+                   "Headless: frames per second of the fixed-step clock (default 60)")
         ->check(CLI::Range(1.0, 1000.0));
-    cli.add_option("--max-seconds", opt.battle.maxSeconds, "Headless: battle seconds before the run stops (default 300)")
+    cli.add_option("--max-seconds", opt.battle.maxSeconds,
+                   "Headless: battle seconds before the run stops (default 300)")
         ->check(CLI::Range(0.0, 1e7));
-    cli.add_option("--report", opt.report, "Headless: where to write the report (- for standard output)");
+    cli.add_option("--report", opt.report,
+                   "Headless: where to write the report (- for standard output)");
     std::vector<std::string> remoteArgs;
     cli.add_option("--remote-config", remoteArgs,
                    std::string("Set a remote feature switch as the remote configuration would: ") +
                        RemoteControlSystem::FreeCoinDurationKey + "=SECONDS (0 to " +
-                       std::to_string(RemoteControlSystem::MaxFreeCoinDuration) + ") or " + RemoteControlSystem::IsOpenIOSCheckKey +
-                       "=true|false; stored at once in the saved settings (keys RemoteControlSystem_FreeCoinDuration, "
+                       std::to_string(RemoteControlSystem::MaxFreeCoinDuration) + ") or " +
+                       RemoteControlSystem::IsOpenIOSCheckKey +
+                       "=true|false; stored at once in the saved settings (keys "
+                       "RemoteControlSystem_FreeCoinDuration, "
                        "RemoteControlSystem_IsOpenIOSCheck) and kept with the save (repeatable)")
         ->type_name("KEY=VALUE")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -422,15 +459,19 @@ int GameMain(int argc, char** argv) {
     }
     if (*levelOpt) opt.battle.level = level;
     if (*seedOpt) opt.battle.seed = seed;
-    if (!windowSize.empty() && !platform::ParseWindowSize(windowSize.c_str(), opt.windowWidth, opt.windowHeight)) {
-        std::fprintf(stderr, "game: --window wants WIDTHxHEIGHT, for example 540x960 (got '%s')\n", windowSize.c_str());
+    if (!windowSize.empty() &&
+        !platform::ParseWindowSize(windowSize.c_str(), opt.windowWidth, opt.windowHeight)) {
+        std::fprintf(stderr, "game: --window wants WIDTHxHEIGHT, for example 540x960 (got '%s')\n",
+                     windowSize.c_str());
         return 2;
     }
     for (std::size_t i = 0; i + 1 < shotArgs.size(); i += 2) {
         char* end = nullptr;
         const double at = std::strtod(shotArgs[i].c_str(), &end);
         if (end == shotArgs[i].c_str() || *end != '\0' || !(at >= 0) || !std::isfinite(at)) {
-            std::fprintf(stderr, "game: --screenshot-at wants seconds and a file, for example 5 shot.png (got '%s')\n",
+            std::fprintf(stderr,
+                         "game: --screenshot-at wants seconds and a file, for example 5 shot.png "
+                         "(got '%s')\n",
                          shotArgs[i].c_str());
             return 2;
         }

@@ -12,14 +12,14 @@
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
 #include "engine/GameObject.h"
-#include "engine/MainLoop.h"
 #include "engine/Gestures.h"
-#include "main/PlayerBot.h"
+#include "engine/MainLoop.h"
 #include "engine/UIControls.h"
 #include "features/FlyChestAnimDialog.h"
 #include "features/FlyChestSystem.h"
 #include "features/GameGuideSystem.h"
 #include "features/PropSystem.h"
+#include "main/PlayerBot.h"
 #include "platform/MaxSdk.h"
 #include "services/SDKManager.h"
 
@@ -31,7 +31,9 @@ bool ReadPoint(const nlohmann::json& j, engine::Vec2& out) {
     return std::isfinite(out.x) && std::isfinite(out.y);
 }
 
-double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+double Round3(double v) {
+    return std::round(v * 1000.0) / 1000.0;
+}
 
 std::string FormatNumber(float v) {
     std::ostringstream ss;
@@ -41,7 +43,9 @@ std::string FormatNumber(float v) {
 
 }  // namespace
 
-std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, const std::string& fileName, std::string& error) {
+std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
+                                                   const std::string& fileName,
+                                                   std::string& error) {
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
@@ -70,7 +74,8 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
         }
         if (s.contains("drag")) {
             const auto& d = s["drag"];
-            if (!d.is_array() || d.size() != 2 || !d[0].is_number_integer() || !d[1].is_number_integer()) {
+            if (!d.is_array() || d.size() != 2 || !d[0].is_number_integer() ||
+                !d[1].is_number_integer()) {
                 error = where + ": \"drag\" needs [fromActorID, toActorID]";
                 return std::nullopt;
             }
@@ -79,7 +84,8 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
             step.toActor = d[1].get<int>();
         } else if (s.contains("swipe")) {
             const auto& w = s["swipe"];
-            if (!w.is_array() || w.size() != 2 || !ReadPoint(w[0], step.from) || !ReadPoint(w[1], step.to)) {
+            if (!w.is_array() || w.size() != 2 || !ReadPoint(w[0], step.from) ||
+                !ReadPoint(w[1], step.to)) {
                 error = where + ": \"swipe\" needs [[x1, y1], [x2, y2]]";
                 return std::nullopt;
             }
@@ -97,8 +103,9 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
                 return std::nullopt;
             }
             if (std::abs(step.from.x) > kTapMaxX || std::abs(step.from.y) > kTapMaxY) {
-                error = where + ": \"tap\" at [" + FormatNumber(step.from.x) + ", " + FormatNumber(step.from.y) +
-                        "] is off the map (x within -" + FormatNumber(kTapMaxX) + ".." + FormatNumber(kTapMaxX) + ", y within -" +
+                error = where + ": \"tap\" at [" + FormatNumber(step.from.x) + ", " +
+                        FormatNumber(step.from.y) + "] is off the map (x within -" +
+                        FormatNumber(kTapMaxX) + ".." + FormatNumber(kTapMaxX) + ", y within -" +
                         FormatNumber(kTapMaxY) + ".." + FormatNumber(kTapMaxY) + ")";
                 return std::nullopt;
             }
@@ -117,18 +124,23 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
             step.kind = ScriptStep::Kind::Prop;
             step.prop = s["prop"].get<int>();
         } else {
-            error = where + ": unknown step (expected \"drag\", \"swipe\", \"tap\", \"chest\", \"button\" or \"prop\")";
+            error = where +
+                    ": unknown step (expected \"drag\", \"swipe\", \"tap\", \"chest\", \"button\" "
+                    "or \"prop\")";
             return std::nullopt;
         }
         steps.push_back(step);
     }
-    std::stable_sort(steps.begin(), steps.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
     return steps;
 }
 
-const char* const kScriptButtons[] = {"StartButton", "SettingButton", "RestartButton", "Prop101", "Prop102", "Prop103",
-                                     "NextButton", "TripleButton", "RetryButton", "BoosterButton", "OkButton", "NoButton",
-                                     "FlyChestButton", "OpenChestButton", "CloseChestButton", nullptr};
+const char* const kScriptButtons[] = {
+    "StartButton",    "SettingButton",   "RestartButton",    "Prop101",
+    "Prop102",        "Prop103",         "NextButton",       "TripleButton",
+    "RetryButton",    "BoosterButton",   "OkButton",         "NoButton",
+    "FlyChestButton", "OpenChestButton", "CloseChestButton", nullptr};
 
 // The screen centre of the first active button of that name, if one is showing.
 std::optional<engine::Vec2> ButtonCentre(engine::World& world, const std::string& name) {
@@ -164,7 +176,8 @@ nlohmann::ordered_json ActorsNow() {
         nlohmann::ordered_json to = nlohmann::ordered_json::array();
         if (auto* f = dynamic_cast<GameFightActor*>(a)) {
             for (auto& l : f->relatedLines) {
-                if (l->endGameActor && l->endGameActor->ownActorData) to.push_back(l->endGameActor->ownActorData->actorID);
+                if (l->endGameActor && l->endGameActor->ownActorData)
+                    to.push_back(l->endGameActor->ownActorData->actorID);
             }
         }
         o["to"] = to;
@@ -212,8 +225,10 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
             error = options.levelFile + ": not a level file (see the log line above)";
             return false;
         }
-        const int id = options.level.value_or(config->levelID > 0 ? config->levelID : levels.LevelID().Value());
-        _engine.resources().SetOverride("Level/" + std::to_string(LevelLoader::FixLevelID(id)), *text);
+        const int id = options.level.value_or(config->levelID > 0 ? config->levelID
+                                                                  : levels.LevelID().Value());
+        _engine.resources().SetOverride("Level/" + std::to_string(LevelLoader::FixLevelID(id)),
+                                        *text);
         levels.LevelID().SetValue(id);
     } else if (options.level) {
         levels.LevelID().SetValue(*options.level);
@@ -236,7 +251,8 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
     }
     auto& actors = app.GetSystem<ActorSystem>();
     if (actors.NowLevelActors().empty()) {
-        error = "level " + std::to_string(levels.LevelID().Value()) + " has no actors (missing or broken level asset)";
+        error = "level " + std::to_string(levels.LevelID().Value()) +
+                " has no actors (missing or broken level asset)";
         return false;
     }
     for (std::size_t i = 0; i < _steps.size(); ++i) {
@@ -244,19 +260,23 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
         if (s.kind != ScriptStep::Kind::Drag) continue;
         for (int id : {s.fromActor, s.toActor}) {
             if (!actors.FindActorByID(id)) {
-                error = options.script + ": step " + std::to_string(i) + ": no actor with id " + std::to_string(id);
+                error = options.script + ": step " + std::to_string(i) + ": no actor with id " +
+                        std::to_string(id);
                 return false;
             }
         }
     }
-    if (gm->NowGameState() == GameState::Ready) gm->StartGame();  // as the ready screen's start does
+    if (gm->NowGameState() == GameState::Ready)
+        gm->StartGame();  // as the ready screen's start does
     // The chest's minute counts from this battle's start, not from when the program began.
     app.GetSystem<FlyChestSystem>().RestartFlyChestTimer();
     Subscribe();
     return true;
 }
 
-void HeadlessRunner::Record(nlohmann::ordered_json event) { _events.push_back(std::move(event)); }
+void HeadlessRunner::Record(nlohmann::ordered_json event) {
+    _events.push_back(std::move(event));
+}
 
 void HeadlessRunner::SubscribeFeatures() {
     auto& app = App::Instance();
@@ -288,17 +308,19 @@ void HeadlessRunner::SubscribeFeatures() {
     };
     _chestShown = chest.OnFlyChestShown.Add([plain] { plain("chest_shown"); });
     _chestTapped = chest.OnFlyChestTapped.Add([plain] { plain("chest_tapped"); });
-    _chestOpened = chest.OnFlyChestOpened.Add([this](int setID, const std::vector<RewardData>& paid, bool byVideo) {
-        nlohmann::ordered_json e;
-        e["type"] = "chest_opened";
-        e["at"] = Round3(_battleTime);
-        e["set"] = setID;
-        nlohmann::ordered_json rewards = nlohmann::ordered_json::array();
-        for (const RewardData& r : paid) rewards.push_back({{"goods", r.GoodsID}, {"count", r.Count}});
-        e["rewards"] = rewards;
-        e["video"] = byVideo;
-        Record(std::move(e));
-    });
+    _chestOpened = chest.OnFlyChestOpened.Add(
+        [this](int setID, const std::vector<RewardData>& paid, bool byVideo) {
+            nlohmann::ordered_json e;
+            e["type"] = "chest_opened";
+            e["at"] = Round3(_battleTime);
+            e["set"] = setID;
+            nlohmann::ordered_json rewards = nlohmann::ordered_json::array();
+            for (const RewardData& r : paid)
+                rewards.push_back({{"goods", r.GoodsID}, {"count", r.Count}});
+            e["rewards"] = rewards;
+            e["video"] = byVideo;
+            Record(std::move(e));
+        });
 }
 
 void HeadlessRunner::Subscribe() {
@@ -335,8 +357,10 @@ void HeadlessRunner::Subscribe() {
         Record(std::move(e));
     };
     auto& lines = app.GetSystem<LineSystem>();
-    _lineAdded = lines.OnLineAdded.Add([lineEvent](const LineModelPtr& l) { lineEvent("line_laid", l); });
-    _lineBroken = lines.OnLineBroken.Add([lineEvent](const LineModelPtr& l) { lineEvent("line_broken", l); });
+    _lineAdded =
+        lines.OnLineAdded.Add([lineEvent](const LineModelPtr& l) { lineEvent("line_laid", l); });
+    _lineBroken =
+        lines.OnLineBroken.Add([lineEvent](const LineModelPtr& l) { lineEvent("line_broken", l); });
     _levelResult = app.GetSystem<LevelSystem>().OnLevelResult.Add([this](bool won) {
         if (_resultAt) return;
         _result = won ? "won" : "lost";
@@ -381,7 +405,9 @@ void HeadlessRunner::Run() {
                 if (s.kind == ScriptStep::Kind::Drag) {
                     GameActor* a = actors.FindActorByID(s.fromActor);
                     GameActor* b = actors.FindActorByID(s.toActor);
-                    if (a && b) gestures.Drag(a->transform().Position().xy(), b->transform().Position().xy());
+                    if (a && b)
+                        gestures.Drag(a->transform().Position().xy(),
+                                      b->transform().Position().xy());
                 } else if (s.kind == ScriptStep::Kind::Swipe) {
                     gestures.Swipe(s.from, s.to);
                 } else if (s.kind == ScriptStep::Kind::Tap) {
@@ -390,12 +416,15 @@ void HeadlessRunner::Run() {
                     // The chest moves: where it is is read when the tap begins.
                     pendingChest.push_back(s.at);
                 } else {
-                    const std::string name = s.kind == ScriptStep::Kind::Prop ? "Prop" + std::to_string(s.prop) : s.button;
+                    const std::string name = s.kind == ScriptStep::Kind::Prop
+                                                 ? "Prop" + std::to_string(s.prop)
+                                                 : s.button;
                     if (auto at = ButtonCentre(_engine.world(), name)) {
                         gestures.TapScreen(*at);
                     } else {
-                        _engine.log().Write(engine::LogType::Warning, "Script: no button \"" + name + "\" on screen at " +
-                                                                          std::to_string(s.at) + " s");
+                        _engine.log().Write(engine::LogType::Warning,
+                                            "Script: no button \"" + name + "\" on screen at " +
+                                                std::to_string(s.at) + " s");
                     }
                 }
             }
@@ -405,8 +434,9 @@ void HeadlessRunner::Run() {
                 if (auto where = FlyingChestCentre(_engine.world())) {
                     gestures.TapScreen(*where);
                 } else {
-                    _engine.log().Write(engine::LogType::Warning,
-                                        "Script: no flying chest to tap at " + std::to_string(at) + " s");
+                    _engine.log().Write(
+                        engine::LogType::Warning,
+                        "Script: no flying chest to tap at " + std::to_string(at) + " s");
                 }
             }
             if (_options.autoplay && !_resultAt) bot.Update(_battleTime, gestures);
@@ -422,7 +452,6 @@ void HeadlessRunner::Run() {
     if (!_resultAt) _seconds = _options.maxSeconds;
 }
 
-
 nlohmann::ordered_json HeadlessRunner::Report() const {
     auto& app = App::Instance();
     nlohmann::ordered_json r;
@@ -434,7 +463,8 @@ nlohmann::ordered_json HeadlessRunner::Report() const {
     r["coins"] = app.CurrencyModel().Coin.Value();
     nlohmann::ordered_json props = nlohmann::ordered_json::object();
     for (int id : {101, 102, 103}) {
-        if (auto* stock = app.GetSystem<PropSystem>().FindProp(id)) props[std::to_string(id)] = stock->Value();
+        if (auto* stock = app.GetSystem<PropSystem>().FindProp(id))
+            props[std::to_string(id)] = stock->Value();
     }
     r["props"] = props;
     r["events"] = _events;

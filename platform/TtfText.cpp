@@ -55,19 +55,22 @@ void BlitGlyphs(SDL_Surface* s, engine::PaintCanvas& canvas, int ox, int oy, eng
     for (int y = 0; y < argb->h; ++y) {
         const int cy = oy + y;
         if (cy < 0 || cy >= canvas.Height()) continue;
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
-                                                                 static_cast<std::ptrdiff_t>(y) * argb->pitch);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                   static_cast<std::ptrdiff_t>(y) * argb->pitch);
         for (int x = 0; x < argb->w; ++x) {
             const int cx = ox + x;
             if (cx < 0 || cx >= canvas.Width()) continue;
             const float coverage = static_cast<float>(row[x] >> 24) / 255.f;
             const float a = coverage * color.a;
             if (a <= 0) continue;
-            engine::Pixel& d = pixels[static_cast<std::size_t>(cy) * static_cast<std::size_t>(canvas.Width()) +
-                                      static_cast<std::size_t>(cx)];
+            engine::Pixel& d =
+                pixels[static_cast<std::size_t>(cy) * static_cast<std::size_t>(canvas.Width()) +
+                       static_cast<std::size_t>(cx)];
             const float inv = 1 - a;
             auto mix = [&](std::uint8_t dst, float src) {
-                return static_cast<std::uint8_t>(std::clamp(src * a * 255.f + static_cast<float>(dst) * inv + 0.5f, 0.f, 255.f));
+                return static_cast<std::uint8_t>(
+                    std::clamp(src * a * 255.f + static_cast<float>(dst) * inv + 0.5f, 0.f, 255.f));
             };
             d = {mix(d.r, color.r), mix(d.g, color.g), mix(d.b, color.b), mix(d.a, 1.f)};
         }
@@ -78,12 +81,15 @@ void BlitGlyphs(SDL_Surface* s, engine::PaintCanvas& canvas, int ox, int oy, eng
 
 }  // namespace
 
-std::optional<fs::path> ResolveFont(const std::string& flagFile, const std::string& storedFile, std::string& error,
-                                    std::string& warning, const FontSearch& search) {
+std::optional<fs::path> ResolveFont(const std::string& flagFile, const std::string& storedFile,
+                                    std::string& error, std::string& warning,
+                                    const FontSearch& search) {
     if (!flagFile.empty()) {
         if (IsFile(flagFile)) return fs::path(flagFile);
-        error = "the font file '" + flagFile + "' does not exist; choose another with --font FILE, or leave --font out "
-                "to use DejaVu Sans (Debian package " + DefaultFontPackage + ")";
+        error = "the font file '" + flagFile +
+                "' does not exist; choose another with --font FILE, or leave --font out "
+                "to use DejaVu Sans (Debian package " +
+                DefaultFontPackage + ")";
         return std::nullopt;
     }
     if (!storedFile.empty()) {
@@ -101,7 +107,8 @@ std::optional<fs::path> ResolveFont(const std::string& flagFile, const std::stri
     return std::nullopt;
 }
 
-std::unique_ptr<TtfTextRasterizer> TtfTextRasterizer::Open(const fs::path& file, std::string& error) {
+std::unique_ptr<TtfTextRasterizer> TtfTextRasterizer::Open(const fs::path& file,
+                                                           std::string& error) {
     if (!TTF_WasInit() && TTF_Init() != 0) {
         error = std::string("cannot start SDL2_ttf: ") + TTF_GetError();
         return nullptr;
@@ -118,7 +125,8 @@ std::unique_ptr<TtfTextRasterizer> TtfTextRasterizer::Open(const fs::path& file,
     const std::string stem = file.stem().string();
     std::vector<std::string> names;
     for (const char* suffix : {"-Bold", "Bold", "-bold"}) names.push_back(stem + suffix);
-    if (stem.ends_with("-Regular")) names.push_back(stem.substr(0, stem.size() - 8) + "-Bold");  // Noto's naming
+    if (stem.ends_with("-Regular"))
+        names.push_back(stem.substr(0, stem.size() - 8) + "-Bold");  // Noto's naming
     for (const std::string& n : names) {
         fs::path candidate = file.parent_path() / (n + file.extension().string());
         if (IsFile(candidate)) {
@@ -130,8 +138,12 @@ std::unique_ptr<TtfTextRasterizer> TtfTextRasterizer::Open(const fs::path& file,
 }
 
 TtfTextRasterizer::TtfTextRasterizer(fs::path regular, fs::path boldFile, float heightPerPoint)
-    : _regular(regular), _bold(boldFile), _heightPerPoint(heightPerPoint), _defaultRegular(std::move(regular)),
-      _defaultBold(std::move(boldFile)), _defaultHeightPerPoint(heightPerPoint) {}
+    : _regular(regular),
+      _bold(boldFile),
+      _heightPerPoint(heightPerPoint),
+      _defaultRegular(std::move(regular)),
+      _defaultBold(std::move(boldFile)),
+      _defaultHeightPerPoint(heightPerPoint) {}
 
 TtfTextRasterizer::~TtfTextRasterizer() {
     for (auto& [key, font] : _fonts) {
@@ -157,11 +169,14 @@ bool TtfTextRasterizer::UseFace(const std::string& name, const FontSearch& searc
     fs::path found;
     for (const fs::path& folder : name.empty() ? std::vector<fs::path>{} : search.folders) {
         std::error_code ec;
-        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+        for (fs::recursive_directory_iterator
+                 it(folder, fs::directory_options::skip_permission_denied, ec),
+             end;
              !ec && it != end && found.empty(); it.increment(ec)) {
             const fs::path& p = it->path();
             const std::string ext = p.extension().string();
-            if (p.stem() == name && (ext == ".ttf" || ext == ".otf" || ext == ".ttc") && IsFile(p)) found = p;
+            if (p.stem() == name && (ext == ".ttf" || ext == ".otf" || ext == ".ttc") && IsFile(p))
+                found = p;
         }
         if (!found.empty()) break;
     }
@@ -192,15 +207,19 @@ TTF_Font* TtfTextRasterizer::Font(int points, bool bold, int outline) {
 }
 
 float TtfTextRasterizer::MeasureWidth(std::string_view text, int lineHeight, bool bold) {
-    const int points = std::max(1, static_cast<int>(std::lround(static_cast<float>(lineHeight) / _heightPerPoint)));
+    const int points = std::max(
+        1, static_cast<int>(std::lround(static_cast<float>(lineHeight) / _heightPerPoint)));
     TTF_Font* fill = Font(points, bold, 0);
     int w = 0, h = 0;
-    if (!fill || TTF_SizeUTF8(fill, std::string(text).c_str(), &w, &h) != 0) return TextRasterizer::MeasureWidth(text, lineHeight, bold);
+    if (!fill || TTF_SizeUTF8(fill, std::string(text).c_str(), &w, &h) != 0)
+        return TextRasterizer::MeasureWidth(text, lineHeight, bold);
     return static_cast<float>(w + 2 * std::max(1, lineHeight / 10));
 }
 
-engine::BitmapPtr TtfTextRasterizer::Render(const std::vector<engine::TextRun>& runs, int lineHeight, bool bold) {
-    const int points = std::max(1, static_cast<int>(std::lround(static_cast<float>(lineHeight) / _heightPerPoint)));
+engine::BitmapPtr TtfTextRasterizer::Render(const std::vector<engine::TextRun>& runs,
+                                            int lineHeight, bool bold) {
+    const int points = std::max(
+        1, static_cast<int>(std::lround(static_cast<float>(lineHeight) / _heightPerPoint)));
     const int outline = std::max(1, lineHeight / 10);
     TTF_Font* fill = Font(points, bold, 0);
     TTF_Font* edge = Font(points, bold, outline);
@@ -212,7 +231,8 @@ engine::BitmapPtr TtfTextRasterizer::Render(const std::vector<engine::TextRun>& 
         std::size_t start = 0;
         while (true) {
             const std::size_t nl = run.text.find('\n', start);
-            const std::string piece = run.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            const std::string piece =
+                run.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
             if (!piece.empty()) lines.back().push_back({piece, run.color});
             if (nl == std::string::npos) break;
             lines.emplace_back();
@@ -232,7 +252,8 @@ engine::BitmapPtr TtfTextRasterizer::Render(const std::vector<engine::TextRun>& 
         widest = std::max(widest, w);
     }
     if (widest <= 0) return nullptr;
-    engine::PaintCanvas canvas(widest + 2 * outline, fontHeight * static_cast<int>(lines.size()) + 2 * outline);
+    engine::PaintCanvas canvas(widest + 2 * outline,
+                               fontHeight * static_cast<int>(lines.size()) + 2 * outline);
     const SDL_Color white{255, 255, 255, 255};
     // Outlines of every line first, so that a neighbour's outline never covers glyphs.
     for (int pass = 0; pass < 2; ++pass) {

@@ -16,7 +16,8 @@ namespace platform {
 // Where to look for the default font, and whether fontconfig may be asked; the
 // folders searched for fonts a language names.
 struct FontSearch {
-    std::vector<std::filesystem::path> candidates{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+    std::vector<std::filesystem::path> candidates{
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
     bool askFontconfig = true;
     std::vector<std::filesystem::path> folders{"/usr/share/fonts", "/usr/local/share/fonts"};
 };
@@ -27,8 +28,9 @@ constexpr const char* DefaultFontPackage = "fonts-dejavu-core";
 // Picks the font file: the one asked for (flag, else the stored choice), else DejaVu
 // Sans. A stored choice that has gone missing falls back to the default with a
 // warning; a missing flag file or no font at all is an error that says what to do.
-std::optional<std::filesystem::path> ResolveFont(const std::string& flagFile, const std::string& storedFile,
-                                                 std::string& error, std::string& warning,
+std::optional<std::filesystem::path> ResolveFont(const std::string& flagFile,
+                                                 const std::string& storedFile, std::string& error,
+                                                 std::string& warning,
                                                  const FontSearch& search = {});
 
 // Text through SDL2_ttf: each line's runs side by side, lines centred, a soft dark
@@ -36,12 +38,14 @@ std::optional<std::filesystem::path> ResolveFont(const std::string& flagFile, co
 class TtfTextRasterizer final : public engine::TextRasterizer {
 public:
     // False (null) with `error` set when the file is not a font SDL2_ttf can read.
-    static std::unique_ptr<TtfTextRasterizer> Open(const std::filesystem::path& file, std::string& error);
+    static std::unique_ptr<TtfTextRasterizer> Open(const std::filesystem::path& file,
+                                                   std::string& error);
     ~TtfTextRasterizer() override;
     TtfTextRasterizer(const TtfTextRasterizer&) = delete;
     TtfTextRasterizer& operator=(const TtfTextRasterizer&) = delete;
 
-    engine::BitmapPtr Render(const std::vector<engine::TextRun>& runs, int lineHeight, bool bold) override;
+    engine::BitmapPtr Render(const std::vector<engine::TextRun>& runs, int lineHeight,
+                             bool bold) override;
     float MeasureWidth(std::string_view text, int lineHeight, bool bold) override;
     std::uint64_t FaceKey() const override { return _faceKey; }
     const std::filesystem::path& File() const { return _regular; }
@@ -52,11 +56,13 @@ public:
     bool UseFace(const std::string& name, const FontSearch& search = {});
 
 private:
-    TtfTextRasterizer(std::filesystem::path regular, std::filesystem::path boldFile, float heightPerPoint);
+    TtfTextRasterizer(std::filesystem::path regular, std::filesystem::path boldFile,
+                      float heightPerPoint);
     // outline 0: the glyphs; >0: their outline of that many pixels.
     TTF_Font* Font(int points, bool bold, int outline);
 
-    void SetFiles(std::filesystem::path regular, std::filesystem::path boldFile, float heightPerPoint);
+    void SetFiles(std::filesystem::path regular, std::filesystem::path boldFile,
+                  float heightPerPoint);
 
     std::filesystem::path _regular, _bold;  // _bold empty: the regular face made bold
     float _heightPerPoint;

@@ -10,14 +10,14 @@
 #include "battle/LevelPlane.h"
 #include "battle/LineController.h"
 #include "battle/LineRender.h"
-#include "features/FlyChestSystem.h"
-#include "features/GameGuideManager.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
-#include "engine/World.h"
 #include "engine/UI.h"
+#include "engine/World.h"
+#include "features/FlyChestSystem.h"
+#include "features/GameGuideManager.h"
 #include "framework/Dialog.h"
 #include "framework/FloatingWindow.h"
 #include "framework/JobManager.h"
@@ -25,12 +25,12 @@
 #include "framework/PoolManager.h"
 #include "scenes/ActorTemplates.h"
 #include "scenes/BattleArt.h"
-#include "services/ADHost.h"
-#include "screens/GameADHost.h"
 #include "scenes/BattleHud.h"
 #include "scenes/DialogTemplates.h"
 #include "scenes/GameWiring.h"
+#include "screens/GameADHost.h"
 #include "screens/GameUIManager.h"
+#include "services/ADHost.h"
 
 namespace {
 // The toast sits above every dialog.
@@ -88,9 +88,10 @@ void BuildGameScene(engine::World& world) {
     // Pools of the battle's effects, then the manager that shows them.
     engine::GameObject* pools = world.CreateGameObject("Pools", nullptr, false);
     std::vector<ObjectPoolInfo> infos;
-    for (const char* name : {GameEffectManager::PropBombFireBallName, GameEffectManager::PropBombExplosionName,
-                             GameEffectManager::PropFrozenEffectName, GameEffectManager::ChildHitEffectName,
-                             GameEffectManager::LevelUpEffectName}) {
+    for (const char* name :
+         {GameEffectManager::PropBombFireBallName, GameEffectManager::PropBombExplosionName,
+          GameEffectManager::PropFrozenEffectName, GameEffectManager::ChildHitEffectName,
+          GameEffectManager::LevelUpEffectName}) {
         infos.push_back({name, std::string("Effects/") + name, 4});
     }
     pools->AddComponent<PoolManager>(std::move(infos));
@@ -128,8 +129,10 @@ void BuildGameScene(engine::World& world) {
     dragRenderer->SetSortingOrder(2);
     auto* dragRender = dragLine->AddComponent<LineRender>();
     dragRender->lineRenderer = dragRenderer;
-    dragRender->lineMaterialDatas = {{LineMaterialType::Invalid, "line_invalid"}, {LineMaterialType::Player, "line_player"},
-                                     {LineMaterialType::AI_A, "line_ai_a"},       {LineMaterialType::AI_B, "line_ai_b"},
+    dragRender->lineMaterialDatas = {{LineMaterialType::Invalid, "line_invalid"},
+                                     {LineMaterialType::Player, "line_player"},
+                                     {LineMaterialType::AI_A, "line_ai_a"},
+                                     {LineMaterialType::AI_B, "line_ai_b"},
                                      {LineMaterialType::AI_C, "line_ai_c"}};
     engine::GameObject* trail = world.CreateGameObject("SwipeTrail", lines, false);
     auto* trailSprite = trail->AddComponent<engine::SpriteRenderer>();
@@ -139,7 +142,8 @@ void BuildGameScene(engine::World& world) {
     auto* streak = trail->AddComponent<engine::TrailRenderer>();
     streak->SetTime(0.22f);
     streak->SetWidths(0.16f, 0.02f);
-    streak->SetColors(engine::Color::RGBA8(236, 248, 255, 230), engine::Color::RGBA8(120, 200, 255, 0));
+    streak->SetColors(engine::Color::RGBA8(236, 248, 255, 230),
+                      engine::Color::RGBA8(120, 200, 255, 0));
     auto* controller = lines->AddComponent<LineController>();
     controller->lineRender = dragRender;
     controller->lineRoot = lineRoot;
@@ -181,9 +185,11 @@ void RegisterGameContent(engine::World& world) {
     engine::Engine::Get().eventSystem().SetEventMask(~ContactCategory::Troop);
     world.RegisterTemplate(BasicCheck::BasicComponentPath, BuildBasicComponent);
     // Tagged texts may sit on the UI's labels.
-    LocalizationExtention::AddLabelKind<engine::Text>([](engine::Text& t, const std::string& s) { t.text = s; });
+    LocalizationExtention::AddLabelKind<engine::Text>(
+        [](engine::Text& t, const std::string& s) { t.text = s; });
     ADHost::Install(std::make_unique<GameADHost>());
-    engine::SetSpriteAspectSource([](const std::string& sprite) { return BattleArt::Aspect(sprite); });
+    engine::SetSpriteAspectSource(
+        [](const std::string& sprite) { return BattleArt::Aspect(sprite); });
     RegisterBattleTasks();
     RegisterActorTemplates(world);
     RegisterDialogTemplates(world);

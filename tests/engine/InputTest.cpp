@@ -13,13 +13,18 @@
 
 namespace {
 
-struct Target : engine::Component, engine::IPointerDownHandler, engine::IPointerUpHandler,
-                engine::IPointerEnterHandler, engine::IPointerExitHandler {
+struct Target : engine::Component,
+                engine::IPointerDownHandler,
+                engine::IPointerUpHandler,
+                engine::IPointerEnterHandler,
+                engine::IPointerExitHandler {
     std::string tag;
     std::vector<std::string>* log = nullptr;
     void OnPointerDown(const engine::PointerEventData&) override { log->push_back(tag + ".down"); }
     void OnPointerUp(const engine::PointerEventData&) override { log->push_back(tag + ".up"); }
-    void OnPointerEnter(const engine::PointerEventData&) override { log->push_back(tag + ".enter"); }
+    void OnPointerEnter(const engine::PointerEventData&) override {
+        log->push_back(tag + ".enter");
+    }
     void OnPointerExit(const engine::PointerEventData&) override { log->push_back(tag + ".exit"); }
 };
 
@@ -47,7 +52,8 @@ TEST(InputTest, PointerEventsGoToTheTopmostShapeAndTheReleaseToWhereThePressBega
     tw.engine().eventSystem().SetGround(ground);
 
     tw.Drag({0.1f, 0}, {3, 0});
-    EXPECT_EQ(log, (std::vector<std::string>{"front.enter", "front.down", "front.exit", "other.enter", "front.up"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"front.enter", "front.down", "front.exit",
+                                             "other.enter", "front.up"}));
     log.clear();
     tw.Drag({-2, 2}, {-2, 3});
     EXPECT_EQ(log, (std::vector<std::string>{"other.exit", "ground.down", "ground.up"}));

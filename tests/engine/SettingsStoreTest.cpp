@@ -106,7 +106,8 @@ TEST(SettingsStoreTest, FileHeldByAnotherGameIsLeftAlone) {
     EXPECT_EQ(engine::SqliteSettingsStore::Open(file, log, "t"), nullptr);
     EXPECT_TRUE(log.Contains("in use by another running game"));
     for (auto& e : fs::directory_iterator(dir.Path())) {
-        EXPECT_EQ(e.path().string().find("corrupt"), std::string::npos) << "a busy file is not corrupt";
+        EXPECT_EQ(e.path().string().find("corrupt"), std::string::npos)
+            << "a busy file is not corrupt";
     }
     first->SetInt("coins", 6);
     first.reset();
@@ -149,7 +150,8 @@ TEST(SettingsStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
     auto s = engine::SqliteSettingsStore::Open(file, log, "t");
     ASSERT_NE(s, nullptr);
     for (std::int32_t i = std::max(0, last - 499); i <= last; ++i) {
-        ASSERT_GE(s->GetInt("k" + std::to_string(i % 500)).value_or(-1), i) << "write " << i << " was lost";
+        ASSERT_GE(s->GetInt("k" + std::to_string(i % 500)).value_or(-1), i)
+            << "write " << i << " was lost";
     }
     EXPECT_EQ(log.Count(engine::LogType::Error), 0u);
 }

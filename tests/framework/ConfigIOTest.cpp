@@ -8,7 +8,9 @@
 namespace {
 
 enum class Mode { Calm = 0, Busy = 1, Frantic = 2 };
-bool IsDefinedValue(Mode, int v) { return v >= 0 && v <= 2; }
+bool IsDefinedValue(Mode, int v) {
+    return v >= 0 && v <= 2;
+}
 
 // Every fixture holds the same fields; each class reads its own file.
 template <class Self>
@@ -48,7 +50,8 @@ TEST_F(ConfigIOTest, InvalidJsonLogsOneLineWithFileLineAndColumnAndKeepsDefaults
     auto errors = Errors(world.log());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("BrokenSyntaxConfig.json:4:9: not valid JSON", 0), 0u) << errors[0];
-    EXPECT_EQ(world.log().Count(engine::LogType::Warning), 0u) << "the syntax error is the one line; a broken asset is not missing";
+    EXPECT_EQ(world.log().Count(engine::LogType::Warning), 0u)
+        << "the syntax error is the one line; a broken asset is not missing";
 }
 
 TEST_F(ConfigIOTest, BadFieldFallsBackAloneAndTheOthersAreRead) {

@@ -29,20 +29,25 @@ TEST(GameMainTest, HeadlessWinIsSavedAndTheNextRunPlaysTheNextLevel) {
 
 TEST(GameMainTest, RemoteSwitchesGivenOnTheCommandLineAreKeptWithTheSave) {
     TempDir save;
-    ProgramRun r = RunGame("--headless --level 1 --max-seconds 0.1 --save " + save.Path() +
-                          " --remote-config free_coin_duration=90.7 --remote-config is_open_ios_check=false");
+    ProgramRun r =
+        RunGame("--headless --level 1 --max-seconds 0.1 --save " + save.Path() +
+                " --remote-config free_coin_duration=90.7 --remote-config is_open_ios_check=false");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     ProgramRun later = RunGame("--headless --level 1 --max-seconds 0.1 --save " + save.Path());
     ASSERT_EQ(later.exitCode, 0) << later.out;
     engine::LogSink log;
-    auto store = engine::SqliteSettingsStore::Open(std::filesystem::path(save.Path()) / "settings.db", log, "test");
+    auto store = engine::SqliteSettingsStore::Open(
+        std::filesystem::path(save.Path()) / "settings.db", log, "test");
     ASSERT_TRUE(store);
-    EXPECT_EQ(store->GetInt("PersistenceData_System.Int32_RemoteControlSystem_FreeCoinDuration"), 90);
-    EXPECT_EQ(store->GetInt("PersistenceData_System.Boolean_RemoteControlSystem_IsOpenIOSCheck"), 0);
+    EXPECT_EQ(store->GetInt("PersistenceData_System.Int32_RemoteControlSystem_FreeCoinDuration"),
+              90);
+    EXPECT_EQ(store->GetInt("PersistenceData_System.Boolean_RemoteControlSystem_IsOpenIOSCheck"),
+              0);
 
     const std::pair<const char*, const char*> bad[] = {
         {"free_coin_duration=-5", "--remote-config: free_coin_duration: -5.0 is out of range"},
-        {"free_coin_duration=soon", "--remote-config: free_coin_duration: expected a number of seconds"},
+        {"free_coin_duration=soon",
+         "--remote-config: free_coin_duration: expected a number of seconds"},
         {"is_open_ios_check=yes", "--remote-config: is_open_ios_check: expected true or false"},
         {"level=3", "--remote-config: 'level' is not a remote switch"},
         {"=3", "expected KEY=VALUE"},
@@ -52,7 +57,8 @@ TEST(GameMainTest, RemoteSwitchesGivenOnTheCommandLineAreKeptWithTheSave) {
         EXPECT_EQ(refused.exitCode, 2) << arg;
         EXPECT_NE(refused.out.find(message), std::string::npos) << refused.out;
     }
-    EXPECT_NE(RunGame("--help").out.find("RemoteControlSystem_FreeCoinDuration"), std::string::npos) << "the key is named";
+    EXPECT_NE(RunGame("--help").out.find("RemoteControlSystem_FreeCoinDuration"), std::string::npos)
+        << "the key is named";
 }
 
 TEST(GameMainTest, BadFlagsAndMissingDataFolderExitWithTwo) {
@@ -70,8 +76,9 @@ TEST(GameMainTest, BadFlagsAndMissingDataFolderExitWithTwo) {
 TEST(GameMainTest, HeadlessScreenshotsAreTakenAtBattleTimes) {
     TempDir dir;
     const std::string a = dir.Path() + "/a.png", b = dir.Path() + "/b.png";
-    ProgramRun r = RunGame("--headless --level 1 --autoplay --max-seconds 3 --window 270x480 --screenshot-at 0.5 " + a +
-                          " --screenshot-at 2 " + b);
+    ProgramRun r = RunGame(
+        "--headless --level 1 --autoplay --max-seconds 3 --window 270x480 --screenshot-at 0.5 " +
+        a + " --screenshot-at 2 " + b);
     EXPECT_EQ(r.exitCode, 0) << r.out;
     auto shot = platform::LoadPng(a);
     ASSERT_TRUE(shot) << r.out;
@@ -88,14 +95,16 @@ TEST(GameMainTest, HeadlessScreenshotsAreTakenAtBattleTimes) {
     }
     EXPECT_GT(blue, 40);
 
-    ProgramRun late = RunGame("--headless --level 1 --max-seconds 1 --screenshot-at 5 " + dir.Path() + "/c.png");
+    ProgramRun late =
+        RunGame("--headless --level 1 --max-seconds 1 --screenshot-at 5 " + dir.Path() + "/c.png");
     EXPECT_EQ(late.exitCode, 1);
     EXPECT_NE(late.out.find("no screenshot at 5.000 s"), std::string::npos) << late.out;
 }
 
 TEST(GameMainTest, PlayWithoutADisplaySaysSoInOneLine) {
     TempDir save;
-    ProgramRun r = RunGame("--save " + save.Path() + " --nosound", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
+    ProgramRun r = RunGame("--save " + save.Path() + " --nosound",
+                           "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
@@ -111,8 +120,9 @@ TEST(GameMainTest, BadWindowFontAndShotFlagsSayWhatIsWrong) {
     const Case cases[] = {
         {"--headless --window 540", 2, "WIDTHxHEIGHT"},
         {"--headless --screenshot-at soon x.png", 2, "--screenshot-at"},
-        {"--headless --level 1 --screenshot-at 1 " + dir.Path() + "/x.png --font " + dir.Path() + "/none.ttf", 1,
-         "fonts-dejavu-core"},
+        {"--headless --level 1 --screenshot-at 1 " + dir.Path() + "/x.png --font " + dir.Path() +
+             "/none.ttf",
+         1, "fonts-dejavu-core"},
         {"--help", 0, "--fullscreen"},
     };
     for (const Case& c : cases) {

@@ -11,16 +11,16 @@
 #include "TestProcess.h"
 #include "TestWorld.h"
 #include "app/App.h"
-#include "engine/Camera.h"
-#include "engine/UI.h"
-#include "features/FlyChestAnimDialog.h"
-#include "framework/Dialog.h"
 #include "app/AppModel.h"
 #include "battle/ActorChild.h"
 #include "battle/ActorSystem.h"
 #include "battle/GameActor.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/UI.h"
+#include "features/FlyChestAnimDialog.h"
 #include "features/PropSystem.h"
+#include "framework/Dialog.h"
 #include "main/HeadlessRunner.h"
 #include "platform/MaxSdk.h"
 #include "scenes/GameScenes.h"
@@ -30,7 +30,9 @@ namespace {
 const std::string kFixtures = std::string(LINEHOLDS_FIXTURES) + "/battles/";
 
 // A headless run's report; its log lines are dropped.
-ProgramRun Game(const std::string& args) { return RunProgram(LINEHOLDS_GAME_BINARY, "--headless " + args, ErrorOutput::Dropped); }
+ProgramRun Game(const std::string& args) {
+    return RunProgram(LINEHOLDS_GAME_BINARY, "--headless " + args, ErrorOutput::Dropped);
+}
 
 nlohmann::json Battle(const std::string& level, const std::string& extra = "") {
     ProgramRun r = Game("--level-file " + kFixtures + level + " " + extra);
@@ -68,7 +70,8 @@ TEST(HeadlessRunnerTest, PlayerWinsByDragsAndTheLevelMovesOn) {
     EXPECT_EQ(r["levelID"], 6) << "level 5 won: the next is 6";
     EXPECT_EQ(CountEvents(r, "line_laid"), 2);
     EXPECT_EQ(CountEvents(r, "capture"), 2);
-    EXPECT_GT(EventsOf(r, {"line_laid"})[0]["at"].get<double>(), 0.5) << "a drag takes a few frames from its step time";
+    EXPECT_GT(EventsOf(r, {"line_laid"})[0]["at"].get<double>(), 0.5)
+        << "a drag takes a few frames from its step time";
 }
 
 TEST(HeadlessRunnerTest, ComputerOpponentTakesTheOnlyPlayerBuilding) {
@@ -87,7 +90,8 @@ TEST(HeadlessRunnerTest, SwipeCutsThePlayersLine) {
 }
 
 TEST(HeadlessRunnerTest, TowerKillsPassingTroopsAndWeakensABuildingInRange) {
-    auto r = Battle("tower_level.json", "--script " + kFixtures + "tower_script.json --max-seconds 8");
+    auto r =
+        Battle("tower_level.json", "--script " + kFixtures + "tower_script.json --max-seconds 8");
     EXPECT_EQ((*ActorIn(r, 2))["level"], 20) << "no troop reaches the far camp";
     EXPECT_LT((*ActorIn(r, 4))["level"].get<int>(), 12);
     EXPECT_EQ((*ActorIn(r, 4))["owner"], 0) << "towers never capture";
@@ -102,11 +106,13 @@ TEST(HeadlessRunnerTest, ComputerCampChoosesTheLowerScoredTargetFirst) {
 }
 
 TEST(HeadlessRunnerTest, PropAndButtonStepsPressTheOnScreenButtons) {
-    auto r = Battle("props_level.json", "--script " + kFixtures + "props_script.json --max-seconds 2.5");
+    auto r =
+        Battle("props_level.json", "--script " + kFixtures + "props_script.json --max-seconds 2.5");
     EXPECT_EQ(r["props"]["101"], 1) << "the bomb came from the stock";
     EXPECT_EQ((*ActorIn(r, 2))["level"], 0) << "and hit the opponent";
     EXPECT_EQ(r["coins"], 0);
-    auto restarted = Battle("props_level.json", "--script " + kFixtures + "props_script.json --max-seconds 3.5");
+    auto restarted =
+        Battle("props_level.json", "--script " + kFixtures + "props_script.json --max-seconds 3.5");
     EXPECT_EQ((*ActorIn(restarted, 2))["level"], 30) << "the restart button reloaded the level";
 }
 
@@ -123,8 +129,10 @@ TEST(HeadlessRunnerTest, BadInputExitsWithTwoAndWritesNoReport) {
     const std::string report = dir.Path() + "/report.json";
     const std::string cases[] = {
         "--level-file " + kFixtures + "win_level.json --script " + kFixtures + "broken_script.json",
-        "--level-file " + kFixtures + "win_level.json --script " + kFixtures + "negative_time_script.json",
-        "--level-file " + kFixtures + "win_level.json --script " + kFixtures + "missing_actor_script.json",
+        "--level-file " + kFixtures + "win_level.json --script " + kFixtures +
+            "negative_time_script.json",
+        "--level-file " + kFixtures + "win_level.json --script " + kFixtures +
+            "missing_actor_script.json",
         "--level-file " + kFixtures + "broken_script.json",
         "--no-such-flag",
     };
@@ -134,11 +142,12 @@ TEST(HeadlessRunnerTest, BadInputExitsWithTwoAndWritesNoReport) {
         EXPECT_FALSE(std::filesystem::exists(report)) << c;
     }
     // The error names the file and the step.
-    const std::string err = RunProgram(LINEHOLDS_GAME_BINARY,
-                                       "--headless --level-file " + kFixtures + "win_level.json --script " + kFixtures +
-                                           "negative_time_script.json",
-                                       ErrorOutput::Only)
-                                .out;
+    const std::string err =
+        RunProgram(LINEHOLDS_GAME_BINARY,
+                   "--headless --level-file " + kFixtures + "win_level.json --script " + kFixtures +
+                       "negative_time_script.json",
+                   ErrorOutput::Only)
+            .out;
     EXPECT_NE(err.find("negative_time_script.json: step 0"), std::string::npos) << err;
 }
 
@@ -158,16 +167,19 @@ TEST(HeadlessRunnerTest, ReportsTellWhenGuideStepsShowAndHowTheyEnd) {
 }
 
 TEST(HeadlessRunnerTest, ChestStepsTapTheFlyingChestAndItsDialogButtons) {
-    auto r = Battle("chest_level.json", "--script " + kFixtures + "chest_script.json --max-seconds 67");
+    auto r =
+        Battle("chest_level.json", "--script " + kFixtures + "chest_script.json --max-seconds 67");
     const auto chest = EventsOf(r, {"chest_shown", "chest_tapped", "chest_opened"});
     ASSERT_EQ(chest.size(), 3u) << r["events"];
     EXPECT_EQ(chest[0]["type"], "chest_shown");
-    EXPECT_NEAR(chest[0]["at"].get<double>(), 61.0, 0.1) << "a minute and the chest's wait after this battle began";
+    EXPECT_NEAR(chest[0]["at"].get<double>(), 61.0, 0.1)
+        << "a minute and the chest's wait after this battle began";
     EXPECT_EQ(chest[1]["type"], "chest_tapped");
     EXPECT_EQ(chest[2]["type"], "chest_opened");
     EXPECT_EQ(chest[2]["set"], 1);
     EXPECT_EQ(chest[2]["video"], false) << "the first chest is free";
-    EXPECT_EQ(chest[2]["rewards"], nlohmann::json::parse(R"([{"goods": 1, "count": 100}, {"goods": 101, "count": 1}])"));
+    EXPECT_EQ(chest[2]["rewards"],
+              nlohmann::json::parse(R"([{"goods": 1, "count": 100}, {"goods": 101, "count": 1}])"));
     EXPECT_EQ(r["coins"], 100) << "the rewards are in the report's stocks";
     EXPECT_EQ(r["props"]["101"], 3);
 }
@@ -176,9 +188,11 @@ TEST(HeadlessRunnerTest, BadTapAndChestStepsExitWithTwoAndNameTheStep) {
     TempDir dir;
     const std::pair<const char*, const char*> cases[] = {
         {R"({"steps": [{"at": 1, "tap": [0, 9]}]})", "step 0: \"tap\" at [0, 9] is off the map"},
-        {R"({"steps": [{"at": 1, "tap": [-6.5, 0]}]})", "step 0: \"tap\" at [-6.5, 0] is off the map"},
+        {R"({"steps": [{"at": 1, "tap": [-6.5, 0]}]})",
+         "step 0: \"tap\" at [-6.5, 0] is off the map"},
         {R"({"steps": [{"at": 1, "tap": 3}]})", "step 0: \"tap\" needs [x, y]"},
-        {R"({"steps": [{"at": 1, "drag": [1, 2]}, {"at": 2, "chest": false}]})", "step 1: \"chest\" needs true"},
+        {R"({"steps": [{"at": 1, "drag": [1, 2]}, {"at": 2, "chest": false}]})",
+         "step 1: \"chest\" needs true"},
         {R"({"steps": [{"at": 1, "chest": "yes"}]})", "step 0: \"chest\" needs true"},
     };
     for (auto [script, message] : cases) {
@@ -240,7 +254,8 @@ TEST(HeadlessRunnerTest, ATapAtTheChestsMapPositionTapsItAndTheMinuteCountsFromT
     }
     EXPECT_EQ(shown, 1);
     const engine::Vec2 at = first.chestAt62;
-    const std::string tap = "{\"steps\": [{\"at\": 62, \"tap\": [" + std::to_string(at.x) + ", " + std::to_string(at.y) + "]}]}";
+    const std::string tap = "{\"steps\": [{\"at\": 62, \"tap\": [" + std::to_string(at.x) + ", " +
+                            std::to_string(at.y) + "]}]}";
     const ChestRun tapped = PlayChestLevel(tap);
     bool hit = false;
     for (const auto& e : tapped.report["events"]) hit = hit || e["type"] == "chest_tapped";
@@ -279,7 +294,8 @@ std::string PlayOnce(std::uint32_t seed) {
 // In one process too: nothing from a finished battle may leak into the next.
 TEST(HeadlessRunnerTest, TheSameLevelSeedAndBotGiveTheSameReportInProcess) {
     const std::string first = PlayOnce(3);
-    EXPECT_NE(first.find("\"events\":[{"), std::string::npos) << "the battle did something: " << first;
+    EXPECT_NE(first.find("\"events\":[{"), std::string::npos)
+        << "the battle did something: " << first;
     EXPECT_EQ(PlayOnce(3), first);
 }
 
@@ -289,7 +305,8 @@ TEST(HeadlessRunnerTest, TheBattleStandsStillBehindAVideo) {
     TestWorld tw;
     TempDir dir;
     const std::string script = dir.Path() + "/video.json";
-    std::ofstream(script) << R"({"steps": [{"at": 0.2, "drag": [1, 3]}, {"at": 1.0, "prop": 103}]})";
+    std::ofstream(script)
+        << R"({"steps": [{"at": 0.2, "drag": [1, 3]}, {"at": 1.0, "prop": 103}]})";
     tw.engine().resources().SetOverride("Level/9", R"({"levelID": 9, "levelActorDatas": [
       {"actorID": 1, "actorType": 0, "actorGroupType": 1, "level": 20, "actorPos": [0, -3, 0]},
       {"actorID": 2, "actorType": 0, "actorGroupType": 1, "level": 3, "actorPos": [-2.5, -3, 0]},
@@ -315,9 +332,11 @@ TEST(HeadlessRunnerTest, TheBattleStandsStillBehindAVideo) {
     runner.afterFrame = [&](double at) {
         std::string frame;
         auto& actors = app.GetSystem<ActorSystem>();
-        for (GameActor* a : actors.NowLevelActors()) frame += std::to_string(a->ownActorData->level) + " ";
+        for (GameActor* a : actors.NowLevelActors())
+            frame += std::to_string(a->ownActorData->level) + " ";
         for (ActorChild* c : actors.NowLevelActorChilds()) {
-            frame += std::to_string(c->transform().Position().x) + "," + std::to_string(c->transform().Position().y) + " ";
+            frame += std::to_string(c->transform().Position().x) + "," +
+                     std::to_string(c->transform().Position().y) + " ";
         }
         const platform::MaxSdk* sdk = platform::MaxSdk::Existing();
         if (!sdk || !sdk->IsShowingFullscreenAd()) return;

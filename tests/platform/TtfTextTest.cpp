@@ -25,7 +25,8 @@ TEST(FontChoiceTest, MissingFontsSayWhatToDo) {
     const Case cases[] = {
         {"flag file missing", dir.Path() + "/gone.ttf", "", false, "gone.ttf", nullptr},
         {"no font at all", "", "", false, "fonts-dejavu-core", nullptr},
-        {"stored choice gone, no default", "", dir.Path() + "/old.ttf", false, "fonts-dejavu-core", "old.ttf"},
+        {"stored choice gone, no default", "", dir.Path() + "/old.ttf", false, "fonts-dejavu-core",
+         "old.ttf"},
         {"flag wins", real, dir.Path() + "/old.ttf", true, nullptr, nullptr},
         {"stored choice", "", real, true, nullptr, nullptr},
     };
@@ -37,7 +38,8 @@ TEST(FontChoiceTest, MissingFontsSayWhatToDo) {
             EXPECT_NE(error.find(c.errorMentions), std::string::npos) << c.what << ": " << error;
         }
         if (c.warningMentions) {
-            EXPECT_NE(warning.find(c.warningMentions), std::string::npos) << c.what << ": " << warning;
+            EXPECT_NE(warning.find(c.warningMentions), std::string::npos)
+                << c.what << ": " << warning;
         }
     }
     std::string error, warning;

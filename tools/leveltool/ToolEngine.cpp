@@ -30,7 +30,8 @@ ToolEngine::~ToolEngine() {
 }
 
 bool ToolEngine::LoadBattle(const std::string& levelText, int levelID) {
-    _engine->resources().SetOverride("Level/" + std::to_string(LevelLoader::FixLevelID(levelID)), levelText);
+    _engine->resources().SetOverride("Level/" + std::to_string(LevelLoader::FixLevelID(levelID)),
+                                     levelText);
     App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(levelID);
     _engine->world().LoadSceneNow("Game");
     _engine->Tick();
