@@ -20,6 +20,7 @@
 #include "framework/LocalizationEvent.h"
 #include "framework/LocalizationManager.h"
 #include "framework/Log.h"
+#include "framework/NoticeBoard.h"
 #include "framework/StaticReset.h"
 #include "framework/StringFormat.h"
 #include "main/GameOptions.h"
@@ -130,10 +131,19 @@ public:
 private:
     void Apply() {
         if (!_text) return;
-        const std::string& face = LocalizationManager::Instance().Model().CurrentFontName();
-        if (!_text->UseFace(face) && !face.empty())
-            Tessel::Log::Warning(StringFormat("Font {0} of this language is not installed; the default font is used", face));
+        const auto& model = LocalizationManager::Instance().Model();
+        const std::string& face = model.CurrentFontName();
+        if (_text->UseFace(face) || face.empty()) {
+            NoticeBoard::Instance().Set(FontNotice, "");
+            return;
+        }
+        Tessel::Log::Warning(StringFormat("Font {0} of this language is not installed; the default font is used", face));
+        const std::string first = face.substr(0, face.find(','));
+        const char* package = platform::FontPackage(first);
+        NoticeBoard::Instance().Set(FontNotice, "Texts in " + model.CurrentLanguageCode() + " need the font " + first +
+                                                    (package ? std::string(": sudo apt install ") + package : std::string()));
     }
+    static constexpr const char* FontNotice = "font";
     platform::TtfTextRasterizer* _text;
     engine::EventId _sub = 0;
 };

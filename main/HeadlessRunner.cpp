@@ -18,6 +18,7 @@
 #include "main/PlayerBot.h"
 #include "engine/UIControls.h"
 #include "features/PropSystem.h"
+#include "framework/NoticeBoard.h"
 #include "platform/MaxSdk.h"
 #include "services/SDKManager.h"
 
@@ -345,5 +346,11 @@ nlohmann::ordered_json HeadlessRunner::Report() const {
     }
     r["props"] = props;
     r["events"] = _events;
+    // Only when something is wrong, so that ordinary reports keep their shape.
+    if (NoticeBoard::HasInstance() && !NoticeBoard::Instance().Empty()) {
+        nlohmann::ordered_json notices = nlohmann::ordered_json::array();
+        for (const auto& line : NoticeBoard::Instance().Lines()) notices.push_back(line.second);
+        r["notices"] = notices;
+    }
     return r;
 }

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "BuildInfo.h"
 #include "TestWorld.h"
 #include "platform/PngFile.h"
 
@@ -83,6 +86,50 @@ TEST(GameMainTest, PlayWithoutADisplaySaysSoInOneLine) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+}
+
+// Share of the strip under the top row that is the notice's dark red.
+double NoticeRed(const engine::PaintCanvas& shot) {
+    int red = 0, all = 0;
+    for (int y = 80; y < 108; ++y) {
+        for (int x = 20; x < 520; ++x, ++all) {
+            const engine::Color c = shot.ColorAt(x, y);
+            red += c.r > c.g + 0.2f && c.r > c.b + 0.2f;
+        }
+    }
+    return static_cast<double>(red) / all;
+}
+
+// Copies the game's assets to a folder of the test's own, to break one on purpose.
+std::string AssetsCopy(const TempDir& dir) {
+    const std::string copy = dir.Path() + "/assets";
+    std::filesystem::copy(LINEHOLDS_SOURCE_ASSETS, copy, std::filesystem::copy_options::recursive);
+    return copy;
+}
+
+TEST(GameMainTest, ALanguageWhoseFontIsMissingSaysSoOnScreen) {
+    TempDir dir;
+    const std::string assets = AssetsCopy(dir);
+    {
+        std::ifstream in(assets + "/LocalizationConfig.json");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const std::string asked = "wqy-microhei, NotoSansCJK-Regular";
+        for (std::size_t at; (at = text.find(asked)) != std::string::npos;) text.replace(at, asked.size(), "NoSuchCjkFont");
+        std::ofstream(assets + "/LocalizationConfig.json", std::ios::trunc) << text;
+    }
+    const std::string shot = dir.Path() + "/jp.png", fine = dir.Path() + "/en.png";
+    RunResult r = RunGame("--headless --data " + assets + " --level 2 --language jp --max-seconds 2 --screenshot-at 1 " + shot);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("\"notices\": [\n    \"Texts in jp need the font NoSuchCjkFont\""), std::string::npos) << r.out;
+    auto picture = platform::LoadPng(shot);
+    ASSERT_TRUE(picture) << r.out;
+    EXPECT_GT(NoticeRed(*picture), 0.8) << "the notice is drawn under the top row";
+
+    RunResult english = RunGame("--headless --data " + assets + " --level 2 --language en --max-seconds 2 --screenshot-at 1 " + fine);
+    EXPECT_EQ(english.out.find("\"notices\""), std::string::npos) << english.out;
+    auto plain = platform::LoadPng(fine);
+    ASSERT_TRUE(plain) << english.out;
+    EXPECT_LT(NoticeRed(*plain), 0.05) << "no notice when the language's font is there";
 }
 
 TEST(GameMainTest, BadWindowFontAndShotFlagsSayWhatIsWrong) {

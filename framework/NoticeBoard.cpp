@@ -1,0 +1,56 @@
+#include "framework/NoticeBoard.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/UI.h"
+
+void NoticeBoard::Set(const std::string& topic, const std::string& text) {
+    auto it = std::find_if(_lines.begin(), _lines.end(), [&](const auto& l) { return l.first == topic; });
+    if (it == _lines.end()) {
+        if (text.empty()) return;
+        _lines.emplace_back(topic, text);
+    } else if (text.empty()) {
+        _lines.erase(it);
+    } else if (it->second == text) {
+        return;
+    } else {
+        it->second = text;
+    }
+    ++_version;
+}
+
+const std::string& NoticeBoard::Get(const std::string& topic) const {
+    static const std::string none;
+    for (const auto& [t, text] : _lines) {
+        if (t == topic) return text;
+    }
+    return none;
+}
+
+std::string NoticeBoard::Text() const {
+    std::string all;
+    for (const auto& [topic, text] : _lines) all += (all.empty() ? "" : "\n") + text;
+    return all;
+}
+
+void NoticeStrip::LateUpdate() {
+    if (!NoticeBoard::HasInstance()) {
+        if (_shown != 0 && panel) panel->SetActive(false);
+        _shown = 0;
+        return;
+    }
+    if (NoticeBoard::Instance().Version() != _shown) Refresh();
+}
+
+void NoticeStrip::Refresh() {
+    const NoticeBoard* board = NoticeBoard::HasInstance() ? &NoticeBoard::Instance() : nullptr;
+    _shown = board ? board->Version() : 0;
+    if (!panel || !text) return;
+    const bool any = board && !board->Empty();
+    panel->SetActive(any);
+    if (!any) return;
+    text->text = board->Text();
+    if (auto* rt = panel->GetComponent<engine::RectTransform>())
+        rt->sizeDelta.y = rowHeight * static_cast<float>(board->Lines().size()) + 24;
+}
