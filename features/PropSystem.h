@@ -38,6 +38,8 @@ public:
 class PropSystem : public VeySystem {
 public:
     static constexpr float FrozenSeconds = 5.f;
+    // A stored stock beyond this is taken for damage, not for a player's hoard.
+    static constexpr int MaxStock = 1000000;
 
     void Init() override;
     void Destroy() override {}

@@ -1,6 +1,7 @@
 #include "framework/NoticeBoard.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/GameObject.h"
 #include "engine/UI.h"
@@ -51,6 +52,12 @@ void NoticeStrip::Refresh() {
     panel->SetActive(any);
     if (!any) return;
     text->text = board->Text();
-    if (auto* rt = panel->GetComponent<engine::RectTransform>())
-        rt->sizeDelta.y = rowHeight * static_cast<float>(board->Lines().size()) + 24;
+    auto* rt = panel->GetComponent<engine::RectTransform>();
+    if (!rt) return;
+    // A long line wraps: the strip grows by a row for each time it does.
+    const float width = std::max(1.f, rt->sizeDelta.x - 48);
+    float rows = 0;
+    for (const auto& [topic, line] : board->Lines())
+        rows += std::max(1.f, std::ceil(engine::MeasureText(line, text->fontSize, text->bold).x / width));
+    rt->sizeDelta.y = rowHeight * rows + 24;
 }

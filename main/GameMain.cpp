@@ -104,15 +104,24 @@ int FindAssets(const GameOptions& opt, const fs::path& exeDir, std::vector<fs::p
     return 0;
 }
 
-void OpenSettings(engine::Engine& eng, const fs::path& dataFolder, bool reset) {
+// The player's settings file. What went wrong with it stays on screen for the run.
+// `keepUnchanged`: the run reads the settings but leaves the file as it was (a test
+// level must not move the player's progress).
+void OpenSettings(engine::Engine& eng, const fs::path& dataFolder, bool reset, bool keepUnchanged) {
+    constexpr const char* SaveNotice = "save";
     auto store = engine::SqliteSettingsStore::Open(dataFolder / "settings.db", eng.log(), FileTimeStamp(eng.time().Now()));
-    if (store) {
-        if (reset) store->DeleteAll();
-        eng.SetSettings(std::move(store));
-    } else {
+    if (!store) {
         // Play on with settings in memory rather than not at all; the error line says why.
+        NoticeBoard::Instance().Set(SaveNotice, "Not saving this run: the save folder cannot be used");
         std::fprintf(stderr, "game: settings in %s are unavailable; this run will not be saved\n", dataFolder.c_str());
+        return;
     }
+    NoticeBoard::Instance().Set(SaveNotice, store->Problem());
+    store->onProblem = [](const std::string& problem) { NoticeBoard::Instance().Set(SaveNotice, problem); };
+    std::unique_ptr<engine::SettingsStore> settings = std::move(store);
+    if (keepUnchanged) settings = std::make_unique<engine::OverlaySettingsStore>(std::move(settings));
+    if (reset) settings->DeleteAll();
+    eng.SetSettings(std::move(settings));
 }
 
 // Switches to --language if given, and keeps the text face that of the current
@@ -186,7 +195,7 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
     eng.screen() = {static_cast<int>(view.width), static_cast<int>(view.height), 160};
 
     if (!opt.saveDir.empty()) {
-        OpenSettings(eng, UserDataFolder(opt.saveDir), opt.resetSave);
+        OpenSettings(eng, UserDataFolder(opt.saveDir), opt.resetSave, !opt.battle.levelFile.empty());
         platform::EventLogFile::SetFolder(UserDataFolder(opt.saveDir));  // analytics files beside the save
     }
 
@@ -268,7 +277,7 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     config.dataRoots = roots;
     engine::Engine eng(std::move(config));
     const fs::path dataFolder = UserDataFolder(opt.saveDir);
-    OpenSettings(eng, dataFolder, opt.resetSave);
+    OpenSettings(eng, dataFolder, opt.resetSave, false);
     platform::EventLogFile::SetFolder(dataFolder);
 
     auto text = OpenFont(eng, opt);
@@ -367,7 +376,7 @@ int GameMain(int argc, char** argv) {
     cli.add_flag("--reset-save", opt.resetSave, "Forget every stored setting before starting");
     int level = 0;
     auto* levelOpt = cli.add_option("--level", level, "Level to play (also stored as the level to play next)")
-                         ->check(CLI::Range(1, 1000000));
+                         ->check(CLI::Range(1, LevelSystem::MaxLevelNumber));
     std::string windowSize;
     cli.add_option("--window", windowSize, "Window size WxH in points (default 540x960); headless: the screenshot size");
     cli.add_flag("--fullscreen", opt.fullscreen, "Start in full screen (F11 switches)");

@@ -16,6 +16,7 @@ TEST(NoticeBoardTest, OneLinePerTopicAndTheStripShowsThemWhileAnyHolds) {
     root->AddComponent<engine::Canvas>();
     engine::GameObject* panel = engine::CreateUIObject(tw.world(), "Panel", root);
     engine::GameObject* label = engine::CreateUIObject(tw.world(), "Text", panel);
+    panel->GetComponent<engine::RectTransform>()->sizeDelta = {1000, 76};
     auto* strip = root->AddComponent<NoticeStrip>();
     strip->panel = panel;
     strip->text = label->AddComponent<engine::Text>();
@@ -46,10 +47,15 @@ TEST(NoticeBoardTest, OneLinePerTopicAndTheStripShowsThemWhileAnyHolds) {
         if (s.shown) {
             EXPECT_EQ(strip->text->text, s.shown);
             EXPECT_EQ(panel->GetComponent<engine::RectTransform>()->sizeDelta.y,
-                      strip->rowHeight * static_cast<float>(board.Lines().size()) + 24);
+                      strip->rowHeight * static_cast<float>(board.Lines().size()) + 24) << "short lines, one row each";
         }
         EXPECT_EQ(board.Version() != before, std::string(s.topic) != "other");
     }
+    // A line too long for one row wraps, and the strip makes room for it.
+    board.Set("save", std::string(400, 'w'));
+    tw.Step();
+    EXPECT_GT(panel->GetComponent<engine::RectTransform>()->sizeDelta.y, strip->rowHeight * 2 + 24);
+    board.Set("save", "");
     board.Set("font", "");
     EXPECT_TRUE(board.Empty());
 }
