@@ -18,8 +18,8 @@ struct PropData {
     template <class IO>
     void Fields(IO& io) {
         io.Field("propID", propID);
-        io.Field("countDownTime", countDownTime);
-        io.Field("workingTime", workingTime);
+        io.Field("countDownTime", countDownTime, 0.f, 3600.f);
+        io.Field("workingTime", workingTime, 0.f, 3600.f);
     }
 };
 

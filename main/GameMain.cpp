@@ -348,6 +348,26 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     return exitCode;
 }
 
+// A number flag from lo to hi (lo itself only when `withLow`). CLI11's own range lets
+// "nan" through, since every comparison with it is false: a run would never end.
+CLI::Validator FiniteIn(double lo, double hi, bool withLow) {
+    auto show = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return std::string(buf);
+    };
+    const std::string range = (withLow ? "from " : "above ") + show(lo) + " to " + show(hi);
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' || !std::isfinite(v) || v > hi || v < lo || (!withLow && v == lo))
+                return "wants a number " + range + " (got '" + text + "')";
+            return {};
+        },
+        "NUMBER " + range);
+}
+
 int RunArtSheet(const GameOptions& opt) {
     engine::LogSink log;
     std::string error, warning;
@@ -398,9 +418,9 @@ int GameMain(int argc, char** argv) {
     std::uint32_t seed = 0;
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator");
     cli.add_option("--fps", opt.battle.fps, "Headless: frames per second of the fixed-step clock (default 60)")
-        ->check(CLI::Range(1.0, 1000.0));
+        ->check(FiniteIn(1.0, 1000.0, true));
     cli.add_option("--max-seconds", opt.battle.maxSeconds, "Headless: battle seconds before the run stops (default 300)")
-        ->check(CLI::Range(0.0, 1e7));
+        ->check(FiniteIn(0.0, 1e7, false));
     cli.add_option("--report", opt.report, "Headless: where to write the report (- for standard output)");
     try {
         cli.parse(argc, argv);

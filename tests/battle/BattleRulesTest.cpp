@@ -5,7 +5,9 @@
 #include "BattleFixture.h"
 #include "battle/ActorChild.h"
 #include "battle/ActorLevelPoint.h"
+#include "battle/LevelLoader.h"
 #include "engine/Renderers.h"
+#include "features/PropSystem.h"
 
 namespace {
 
@@ -73,6 +75,31 @@ TEST_F(BattleTest, CapturingTheLastOpponentWhileANeutralRemainsDoesNotWin) {
     RunFor(0.8 + 1.7);
     EXPECT_EQ(Actor(2)->Owner(), Player);
     EXPECT_EQ(GameManager::Instance()->NowGameState(), GameState::Play);
+}
+
+// The largest powers a level may hold, in every kind of exchange: attacks,
+// reinforcement past the cap, a tower and the bomb. The sanitizer build stops on any
+// signed overflow on the way; the sums the strength bar shows stay exact.
+TEST_F(BattleTest, TheLargestPowersFightWithoutOverflow) {
+    constexpr int Max = LevelLimits::MaxPower;
+    Play({{1, Camp, Player, Max - 1, -1.5f, -2, Max},
+          {2, Tank, Player, Max, 1.5f, -2, Max},
+          {3, Tank, AiA, Max, -1.5f, 2, Max},
+          {4, Camp, AiA, Max, 1.5f, 2, Max},
+          {5, ActorType::Building_Tower, Player, Max, 3.2f, 2, Max}},
+         7);
+    Lay(1, 3);
+    Lay(2, 1);  // tank troops bring 2 each: past the cap
+    RunFor(6);
+    EXPECT_EQ(Actor(1)->ownActorData->level, Max + 1) << "reinforced once past its cap, then troops are sent on";
+    EXPECT_LT(Actor(3)->ownActorData->level, Max) << "worn down by the player's troops";
+    EXPECT_LT(Actor(4)->ownActorData->level, Max) << "struck by the tower";
+    double sum = 0;
+    for (int id : {1, 2, 3, 4, 5}) sum += Actor(id)->ownActorData->level;
+    EXPECT_FLOAT_EQ(Actors().GetGameProgressDatas()[0].allActorLevelSum, static_cast<float>(sum));
+    App::Instance().GetSystem<PropSystem>().HandlePropBomb(Actor(3));
+    EXPECT_EQ(Actor(3)->ownActorData->level, 0);
+    RunFor(1);
 }
 
 TEST_F(BattleTest, ReinforcementMayPassTheCapAndTheLabelShowsMax) {

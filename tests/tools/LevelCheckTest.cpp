@@ -62,7 +62,7 @@ TEST(LevelCheckTest, EachRuleNamesTheActorThatBreaksIt) {
         {"levelID against the file name", Level(8, {player, neutral}), {{"level", "schema"}}},
         {"unknown fields", Level(7, {player, Actor(2, 0, 0, 5, 0, 2, R"(, "levelmax": 10)")}), {{"actor 2", "schema"}}},
         {"undefined type", Level(7, {player, Actor(2, 7, 0, 5, 0, 2)}), {{"actor 2 (#1)", "schema"}, {"level", "other-building"}}},
-        {"power below zero", Level(7, {player, Actor(2, 0, 0, -3, 0, 2)}), {{"actor 2", "schema"}}},
+        {"power below zero", Level(7, {player, Actor(2, 0, 0, -3, 0, 2)}), {{"actor 2 (#1)", "schema"}, {"level", "other-building"}}},
         {"duplicate and zero ids",
          Level(7, {player, neutral, Actor(2, 0, 0, 5, 1.5, 0), Actor(0, 0, 0, 5, -1.5, 0)}),
          {{"actor 2", "unique-id"}, {"actor 0", "unique-id"}}},
