@@ -11,6 +11,7 @@
 
 #include "BuildInfo.h"
 #include "TestWorld.h"
+#include "battle/LevelLoader.h"
 #include "tools/leveltool/LevelCheck.h"
 #include "tools/leveltool/ToolEngine.h"
 
@@ -79,6 +80,10 @@ TEST(LevelCheckTest, EachRuleNamesTheActorThatBreaksIt) {
          {{"actor 3", "reachable"}}},
         {"no player building", Level(7, {Actor(1, 0, 2, 10, 0, -3), neutral}), {{"level", "player-building"}}},
         {"nothing left to take", Level(7, {player, Actor(2, 0, 1, 5, 0, 2)}), {{"level", "other-building"}}},
+        // One stone more than the loader takes, all on one spot: only the count is named.
+        {"more actors than a level holds",
+         Level(7, Join({player, neutral}, std::vector<std::string>(LevelLimits::MaxActors - 1, Actor(9, 40, 0, 0, 0, 0)))),
+         {{"level", "actor-count"}}},
     };
     for (const auto& c : cases) {
         const LevelCheckResult r = CheckLevelText(c.text, "Level/7.json", Roots());
