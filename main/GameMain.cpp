@@ -17,12 +17,14 @@
 #include "engine/MainLoop.h"
 #include "engine/OffscreenBackend.h"
 #include "engine/Renderer.h"
+#include "engine/UI.h"
 #include "framework/LocalizationEvent.h"
 #include "framework/LocalizationManager.h"
 #include "framework/Log.h"
 #include "framework/NoticeBoard.h"
 #include "framework/StaticReset.h"
 #include "framework/StringFormat.h"
+#include "main/CoreAssets.h"
 #include "main/GameOptions.h"
 #include "main/PlaySession.h"
 #include "main/Screenshots.h"
@@ -178,6 +180,45 @@ std::unique_ptr<platform::TtfTextRasterizer> OpenFont(engine::Engine& eng, const
     return text;
 }
 
+// In place of the game when it cannot start: what is wrong, until the window closes.
+// Asked-for screenshots are taken as in a game (seconds since the window opened).
+void ShowFault(engine::Engine& eng, platform::WindowDriver& driver, const std::string& fault,
+               const std::vector<ScreenshotRequest>& screenshots) {
+    eng.world().RegisterScene("Fault", [fault](engine::World& w) {
+        engine::GameObject* canvasObj = engine::CreateUIObject(w, "Fault", nullptr);
+        canvasObj->AddComponent<engine::Canvas>();
+        auto* back = canvasObj->AddComponent<engine::Image>();
+        back->color = engine::Color::RGBA8(24, 20, 28);
+        auto line = [&](const std::string& text, float y, float height, float size, engine::Color color) {
+            engine::GameObject* go = engine::CreateUIObject(w, "Text", canvasObj);
+            go->GetComponent<engine::RectTransform>()->SetFixed({0.5f, 0.5f}, {0, y}, {960, height});
+            auto* label = go->AddComponent<engine::Text>();
+            label->text = text;
+            label->fontSize = size;
+            label->color = color;
+            return label;
+        };
+        line(LINEHOLDS_GAME_TITLE " cannot start", 360, 120, 64, engine::Color::RGBA8(255, 140, 120))->bold = true;
+        line(fault, 0, 520, 40, engine::Color::RGBA8(235, 235, 240));
+        line("Close the window to quit.", -360, 80, 40, engine::Color::RGBA8(170, 170, 180));
+    });
+    eng.world().LoadSceneNow("Fault");
+    ScreenshotPlan shots(screenshots);
+    const double opened = eng.time().time();
+    bool asked = false;
+    driver.wantFrame = [&] {
+        asked = shots.Due(eng.time().time() - opened);
+        return asked;
+    };
+    driver.onFrame = [&](const engine::PaintCanvas& frame) {
+        if (!asked) return;
+        std::string why;
+        if (!shots.Save(eng.time().time() - opened, frame, why)) std::fprintf(stderr, "game: %s\n", why.c_str());
+        if (shots.Missed().empty()) eng.RequestQuit();
+    };
+    engine::RunMainLoop(eng, driver);
+}
+
 void ReportMissedShots(const ScreenshotPlan& plan, double endedAt, int& exitCode) {
     for (const ScreenshotRequest& r : plan.Missed()) {
         std::fprintf(stderr, "game: no screenshot at %.3f s for %s: the run ended at %.3f s\n", r.at, r.file.c_str(), endedAt);
@@ -210,6 +251,13 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
     engine::OffscreenBackend offscreen;
 
     RegisterGameContent(eng.world());
+    if (auto fault = CheckCoreAssets(eng)) {
+        std::fprintf(stderr, "game: cannot start: %s\n", fault->c_str());
+        eng.Shutdown();
+        Tessel::StaticReset::ResetAll();
+        platform::EventLogFile::SetFolder({});
+        return 2;
+    }
     App::Instance();
     int exitCode = 0;
     {
@@ -299,6 +347,18 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     driver.ApplyScreen(eng);
 
     RegisterGameContent(eng.world());
+    if (auto fault = CheckCoreAssets(eng)) {
+        std::fprintf(stderr, "game: cannot start: %s\n", fault->c_str());
+        std::string shown = *fault;
+        shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
+        ShowFault(eng, driver, shown + ".", opt.screenshots);
+        driver.wantFrame = nullptr;
+        driver.onFrame = nullptr;
+        eng.Shutdown();
+        Tessel::StaticReset::ResetAll();
+        platform::EventLogFile::SetFolder({});
+        return 2;
+    }
     App::Instance();
     if (opt.battle.level) App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(*opt.battle.level);
     if (opt.battle.seed) eng.random().InitState(*opt.battle.seed);

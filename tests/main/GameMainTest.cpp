@@ -263,6 +263,56 @@ TEST(GameMainTest, ASaveThatCannotBeUsedSaysSoOnScreen) {
     }
 }
 
+// Without a core asset a battle means nothing: the game does not start and says why
+// in one line. Other assets keep their defaults and the game plays.
+TEST(GameMainTest, ACoreAssetThatCannotBeReadStopsTheGameWithOneMessage) {
+    struct Case {
+        const char* asset;
+        const char* text;  // nullptr: the file is removed
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"ActorConfig", nullptr, 2, "is missing"},
+        {"ActorConfig", "{ \"actorBuildingDatas\": [", 2, "is not valid JSON at line 1, column 26"},
+        {"ActorConfig", "[1, 2]", 2, "expected a JSON object at the top level"},
+        {"ActorPerfabConfig", nullptr, 2, "is missing"},
+        {"GoodsConfig", "{\"_configs\": [{\"IntID\": 101, \"Type\": 1, \"Price\": -50}]}", 2, "field '_configs[0].Price': -50 is outside 0..1000000"},
+        {"PropConfig", "{\"propDatas\": [{\"propID\": 101, \"countDownTime\": 1e9}]}", 2, "field 'propDatas[0].countDownTime'"},
+        {"BehaviorTrees/CampTree", "{}", 2, "\"root\" task is missing"},
+        {"BehaviorTrees/TowerTree", nullptr, 2, "is missing"},
+        // Optional: defaults, one line, and the battle plays.
+        {"GameConfig", "{ nope", 0, nullptr},
+        {"MaxSdkSettings", nullptr, 0, nullptr},
+        {"LocalizationConfig", "[]", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.asset) + (c.text ? " := " + std::string(c.text) : " removed"));
+        TempDir dir, save;
+        const std::string assets = AssetsCopy(dir);
+        const std::string file = assets + "/" + c.asset + ".json";
+        if (c.text) {
+            std::ofstream(file, std::ios::trunc) << c.text;
+        } else {
+            std::filesystem::remove(file);
+        }
+        RunResult r = RunGame("--headless --level 2 --autoplay --max-seconds 3 --data " + assets + " --save " + save.Path());
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+        if (!c.says) {
+            EXPECT_NE(r.out.find("\"result\""), std::string::npos) << r.out;
+            continue;
+        }
+        EXPECT_NE(r.out.find("game: cannot start: the core asset " + file + " " ), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        std::size_t named = 0;
+        for (std::size_t at = r.out.find(std::string(c.asset) + ".json"); at != std::string::npos;
+             at = r.out.find(std::string(c.asset) + ".json", at + 1))
+            ++named;
+        EXPECT_EQ(named, 1u) << "one message, no flood: " << r.out;
+        EXPECT_EQ(r.out.find("\"result\""), std::string::npos) << "no battle is played";
+    }
+}
+
 TEST(GameMainTest, BadWindowFontAndShotFlagsSayWhatIsWrong) {
     TempDir dir;
     struct Case {
