@@ -18,12 +18,13 @@
 void LevelSystem::Init() {
     _levelID = std::make_unique<PersistenceData<int>>("LevelSystem_LevelID", 1);
     // A stored level the game cannot play would open on an empty battlefield.
+    if (!Storage::Instance().HasKey(_levelID->GetKey())) return;
     const int stored = _levelID->Value();
     if (stored < 1) {
         _levelID->Reset(1, StringFormat("level {0} is below 1", stored));
     } else if (stored > MaxLevelNumber) {
         _levelID->Reset(MaxLevelNumber, StringFormat("level {0} is above {1}", stored, MaxLevelNumber));
-    } else if (!engine::Engine::Get().resources().Exists(StringFormat("Level/{0}", LevelLoader::FixLevelID(stored)))) {
+    } else if (stored != 1 && !engine::Engine::Get().resources().Exists(StringFormat("Level/{0}", LevelLoader::FixLevelID(stored)))) {
         _levelID->Reset(1, StringFormat("level {0} has no level file", stored));
     }
 }

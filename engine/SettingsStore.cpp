@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -479,22 +480,31 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const fs::path& f
         if (!store->Prepare()) store.reset();
     }
     const std::string name = aside.filename().string();
-    if (store) store->_movedTo = aside;
-    if (!store) {
-        return readOnly(std::move(salvaged), NotSavingBecause(fresh.code),
-                        "damaged (" + a.error + "), moved to " + aside.string() + ", and no new file can be made (" +
-                            fresh.error + ")");
-    }
     const std::size_t kept = salvaged.size();
+    const std::string happened = kept > 0 ? "The save was damaged: kept " + std::to_string(kept) + " of its values, moved it to " + name
+                                          : "The save could not be read: moved it to " + name;
+    if (!store) {
+        auto moved = readOnly(std::move(salvaged), happened + "; no new one can be made, not saving this run",
+                              "damaged (" + a.error + "), moved to " + aside.string() + ", and no new file can be made (" +
+                                  fresh.error + ")");
+        moved->_movedTo = aside;
+        return moved;
+    }
+    store->_movedTo = aside;
     Exec(store->_db, "BEGIN");
     for (auto& [key, value] : salvaged) store->Write(key, value);
     Exec(store->_db, "COMMIT");
-    if (kept > 0) {
+    if (!store->Saving()) {
+        // The new file refused the salvaged values too: they last this run.
+        std::string why = store->_problem;
+        if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+        store->_problem = happened + "; " + why;
+    } else if (kept > 0) {
         store->_health = SettingsHealth::Salvaged;
-        store->_problem = "The save was damaged: kept " + std::to_string(kept) + " of its values, moved it to " + name;
+        store->_problem = happened;
     } else {
         store->_health = SettingsHealth::Replaced;
-        store->_problem = "The save could not be read: moved it to " + name + " and started anew";
+        store->_problem = happened + " and started anew";
     }
     log.Write(LogType::Error, "Settings file " + file.string() + " is damaged (" + a.error + "); kept " +
                                   std::to_string(kept) + " readable values, moved it to " + aside.string() +

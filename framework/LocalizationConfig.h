@@ -18,8 +18,8 @@ struct LanguageFontData {
     template <class IO>
     void Fields(IO& io) {
         io.Field("Font", Font);
-        io.Field("FontTextUnitWidth", FontTextUnitWidth);
-        io.Field("FontTextUnitHeight", FontTextUnitHeight);
+        io.Field("FontTextUnitWidth", FontTextUnitWidth, 0.05f, 10.f);
+        io.Field("FontTextUnitHeight", FontTextUnitHeight, 0.05f, 10.f);
     }
 };
 

@@ -330,6 +330,20 @@ TEST(SettingsStoreTest, ReadOnlyModesKeepTheStoredProgress) {
         fs::permissions(file, fs::perms(0644));
         for (const std::string& name : FilesIn(dir.Path())) EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
     }
+    // Unreadable in a folder that cannot be written: nothing can be moved, so nothing is
+    // said to be.
+    TempDir dir;
+    const fs::path file = fs::path(dir.Path()) / "settings.db";
+    std::ofstream(file) << std::string(3000, '#');
+    fs::permissions(dir.Path(), fs::perms(0555));
+    engine::LogSink log = QuietLog();
+    auto s = engine::SqliteSettingsStore::Open(file, log, "t");
+    fs::permissions(dir.Path(), fs::perms(0755));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Health(), engine::SettingsHealth::NotSaving);
+    EXPECT_EQ(s->Problem(), "The save is damaged and cannot be replaced: kept 0 values, not saving this run");
+    EXPECT_TRUE(s->MovedTo().empty());
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"settings.db"});
 }
 
 namespace {
@@ -422,6 +436,26 @@ TEST(SettingsStoreTest, ADamagedFileGivesUpEveryReadableValueBeforeItIsMovedAsid
         EXPECT_EQ(again->Health(), engine::SettingsHealth::Saving);
         EXPECT_EQ(again->Count(), total - lost) << "the new file holds what was kept";
     }
+
+    // Damaged, and the disk is full as well: what was kept lasts the run, and both are said.
+    TempDir dir;
+    const fs::path file = fs::path(dir.Path()) / "settings.db";
+    WriteProgress(file);
+    {
+        std::ofstream junk(file, std::ios::binary | std::ios::in | std::ios::out);
+        junk.seekp(100);
+        junk << std::string(3900, '\xaa');  // the schema page only
+    }
+    FaultyDisk disk;
+    disk.fault = FaultyDisk::Fault::Full;
+    engine::LogSink log = QuietLog();
+    auto s = engine::SqliteSettingsStore::Open(file, log, "t", {FaultyDisk::Name});
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Health(), engine::SettingsHealth::NotSaving);
+    EXPECT_EQ(s->GetInt("PersistenceData_System.Int32_LevelSystem_LevelID"), 17);
+    EXPECT_EQ(s->Problem(), "The save was damaged: kept 3 of its values, moved it to settings.db.corrupt-t; "
+                            "no new one can be made, not saving this run");
+    EXPECT_TRUE(fs::exists(s->MovedTo()));
 }
 
 // A child writes in a loop and reports each finished write; we kill it with SIGKILL
