@@ -131,6 +131,7 @@ Attempt OpenAndCheck(const fs::path& file, const char* vfs) {
     std::string verdict;
     rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    std::replace(verdict.begin(), verdict.end(), '\n', ' ');  // one log line
     sqlite3_finalize(st);
     if (rc != SQLITE_ROW) return failed(sqlite3_extended_errcode(db));
     if (verdict != "ok") {
