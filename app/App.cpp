@@ -2,8 +2,8 @@
 
 #include "BuildInfo.h"
 #include "engine/Engine.h"
-#include "framework/JobUtils.h"
 #include "framework/Dialog.h"
+#include "framework/JobUtils.h"
 #include "framework/Log.h"
 #include "framework/StaticReset.h"
 #include "services/StaticModule.h"
@@ -38,8 +38,8 @@ App::App() {
     _gameStatic = std::make_unique<::GameStatic>();
     _remoteConfig = std::make_unique<AppRemoteConfig>();
     InitSystem();
-    Tessel::Log::InfoFormat("App instantiate. seed:{0},version:{1},day:{2}", _seed, LINEHOLDS_VERSION,
-                            _model->GetNewPlayerDay());
+    Tessel::Log::InfoFormat("App instantiate. seed:{0},version:{1},day:{2}", _seed,
+                            LINEHOLDS_VERSION, _model->GetNewPlayerDay());
 }
 
 void App::InitSystem() {

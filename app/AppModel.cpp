@@ -10,13 +10,15 @@ AppModel::AppModel() : FirstStartGameTimestamp(PlayerDataStorage::GetFirstStartG
 }
 
 double AppModel::GetNewPlayerDay() const {
-    const engine::DateTime first = DataFormater::ConvertTimeStampToDateTime(FirstStartGameTimestamp).Date();
+    const engine::DateTime first =
+        DataFormater::ConvertTimeStampToDateTime(FirstStartGameTimestamp).Date();
     const engine::DateTime today = DataFormater::Now().Date();
     return (today - first).TotalDays();
 }
 
 double AppModel::GetCurrentDay() const {
-    const engine::DateTime first = DataFormater::ConvertTimeStampToDateTime(FirstStartGameTimestamp);
+    const engine::DateTime first =
+        DataFormater::ConvertTimeStampToDateTime(FirstStartGameTimestamp);
     return (DataFormater::Now() - first).TotalDays();
 }
 

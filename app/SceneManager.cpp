@@ -13,7 +13,9 @@ void SceneManager::LoadScene(const std::string& sceneName, LoadSceneMode mode) {
     auto& world = engine::Engine::Get().world();
     if (mode == LoadSceneMode::Additive) {
         // The game only ever switches whole scenes; an additive load is logged and done as single.
-        engine::Engine::Get().log().Write(engine::LogType::Warning, "Additive scene loading is not supported; loading '" + sceneName + "' in single mode");
+        engine::Engine::Get().log().Write(
+            engine::LogType::Warning,
+            "Additive scene loading is not supported; loading '" + sceneName + "' in single mode");
     }
     world.LoadScene(sceneName);
 }

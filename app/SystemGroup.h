@@ -36,7 +36,8 @@ public:
     template <class T>
     T& GetSystem() const {
         auto it = _typeToSystem.find(std::type_index(typeid(T)));
-        if (it == _typeToSystem.end()) throw std::out_of_range("System not registered: " + engine::TypeName<T>());
+        if (it == _typeToSystem.end())
+            throw std::out_of_range("System not registered: " + engine::TypeName<T>());
         return static_cast<T&>(*it->second);
     }
     template <class T>

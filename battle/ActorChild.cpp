@@ -19,7 +19,8 @@ namespace {
 float AngleBetween(engine::Vec2 a, engine::Vec2 b) {
     const double la = a.Length(), lb = b.Length();
     if (la * lb < 1e-15) return 0;
-    const double c = std::clamp(static_cast<double>(engine::Vec2::Dot(a, b)) / (la * lb), -1.0, 1.0);
+    const double c =
+        std::clamp(static_cast<double>(engine::Vec2::Dot(a, b)) / (la * lb), -1.0, 1.0);
     return static_cast<float>(std::acos(c) * 180.0 / 3.14159265358979323846);
 }
 }  // namespace
@@ -32,7 +33,8 @@ void ActorChild::HandleMoveToTarget(GameActor* father, GameActor* target, const 
     ChildData = childData;
     const engine::Vec3 from = father ? father->transform().Position() : transform().Position();
     transform().SetPosition({from.x, from.y, 0});
-    if (father && target) RefreshView(father->transform().Position(), target->transform().Position());
+    if (father && target)
+        RefreshView(father->transform().Position(), target->transform().Position());
     MoveToTarget(target);
     actorState = ActorState::Playing;
 }
@@ -46,22 +48,34 @@ void ActorChild::MoveToTarget(GameActor* target) {
     }
     if (!target) return;
     const engine::Vec3 to = target->transform().Position();
-    const engine::Vec3 fatherPos = _fatherActor ? _fatherActor->transform().Position() : transform().Position();
-    const float duration = engine::Vec3::Distance(fatherPos, to) / std::max(ChildData.moveSpeed, 1e-3f);
-    _walk = engine::Engine::Get().tweens().Move(transform(), {to.x, to.y, 0}, duration).SetEase(engine::Ease::Linear);
+    const engine::Vec3 fatherPos =
+        _fatherActor ? _fatherActor->transform().Position() : transform().Position();
+    const float duration =
+        engine::Vec3::Distance(fatherPos, to) / std::max(ChildData.moveSpeed, 1e-3f);
+    _walk = engine::Engine::Get()
+                .tweens()
+                .Move(transform(), {to.x, to.y, 0}, duration)
+                .SetEase(engine::Ease::Linear);
 }
 
-void ActorChild::PauseMove() { _walk.Pause(); }
-void ActorChild::ResumeMove() { _walk.Play(); }
+void ActorChild::PauseMove() {
+    _walk.Pause();
+}
+void ActorChild::ResumeMove() {
+    _walk.Play();
+}
 void ActorChild::StopMove() {
     if (engine::Engine::TryGet()) _walk.Kill();
     _walk = {};
 }
-bool ActorChild::IsMoving() const { return _walk.IsActive(); }
+bool ActorChild::IsMoving() const {
+    return _walk.IsActive();
+}
 
 void ActorChild::RefreshView(engine::Vec3 begin, engine::Vec3 end) {
     const engine::Vec2 d{end.x - begin.x, end.y - begin.y};
-    const ActorChildSpriteData* set = ActorConfig::Instance().GetChildSpriteDatas(ChildData.groupType, ChildData.actorType);
+    const ActorChildSpriteData* set =
+        ActorConfig::Instance().GetChildSpriteDatas(ChildData.groupType, ChildData.actorType);
     const std::vector<std::string>* chosen = nullptr;
     if (set) {
         if (d.x > 0 && d.y >= 0) {
@@ -114,7 +128,8 @@ void ActorChild::OnTriggerEnter2D(engine::Collider2D& other) {
         if (o->ChildData.groupType == ChildData.groupType) return;
         if (lineModel && o->lineModel && !o->lineModel->IsOppositeLine(*lineModel)) return;
         if (actorState == ActorState::Playing && o->actorState == ActorState::Playing) {
-            if (GameEffectManager::IsInited()) GameEffectManager::Instance()->ShowChildHitEffect(o->transform().Position());
+            if (GameEffectManager::IsInited())
+                GameEffectManager::Instance()->ShowChildHitEffect(o->transform().Position());
             const bool oFromTower = o->ChildData.actorType == ActorType::Building_Tower;
             const bool meFromTower = ChildData.actorType == ActorType::Building_Tower;
             const int myAttack = ChildData.attack;
@@ -124,7 +139,9 @@ void ActorChild::OnTriggerEnter2D(engine::Collider2D& other) {
         return;
     }
     auto* b = otherObj.GetComponent<GameFightActor>();
-    if (!b || !lineModel || b != lineModel->endGameActor || !b->ownActorData || b->ownActorData->IsBarrier()) return;
+    if (!b || !lineModel || b != lineModel->endGameActor || !b->ownActorData ||
+        b->ownActorData->IsBarrier())
+        return;
     if (b->Owner() == ChildData.groupType) {
         bool dies = true;
         b->AttackBySameGroupChild(*this, dies);

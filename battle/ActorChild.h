@@ -26,7 +26,8 @@ public:
     GameActor* FatherActor() const { return _fatherActor; }
     void SetFatherActor(GameActor* father) { _fatherActor = father; }
 
-    void HandleMoveToTarget(GameActor* father, GameActor* target, const LineModelPtr& line, ActorChildData childData);
+    void HandleMoveToTarget(GameActor* father, GameActor* target, const LineModelPtr& line,
+                            ActorChildData childData);
     void MoveToTarget(GameActor* target);
     void RefreshView(engine::Vec3 begin, engine::Vec3 end);
     void AttackByOtherChild(int otherChildAttack, bool isTowerChild);
@@ -44,10 +45,11 @@ private:
     friend class ActorSystem;
     GameActor* _fatherActor = nullptr;
     engine::TweenHandle _walk;
-    std::size_t _registryIndex = static_cast<std::size_t>(-1);  // slot in the registry's list while under way
-    std::uint64_t _sendOrder = 0;                               // place in that list: later sent, higher
-    std::size_t _route = static_cast<std::size_t>(-1);          // the registry's route it walks
-    ActorChild* _routePrev = nullptr;                           // the other troops on that route
+    std::size_t _registryIndex =
+        static_cast<std::size_t>(-1);  // slot in the registry's list while under way
+    std::uint64_t _sendOrder = 0;      // place in that list: later sent, higher
+    std::size_t _route = static_cast<std::size_t>(-1);  // the registry's route it walks
+    ActorChild* _routePrev = nullptr;                   // the other troops on that route
     ActorChild* _routeNext = nullptr;
     bool _pooled = false;
 };

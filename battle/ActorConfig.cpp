@@ -1,5 +1,5 @@
-#include "engine/GameObject.h"
 #include "battle/ActorConfig.h"
+#include "engine/GameObject.h"
 
 #include <algorithm>
 
@@ -30,7 +30,8 @@ float ActorConfig::GetRelationScore(ActorRelationType relationType) const {
     return 0.f;
 }
 
-const std::vector<std::string>* ActorConfig::GetBuildingSprites(ActorType type, ActorGroupType groupType) const {
+const std::vector<std::string>* ActorConfig::GetBuildingSprites(ActorType type,
+                                                                ActorGroupType groupType) const {
     const auto* d = GetActorBuildingData(type);
     if (!d) return nullptr;
     for (auto& s : d->actorBuildingSpriteDatas) {
@@ -39,7 +40,8 @@ const std::vector<std::string>* ActorConfig::GetBuildingSprites(ActorType type, 
     return nullptr;
 }
 
-const ActorBuildingLevelInfoData* ActorConfig::GetBuildingLevelInfoData(ActorType type, int pointCount) const {
+const ActorBuildingLevelInfoData* ActorConfig::GetBuildingLevelInfoData(ActorType type,
+                                                                        int pointCount) const {
     const auto* d = GetActorBuildingData(type);
     if (!d) return nullptr;
     for (auto& info : d->actorBuildingLevelInfoDatas) {
@@ -53,18 +55,20 @@ engine::Vec3 ActorConfig::GetBuildingLevelInfoPos(ActorType type, int pointCount
     return info ? info->levelInfoPos : engine::Vec3{};
 }
 
-const ActorChildSpriteData* ActorConfig::GetChildSpriteDatas(ActorGroupType groupType, ActorType actorType) const {
+const ActorChildSpriteData* ActorConfig::GetChildSpriteDatas(ActorGroupType groupType,
+                                                             ActorType actorType) const {
     for (auto& s : actorChildSpriteDatas) {
         if (s.groupType == groupType && s.actorType == actorType) return &s;
     }
     return nullptr;
 }
 
-float ActorConfig::GetCreateChildTime(ActorType actorType, int actorLevel, ActorGroupType actorGroupType,
-                                      int actorLineCount) const {
+float ActorConfig::GetCreateChildTime(ActorType actorType, int actorLevel,
+                                      ActorGroupType actorGroupType, int actorLineCount) const {
     float base = 0;
     for (auto& entry : actorCreateChildDatas) {
-        if (std::find(entry.types.begin(), entry.types.end(), actorType) == entry.types.end()) continue;
+        if (std::find(entry.types.begin(), entry.types.end(), actorType) == entry.types.end())
+            continue;
         for (auto& band : entry.actorCreateChildWithLevelDatas) {
             if (actorLevel < band.buildingLevelMin || actorLevel > band.buildingLevelMax) continue;
             for (auto& row : band.actorCreateChildWithLineDatas) {

@@ -1,7 +1,9 @@
-#include "engine/GameObject.h"
 #include "battle/ActorData.h"
+#include "engine/GameObject.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 int ActorData::GetPointCount() const {
     if (level < 10) return 1;
@@ -16,12 +18,16 @@ float ActorData::GetTowerAttackRange() const {
 }
 
 void ActorData::ChangeLevel(int count) {
-    level += count;
+    // Saturates rather than wraps: a power at the edge of its range stays at the edge.
+    level = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(level) + count, INT32_MIN, INT32_MAX));
     OnLevelChanged.Invoke();
     if (count > 0 && (level == 10 || level == 20 || level == 30)) OnViewUpChanged.Invoke();
 }
 
-void ActorData::FixLevel() { level = std::clamp(level, 0, std::max(0, levelMax)); }
+void ActorData::FixLevel() {
+    level = std::clamp(level, 0, std::max(0, levelMax));
+}
 
 std::shared_ptr<ActorData> ActorData::Copy() const {
     auto c = std::make_shared<ActorData>();
@@ -36,6 +42,10 @@ std::shared_ptr<ActorData> ActorData::Copy() const {
     return c;
 }
 
-const char* ActorTypeName(ActorType t) { return engine::NameOf(ActorTypeNames, t, "Unknown"); }
+const char* ActorTypeName(ActorType t) {
+    return engine::NameOf(ActorTypeNames, t, "Unknown");
+}
 
-const char* ActorGroupTypeName(ActorGroupType g) { return engine::NameOf(ActorGroupTypeNames, g, "Unknown"); }
+const char* ActorGroupTypeName(ActorGroupType g) {
+    return engine::NameOf(ActorGroupTypeNames, g, "Unknown");
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +29,8 @@ public:
     bool HasLevel() const { return !IsBarrier(); }
     bool HasPoint() const { return !IsBarrier() && actorType != ActorType::Building_Tower; }
     bool CanAutoLevelUp() const {
-        return actorGroupType != ActorGroupType::None && !IsBarrier() && actorType != ActorType::Building_Tower;
+        return actorGroupType != ActorGroupType::None && !IsBarrier() &&
+               actorType != ActorType::Building_Tower;
     }
     bool CanCreateChild() const { return actorGroupType != ActorGroupType::None && !IsBarrier(); }
     bool IsAIPlayer() const { return static_cast<int>(actorGroupType) >= 2 && !IsBarrier(); }
@@ -37,7 +40,7 @@ public:
     int GetPointCount() const;
     float GetTowerAttackRange() const;
     void ChangeLevel(int count);
-    void ChangeLevelToZero() { ChangeLevel(-level); }
+    void ChangeLevelToZero() { ChangeLevel(level == INT32_MIN ? INT32_MAX : -level); }
     void FixLevel();
     std::shared_ptr<ActorData> Copy() const;
 

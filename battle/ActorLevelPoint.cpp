@@ -8,10 +8,12 @@
 
 void ActorLevelPoint::Refresh(const ActorData* actorData, int lineCount) {
     if (!actorData) return;
-    const Shown inputs{actorData, actorData->actorType, actorData->level, actorData->levelMax, lineCount};
+    const Shown inputs{actorData, actorData->actorType, actorData->level, actorData->levelMax,
+                       lineCount};
     if (inputs == _shown) return;
     _shown = inputs;
-    if (gameObject().activeSelf() != !actorData->IsBarrier()) gameObject().SetActive(!actorData->IsBarrier());
+    if (gameObject().activeSelf() != !actorData->IsBarrier())
+        gameObject().SetActive(!actorData->IsBarrier());
     if (textLevel) {
         const bool max = actorData->level >= actorData->levelMax;
         // Written only on change: the label is refreshed every frame.
@@ -21,7 +23,8 @@ void ActorLevelPoint::Refresh(const ActorData* actorData, int lineCount) {
     }
     const int points = actorData->GetPointCount();
     if (levelPointTran) {
-        levelPointTran->transform().SetLocalPosition(ActorConfig::Instance().GetBuildingLevelInfoPos(actorData->actorType, points));
+        levelPointTran->transform().SetLocalPosition(
+            ActorConfig::Instance().GetBuildingLevelInfoPos(actorData->actorType, points));
     }
     if (pointObj) {
         const bool show = actorData->HasPoint();
@@ -38,7 +41,8 @@ void ActorLevelPoint::Refresh(const ActorData* actorData, int lineCount) {
             if (pointGrays[i]->activeSelf() != gray) pointGrays[i]->SetActive(gray);
         }
         const bool white = idx < points;
-        if (pointWhites[i] && pointWhites[i]->activeSelf() != white) pointWhites[i]->SetActive(white);
+        if (pointWhites[i] && pointWhites[i]->activeSelf() != white)
+            pointWhites[i]->SetActive(white);
         lit += white;
     }
     if (lit <= 0) return;
@@ -46,7 +50,8 @@ void ActorLevelPoint::Refresh(const ActorData* actorData, int lineCount) {
         if (posData.pointCount != lit) continue;
         for (int i = 0; i < lit && i < static_cast<int>(posData.pointPoss.size()); ++i) {
             if (pointWhites[static_cast<std::size_t>(i)])
-                pointWhites[static_cast<std::size_t>(i)]->transform().SetLocalPosition(posData.pointPoss[static_cast<std::size_t>(i)]);
+                pointWhites[static_cast<std::size_t>(i)]->transform().SetLocalPosition(
+                    posData.pointPoss[static_cast<std::size_t>(i)]);
         }
         break;
     }

@@ -1,5 +1,5 @@
-#include "engine/GameObject.h"
 #include "battle/ActorSystem.h"
+#include "engine/GameObject.h"
 
 #include <algorithm>
 #include <bit>
@@ -20,7 +20,9 @@ void EraseOne(std::vector<T*>& list, T* item) {
     auto it = std::find(list.begin(), list.end(), item);
     if (it != list.end()) list.erase(it);
 }
-bool IsFighting(const GameActor* a) { return a->ownActorData && !a->ownActorData->IsBarrier(); }
+bool IsFighting(const GameActor* a) {
+    return a->ownActorData && !a->ownActorData->IsBarrier();
+}
 // Link candidates of g before the viability test.
 bool IsEnemyCandidate(const GameActor* a, const GameFightActor& g) {
     return a->Owner() != g.Owner() && IsFighting(a) && !g.HasAttackTarget(a);
@@ -47,7 +49,8 @@ std::size_t ActorSystem::RouteKeyHash::operator()(const RouteKey& k) const {
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
-GameActor* ActorSystem::CreateActor(engine::GameObject* actorRoot, std::shared_ptr<ActorData> actorData) {
+GameActor* ActorSystem::CreateActor(engine::GameObject* actorRoot,
+                                    std::shared_ptr<ActorData> actorData) {
     if (!actorData) return nullptr;
     GameActor* actor = nullptr;
     auto& pool = actorPool[actorData->actorType];
@@ -56,10 +59,12 @@ GameActor* ActorSystem::CreateActor(engine::GameObject* actorRoot, std::shared_p
     } else {
         const auto* perfab = ActorPerfabConfig::Instance().GetActorPerfabData(actorData->actorType);
         if (!perfab) {
-            Tessel::Log::Error(std::string("No actor template for type ") + ActorTypeName(actorData->actorType));
+            Tessel::Log::Error(std::string("No actor template for type ") +
+                               ActorTypeName(actorData->actorType));
             return nullptr;
         }
-        engine::GameObject* obj = engine::Engine::Get().world().Instantiate(perfab->obj, actorRoot, {}, false);
+        engine::GameObject* obj =
+            engine::Engine::Get().world().Instantiate(perfab->obj, actorRoot, {}, false);
         actor = obj ? obj->GetComponent<GameActor>() : nullptr;
         if (!actor) {
             Tessel::Log::Error("Actor template " + perfab->obj + " has no GameActor");
@@ -109,7 +114,8 @@ const std::vector<ActorChild*>& ActorSystem::NowLevelActorChilds() const {
 void ActorSystem::CompactChilds() const {
     if (!_childsDirty) return;
     std::erase(nowLevelActorChilds, nullptr);
-    for (std::size_t i = 0; i < nowLevelActorChilds.size(); ++i) nowLevelActorChilds[i]->_registryIndex = i;
+    for (std::size_t i = 0; i < nowLevelActorChilds.size(); ++i)
+        nowLevelActorChilds[i]->_registryIndex = i;
     _childsDirty = false;
     _childHoles = 0;
 }
@@ -140,19 +146,23 @@ void ActorSystem::LeaveRoute(ActorChild& child) {
     child._route = static_cast<std::size_t>(-1);
 }
 
-const std::vector<ActorChild*>& ActorSystem::FindEnemyChildsInRange(ActorGroupType myGroup, engine::Vec3 at,
+const std::vector<ActorChild*>& ActorSystem::FindEnemyChildsInRange(ActorGroupType myGroup,
+                                                                    engine::Vec3 at,
                                                                     float range) const {
     _inRange.clear();
     const double reach = static_cast<double>(range) + ROUTE_MARGIN;
     for (const TroopRoute& route : _routes) {
-        if (!route.troops || SqrDistanceToSegment(at, route.from, route.to) > reach * reach) continue;
+        if (!route.troops || SqrDistanceToSegment(at, route.from, route.to) > reach * reach)
+            continue;
         for (ActorChild* c = route.troops; c; c = c->_routeNext) {
             if (c->ChildData.groupType == myGroup) continue;
-            if (engine::Vec3::Distance(c->gameObject().transform().Position(), at) <= range) _inRange.push_back(c);
+            if (engine::Vec3::Distance(c->gameObject().transform().Position(), at) <= range)
+                _inRange.push_back(c);
         }
     }
-    std::sort(_inRange.begin(), _inRange.end(),
-              [](const ActorChild* a, const ActorChild* b) { return a->_sendOrder < b->_sendOrder; });
+    std::sort(_inRange.begin(), _inRange.end(), [](const ActorChild* a, const ActorChild* b) {
+        return a->_sendOrder < b->_sendOrder;
+    });
     return _inRange;
 }
 
@@ -188,8 +198,8 @@ ActorChildData ActorSystem::GetChildData(const ActorData& actorData) const {
     return data;
 }
 
-engine::GameObject* ActorSystem::CreateMoveChild(engine::GameObject* root, GameFightActor* father, GameActor* target,
-                                                 const LineModelPtr& line) {
+engine::GameObject* ActorSystem::CreateMoveChild(engine::GameObject* root, GameFightActor* father,
+                                                 GameActor* target, const LineModelPtr& line) {
     if (!father || !father->ownActorData) return nullptr;
     ActorChildData data = GetChildData(*father->ownActorData);
     ActorChild* child = nullptr;
@@ -200,10 +210,12 @@ engine::GameObject* ActorSystem::CreateMoveChild(engine::GameObject* root, GameF
     } else {
         const auto* perfab = ActorPerfabConfig::Instance().GetChildPerfabData(data.actorType);
         if (!perfab) {
-            Tessel::Log::Error(std::string("No troop template for type ") + ActorTypeName(data.actorType));
+            Tessel::Log::Error(std::string("No troop template for type ") +
+                               ActorTypeName(data.actorType));
             return nullptr;
         }
-        engine::GameObject* obj = engine::Engine::Get().world().Instantiate(perfab->obj, root, {}, false);
+        engine::GameObject* obj =
+            engine::Engine::Get().world().Instantiate(perfab->obj, root, {}, false);
         child = obj ? obj->GetComponent<ActorChild>() : nullptr;
         if (!child) {
             Tessel::Log::Error("Troop template " + perfab->obj + " has no ActorChild");
@@ -300,7 +312,8 @@ std::vector<GameActor*> ActorSystem::FindEnemyFightActors(ActorGroupType myGroup
 std::vector<GameActor*> ActorSystem::FindEnemyFightCanActionActors(ActorGroupType myGroup) const {
     std::vector<GameActor*> out;
     for (GameActor* a : _nowLevelActors) {
-        if (IsFighting(a) && a->Owner() != ActorGroupType::None && a->Owner() != myGroup) out.push_back(a);
+        if (IsFighting(a) && a->Owner() != ActorGroupType::None && a->Owner() != myGroup)
+            out.push_back(a);
     }
     return out;
 }
@@ -325,12 +338,14 @@ std::vector<ActorChild*> ActorSystem::FindEnemyChilds(ActorGroupType myGroup) co
     return out;
 }
 
-std::vector<GameActor*> ActorSystem::CanLinkActors(const GameFightActor& g, CandidateTest isCandidate) const {
+std::vector<GameActor*> ActorSystem::CanLinkActors(const GameFightActor& g,
+                                                   CandidateTest isCandidate) const {
     std::vector<GameActor*> out;
     const engine::Vec3 from = g.transform().Position();
     _blockers.Take(_nowLevelActors, from);
     for (GameActor* a : _nowLevelActors) {
-        if (isCandidate(a, g) && _blockers.Viable(from, a->transform().Position())) out.push_back(a);
+        if (isCandidate(a, g) && _blockers.Viable(from, a->transform().Position()))
+            out.push_back(a);
     }
     return out;
 }
@@ -343,7 +358,8 @@ std::vector<GameActor*> ActorSystem::FindCanLinkFriendActors(const GameFightActo
     return CanLinkActors(g, IsFriendCandidate);
 }
 
-GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCandidate, bool& taken) const {
+GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCandidate,
+                                   bool& taken) const {
     // The same pick as sorting the viable candidates by score (stably) and taking the
     // first, but the costly viability test runs only from the best score upwards
     // until one passes.
@@ -359,12 +375,14 @@ GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCand
     const engine::Vec3 from = g.transform().Position();
     // Mostly the best one is reachable; the blockers are gathered only when it is not.
     const engine::Vec3 best = _scored[0].actor->transform().Position();
-    if (taken ? _blockers.Viable(from, best) : App::Instance().GetSystem<LineSystem>().CheckLineViable(from, best))
+    if (taken ? _blockers.Viable(from, best)
+              : App::Instance().GetSystem<LineSystem>().CheckLineViable(from, best))
         return _scored[0].actor;
     if (!taken) _blockers.Take(_nowLevelActors, from);
     taken = true;
     for (std::size_t i = 1; i < _scored.size(); ++i) {
-        if (_blockers.Viable(from, _scored[i].actor->transform().Position())) return _scored[i].actor;
+        if (_blockers.Viable(from, _scored[i].actor->transform().Position()))
+            return _scored[i].actor;
     }
     return nullptr;
 }
@@ -395,10 +413,12 @@ std::vector<GameProgressData> ActorSystem::GetGameProgressDatas() const {
 
 void ActorSystem::GetGameProgressDatas(std::vector<GameProgressData>& out) const {
     out.assign(4, GameProgressData{});
-    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)].actorGroupType = static_cast<ActorGroupType>(i + 1);
+    for (int i = 0; i < 4; ++i)
+        out[static_cast<std::size_t>(i)].actorGroupType = static_cast<ActorGroupType>(i + 1);
     float total = 0;
     for (GameActor* a : _nowLevelActors) {
-        if (!a->ownActorData || a->ownActorData->level <= 0 || a->Owner() == ActorGroupType::None) continue;
+        if (!a->ownActorData || a->ownActorData->level <= 0 || a->Owner() == ActorGroupType::None)
+            continue;
         const float lv = static_cast<float>(a->ownActorData->level);
         total += lv;
         const int idx = static_cast<int>(a->Owner()) - 1;

@@ -7,9 +7,9 @@
 
 #include "app/VeySystem.h"
 #include "battle/ActorData.h"
-#include "engine/Event.h"
 #include "battle/LineModel.h"
 #include "battle/LineSystem.h"
+#include "engine/Event.h"
 
 namespace engine {
 class GameObject;
@@ -78,8 +78,8 @@ public:
     void RecoverActor(GameActor* gameActor);
     void RecoverChild(ActorChild* actorChild);
     void RecoverAllObj();
-    engine::GameObject* CreateMoveChild(engine::GameObject* root, GameFightActor* father, GameActor* target,
-                                        const LineModelPtr& line);
+    engine::GameObject* CreateMoveChild(engine::GameObject* root, GameFightActor* father,
+                                        GameActor* target, const LineModelPtr& line);
     ActorChildData GetChildData(const ActorData& actorData) const;
 
     void AllActorStartGame();

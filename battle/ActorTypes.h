@@ -48,15 +48,26 @@ inline constexpr engine::EnumName<ActorType> ActorTypeNames[] = {
     {ActorType::Barrier_Stone_Shadow, "Barrier_Stone_Shadow"},
 };
 inline constexpr engine::EnumName<ActorGroupType> ActorGroupTypeNames[] = {
-    {ActorGroupType::None, "None"}, {ActorGroupType::Player, "Player"}, {ActorGroupType::AI_A, "AI_A"},
-    {ActorGroupType::AI_B, "AI_B"}, {ActorGroupType::AI_C, "AI_C"},
+    {ActorGroupType::None, "None"}, {ActorGroupType::Player, "Player"},
+    {ActorGroupType::AI_A, "AI_A"}, {ActorGroupType::AI_B, "AI_B"},
+    {ActorGroupType::AI_C, "AI_C"},
 };
 
-constexpr bool IsDefinedValue(ActorType, int v) { return engine::IsListed(ActorTypeNames, v); }
-constexpr bool IsDefinedValue(ActorGroupType, int v) { return engine::IsListed(ActorGroupTypeNames, v); }
-constexpr bool IsDefinedValue(ActorAIType, int v) { return v >= 0 && v <= 2; }
-constexpr bool IsDefinedValue(ActorState, int v) { return v >= 0 && v <= 4; }
-constexpr bool IsDefinedValue(ActorRelationType, int v) { return v >= 0 && v <= 2; }
+constexpr bool IsDefinedValue(ActorType, int v) {
+    return engine::IsListed(ActorTypeNames, v);
+}
+constexpr bool IsDefinedValue(ActorGroupType, int v) {
+    return engine::IsListed(ActorGroupTypeNames, v);
+}
+constexpr bool IsDefinedValue(ActorAIType, int v) {
+    return v >= 0 && v <= 2;
+}
+constexpr bool IsDefinedValue(ActorState, int v) {
+    return v >= 0 && v <= 4;
+}
+constexpr bool IsDefinedValue(ActorRelationType, int v) {
+    return v >= 0 && v <= 2;
+}
 
 // Barriers are told by their value range, not by the listed members.
 constexpr bool IsBarrierType(ActorType t) {

@@ -23,13 +23,18 @@ void RegisterBattleTasks() {
 
 // ---- camps ----------------------------------------------------------------------
 
-void BT_CampFindTarget::OnLoad(engine::TaskParams& params) { params.Bind("targetObj", targetObj); }
+void BT_CampFindTarget::OnLoad(engine::TaskParams& params) {
+    params.Bind("targetObj", targetObj);
+}
 
-void BT_CampFindTarget::OnAwake() { gameActor = gameObject().GetComponent<GameFightActor>(); }
+void BT_CampFindTarget::OnAwake() {
+    gameActor = gameObject().GetComponent<GameFightActor>();
+}
 
 TaskStatus BT_CampFindTarget::OnUpdate() {
     if (!gameActor || gameActor->NowActorState() != ActorState::Playing) return TaskStatus::Running;
-    if (!gameActor->ownActorData->IsAIPlayer() || gameActor->GetRemainCreateLineCount() <= 0) return TaskStatus::Running;
+    if (!gameActor->ownActorData->IsAIPlayer() || gameActor->GetRemainCreateLineCount() <= 0)
+        return TaskStatus::Running;
     auto& actors = App::Instance().GetSystem<ActorSystem>();
     GameActor* target = actors.FindCanLinkTarget(*gameActor);
     if (!target) return TaskStatus::Running;
@@ -37,9 +42,13 @@ TaskStatus BT_CampFindTarget::OnUpdate() {
     return TaskStatus::Success;
 }
 
-void BT_CampAttackAction::OnLoad(engine::TaskParams& params) { params.Bind("targetObj", targetObj); }
+void BT_CampAttackAction::OnLoad(engine::TaskParams& params) {
+    params.Bind("targetObj", targetObj);
+}
 
-void BT_CampAttackAction::OnAwake() { gameActor = gameObject().GetComponent<GameFightActor>(); }
+void BT_CampAttackAction::OnAwake() {
+    gameActor = gameObject().GetComponent<GameFightActor>();
+}
 
 TaskStatus BT_CampAttackAction::OnUpdate() {
     if (!gameActor || gameActor->NowActorState() != ActorState::Playing) return TaskStatus::Running;
@@ -53,13 +62,16 @@ TaskStatus BT_CampAttackAction::OnUpdate() {
 void BT_CampAttackAction::HandleAttack() {
     engine::GameObject* obj = targetObj.Get().Get();
     GameActor* target = obj ? obj->GetComponent<GameActor>() : nullptr;
-    if (target && LineController::IsInited()) LineController::Instance()->CreateLineObj({gameActor, target});
+    if (target && LineController::IsInited())
+        LineController::Instance()->CreateLineObj({gameActor, target});
     targetObj.Set({});
 }
 
 // ---- towers ---------------------------------------------------------------------
 
-void BT_WithinSight::OnLoad(engine::TaskParams& params) { params.Bind("targets", targets); }
+void BT_WithinSight::OnLoad(engine::TaskParams& params) {
+    params.Bind("targets", targets);
+}
 
 void BT_WithinSight::OnAwake() {
     Tessel::Log::Info("BT_WithinSight ....");
@@ -72,7 +84,8 @@ bool BT_WithinSight::WithinSight(const engine::Transform& targetTransform, float
 }
 
 TaskStatus BT_WithinSight::OnUpdate() {
-    if (!towerActor || towerActor->NowActorState() != ActorState::Playing) return TaskStatus::Running;
+    if (!towerActor || towerActor->NowActorState() != ActorState::Playing)
+        return TaskStatus::Running;
     const int level = towerActor->ownActorData->level;
     const float range = level < 10 ? 1.3f : (level < 30 ? 1.8f : 2.3f);
     auto& actors = App::Instance().GetSystem<ActorSystem>();
@@ -101,13 +114,14 @@ void BT_TowerAttackAction::OnLoad(engine::TaskParams& params) {
 void BT_TowerAttackAction::OnAwake() {
     towerActor = gameObject().GetComponent<GameTowerActor>();
     if (towerActor && towerActor->ownActorData) {
-        attackWaitTime.Set(ActorConfig::Instance().GetCreateChildTime(ActorType::Building_Tower, towerActor->ownActorData->level,
-                                                                     towerActor->Owner(), 0));
+        attackWaitTime.Set(ActorConfig::Instance().GetCreateChildTime(
+            ActorType::Building_Tower, towerActor->ownActorData->level, towerActor->Owner(), 0));
     }
 }
 
 TaskStatus BT_TowerAttackAction::OnUpdate() {
-    if (!towerActor || towerActor->NowActorState() != ActorState::Playing || targets.Get().empty()) return TaskStatus::Running;
+    if (!towerActor || towerActor->NowActorState() != ActorState::Playing || targets.Get().empty())
+        return TaskStatus::Running;
     HandleAttack();
     return TaskStatus::Success;
 }
@@ -118,6 +132,6 @@ void BT_TowerAttackAction::HandleAttack() {
     engine::GameObject* target = list[static_cast<std::size_t>(pick)].Get();
     if (target) towerActor->TowerAttack(target);
     list.clear();
-    attackWaitTime.Set(ActorConfig::Instance().GetCreateChildTime(ActorType::Building_Tower, towerActor->ownActorData->level,
-                                                                 towerActor->Owner(), 0));
+    attackWaitTime.Set(ActorConfig::Instance().GetCreateChildTime(
+        ActorType::Building_Tower, towerActor->ownActorData->level, towerActor->Owner(), 0));
 }

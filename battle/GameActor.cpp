@@ -3,8 +3,8 @@
 #include "app/App.h"
 #include "battle/ActorConfig.h"
 #include "battle/ActorSystem.h"
-#include "battle/LineSystem.h"
 #include "battle/GameActorPointerHandler.h"
+#include "battle/LineSystem.h"
 #include "engine/GameObject.h"
 
 void GameActor::Init(std::shared_ptr<ActorData> actorData) {
@@ -25,10 +25,15 @@ void GameActor::ChangeActorData(std::shared_ptr<ActorData> actorData) {
     OnActorGroupChanged.Invoke(this);
 }
 
-void GameActor::ShowActor() { gameObject().SetActive(true); }
-void GameActor::HideActor() { gameObject().SetActive(false); }
+void GameActor::ShowActor() {
+    gameObject().SetActive(true);
+}
+void GameActor::HideActor() {
+    gameObject().SetActive(false);
+}
 
-void GameActor::AddPointerAction(ActorAction down, ActorAction up, ActorAction enter, ActorAction exit) {
+void GameActor::AddPointerAction(ActorAction down, ActorAction up, ActorAction enter,
+                                 ActorAction exit) {
     OnPointerDownAction = std::move(down);
     OnPointerUpAction = std::move(up);
     OnPointerEnterAction = std::move(enter);
@@ -62,16 +67,23 @@ ActorRelationType GameActor::GetActorRelation(const GameActor& targetActor) cons
 }
 
 float GameActor::GetScore(const GameActor& targetActor) const {
-    const float distance = engine::Vec3::Distance(transform().Position(), targetActor.transform().Position());
+    const float distance =
+        engine::Vec3::Distance(transform().Position(), targetActor.transform().Position());
     const auto& cfg = ActorConfig::Instance();
-    return distance * cfg.GetRelationScore(GetActorRelation(targetActor)) * cfg.GetBuildingScore(Type());
+    return distance * cfg.GetRelationScore(GetActorRelation(targetActor)) *
+           cfg.GetBuildingScore(Type());
 }
 
 std::array<engine::Vec3, 8> GameActor::GetRadiusPoints() const {
     const engine::Vec3 p = ownActorData ? ownActorData->actorPos : engine::Vec3{};
     const float rx = rangeRadiusX, ry = rangeRadiusY;
-    return {engine::Vec3{p.x - rx, p.y, p.z}, {p.x + rx, p.y, p.z}, {p.x, p.y + ry, p.z}, {p.x, p.y - ry, p.z},
-            {p.x - rx, p.y + ry, p.z},        {p.x - rx, p.y - ry, p.z}, {p.x + rx, p.y + ry, p.z},
+    return {engine::Vec3{p.x - rx, p.y, p.z},
+            {p.x + rx, p.y, p.z},
+            {p.x, p.y + ry, p.z},
+            {p.x, p.y - ry, p.z},
+            {p.x - rx, p.y + ry, p.z},
+            {p.x - rx, p.y - ry, p.z},
+            {p.x + rx, p.y + ry, p.z},
             {p.x + rx, p.y - ry, p.z}};
 }
 

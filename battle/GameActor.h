@@ -25,8 +25,12 @@ public:
 
     ActorState NowActorState() const { return _nowActorState; }
     void SetNowActorState(ActorState s) { _nowActorState = s; }
-    ActorGroupType Owner() const { return ownActorData ? ownActorData->actorGroupType : ActorGroupType::None; }
-    ActorType Type() const { return ownActorData ? ownActorData->actorType : ActorType::Building_Camp; }
+    ActorGroupType Owner() const {
+        return ownActorData ? ownActorData->actorGroupType : ActorGroupType::None;
+    }
+    ActorType Type() const {
+        return ownActorData ? ownActorData->actorType : ActorType::Building_Camp;
+    }
 
     void Init(std::shared_ptr<ActorData> actorData);
     void StartGame();

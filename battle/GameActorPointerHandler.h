@@ -11,7 +11,8 @@ class GameActorPointerHandler : public engine::Component,
                                 public engine::IPointerExitHandler,
                                 public engine::IPointerUpHandler {
 public:
-    std::function<void()> OnPointerDownAction, OnPointerUpAction, OnPointerExitAction, OnPointerEnterAction;
+    std::function<void()> OnPointerDownAction, OnPointerUpAction, OnPointerExitAction,
+        OnPointerEnterAction;
 
     void OnPointerDown(const engine::PointerEventData&) override {
         if (OnPointerDownAction) OnPointerDownAction();

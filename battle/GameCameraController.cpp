@@ -1,5 +1,5 @@
-#include "engine/GameObject.h"
 #include "battle/GameCameraController.h"
+#include "engine/GameObject.h"
 
 #include <algorithm>
 
@@ -12,7 +12,9 @@ float GameCameraController::TargetSize(float basicSize, int width, int height) {
     return basicSize * 1080.f / 1920.f * static_cast<float>(height) / static_cast<float>(width);
 }
 
-void GameCameraController::OnEnable() { Fit(); }
+void GameCameraController::OnEnable() {
+    Fit();
+}
 
 void GameCameraController::LateUpdate() {
     const engine::Screen& screen = engine::Engine::Get().screen();
@@ -24,6 +26,7 @@ void GameCameraController::Fit() {
     _fittedWidth = screen.width;
     _fittedHeight = screen.height;
     const float target = TargetSize(basicSize, screen.width, screen.height);
-    Tessel::Log::InfoFormat("GameCameraController width:{0},height:{1},targetSize:{2}", screen.width, screen.height, target);
+    Tessel::Log::InfoFormat("GameCameraController width:{0},height:{1},targetSize:{2}",
+                            screen.width, screen.height, target);
     if (gameCamera) gameCamera->SetOrthographicSize(std::clamp(target, MinSize, MaxSize));
 }

@@ -23,7 +23,9 @@ void CameraShake::Shake() {
     def.randomness = 40;
     def.snapping = false;
     def.fadeOut = true;
-    engine::Engine::Get().tweens().Shake(cameraTran->transform(), 0.5f, def).OnComplete([this] { ResetCamera(); });
+    engine::Engine::Get().tweens().Shake(cameraTran->transform(), 0.5f, def).OnComplete([this] {
+        ResetCamera();
+    });
 }
 
 void CameraShake::ResetCamera() {
@@ -36,7 +38,8 @@ void GameEffectManager::OnEnable() {
     if (winEffect) winEffect->SetActive(false);
 }
 
-engine::GameObject* GameEffectManager::CreateEffect(const std::string& effectName, engine::Vec3 pos) {
+engine::GameObject* GameEffectManager::CreateEffect(const std::string& effectName,
+                                                    engine::Vec3 pos) {
     PoolManager* pools = PoolManager::IsInited() ? PoolManager::Instance() : nullptr;
     engine::GameObject* obj = pools ? pools->CreateObject(effectName) : nullptr;
     if (!obj) return nullptr;
@@ -49,13 +52,15 @@ engine::GameObject* GameEffectManager::CreateEffect(const std::string& effectNam
 void GameEffectManager::FreeEffect(engine::GameObject* obj, const std::string& effectName) {
     if (engine::IsNull(obj) || !PoolManager::IsInited()) return;
     PoolManager* pools = PoolManager::Instance();
-    if (engine::Transform* root = pools->GetRootTransform(effectName)) obj->SetParent(&root->gameObject());
+    if (engine::Transform* root = pools->GetRootTransform(effectName))
+        obj->SetParent(&root->gameObject());
     pools->FreeObject(effectName, obj);
 }
 
 void GameEffectManager::FreeLater(engine::GameObject* obj, const char* effectName, float seconds) {
     if (!obj) return;
-    _pendingFrees.push_back({engine::MakeWeak(obj), effectName, engine::Engine::Get().time().time() + seconds});
+    _pendingFrees.push_back(
+        {engine::MakeWeak(obj), effectName, engine::Engine::Get().time().time() + seconds});
 }
 
 void GameEffectManager::Update() {
@@ -81,15 +86,20 @@ void GameEffectManager::ShowWinEffect() {
     });
 }
 
-void GameEffectManager::ShowLevelUpEffect(engine::Vec3 pos) { FreeLater(CreateEffect(LevelUpEffectName, pos), LevelUpEffectName, 1.5f); }
+void GameEffectManager::ShowLevelUpEffect(engine::Vec3 pos) {
+    FreeLater(CreateEffect(LevelUpEffectName, pos), LevelUpEffectName, 1.5f);
+}
 
-void GameEffectManager::ShowChildHitEffect(engine::Vec3 pos) { FreeLater(CreateEffect(ChildHitEffectName, pos), ChildHitEffectName, 1.f); }
+void GameEffectManager::ShowChildHitEffect(engine::Vec3 pos) {
+    FreeLater(CreateEffect(ChildHitEffectName, pos), ChildHitEffectName, 1.f);
+}
 
 void GameEffectManager::ShowPropBombExplosion(engine::Vec3 pos) {
     FreeLater(CreateEffect(PropBombExplosionName, pos), PropBombExplosionName, 1.f);
 }
 
-void GameEffectManager::ShowPropBombFireEffect(engine::Vec3 targetPos, std::function<void()> callBack) {
+void GameEffectManager::ShowPropBombFireEffect(engine::Vec3 targetPos,
+                                               std::function<void()> callBack) {
     auto& tweens = engine::Engine::Get().tweens();
     for (engine::GameObject* node : propBombEffectBeginPoints) {
         if (!node) continue;
@@ -105,16 +115,20 @@ void GameEffectManager::ShowPropBombFireEffect(engine::Vec3 targetPos, std::func
         m->ShowPropBombExplosion(targetPos);
         // A medium haptic pulse joins here with the haptics.
         if (m->cameraShake) m->cameraShake->Shake();
-        for (engine::GameObject* ball : m->showingPropBombFireEffects) m->FreeEffect(ball, PropBombFireBallName);
+        for (engine::GameObject* ball : m->showingPropBombFireEffects)
+            m->FreeEffect(ball, PropBombFireBallName);
         m->showingPropBombFireEffects.clear();
         if (callBack) callBack();
     });
 }
 
-void GameEffectManager::ShowPropFrozenEffect(const std::vector<GameActor*>* targetActors, std::function<void()> callBack) {
+void GameEffectManager::ShowPropFrozenEffect(const std::vector<GameActor*>* targetActors,
+                                             std::function<void()> callBack) {
     if (!targetActors) return;
     auto& tweens = engine::Engine::Get().tweens();
-    const engine::Vec3 from = propFrozenEffectBeginPoint ? propFrozenEffectBeginPoint->transform().Position() : engine::Vec3{};
+    const engine::Vec3 from = propFrozenEffectBeginPoint
+                                  ? propFrozenEffectBeginPoint->transform().Position()
+                                  : engine::Vec3{};
     for (GameActor* target : *targetActors) {
         engine::GameObject* shard = CreateEffect(PropFrozenEffectName, from);
         if (!shard) continue;
@@ -126,7 +140,8 @@ void GameEffectManager::ShowPropFrozenEffect(const std::vector<GameActor*>* targ
         GameEffectManager* m = self.Get();
         if (!m) return;
         if (m->cameraShake) m->cameraShake->Shake();
-        for (engine::GameObject* shard : m->showingPropFrozenEffects) m->FreeEffect(shard, PropFrozenEffectName);
+        for (engine::GameObject* shard : m->showingPropFrozenEffects)
+            m->FreeEffect(shard, PropFrozenEffectName);
         m->showingPropFrozenEffects.clear();
         if (callBack) callBack();
     });
@@ -136,13 +151,16 @@ void GameEffectManager::ShowPropFrozenEffect(const std::vector<GameActor*>* targ
 
 void ActorFrozenEffectManager::ShowEffect(const ActorData& actorData) {
     const int points = actorData.GetPointCount();
-    const bool high = (actorData.actorType == ActorType::Building_Camp && points >= 2) || points == 3;
+    const bool high =
+        (actorData.actorType == ActorType::Building_Camp && points >= 2) || points == 3;
     if (frozenHighObj) frozenHighObj->SetActive(high);
     if (frozenLowObj) frozenLowObj->SetActive(!high);
     gameObject().SetActive(true);
 }
 
-void ActorFrozenEffectManager::HideEffect() { gameObject().SetActive(false); }
+void ActorFrozenEffectManager::HideEffect() {
+    gameObject().SetActive(false);
+}
 
 void EffectPulse::OnEnable() {
     auto& tweens = engine::Engine::Get().tweens();
@@ -155,13 +173,14 @@ void EffectPulse::OnEnable() {
         engine::Color c = r->color();
         c.a = 1;
         r->SetColor(c);
-        tweens.To([r] { return r->color().a; },
-                  [r](float a) {
-                      engine::Color k = r->color();
-                      k.a = a;
-                      r->SetColor(k);
-                  },
-                  0.f, seconds)
+        tweens
+            .To([r] { return r->color().a; },
+                [r](float a) {
+                    engine::Color k = r->color();
+                    k.a = a;
+                    r->SetColor(k);
+                },
+                0.f, seconds)
             .SetDelay(seconds * 0.4f)
             .SetTarget(r);
     }

@@ -46,7 +46,8 @@ public:
     void ShowChildHitEffect(engine::Vec3 pos);
     void ShowPropBombFireEffect(engine::Vec3 targetPos, std::function<void()> callBack);
     void ShowPropBombExplosion(engine::Vec3 pos);
-    void ShowPropFrozenEffect(const std::vector<GameActor*>* targetActors, std::function<void()> callBack);
+    void ShowPropFrozenEffect(const std::vector<GameActor*>* targetActors,
+                              std::function<void()> callBack);
 
     void OnEnable() override;
     void Update() override;

@@ -1,5 +1,5 @@
-#include "engine/GameObject.h"
 #include "battle/GameFightActor.h"
+#include "engine/GameObject.h"
 
 #include <algorithm>
 
@@ -20,7 +20,8 @@ double GameFightActor::Now() {
 }
 
 void GameFightActor::AddLine(const LineModelPtr& model) {
-    if (std::find(relatedLines.begin(), relatedLines.end(), model) == relatedLines.end()) relatedLines.push_back(model);
+    if (std::find(relatedLines.begin(), relatedLines.end(), model) == relatedLines.end())
+        relatedLines.push_back(model);
     RefreshLevel();
 }
 
@@ -73,15 +74,16 @@ void GameFightActor::CreateChild() {
         return;
     }
     const ActorData& d = *ownActorData;
-    const float interval = ActorConfig::Instance().GetCreateChildTime(d.actorType, d.level, d.actorGroupType,
-                                                                      static_cast<int>(relatedLines.size()));
+    const float interval = ActorConfig::Instance().GetCreateChildTime(
+        d.actorType, d.level, d.actorGroupType, static_cast<int>(relatedLines.size()));
     if (now - lastCreateChildTime < interval) return;
     lastCreateChildTime = now;
     auto& actors = App::Instance().GetSystem<ActorSystem>();
     // A snapshot, since a capture during the wave may edit the list; kept between
     // waves so that sending allocates nothing.
     _wave.assign(relatedLines.begin(), relatedLines.end());
-    for (auto& line : _wave) actors.CreateMoveChild(gameObject().Parent(), this, line->endGameActor, line);
+    for (auto& line : _wave)
+        actors.CreateMoveChild(gameObject().Parent(), this, line->endGameActor, line);
     _wave.clear();
 }
 
@@ -96,7 +98,8 @@ void GameFightActor::AttackBySameGroupChild(ActorChild& actorChild, bool& childD
         ownActorData->ChangeLevel(actorChild.ChildData.addToOur);
     } else if (!relatedLines.empty()) {
         childDeadFlag = false;
-        const int pick = engine::Engine::Get().random().Range(0, static_cast<int>(relatedLines.size()));
+        const int pick =
+            engine::Engine::Get().random().Range(0, static_cast<int>(relatedLines.size()));
         LineModelPtr line = relatedLines[static_cast<std::size_t>(pick)];
         actorChild.HandleMoveToTarget(this, line->endGameActor, line, actorChild.ChildData);
     }
@@ -141,7 +144,8 @@ void GameFightActor::RefreshFrozenEffect(bool show) {
 
 void GameFightActor::RefreshIntensifyEffect() {
     if (!playerIntensifyEffect || !App::HasInstance()) return;
-    const bool show = Owner() == ActorGroupType::Player && App::Instance().GetSystem<ActorSystem>().PlayerIntensifyWorking();
+    const bool show = Owner() == ActorGroupType::Player &&
+                      App::Instance().GetSystem<ActorSystem>().PlayerIntensifyWorking();
     if (playerIntensifyEffect->activeSelf() != show) playerIntensifyEffect->SetActive(show);
 }
 
@@ -190,7 +194,8 @@ void GameFightActor::SubscribeViewUp() {
 void GameFightActor::OnViewUpChanged() {
     if (Owner() != ActorGroupType::Player) return;
     // The player's level-up sound joins here with the audio.
-    if (GameEffectManager::IsInited()) GameEffectManager::Instance()->ShowLevelUpEffect(transform().Position());
+    if (GameEffectManager::IsInited())
+        GameEffectManager::Instance()->ShowLevelUpEffect(transform().Position());
 }
 
 void GameFightActor::Reset() {
@@ -209,7 +214,8 @@ void GameFightActor::RefreshView() {
 
 void GameFightActor::RefreshBuildingObjs() {
     if (!ownActorData || ownActorData->IsBarrier()) return;
-    const auto* sprites = ActorConfig::Instance().GetBuildingSprites(ownActorData->actorType, ownActorData->actorGroupType);
+    const auto* sprites = ActorConfig::Instance().GetBuildingSprites(ownActorData->actorType,
+                                                                     ownActorData->actorGroupType);
     const int points = ownActorData->GetPointCount();
     for (std::size_t i = 0; i < itemSpriteRenderers.size(); ++i) {
         engine::SpriteRenderer* r = itemSpriteRenderers[i];
@@ -221,14 +227,16 @@ void GameFightActor::RefreshBuildingObjs() {
 
 void GameFightActor::RefreshBoxCollider2D() {
     if (!boxCollider2D || !ownActorData) return;
-    const auto* info = ActorConfig::Instance().GetBuildingLevelInfoData(ownActorData->actorType, ownActorData->GetPointCount());
+    const auto* info = ActorConfig::Instance().GetBuildingLevelInfoData(
+        ownActorData->actorType, ownActorData->GetPointCount());
     if (!info) return;
     boxCollider2D->SetOffset(info->boxColliderOffset);
     boxCollider2D->SetSize(info->boxColliderSize);
 }
 
 void GameFightActor::RefreshLevel() {
-    if (actorLevelPoint) actorLevelPoint->Refresh(ownActorData.get(), static_cast<int>(relatedLines.size()));
+    if (actorLevelPoint)
+        actorLevelPoint->Refresh(ownActorData.get(), static_cast<int>(relatedLines.size()));
 }
 
 void GameFightActor::CheckPointCount() {
@@ -240,7 +248,9 @@ void GameFightActor::CheckPointCount() {
     OnPointChanged();
 }
 
-void GameFightActor::OnHandleAwake() { ChangeActorBehaviorTree(false); }
+void GameFightActor::OnHandleAwake() {
+    ChangeActorBehaviorTree(false);
+}
 
 void GameFightActor::OnHandleEnable() {
     lastPointCount = 0;
@@ -249,11 +259,13 @@ void GameFightActor::OnHandleEnable() {
     RefreshFrozenEffect(false);
     RefreshIntensifyEffect();
     if (App::HasInstance())
-        _propSubscription = App::Instance().GetSystem<ActorSystem>().OnPlayerIntensifyChanged.Add([this] { RefreshIntensifyEffect(); });
+        _propSubscription = App::Instance().GetSystem<ActorSystem>().OnPlayerIntensifyChanged.Add(
+            [this] { RefreshIntensifyEffect(); });
 }
 
 void GameFightActor::OnHandleDisable() {
-    if (App::HasInstance()) App::Instance().GetSystem<ActorSystem>().OnPlayerIntensifyChanged.Remove(_propSubscription);
+    if (App::HasInstance())
+        App::Instance().GetSystem<ActorSystem>().OnPlayerIntensifyChanged.Remove(_propSubscription);
     _propSubscription = 0;
     if (_viewUpSource) _viewUpSource->OnViewUpChanged.Remove(_viewUpSubscription);
     _viewUpSource = nullptr;

@@ -21,7 +21,7 @@ class GameFightActor : public GameActor {
 public:
     ActorLevelPoint* actorLevelPoint = nullptr;
     std::vector<engine::SpriteRenderer*> itemSpriteRenderers;  // index 0: 1 slot
-    engine::BehaviorTree* actorBehaviorTree = nullptr;          // null for buildings without AI
+    engine::BehaviorTree* actorBehaviorTree = nullptr;         // null for buildings without AI
     engine::GameObject* playerBornEffect = nullptr;
     engine::BoxCollider2D* boxCollider2D = nullptr;
     ActorFrozenEffectManager* frozenEffect = nullptr;

@@ -34,7 +34,8 @@ void GameManager::StartGame() {
 
 void GameManager::LoadLevel(int levelID) {
     if (levelLoader) levelLoader->LoadLevel(levelID);
-    if (lineController) lineController->Init(App::Instance().GetSystem<ActorSystem>().FindFightActors());
+    if (lineController)
+        lineController->Init(App::Instance().GetSystem<ActorSystem>().FindFightActors());
 }
 
 void GameManager::Pause() {

@@ -9,7 +9,8 @@
 namespace {
 engine::Routine HideBoltLater(GameTowerActor* tower) {
     co_await engine::Wait::Seconds(GameTowerActor::BoltSeconds);
-    if (tower->lightAttackExplosionEffectObj) tower->lightAttackExplosionEffectObj->SetActive(false);
+    if (tower->lightAttackExplosionEffectObj)
+        tower->lightAttackExplosionEffectObj->SetActive(false);
     if (tower->lightAttack) {
         tower->lightAttack->gameObject().SetActive(false);
         tower->lightAttack->SetPoints({0, 0}, {0, 0});
@@ -19,8 +20,11 @@ engine::Routine HideBoltLater(GameTowerActor* tower) {
 
 engine::Vec3 GameTowerActor::AttackPoint() const {
     if (!ownActorData || towerAttackPoints.empty()) return transform().Position();
-    const std::size_t i = std::min(towerAttackPoints.size(), static_cast<std::size_t>(ownActorData->GetPointCount())) - 1;
-    return towerAttackPoints[i] ? towerAttackPoints[i]->transform().Position() : transform().Position();
+    const std::size_t i = std::min(towerAttackPoints.size(),
+                                   static_cast<std::size_t>(ownActorData->GetPointCount())) -
+                          1;
+    return towerAttackPoints[i] ? towerAttackPoints[i]->transform().Position()
+                                : transform().Position();
 }
 
 void GameTowerActor::TowerAttack(engine::GameObject* target) {
@@ -30,7 +34,8 @@ void GameTowerActor::TowerAttack(engine::GameObject* target) {
     });
 }
 
-void GameTowerActor::DoLightAttack(engine::GameObject* target, const std::function<void()>& callBack) {
+void GameTowerActor::DoLightAttack(engine::GameObject* target,
+                                   const std::function<void()>& callBack) {
     if (engine::IsNull(target)) return;
     const engine::Vec3 from = AttackPoint();
     const engine::Vec3 to = target->transform().Position();
@@ -65,7 +70,9 @@ void GameTowerActor::OnHandleEnable() {
     RefreshLightBall();
 }
 
-void GameTowerActor::OnHandleDisable() { GameFightActor::OnHandleDisable(); }
+void GameTowerActor::OnHandleDisable() {
+    GameFightActor::OnHandleDisable();
+}
 
 void GameTowerActor::OnHandleInit() {
     GameFightActor::OnHandleInit();

@@ -2,7 +2,9 @@
 
 #include "engine/Engine.h"
 
-void LevelPlane::OnEnable() { engine::Engine::Get().eventSystem().SetGround(this); }
+void LevelPlane::OnEnable() {
+    engine::Engine::Get().eventSystem().SetGround(this);
+}
 
 void LevelPlane::OnDisable() {
     auto& events = engine::Engine::Get().eventSystem();

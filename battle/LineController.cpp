@@ -57,17 +57,21 @@ void LineController::OnGameActorPointerDown(GameActor* actor) {
 
 void LineController::OnGameActorPointerEnter(GameActor* actor) {
     if (tempLineGameActors.size() == 2) {
-        if (actor != tempLineGameActors[0] && actor != tempLineGameActors[1]) tempLineGameActors[1] = actor;
+        if (actor != tempLineGameActors[0] && actor != tempLineGameActors[1])
+            tempLineGameActors[1] = actor;
     } else if (tempLineGameActors.size() == 1) {
         if (actor != tempLineGameActors[0]) tempLineGameActors.push_back(actor);
     }
 }
 
 void LineController::OnGameActorPointerExit(GameActor* actor) {
-    if (tempLineGameActors.size() == 2 && tempLineGameActors[1] == actor) tempLineGameActors.pop_back();
+    if (tempLineGameActors.size() == 2 && tempLineGameActors[1] == actor)
+        tempLineGameActors.pop_back();
 }
 
-void LineController::OnGameActorPointerUp(GameActor*) { HandleMouseButtonUp(); }
+void LineController::OnGameActorPointerUp(GameActor*) {
+    HandleMouseButtonUp();
+}
 
 void LineController::OnLevelPanelPointerDown() {
     Tessel::Log::Info("OnLevelPanelPointerDown......");
@@ -77,8 +81,10 @@ void LineController::OnLevelPanelPointerDown() {
 void LineController::HandleMouseButtonUp() {
     // The begin building may have been captured while the finger was down: only a
     // building the player still owns lays the player's line.
-    if (tempLineGameActors.size() == 2 && tempLineGameActors[0]->Owner() == ActorGroupType::Player &&
-        App::Instance().GetSystem<LineSystem>().CheckLineViable(Flat(tempLineGameActors[0]), Flat(tempLineGameActors[1]))) {
+    if (tempLineGameActors.size() == 2 &&
+        tempLineGameActors[0]->Owner() == ActorGroupType::Player &&
+        App::Instance().GetSystem<LineSystem>().CheckLineViable(Flat(tempLineGameActors[0]),
+                                                                Flat(tempLineGameActors[1]))) {
         CreateLineObj(tempLineGameActors);
         // The light haptic tap and the line sound join here with haptics and audio.
     }
@@ -143,11 +149,13 @@ void LineController::Update() {
         } else {
             RefreshMouseTrailRenderer(false, {});
             const engine::Vec3 begin = Flat(tempLineGameActors[0]);
-            const engine::Vec3 end = tempLineGameActors.size() == 2 ? Flat(tempLineGameActors[1]) : GetNowMousePos();
+            const engine::Vec3 end =
+                tempLineGameActors.size() == 2 ? Flat(tempLineGameActors[1]) : GetNowMousePos();
             if (tempLineGameActors[0]->Owner() == ActorGroupType::Player) {
                 RefreshTempLineColor(begin, end);
             } else if (lineRender) {
-                lineRender->SetMaterial(LineMaterialType::Invalid);  // taken under the finger: release lays nothing
+                lineRender->SetMaterial(
+                    LineMaterialType::Invalid);  // taken under the finger: release lays nothing
             }
             if (lineRender) lineRender->SetPositions(begin, end);
         }

@@ -19,11 +19,20 @@ void LineModel::RefreshLine() {
     LineRender* r = lineRender.Get();
     if (!r || !beginGameActor) return;
     switch (beginGameActor->Owner()) {
-        case ActorGroupType::Player: r->SetMaterial(LineMaterialType::Player); break;
-        case ActorGroupType::AI_A: r->SetMaterial(LineMaterialType::AI_A); break;
-        case ActorGroupType::AI_B: r->SetMaterial(LineMaterialType::AI_B); break;
-        case ActorGroupType::AI_C: r->SetMaterial(LineMaterialType::AI_C); break;
-        case ActorGroupType::None: break;
+        case ActorGroupType::Player:
+            r->SetMaterial(LineMaterialType::Player);
+            break;
+        case ActorGroupType::AI_A:
+            r->SetMaterial(LineMaterialType::AI_A);
+            break;
+        case ActorGroupType::AI_B:
+            r->SetMaterial(LineMaterialType::AI_B);
+            break;
+        case ActorGroupType::AI_C:
+            r->SetMaterial(LineMaterialType::AI_C);
+            break;
+        case ActorGroupType::None:
+            break;
     }
 }
 
@@ -39,14 +48,16 @@ void LineModel::SetDrawn(engine::Vec3 b, engine::Vec3 e, bool half) {
 
 void LineModel::ShowFullLine() {
     if (!beginGameActor || !endGameActor) return;
-    engine::Vec3 b = beginGameActor->transform().Position(), e = endGameActor->transform().Position();
+    engine::Vec3 b = beginGameActor->transform().Position(),
+                 e = endGameActor->transform().Position();
     b.z = e.z = 0;
     SetDrawn(b, e, false);
 }
 
 void LineModel::ShowHalfLine() {
     if (!beginGameActor || !endGameActor) return;
-    engine::Vec3 b = beginGameActor->transform().Position(), e = endGameActor->transform().Position();
+    engine::Vec3 b = beginGameActor->transform().Position(),
+                 e = endGameActor->transform().Position();
     b.z = e.z = 0;
     SetDrawn(b, (b + e) * 0.5f, true);
 }

@@ -16,7 +16,8 @@ public:
 
     GameFightActor* beginGameActor;
     GameActor* endGameActor;
-    engine::Weak<LineRender> lineRender;  // none for lines laid without the drawing; drawn only by this model
+    engine::Weak<LineRender>
+        lineRender;  // none for lines laid without the drawing; drawn only by this model
 
     void Create();
     void Delete();

@@ -13,7 +13,8 @@ void LineRender::Awake() {
 void LineRender::SetPositions(engine::Vec3 beginPoint, engine::Vec3 endPoint) {
     if (!lineRenderer) return;
     lineRenderer->SetPositions(beginPoint, endPoint);
-    lineRenderer->SetTextureScale({engine::Vec3::Distance(beginPoint, endPoint) * TilingPerUnit, 1});
+    lineRenderer->SetTextureScale(
+        {engine::Vec3::Distance(beginPoint, endPoint) * TilingPerUnit, 1});
 }
 
 void LineRender::SetPositions(const std::vector<engine::Vec3>& points) {
@@ -41,4 +42,6 @@ void LineRender::Clear() {
     if (lineRenderer) lineRenderer->Clear();
 }
 
-void LineRender::Delete() { world().Destroy(&gameObject()); }
+void LineRender::Delete() {
+    world().Destroy(&gameObject());
+}

@@ -1,5 +1,5 @@
-#include "engine/GameObject.h"
 #include "battle/LineSystem.h"
+#include "engine/GameObject.h"
 
 #include <algorithm>
 
@@ -10,12 +10,14 @@
 
 int LineSystem::PlayerLineCount() const {
     int n = 0;
-    for (auto& l : _allLines) n += l->beginGameActor && l->beginGameActor->Owner() == ActorGroupType::Player;
+    for (auto& l : _allLines)
+        n += l->beginGameActor && l->beginGameActor->Owner() == ActorGroupType::Player;
     return n;
 }
 
 bool LineSystem::HasSameLine(const LineModel& newLineModel) const {
-    return std::any_of(_allLines.begin(), _allLines.end(), [&](const LineModelPtr& l) { return l->IsSameLine(newLineModel); });
+    return std::any_of(_allLines.begin(), _allLines.end(),
+                       [&](const LineModelPtr& l) { return l->IsSameLine(newLineModel); });
 }
 
 void LineSystem::AddLine(const LineModelPtr& newLineModel) {
@@ -29,7 +31,8 @@ void LineSystem::AddLine(const LineModelPtr& newLineModel) {
     newLineModel->RefreshLine();
     newLineModel->Create();
     OnLineAdded.Invoke(newLineModel);
-    if (newLineModel->beginGameActor && newLineModel->beginGameActor->Owner() == ActorGroupType::Player) {
+    if (newLineModel->beginGameActor &&
+        newLineModel->beginGameActor->Owner() == ActorGroupType::Player) {
         OnPlayerLineChanged.Invoke(PlayerLineCount());
     }
     CheckPlayerLineCount();
@@ -55,7 +58,9 @@ void LineSystem::BreakAllLines() {
     _allLines.clear();
 }
 
-void LineSystem::CheckPlayerLineCount() { OnPlayerLineChanged.Invoke(PlayerLineCount()); }
+void LineSystem::CheckPlayerLineCount() {
+    OnPlayerLineChanged.Invoke(PlayerLineCount());
+}
 
 LineBlockers::Cross LineBlockers::CrossOf(const GameActor& actor) {
     auto pts = actor.GetRadiusPoints();
@@ -104,7 +109,8 @@ void LineBlockers::Take(const std::vector<GameActor*>& actors, engine::Vec3 orig
         c.order = dx * dx + dy * dy;
         _crosses.push_back(c);
     }
-    std::sort(_crosses.begin(), _crosses.end(), [](const Cross& a, const Cross& b) { return a.order < b.order; });
+    std::sort(_crosses.begin(), _crosses.end(),
+              [](const Cross& a, const Cross& b) { return a.order < b.order; });
     _lastBlocker = 0;
 }
 
@@ -125,7 +131,8 @@ bool LineSystem::CheckLineViable(engine::Vec3 beginPos, engine::Vec3 endPos) con
     beginPos.z = 0;
     endPos.z = 0;
     for (GameActor* actor : App::Instance().GetSystem<ActorSystem>().NowLevelActors()) {
-        if (actor->gameObject().activeInHierarchy() && LineBlockers::Blocks(LineBlockers::CrossOf(*actor), beginPos, endPos))
+        if (actor->gameObject().activeInHierarchy() &&
+            LineBlockers::Blocks(LineBlockers::CrossOf(*actor), beginPos, endPos))
             return false;
     }
     return true;
@@ -136,7 +143,8 @@ void LineSystem::CheckLineCrossAndBreak(engine::Vec3 beginPos, engine::Vec3 endP
     engine::Vec3 hit;
     for (auto& l : _allLines) {
         if (!l->beginGameActor || l->beginGameActor->Owner() != ActorGroupType::Player) continue;
-        if (LineHelper::TryGetIntersectPoint(beginPos, endPos, l->DrawnBegin(), l->DrawnEnd(), hit)) cut.push_back(l);
+        if (LineHelper::TryGetIntersectPoint(beginPos, endPos, l->DrawnBegin(), l->DrawnEnd(), hit))
+            cut.push_back(l);
     }
     BreakLines(std::move(cut));
 }
@@ -147,7 +155,8 @@ void LineSystem::CheckAndRefreshLine() {
     for (auto& l : _allLines) _ends.emplace_back(l->beginGameActor, l->endGameActor);
     std::sort(_ends.begin(), _ends.end());
     for (auto& l : _allLines) {
-        const std::pair<const GameActor*, const GameActor*> opposite{l->endGameActor, l->beginGameActor};
+        const std::pair<const GameActor*, const GameActor*> opposite{l->endGameActor,
+                                                                     l->beginGameActor};
         if (std::binary_search(_ends.begin(), _ends.end(), opposite)) {
             l->ShowHalfLine();
         } else {
@@ -159,7 +168,8 @@ void LineSystem::CheckAndRefreshLine() {
 void LineSystem::ForgetActor(const GameActor* actor) {
     std::vector<LineModelPtr> gone;
     for (auto& l : _allLines) {
-        if (static_cast<const GameActor*>(l->beginGameActor) == actor || l->endGameActor == actor) gone.push_back(l);
+        if (static_cast<const GameActor*>(l->beginGameActor) == actor || l->endGameActor == actor)
+            gone.push_back(l);
     }
     BreakLines(std::move(gone));
 }

@@ -31,7 +31,8 @@ void NavPathArrow::DrawPath(const std::vector<engine::Vec3>& path) {
 void NavPathArrow::DrawLine(engine::Vec3 start, engine::Vec3 end, std::size_t index) {
     Tessel::Log::Info(gameObject().Name());
     while (lines.size() <= index) {
-        engine::GameObject* piece = world().CreateGameObject("Arrow" + std::to_string(lines.size()), &gameObject(), false);
+        engine::GameObject* piece =
+            world().CreateGameObject("Arrow" + std::to_string(lines.size()), &gameObject(), false);
         auto* sprite = piece->AddComponent<engine::SpriteRenderer>();
         sprite->SetSprite(meshRenderer ? meshRenderer->Sprite() : "nav_arrow");
         lines.push_back(piece);
@@ -43,7 +44,8 @@ void NavPathArrow::DrawLine(engine::Vec3 start, engine::Vec3 end, std::size_t in
     // The piece's length runs along its y axis; turn it to face the end point.
     const float angle = std::atan2(end.y - start.y, end.x - start.x) * engine::Rad2Deg - 90.f;
     piece->transform().SetRotation(angle);
-    if (auto* sprite = piece->GetComponent<engine::SpriteRenderer>()) sprite->SetTiling({1, length * yscale});
+    if (auto* sprite = piece->GetComponent<engine::SpriteRenderer>())
+        sprite->SetTiling({1, length * yscale});
     piece->SetActive(true);
 }
 

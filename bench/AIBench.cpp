@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "BattleScenario.h"
@@ -28,7 +28,8 @@ void BM_FindCanLinkBestScoreEnemyActor(benchmark::State& state) {
     battle.Play(bench::QueryLevel(static_cast<int>(state.range(0))));
     GameFightActor* camp = battle.Actor(1);
     auto& actors = App::Instance().GetSystem<ActorSystem>();
-    if (!camp || !actors.FindCanLinkBestScoreEnemyActor(*camp)) state.SkipWithError("no target on the query level");
+    if (!camp || !actors.FindCanLinkBestScoreEnemyActor(*camp))
+        state.SkipWithError("no target on the query level");
     bench::ResetAllocations();
     bench::CountAllocations(true);
     for (auto _ : state) benchmark::DoNotOptimize(actors.FindCanLinkBestScoreEnemyActor(*camp));
@@ -37,7 +38,11 @@ void BM_FindCanLinkBestScoreEnemyActor(benchmark::State& state) {
     state.counters["allocs_per_call"] =
         static_cast<double>(bench::Allocations()) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_FindCanLinkBestScoreEnemyActor)->Arg(30)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindCanLinkBestScoreEnemyActor)
+    ->Arg(30)
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMicrosecond);
 
 struct HeadlessRun {
     double simulated = 0;  // battle seconds
@@ -59,7 +64,8 @@ HeadlessRun PlayHeadless(int levelID, const std::string& levelJson, std::uint32_
         cfg.echoLog = false;
         cfg.dataRoots.push_back(LINEHOLDS_SOURCE_ASSETS);
         engine::Engine eng(std::move(cfg));
-        if (!levelJson.empty()) eng.resources().SetOverride("Level/" + std::to_string(levelID), levelJson);
+        if (!levelJson.empty())
+            eng.resources().SetOverride("Level/" + std::to_string(levelID), levelJson);
         RegisterGameContent(eng.world());
         App::Instance();
         HeadlessOptions options;
@@ -84,7 +90,8 @@ HeadlessRun PlayHeadless(int levelID, const std::string& levelJson, std::uint32_
 void BM_HeadlessBattle(benchmark::State& state) {
     const int shipped = static_cast<int>(state.range(0));
     const int levelID = shipped > 0 ? shipped : 7;
-    const std::string level = shipped > 0 ? std::string() : bench::LevelJson(levelID, bench::PlayableLevel());
+    const std::string level =
+        shipped > 0 ? std::string() : bench::LevelJson(levelID, bench::PlayableLevel());
     double simulated = 0, wall = 0;
     std::string result;
     for (auto _ : state) {
@@ -128,7 +135,9 @@ void BM_HeadlessShippedLevels(benchmark::State& state) {
         }
     }
     std::sort(ratios.begin(), ratios.end());
-    auto quantile = [&](double q) { return ratios[static_cast<std::size_t>(q * (ratios.size() - 1) + 0.5)]; };
+    auto quantile = [&](double q) {
+        return ratios[static_cast<std::size_t>(q * (ratios.size() - 1) + 0.5)];
+    };
     state.counters["x_rt_p25"] = quantile(0.25);
     state.counters["x_rt_median"] = quantile(0.5);
     state.counters["x_rt_p75"] = quantile(0.75);

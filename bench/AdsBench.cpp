@@ -44,7 +44,8 @@ struct AdsEngine {
         auto& sdk = platform::MaxSdk::Instance();
         platform::MaxSdkSettings s;
         s.initSeconds = 0;
-        for (auto* unit : {&s.interstitial, &s.rewarded, &s.banner, &s.mrec}) *unit = {1.f, 0.f, 0.f};
+        for (auto* unit : {&s.interstitial, &s.rewarded, &s.banner, &s.mrec})
+            *unit = {1.f, 0.f, 0.f};
         s.rewardedClosableAfter = 0;
         sdk.SetSettings(s);
         sdk.SetRenderer(&renderer);
@@ -105,7 +106,8 @@ void BM_RewardedRequestToCompletion(benchmark::State& state) {
         e.Frame();
         e.Frame();
     }
-    if (completed != static_cast<int>(state.iterations())) state.SkipWithError("a request did not complete");
+    if (completed != static_cast<int>(state.iterations()))
+        state.SkipWithError("a request did not complete");
 }
 BENCHMARK(BM_RewardedRequestToCompletion);
 

@@ -23,7 +23,8 @@ void RunEvents(benchmark::State& state, Services services) {
     cfg.echoLog = false;
     cfg.clock = std::make_unique<engine::FakeClock>();
     engine::Engine eng(std::move(cfg));
-    const fs::path dir = fs::temp_directory_path() / ("lineholds-bench-analytics-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("lineholds-bench-analytics-" + std::to_string(getpid()));
     fs::remove_all(dir);
     platform::FirebaseApp::Reset();
     platform::FB::Reset();
@@ -46,14 +47,20 @@ void RunEvents(benchmark::State& state, Services services) {
     fs::remove_all(dir);
 }
 
-void BM_AnalyticsEventToThreeFiles(benchmark::State& state) { RunEvents(state, Services::Writing); }
+void BM_AnalyticsEventToThreeFiles(benchmark::State& state) {
+    RunEvents(state, Services::Writing);
+}
 BENCHMARK(BM_AnalyticsEventToThreeFiles)->UseRealTime();
 
 // Firebase and Facebook not started: only the AppsFlyer line is written.
-void BM_AnalyticsEventBeforeSdkStart(benchmark::State& state) { RunEvents(state, Services::NotStarted); }
+void BM_AnalyticsEventBeforeSdkStart(benchmark::State& state) {
+    RunEvents(state, Services::NotStarted);
+}
 BENCHMARK(BM_AnalyticsEventBeforeSdkStart)->UseRealTime();
 
-void BM_AnalyticsEventWithoutFolder(benchmark::State& state) { RunEvents(state, Services::NoFolder); }
+void BM_AnalyticsEventWithoutFolder(benchmark::State& state) {
+    RunEvents(state, Services::NoFolder);
+}
 BENCHMARK(BM_AnalyticsEventWithoutFolder);
 
 }  // namespace

@@ -15,9 +15,9 @@ namespace {
 
 struct Workload {
     bench::BattleLayout (*layout)();
-    std::size_t troops;   // warm up until this many are under way
-    double maxWarmUp;     // seconds of battle time
-    double settle;        // further seconds, so that every pool has met its peak
+    std::size_t troops;  // warm up until this many are under way
+    double maxWarmUp;    // seconds of battle time
+    double settle;       // further seconds, so that every pool has met its peak
 };
 
 void RunBattleTicks(benchmark::State& state, const Workload& w) {
@@ -43,7 +43,8 @@ void RunBattleTicks(benchmark::State& state, const Workload& w) {
     }
     bench::CountAllocations(false);
     const double n = static_cast<double>(state.iterations());
-    std::nth_element(micros.begin(), micros.begin() + static_cast<std::ptrdiff_t>(micros.size() / 2), micros.end());
+    std::nth_element(micros.begin(),
+                     micros.begin() + static_cast<std::ptrdiff_t>(micros.size() / 2), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
     state.counters["allocs_per_tick"] = static_cast<double>(bench::Allocations()) / n;
     state.counters["troops"] = static_cast<double>(troopSum) / n;
@@ -51,11 +52,15 @@ void RunBattleTicks(benchmark::State& state, const Workload& w) {
 }
 
 // 50 s of battle.
-void BM_BattleTickTypical(benchmark::State& state) { RunBattleTicks(state, {bench::TypicalBattle, 280, 20, 60}); }
+void BM_BattleTickTypical(benchmark::State& state) {
+    RunBattleTicks(state, {bench::TypicalBattle, 280, 20, 60});
+}
 BENCHMARK(BM_BattleTickTypical)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 // 5 s of battle.
-void BM_BattleTickStress(benchmark::State& state) { RunBattleTicks(state, {bench::StressBattle, 20000, 40, 10}); }
+void BM_BattleTickStress(benchmark::State& state) {
+    RunBattleTicks(state, {bench::StressBattle, 20000, 40, 10});
+}
 BENCHMARK(BM_BattleTickStress)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

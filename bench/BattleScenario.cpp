@@ -48,12 +48,15 @@ private:
 void AddFlowField(BattleLayout& out, int& id, float cx, float cy, float stretch) {
     auto at = [&](int type, ActorGroupType owner, int level, float x, float y, float wait = 0) {
         const int actorID = id++;
-        out.actors.push_back({actorID, static_cast<ActorType>(type), owner, level, cx + x, cy + y, 64, wait});
+        out.actors.push_back(
+            {actorID, static_cast<ActorType>(type), owner, level, cx + x, cy + y, 64, wait});
         return actorID;
     };
     const int camp = static_cast<int>(Camp);
-    const int playerReceivers[] = {at(camp, Player, 64, -6.2f, 6.6f * stretch), at(camp, Player, 64, 6.2f, 6.6f * stretch)};
-    const int aiReceivers[] = {at(camp, AiA, 64, -6.2f, -6.6f * stretch, Never), at(camp, AiA, 64, 6.2f, -6.6f * stretch, Never)};
+    const int playerReceivers[] = {at(camp, Player, 64, -6.2f, 6.6f * stretch),
+                                   at(camp, Player, 64, 6.2f, 6.6f * stretch)};
+    const int aiReceivers[] = {at(camp, AiA, 64, -6.2f, -6.6f * stretch, Never),
+                               at(camp, AiA, 64, 6.2f, -6.6f * stretch, Never)};
     at(static_cast<int>(Tower), AiA, 5, -1.9f, 0.f);
     at(static_cast<int>(Tower), Player, 5, 1.9f, 0.f);
     at(camp, AiA, 5, 0.f, -1.2f);  // boxed in by the ring of trees below
@@ -105,8 +108,8 @@ BattleLayout StressBattle() {
     constexpr float stretch = 2.9f;
     for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 5; ++column) {
-            AddFlowField(out, id, 14.f * static_cast<float>(column - 2), (16.f * stretch + 4.f) * static_cast<float>(row - 2),
-                         stretch);
+            AddFlowField(out, id, 14.f * static_cast<float>(column - 2),
+                         (16.f * stretch + 4.f) * static_cast<float>(row - 2), stretch);
         }
     }
     return out;
@@ -146,7 +149,8 @@ std::vector<ActorSpec> PlayableLevel() {
 std::vector<ActorSpec> QueryLevel(int buildings) {
     std::vector<ActorSpec> out;
     Lcg rnd(static_cast<std::uint32_t>(buildings) * 7919u + 17u);
-    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(buildings) * 0.75)));
+    const int columns =
+        static_cast<int>(std::ceil(std::sqrt(static_cast<double>(buildings) * 0.75)));
     const int rows = (buildings + columns - 1) / columns;
     const float spacing = 1.4f;
     const float x0 = -spacing * static_cast<float>(columns - 1) / 2.f;
@@ -162,12 +166,17 @@ std::vector<ActorSpec> QueryLevel(int buildings) {
             continue;
         }
         const float pick = rnd.Next();
-        const ActorGroupType owner = pick < 0.3f ? Player : pick < 0.6f ? AiA : pick < 0.75f ? AiB : Neutral;
+        const ActorGroupType owner = pick < 0.3f    ? Player
+                                     : pick < 0.6f  ? AiA
+                                     : pick < 0.75f ? AiB
+                                                    : Neutral;
         const float kind = rnd.Next();
         const ActorType type = kind < 0.85f ? Camp : kind < 0.95f ? Tank : Tower;
-        out.push_back({id++, type, owner, 5 + static_cast<int>(rnd.Next() * 30.f), x, y, 64, Never});
+        out.push_back(
+            {id++, type, owner, 5 + static_cast<int>(rnd.Next() * 30.f), x, y, 64, Never});
     }
-    const ActorType barriers[] = {Tree, ActorType::Barrier_Tree_Two, ActorType::Barrier_Wood, ActorType::Barrier_Stone};
+    const ActorType barriers[] = {Tree, ActorType::Barrier_Tree_Two, ActorType::Barrier_Wood,
+                                  ActorType::Barrier_Stone};
     for (int i = 0; i < buildings / 3; ++i) {
         // Between the grid points, where the paths run.
         const int cx = static_cast<int>(rnd.Next() * static_cast<float>(columns - 1));
@@ -204,11 +213,13 @@ void BattleScenario::Play(const BattleLayout& layout) {
     _engine->world().LoadSceneNow("Game");
     Step();  // the game manager starts: level 1 loads and starts at once
     auto& lines = App::Instance().GetSystem<LineSystem>();
-    for (auto [from, to] : layout.lines) lines.AddLine(std::make_shared<LineModel>(Actor(from), Actor(to)));
+    for (auto [from, to] : layout.lines)
+        lines.AddLine(std::make_shared<LineModel>(Actor(from), Actor(to)));
 }
 
 GameFightActor* BattleScenario::Actor(int id) const {
-    return dynamic_cast<GameFightActor*>(App::Instance().GetSystem<ActorSystem>().FindActorByID(id));
+    return dynamic_cast<GameFightActor*>(
+        App::Instance().GetSystem<ActorSystem>().FindActorByID(id));
 }
 
 void BattleScenario::Step() {
@@ -221,7 +232,9 @@ void BattleScenario::RunUntilTroops(std::size_t troops, double maxSeconds) {
     for (int i = 0; i < frames && Troops() < troops; ++i) Step();
 }
 
-std::size_t BattleScenario::Troops() const { return App::Instance().GetSystem<ActorSystem>().NowLevelActorChilds().size(); }
+std::size_t BattleScenario::Troops() const {
+    return App::Instance().GetSystem<ActorSystem>().NowLevelActorChilds().size();
+}
 
 bool BattleScenario::Playing() const {
     return GameManager::IsInited() && GameManager::Instance()->NowGameState() == GameState::Play;

@@ -34,8 +34,8 @@
 #include "engine/OffscreenBackend.h"
 #include "engine/Renderer.h"
 #include "framework/StaticReset.h"
-#include "main/PlayerBot.h"
 #include "main/PlaySession.h"
+#include "main/PlayerBot.h"
 #include "platform/TtfText.h"
 #include "scenes/BattleArt.h"
 #include "scenes/GameScenes.h"
@@ -47,7 +47,9 @@ namespace {
 
 constexpr double Step = 1.0 / 60.0;
 
-std::string ReadFile(const std::string& path) { return engine::ReadWholeFile(path).value_or(""); }
+std::string ReadFile(const std::string& path) {
+    return engine::ReadWholeFile(path).value_or("");
+}
 
 // 500 camps in a 20 x 25 grid: the player's in the lower half, ai_a's above. The
 // computer sleeps and its buildings are too strong to fall, so the frame stays the
@@ -85,7 +87,8 @@ public:
         _engine = std::make_unique<engine::Engine>(std::move(config));
         _engine->screen() = {540, 960, 160};
         std::string error, warning;
-        if (auto font = platform::ResolveFont("", "", error, warning)) _text = platform::TtfTextRasterizer::Open(*font, error);
+        if (auto font = platform::ResolveFont("", "", error, warning))
+            _text = platform::TtfTextRasterizer::Open(*font, error);
         _scene = std::make_unique<engine::SceneRenderer>(&_art, _text.get(), _engine->log());
         RegisterGameContent(_engine->world());
         App::Instance();
@@ -104,7 +107,8 @@ public:
         App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(1);
         _engine->world().LoadSceneNow("Game");
         Tick();
-        if (GameManager::Instance()->NowGameState() == GameState::Ready) GameManager::Instance()->StartGame();
+        if (GameManager::Instance()->NowGameState() == GameState::Ready)
+            GameManager::Instance()->StartGame();
     }
     void Tick() {
         if (_bot) _playerBot.Update(_battleTime, _gestures);
@@ -176,8 +180,10 @@ void BM_PeakMemory_PlayLargestLevel(benchmark::State& state) {
             {
                 Frames f;
                 // Every level after the third is the third again.
-                const std::string largest = ReadFile(std::string(LINEHOLDS_SOURCE_ASSETS) + "/Level/" LARGEST_LEVEL ".json");
-                for (int id = 4; id <= 40; ++id) f.eng().resources().SetOverride("Level/" + std::to_string(id), largest);
+                const std::string largest = ReadFile(std::string(LINEHOLDS_SOURCE_ASSETS) +
+                                                     "/Level/" LARGEST_LEVEL ".json");
+                for (int id = 4; id <= 40; ++id)
+                    f.eng().resources().SetOverride("Level/" + std::to_string(id), largest);
                 App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(3);
                 PlaySession session(f.eng());
                 std::string error;
@@ -212,14 +218,16 @@ void BM_Frame_LargestLevel(benchmark::State& state) {
         f.Frame();
         troops += actors.NowLevelActorChilds().size();
     });
-    state.counters["troops"] = static_cast<double>(troops) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["troops"] = static_cast<double>(troops) /
+                               static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     if (!f.HasText()) state.SetLabel("no font: labels not drawn");
 }
 BENCHMARK(BM_Frame_LargestLevel)->UseManualTime()->Iterations(900)->Unit(benchmark::kMillisecond);
 
 void BM_Frame_Showcase(benchmark::State& state) {
     Frames f;
-    f.Load(ReadFile(std::string(LINEHOLDS_SOURCE_ASSETS) + "/../tests/fixtures/levels/Showcase.json"));
+    f.Load(
+        ReadFile(std::string(LINEHOLDS_SOURCE_ASSETS) + "/../tests/fixtures/levels/Showcase.json"));
     f.UseBot();
     for (int i = 0; i < 120; ++i) f.Frame();
     TimeFrames(state, [&] { f.Frame(); });
@@ -231,7 +239,8 @@ void BM_Frame_Stress(benchmark::State& state) {
     f.Load(StressLevel());
     auto& actors = App::Instance().GetSystem<ActorSystem>();
     auto& lines = App::Instance().GetSystem<LineSystem>();
-    if (auto* cam = engine::Camera::Main()) cam->SetOrthographicSize(12.f);  // the whole grid on screen
+    if (auto* cam = engine::Camera::Main())
+        cam->SetOrthographicSize(12.f);  // the whole grid on screen
     // Every player camp sends down its column to the far end; the front row of the
     // computer sends back, so troops also meet head-on.
     std::vector<LineModelPtr> all;
@@ -245,14 +254,16 @@ void BM_Frame_Stress(benchmark::State& state) {
             all.push_back(line);
         }
     }
-    for (int col = 0; col < 20; ++col) lines.AddLine(std::make_shared<LineModel>(camp(13, col), camp(0, col)));
+    for (int col = 0; col < 20; ++col)
+        lines.AddLine(std::make_shared<LineModel>(camp(13, col), camp(0, col)));
     // Extra troops keep 20,000 under way.
     constexpr std::size_t Target = 20000;
     std::size_t next = 0;
     auto topUp = [&] {
         for (int k = 0; k < 80 && actors.NowLevelActorChilds().size() < Target; ++k) {
             const LineModelPtr& l = all[next++ % all.size()];
-            actors.CreateMoveChild(l->beginGameActor->gameObject().Parent(), l->beginGameActor, l->endGameActor, l);
+            actors.CreateMoveChild(l->beginGameActor->gameObject().Parent(), l->beginGameActor,
+                                   l->endGameActor, l);
         }
     };
     for (int i = 0; i < 2000 && actors.NowLevelActorChilds().size() < Target; ++i) {
@@ -267,10 +278,9 @@ void BM_Frame_Stress(benchmark::State& state) {
         troops += actors.NowLevelActorChilds().size();
     });
     state.counters["buildings"] = static_cast<double>(actors.NowLevelActors().size());
-    state.counters["troops"] = static_cast<double>(troops) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["troops"] = static_cast<double>(troops) /
+                               static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_Frame_Stress)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
-
-
 
 }  // namespace

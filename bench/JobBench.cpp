@@ -24,8 +24,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -68,7 +72,8 @@ void BM_FrameWithDelayedTasks(benchmark::State& state) {
     const long long before = g_allocations.load();
     for (auto _ : state) b.Frame();
     const long long allocations = g_allocations.load() - before;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kJobs);
 }
 BENCHMARK(BM_FrameWithDelayedTasks)->Unit(benchmark::kMicrosecond);
@@ -82,7 +87,8 @@ void BM_FrameWithSteppingJobs(benchmark::State& state) {
     const long long before = g_allocations.load();
     for (auto _ : state) b.Frame();
     const long long allocations = g_allocations.load() - before;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FrameWithSteppingJobs)->Unit(benchmark::kMicrosecond);
 
@@ -108,7 +114,8 @@ void BM_CreateDelayedTask(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    state.counters["allocs_per_job"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_job"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CreateDelayedTask);
 

@@ -13,10 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<fs::path> Roots() { return {LINEHOLDS_SOURCE_ASSETS}; }
+std::vector<fs::path> Roots() {
+    return {LINEHOLDS_SOURCE_ASSETS};
+}
 
 std::string Shipped(int n) {
-    return engine::ReadWholeFile(fs::path(LINEHOLDS_SOURCE_ASSETS) / "Level" / (std::to_string(n) + ".json")).value_or("");
+    return engine::ReadWholeFile(fs::path(LINEHOLDS_SOURCE_ASSETS) / "Level" /
+                                 (std::to_string(n) + ".json"))
+        .value_or("");
 }
 
 void BM_CheckLevel(benchmark::State& state) {
@@ -42,7 +46,8 @@ void BM_BotGame(benchmark::State& state) {
         }
         battleSeconds += stats->runs.front().seconds;
     }
-    state.counters["battle_s_per_s"] = benchmark::Counter(battleSeconds, benchmark::Counter::kIsRate);
+    state.counters["battle_s_per_s"] =
+        benchmark::Counter(battleSeconds, benchmark::Counter::kIsRate);
     state.counters["battle_s"] = battleSeconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BotGame)->Arg(5)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);

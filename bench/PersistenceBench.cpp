@@ -28,7 +28,8 @@ void BM_PersistenceIntMemory(benchmark::State& state) {
 BENCHMARK(BM_PersistenceIntMemory);
 
 void BM_PersistenceIntSqlite(benchmark::State& state) {
-    auto dir = std::filesystem::temp_directory_path() / ("lineholds-bench-" + std::to_string(getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("lineholds-bench-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     engine::LogSink log;
     log.SetEcho(false);

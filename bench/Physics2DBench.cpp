@@ -57,7 +57,8 @@ void BM_Physics2DStep(benchmark::State& state) {
         c->SetCategory(4);
         c->SetMask(2 | 4);
         const engine::Vec2 a = randomPoint(), b = randomPoint();
-        walkers.push_back({&go->transform(), a, b, rnd.Next(), 0.03f / std::max(0.5f, engine::Vec2::Distance(a, b))});
+        walkers.push_back({&go->transform(), a, b, rnd.Next(),
+                           0.03f / std::max(0.5f, engine::Vec2::Distance(a, b))});
     }
     auto move = [&] {
         for (Walker& w : walkers) {
@@ -76,7 +77,8 @@ void BM_Physics2DStep(benchmark::State& state) {
         move();
         const auto t0 = std::chrono::steady_clock::now();
         eng.physics().Step();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     bench::CountAllocations(false);
     const auto& stats = eng.physics().LastStepStats();
@@ -86,6 +88,11 @@ void BM_Physics2DStep(benchmark::State& state) {
         static_cast<double>(bench::Allocations()) / static_cast<double>(state.iterations());
     eng.Shutdown();
 }
-BENCHMARK(BM_Physics2DStep)->Arg(70)->Arg(300)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Physics2DStep)
+    ->Arg(70)
+    ->Arg(300)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

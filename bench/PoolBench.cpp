@@ -27,9 +27,8 @@ void BM_PoolTakeAllThenFreeAll(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     {
         engine::Engine eng(QuietConfig());
-        eng.world().RegisterTemplate("Effects/Sparkle", [](engine::GameObject& root) {
-            root.AddComponent<Sparkle>();
-        });
+        eng.world().RegisterTemplate(
+            "Effects/Sparkle", [](engine::GameObject& root) { root.AddComponent<Sparkle>(); });
         auto* manager = eng.world().CreateGameObject("Pools")->AddComponent<PoolManager>(
             std::vector<ObjectPoolInfo>{{"Sparkle", "Effects/Sparkle", n}});
         for (auto _ : state) {
@@ -49,7 +48,8 @@ void BM_PoolTakeOneWhenMostAreTaken(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     {
         engine::Engine eng(QuietConfig());
-        eng.world().RegisterTemplate("Effects/Sparkle", [](engine::GameObject& root) { root.AddComponent<Sparkle>(); });
+        eng.world().RegisterTemplate(
+            "Effects/Sparkle", [](engine::GameObject& root) { root.AddComponent<Sparkle>(); });
         auto* manager = eng.world().CreateGameObject("Pools")->AddComponent<PoolManager>(
             std::vector<ObjectPoolInfo>{{"Sparkle", "Effects/Sparkle", n}});
         for (int i = 0; i < n - 1; ++i) manager->CreateObject("Sparkle");

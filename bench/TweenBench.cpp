@@ -23,11 +23,21 @@ std::atomic<std::uint64_t> g_allocations{0};
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-[[gnu::noinline]] void* operator new[](std::size_t size) { return ::operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -41,15 +51,28 @@ struct Fader final : engine::IAlpha {
 };
 
 // Endless loops keep every tween running for as long as the benchmark measures.
-void MakeTween(engine::TweenManager& tw, engine::GameObject& go, int kind, Fader& alpha, float& value) {
+void MakeTween(engine::TweenManager& tw, engine::GameObject& go, int kind, Fader& alpha,
+               float& value) {
     switch (kind) {
-        case 0: tw.Move(go.transform(), {10, 5, 0}, 2.f).SetLoops(-1, LoopType::Yoyo); break;
-        case 1: tw.Scale(go.transform(), 2.f, 1.5f).SetEase(Ease::InOutCubic).SetLoops(-1, LoopType::Yoyo); break;
-        case 2: tw.Fade(alpha, 0.f, 1.f).SetLoops(-1, LoopType::Yoyo); break;
-        case 3:
-            tw.To([&value] { return value; }, [&value](float x) { value = x; }, 100.f, 3.f).SetLoops(-1);
+        case 0:
+            tw.Move(go.transform(), {10, 5, 0}, 2.f).SetLoops(-1, LoopType::Yoyo);
             break;
-        case 4: tw.Shake(go.transform(), 1.f, {.strength = {0.1f, 0.1f, 0}, .vibrato = 20}).SetLoops(-1); break;
+        case 1:
+            tw.Scale(go.transform(), 2.f, 1.5f)
+                .SetEase(Ease::InOutCubic)
+                .SetLoops(-1, LoopType::Yoyo);
+            break;
+        case 2:
+            tw.Fade(alpha, 0.f, 1.f).SetLoops(-1, LoopType::Yoyo);
+            break;
+        case 3:
+            tw.To([&value] { return value; }, [&value](float x) { value = x; }, 100.f, 3.f)
+                .SetLoops(-1);
+            break;
+        case 4:
+            tw.Shake(go.transform(), 1.f, {.strength = {0.1f, 0.1f, 0}, .vibrato = 20})
+                .SetLoops(-1);
+            break;
         default:
             tw.Sequence()
                 .Append(tw.MoveLocal(go.transform(), {1, 0, 0}, 0.5f).SetEase(Ease::OutCirc))
@@ -91,21 +114,27 @@ void RunFrames(benchmark::State& state, bool mixed) {
         eng.Tick();
     }
     const std::uint64_t allocations = g_allocations.load(std::memory_order_relaxed) - before;
-    if (eng.tweens().ActiveCount() != static_cast<std::size_t>(count)) state.SkipWithError("tweens ended early");
+    if (eng.tweens().ActiveCount() != static_cast<std::size_t>(count))
+        state.SkipWithError("tweens ended early");
     const double tweenFrames = static_cast<double>(state.iterations()) * count;
     state.SetItemsProcessed(static_cast<std::int64_t>(tweenFrames));
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     // Pool growth and callbacks too big to sit inside a std::function.
     state.counters["allocs_per_new_tween"] = static_cast<double>(creationAllocations) / count;
     state.counters["time_per_tween"] =
         benchmark::Counter(tweenFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_TweenMoves(benchmark::State& state) { RunFrames(state, false); }
+void BM_TweenMoves(benchmark::State& state) {
+    RunFrames(state, false);
+}
 BENCHMARK(BM_TweenMoves)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Moves, scales, fades, value changes, shakes and sequences in equal shares.
-void BM_TweenMixed(benchmark::State& state) { RunFrames(state, true); }
+void BM_TweenMixed(benchmark::State& state) {
+    RunFrames(state, true);
+}
 BENCHMARK(BM_TweenMixed)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

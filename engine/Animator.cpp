@@ -8,20 +8,26 @@
 
 namespace engine {
 
-void Animator::AddTrigger(const std::string& name, AnimatorMotion motion) { _parameters.push_back({name, true, motion}); }
+void Animator::AddTrigger(const std::string& name, AnimatorMotion motion) {
+    _parameters.push_back({name, true, motion});
+}
 
-void Animator::AddBool(const std::string& name, AnimatorMotion motion) { _parameters.push_back({name, false, motion}); }
+void Animator::AddBool(const std::string& name, AnimatorMotion motion) {
+    _parameters.push_back({name, false, motion});
+}
 
 bool Animator::HasParameter(const std::string& name) const {
-    return std::any_of(_parameters.begin(), _parameters.end(), [&](const Parameter& p) { return p.name == name; });
+    return std::any_of(_parameters.begin(), _parameters.end(),
+                       [&](const Parameter& p) { return p.name == name; });
 }
 
 Animator::Parameter* Animator::Find(const std::string& name, bool trigger) {
     for (Parameter& p : _parameters) {
         if (p.name == name && p.trigger == trigger) return &p;
     }
-    world().log().Write(LogType::Warning, "Animator on '" + gameObject().Name() + "': no " + (trigger ? "trigger" : "bool") +
-                                              " parameter '" + name + "'");
+    world().log().Write(LogType::Warning, "Animator on '" + gameObject().Name() + "': no " +
+                                              (trigger ? "trigger" : "bool") + " parameter '" +
+                                              name + "'");
     return nullptr;
 }
 
@@ -51,9 +57,12 @@ bool Animator::GetBool(const std::string& name) const {
 
 bool Animator::IsPlaying(AnimatorMotion motion) const {
     switch (motion) {
-        case AnimatorMotion::Pop: return _pop.IsActive();
-        case AnimatorMotion::Hop: return _hop.IsActive();
-        case AnimatorMotion::None: break;
+        case AnimatorMotion::Pop:
+            return _pop.IsActive();
+        case AnimatorMotion::Hop:
+            return _hop.IsActive();
+        case AnimatorMotion::None:
+            break;
     }
     return false;
 }
@@ -84,7 +93,9 @@ void Animator::Play(AnimatorMotion motion) {
             _restScale = transform().LocalScale();
         }
         transform().SetLocalScale(_restScale * popFrom);
-        _pop = tweens.Scale(transform(), _restScale, popSeconds).SetEase(Ease::OutBack).SetUpdate(true);
+        _pop = tweens.Scale(transform(), _restScale, popSeconds)
+                   .SetEase(Ease::OutBack)
+                   .SetUpdate(true);
     } else if (motion == AnimatorMotion::Hop) {
         if (_hop.IsActive()) return;
         _restHeight = Height();

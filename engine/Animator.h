@@ -23,7 +23,7 @@ enum class AnimatorMotion : std::uint8_t {
 // its bools go back to false. Motions run on unscaled time (they are looks, not play).
 class Animator : public Component {
 public:
-    float popFrom = 0.6f;     // Pop: the scale it starts from, of the resting scale
+    float popFrom = 0.6f;  // Pop: the scale it starts from, of the resting scale
     float popSeconds = 0.3f;
     float hopHeight = 24;     // Hop: canvas units on a UI element, map units elsewhere
     float hopSeconds = 0.5f;  // one hop, up and down

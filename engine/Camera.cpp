@@ -9,11 +9,15 @@
 namespace engine {
 
 namespace {
-std::vector<Weak<Camera>>& Cameras(World& world) { return world.Cameras(); }
+std::vector<Weak<Camera>>& Cameras(World& world) {
+    return world.Cameras();
+}
 }  // namespace
 
 float Camera::HalfWidth(const Screen& screen) const {
-    return screen.height > 0 ? _orthographicSize * static_cast<float>(screen.width) / static_cast<float>(screen.height) : 0.f;
+    return screen.height > 0 ? _orthographicSize * static_cast<float>(screen.width) /
+                                   static_cast<float>(screen.height)
+                             : 0.f;
 }
 
 Vec2 Camera::ScreenToWorld(Vec2 pixel, const Screen& screen) const {
@@ -33,10 +37,13 @@ Vec2 Camera::WorldToScreen(Vec3 world, const Screen& screen) const {
     return {nx * static_cast<float>(screen.width), ny * static_cast<float>(screen.height)};
 }
 
-void Camera::OnEnable() { Cameras(world()).push_back(MakeWeak(this)); }
+void Camera::OnEnable() {
+    Cameras(world()).push_back(MakeWeak(this));
+}
 
 void Camera::OnDisable() {
-    std::erase_if(Cameras(world()), [this](const Weak<Camera>& w) { return !w || w.Get() == this; });
+    std::erase_if(Cameras(world()),
+                  [this](const Weak<Camera>& w) { return !w || w.Get() == this; });
 }
 
 Camera* Camera::Main() {

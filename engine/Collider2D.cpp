@@ -88,7 +88,9 @@ void Collider2D::ShapeChanged() {
     if (Engine* e = Engine::TryGet(); e && _slot != NotRegistered) e->physics().ShapeChanged(*this);
 }
 
-bool Collider2D::TakesPart() const { return isActiveAndEnabled() && !gameObject().IsDestroyPending(); }
+bool Collider2D::TakesPart() const {
+    return isActiveAndEnabled() && !gameObject().IsDestroyPending();
+}
 
 void Collider2D::OnEnable() {
     if (Engine* e = Engine::TryGet()) e->physics().Register(*this);

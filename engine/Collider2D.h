@@ -64,7 +64,8 @@ public:
     // Half extents in world units, for a box of local size `size` or a circle of
     // radius size.x, at the given world scale.
     static Vec2 ScaledHalfExtents(Shape2D::Kind kind, Vec2 size, Vec2 scale) {
-        if (kind == Shape2D::Kind::Box) return {std::abs(size.x) * scale.x * 0.5f, std::abs(size.y) * scale.y * 0.5f};
+        if (kind == Shape2D::Kind::Box)
+            return {std::abs(size.x) * scale.x * 0.5f, std::abs(size.y) * scale.y * 0.5f};
         const float r = std::abs(size.x) * std::max(scale.x, scale.y);
         return {r, r};
     }
@@ -102,7 +103,9 @@ public:
 class CircleCollider2D final : public Collider2D {
 public:
     CircleCollider2D() : CircleCollider2D(0.5f) {}
-    explicit CircleCollider2D(float radius) : Collider2D(Shape2D::Kind::Circle) { _size = {radius, radius}; }
+    explicit CircleCollider2D(float radius) : Collider2D(Shape2D::Kind::Circle) {
+        _size = {radius, radius};
+    }
     // Local radius; scaled by the larger of the object's x and y scale.
     float Radius() const { return _size.x; }
     void SetRadius(float radius) {

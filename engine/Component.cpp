@@ -6,9 +6,13 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return _gameObject->transform(); }
+Transform& Component::transform() const {
+    return _gameObject->transform();
+}
 
-World& Component::world() const { return _gameObject->world(); }
+World& Component::world() const {
+    return _gameObject->world();
+}
 
 bool Component::isActiveAndEnabled() const {
     return _enabled && !_destroyPending && _gameObject && _gameObject->activeInHierarchy();
@@ -27,15 +31,20 @@ void Component::SetEnabled(bool enabled) {
 
 RoutineId Component::StartCoroutine(Routine routine) {
     if (!isActiveAndEnabled()) {
-        world().log().Write(LogType::Error, "Coroutine couldn't be started because the game object '" +
-                                                _gameObject->Name() + "' is inactive!");
+        world().log().Write(LogType::Error,
+                            "Coroutine couldn't be started because the game object '" +
+                                _gameObject->Name() + "' is inactive!");
         return 0;
     }
     return world().scheduler().Start(std::move(routine), this);
 }
 
-void Component::StopCoroutine(RoutineId id) { world().scheduler().Stop(id); }
+void Component::StopCoroutine(RoutineId id) {
+    world().scheduler().Stop(id);
+}
 
-void Component::StopAllCoroutines() { world().scheduler().StopAll(this); }
+void Component::StopAllCoroutines() {
+    world().scheduler().StopAll(this);
+}
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <typeinfo>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/Coroutine.h"
 #include "engine/Object.h"
@@ -89,7 +89,8 @@ T* ComponentCast(Component* c) {
             e = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : Miss};
             return t;
         }
-        return e.offset == Miss ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset);
+        return e.offset == Miss ? nullptr
+                                : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset);
     }
 }
 template <class T>

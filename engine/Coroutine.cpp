@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 #include <new>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "engine/Component.h"
 #include "engine/Engine.h"
@@ -30,8 +30,12 @@ struct FreeFrame {
 };
 thread_local FreeFrame* t_freeFrames[FrameClasses] = {};
 
-std::size_t ClassOf(std::size_t size) { return (size + FrameGranule - 1) / FrameGranule; }
-bool Pooled(std::size_t cls) { return PoolFrames && cls > 0 && cls <= FrameClasses; }
+std::size_t ClassOf(std::size_t size) {
+    return (size + FrameGranule - 1) / FrameGranule;
+}
+bool Pooled(std::size_t cls) {
+    return PoolFrames && cls > 0 && cls <= FrameClasses;
+}
 
 }  // namespace
 
@@ -39,7 +43,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
     const std::size_t cls = ClassOf(size);
     if (!Pooled(cls)) return ::operator new(size);
     FreeFrame*& head = t_freeFrames[cls - 1];
-    if (!head) return ::operator new(cls * FrameGranule);
+    if (!head) return ::operator new(cls* FrameGranule);
     return std::exchange(head, head->next);
 }
 
@@ -63,7 +67,8 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handl
     return std::noop_coroutine();
 }
 
-std::coroutine_handle<> Routine::promise_type::NestedAwaiter::await_suspend(Handle parent) noexcept {
+std::coroutine_handle<> Routine::promise_type::NestedAwaiter::await_suspend(
+    Handle parent) noexcept {
     promise_type& cp = child.promise();
     cp.root = parent.promise().root;
     cp.continuation = parent;
@@ -112,9 +117,15 @@ void Scheduler::Record(Entry& e) {
     e.frame = _time.frameCount();
     e.eofTicket = _eofPhases;
     switch (e.wait.kind) {
-        case Wait::Kind::Seconds: e.wakeAt = _time.time() + e.wait.seconds; break;
-        case Wait::Kind::RealSeconds: e.wakeAt = _time.realtimeSinceStartup() + e.wait.seconds; break;
-        default: e.wakeAt = 0; break;
+        case Wait::Kind::Seconds:
+            e.wakeAt = _time.time() + e.wait.seconds;
+            break;
+        case Wait::Kind::RealSeconds:
+            e.wakeAt = _time.realtimeSinceStartup() + e.wait.seconds;
+            break;
+        default:
+            e.wakeAt = 0;
+            break;
     }
 }
 
@@ -133,10 +144,12 @@ void Scheduler::StepEntry(std::size_t index) {
     try {
         more = _entries[index].routine.Step();
     } catch (const std::exception& ex) {
-        if (auto* eng = Engine::TryGet()) eng->log().Write(LogType::Exception, std::string("Routine threw: ") + ex.what());
+        if (auto* eng = Engine::TryGet())
+            eng->log().Write(LogType::Exception, std::string("Routine threw: ") + ex.what());
         more = false;
     } catch (...) {
-        if (auto* eng = Engine::TryGet()) eng->log().Write(LogType::Exception, "Routine threw an unknown exception");
+        if (auto* eng = Engine::TryGet())
+            eng->log().Write(LogType::Exception, "Routine threw an unknown exception");
         more = false;
     }
     Entry& e = _entries[index];
@@ -184,7 +197,8 @@ bool Scheduler::IsRunning(RoutineId id) const {
 }
 
 std::size_t Scheduler::Count() const {
-    return static_cast<std::size_t>(std::count_if(_entries.begin(), _entries.end(), [](const Entry& e) { return !e.stopped; }));
+    return static_cast<std::size_t>(
+        std::count_if(_entries.begin(), _entries.end(), [](const Entry& e) { return !e.stopped; }));
 }
 
 void Scheduler::ResumeUpdatePhase() {
@@ -201,10 +215,18 @@ void Scheduler::ResumeUpdatePhase() {
         bool due = false;
         switch (e.wait.kind) {
             case Wait::Kind::None:
-            case Wait::Kind::NextFrame: due = true; break;
-            case Wait::Kind::Seconds: due = _time.time() >= e.wakeAt; break;
-            case Wait::Kind::RealSeconds: due = _time.realtimeSinceStartup() >= e.wakeAt; break;
-            case Wait::Kind::EndOfFrame: due = false; break;
+            case Wait::Kind::NextFrame:
+                due = true;
+                break;
+            case Wait::Kind::Seconds:
+                due = _time.time() >= e.wakeAt;
+                break;
+            case Wait::Kind::RealSeconds:
+                due = _time.realtimeSinceStartup() >= e.wakeAt;
+                break;
+            case Wait::Kind::EndOfFrame:
+                due = false;
+                break;
         }
         if (due) StepEntry(i);
     }

@@ -129,9 +129,9 @@ private:
         const Component* owner;
         std::shared_ptr<const Life> ownerLife;
         Wait wait;
-        std::int64_t frame;      // frame in which it suspended
-        double wakeAt;           // for timed waits
-        std::uint64_t eofTicket; // end-of-frame phases started before it suspended
+        std::int64_t frame;       // frame in which it suspended
+        double wakeAt;            // for timed waits
+        std::uint64_t eofTicket;  // end-of-frame phases started before it suspended
         bool stopped;
     };
     void StepEntry(std::size_t index);

@@ -29,49 +29,69 @@ void CivilFromDays(std::int64_t z, int& y, unsigned& m, unsigned& d) {
 
 namespace {
 constexpr std::int64_t kMsPerDay = 86400000;
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-std::int64_t FloorMod(std::int64_t a, std::int64_t b) { return a - FloorDiv(a, b) * b; }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+std::int64_t FloorMod(std::int64_t a, std::int64_t b) {
+    return a - FloorDiv(a, b) * b;
+}
 }  // namespace
 
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
                    DateTimeKind kind)
     : _kind(kind) {
-    _ms = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kMsPerDay +
-          static_cast<std::int64_t>(hour) * 3600000 + static_cast<std::int64_t>(minute) * 60000 +
-          static_cast<std::int64_t>(second) * 1000 + millisecond;
+    _ms =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kMsPerDay +
+        static_cast<std::int64_t>(hour) * 3600000 + static_cast<std::int64_t>(minute) * 60000 +
+        static_cast<std::int64_t>(second) * 1000 + millisecond;
 }
 
 int DateTime::Year() const {
-    int y; unsigned m, d;
+    int y;
+    unsigned m, d;
     CivilFromDays(FloorDiv(_ms, kMsPerDay), y, m, d);
     return y;
 }
 int DateTime::Month() const {
-    int y; unsigned m, d;
+    int y;
+    unsigned m, d;
     CivilFromDays(FloorDiv(_ms, kMsPerDay), y, m, d);
     return static_cast<int>(m);
 }
 int DateTime::Day() const {
-    int y; unsigned m, d;
+    int y;
+    unsigned m, d;
     CivilFromDays(FloorDiv(_ms, kMsPerDay), y, m, d);
     return static_cast<int>(d);
 }
-int DateTime::Hour() const { return static_cast<int>(FloorMod(_ms, kMsPerDay) / 3600000); }
-int DateTime::Minute() const { return static_cast<int>(FloorMod(_ms, 3600000) / 60000); }
-int DateTime::Second() const { return static_cast<int>(FloorMod(_ms, 60000) / 1000); }
-int DateTime::Millisecond() const { return static_cast<int>(FloorMod(_ms, 1000)); }
+int DateTime::Hour() const {
+    return static_cast<int>(FloorMod(_ms, kMsPerDay) / 3600000);
+}
+int DateTime::Minute() const {
+    return static_cast<int>(FloorMod(_ms, 3600000) / 60000);
+}
+int DateTime::Second() const {
+    return static_cast<int>(FloorMod(_ms, 60000) / 1000);
+}
+int DateTime::Millisecond() const {
+    return static_cast<int>(FloorMod(_ms, 1000));
+}
 int DateTime::DayOfWeek() const {
     // 1970-01-01 was a Thursday.
     return static_cast<int>(FloorMod(FloorDiv(_ms, kMsPerDay) + 4, 7));
 }
-DateTime DateTime::Date() const { return FromCivilMilliseconds(FloorDiv(_ms, kMsPerDay) * kMsPerDay, _kind); }
+DateTime DateTime::Date() const {
+    return FromCivilMilliseconds(FloorDiv(_ms, kMsPerDay) * kMsPerDay, _kind);
+}
 
 DateTime DateTime::AddYears(int years) const {
-    int y; unsigned m, d;
+    int y;
+    unsigned m, d;
     CivilFromDays(FloorDiv(_ms, kMsPerDay), y, m, d);
     y += years;
     if (m == 2 && d == 29 && !((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) d = 28;
-    return FromCivilMilliseconds(DaysFromCivil(y, m, d) * kMsPerDay + FloorMod(_ms, kMsPerDay), _kind);
+    return FromCivilMilliseconds(DaysFromCivil(y, m, d) * kMsPerDay + FloorMod(_ms, kMsPerDay),
+                                 _kind);
 }
 
 int LocalUtcOffsetSeconds(std::int64_t utcSeconds) {

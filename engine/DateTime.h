@@ -8,7 +8,9 @@ namespace engine {
 // A length of time, millisecond precision.
 struct TimeSpan {
     std::int64_t ms = 0;
-    static constexpr TimeSpan FromSeconds(double s) { return {static_cast<std::int64_t>(s * 1000.0)}; }
+    static constexpr TimeSpan FromSeconds(double s) {
+        return {static_cast<std::int64_t>(s * 1000.0)};
+    }
     static constexpr TimeSpan FromDays(double d) { return FromSeconds(d * 86400.0); }
     constexpr double TotalSeconds() const { return static_cast<double>(ms) / 1000.0; }
     constexpr double TotalMinutes() const { return TotalSeconds() / 60.0; }
@@ -51,8 +53,12 @@ public:
     int DayOfWeek() const;  // 0 Sunday .. 6 Saturday
     DateTime Date() const;  // midnight at the start of this date
 
-    DateTime AddMilliseconds(std::int64_t ms) const { return FromCivilMilliseconds(_ms + ms, _kind); }
-    DateTime AddSeconds(double s) const { return AddMilliseconds(static_cast<std::int64_t>(s * 1000.0)); }
+    DateTime AddMilliseconds(std::int64_t ms) const {
+        return FromCivilMilliseconds(_ms + ms, _kind);
+    }
+    DateTime AddSeconds(double s) const {
+        return AddMilliseconds(static_cast<std::int64_t>(s * 1000.0));
+    }
     DateTime AddMinutes(double m) const { return AddSeconds(m * 60.0); }
     DateTime AddHours(double h) const { return AddSeconds(h * 3600.0); }
     DateTime AddDays(double d) const { return AddSeconds(d * 86400.0); }

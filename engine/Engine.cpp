@@ -22,13 +22,15 @@ Engine::Engine(EngineConfig config)
       _random(config.seed),
       _tweens(std::make_unique<TweenManager>(_time, _random, _log)),
       _resources(std::move(config.dataRoots), _log),
-      _settings(config.settings ? std::move(config.settings) : std::make_unique<MemorySettingsStore>()) {
+      _settings(config.settings ? std::move(config.settings)
+                                : std::make_unique<MemorySettingsStore>()) {
     assert(s_current == nullptr && "only one engine may exist at a time");
     _log.SetEcho(config.echoLog);
     s_current = this;
     _physics.Watch(_world);
     // The UI sits in front of the battlefield and takes the presses that land on it.
-    _eventSystem.SetFrontRaycaster([this](Vec2 pixels) -> Component* { return RaycastUI(_world, pixels); });
+    _eventSystem.SetFrontRaycaster(
+        [this](Vec2 pixels) -> Component* { return RaycastUI(_world, pixels); });
 }
 
 Engine::~Engine() {

@@ -41,9 +41,9 @@ public:
     static Engine& Get();
     static Engine* TryGet() { return s_current; }
 
-    // One frame: time, input and pointer events, pre-update hooks, Start, Update, routines, tweens, post-update
-    // hooks, 2D contacts, LateUpdate, render hooks, end-of-frame routines, destroys
-    // and scene loads.
+    // One frame: time, input and pointer events, pre-update hooks, Start, Update, routines, tweens,
+    // post-update hooks, 2D contacts, LateUpdate, render hooks, end-of-frame routines, destroys and
+    // scene loads.
     void Tick();
     // Application events, as the platform reports them. A pause stops game time
     // (Time::SetPaused) and sends OnApplicationPause to every awoken component.

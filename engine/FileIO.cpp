@@ -18,13 +18,15 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
     if (!in) return std::nullopt;
     std::string text;
     char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
     // A read error stops the loop as the end of the file does; only the bad bit tells them apart.
     if (in.bad()) return std::nullopt;
     return text;
 }
 
-bool ReplaceFileAtomically(const fs::path& path, const FileFiller& fill, std::string& why, FileAccess access) {
+bool ReplaceFileAtomically(const fs::path& path, const FileFiller& fill, std::string& why,
+                           FileAccess access) {
     std::error_code ec;
     // A folder that cannot be made shows as a temporary that cannot be written.
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
@@ -54,7 +56,8 @@ bool ReplaceFileAtomically(const fs::path& path, const FileFiller& fill, std::st
     return true;
 }
 
-bool WriteFileAtomically(const fs::path& path, std::string_view text, std::string& why, FileAccess access) {
+bool WriteFileAtomically(const fs::path& path, std::string_view text, std::string& why,
+                         FileAccess access) {
     const FileFiller fill = [text](const fs::path& temporary, std::string& fillWhy) {
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) {

@@ -21,8 +21,8 @@ using FileFiller = std::function<bool(const std::filesystem::path& temporary, st
 // reader sees the old file or the new one, never a part. Missing parent folders are
 // made. On failure the old file stays as it was, no temporary is left behind and `why`
 // says what went wrong.
-bool ReplaceFileAtomically(const std::filesystem::path& path, const FileFiller& fill, std::string& why,
-                           FileAccess access = FileAccess::Shared);
+bool ReplaceFileAtomically(const std::filesystem::path& path, const FileFiller& fill,
+                           std::string& why, FileAccess access = FileAccess::Shared);
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text, std::string& why,
                          FileAccess access = FileAccess::Shared);
 

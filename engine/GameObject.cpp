@@ -70,7 +70,9 @@ GameObject* GameObject::Root() {
     return g;
 }
 
-void GameObject::DontDestroyOnLoad() { Root()->_persistent = true; }
+void GameObject::DontDestroyOnLoad() {
+    Root()->_persistent = true;
+}
 
 bool GameObject::IsPersistent() const {
     const GameObject* g = this;
@@ -78,7 +80,8 @@ bool GameObject::IsPersistent() const {
     return g->_persistent;
 }
 
-void GameObject::Attach(std::unique_ptr<Component> c, bool updates, bool lateUpdates, bool enters, bool exits) {
+void GameObject::Attach(std::unique_ptr<Component> c, bool updates, bool lateUpdates, bool enters,
+                        bool exits) {
     c->_gameObject = this;
     if (_components.size() < 64) {
         const std::uint64_t bit = std::uint64_t{1} << _components.size();
@@ -95,7 +98,8 @@ void GameObject::ForgetContactHook(std::size_t index) {
     const std::uint64_t below = (std::uint64_t{1} << index) - 1;
     for (std::uint64_t* hooks : {&_enterHooks, &_exitHooks}) {
         *hooks = (*hooks & below) | ((*hooks >> 1) & ~below);
-        // The component that moves down into the 64th place was past the bits: it counts as hearing.
+        // The component that moves down into the 64th place was past the bits: it counts as
+        // hearing.
         if (_components.size() > 64) *hooks |= std::uint64_t{1} << 63;
     }
 }

@@ -49,8 +49,8 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        Attach(std::move(c), DeclaresUpdate<T>(), DeclaresLateUpdate<T>(), DeclaresContactEnter<T>(),
-               DeclaresContactExit<T>());
+        Attach(std::move(c), DeclaresUpdate<T>(), DeclaresLateUpdate<T>(),
+               DeclaresContactEnter<T>(), DeclaresContactExit<T>());
         return raw;
     }
     template <class T>
@@ -97,7 +97,8 @@ public:
 private:
     friend class World;
     friend class Physics2D;
-    void Attach(std::unique_ptr<Component> c, bool updates, bool lateUpdates, bool enters, bool exits);
+    void Attach(std::unique_ptr<Component> c, bool updates, bool lateUpdates, bool enters,
+                bool exits);
     // Whether the component at `index` may hear contacts beginning (enter) or ending
     // (see DeclaresContactEnter); every one past the 64th counts as hearing them.
     bool HearsContacts(std::size_t index, bool enter) const {

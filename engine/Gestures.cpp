@@ -14,10 +14,12 @@ void GestureQueue::FeedFrame(Engine& eng) {
     if (_queue.empty()) return;
     const Gesture& g = _queue.front();
     auto& input = eng.input();
-    const int pressAt = 1, moveEnd = pressAt + MoveFrames, releaseAt = moveEnd + 2, doneAt = releaseAt + 1;
+    const int pressAt = 1, moveEnd = pressAt + MoveFrames, releaseAt = moveEnd + 2,
+              doneAt = releaseAt + 1;
     Vec2 world = g.from;
     if (_frame > pressAt) {
-        const float t = std::min(1.f, static_cast<float>(_frame - pressAt) / static_cast<float>(MoveFrames));
+        const float t =
+            std::min(1.f, static_cast<float>(_frame - pressAt) / static_cast<float>(MoveFrames));
         world = Vec2::Lerp(g.from, g.to, t);
     }
     input.SetPointerPosition(g.screen ? world : WorldToScreen(eng, world));

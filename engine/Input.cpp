@@ -15,12 +15,16 @@ void Input::SetPointerDown(bool down) {
     _rawDown = down;
 }
 
-void Input::KeyEvent(int key, bool down) { (down ? _downEvents : _upEvents).push_back(key); }
+void Input::KeyEvent(int key, bool down) {
+    (down ? _downEvents : _upEvents).push_back(key);
+}
 
 bool Input::GetKeyDown(int key) const {
     return std::find(_downThisFrame.begin(), _downThisFrame.end(), key) != _downThisFrame.end();
 }
-bool Input::GetKeyUp(int key) const { return std::find(_upThisFrame.begin(), _upThisFrame.end(), key) != _upThisFrame.end(); }
+bool Input::GetKeyUp(int key) const {
+    return std::find(_upThisFrame.begin(), _upThisFrame.end(), key) != _upThisFrame.end();
+}
 
 void Input::BeginFrame() {
     _position = _rawPosition;
@@ -31,8 +35,10 @@ void Input::BeginFrame() {
     if (_pressedThisFrame) {
         _held = true;
         _pressEvent = false;
-        if (!_rawDown) _releaseEvent = true;  // deliver the quick release next frame
-        else _releaseEvent = false;
+        if (!_rawDown)
+            _releaseEvent = true;  // deliver the quick release next frame
+        else
+            _releaseEvent = false;
     } else if (_releasedThisFrame) {
         _held = false;
         _releaseEvent = false;
@@ -58,8 +64,10 @@ Component* EventSystem::PickAt(Physics2D& physics, Vec2 world) const {
         for (auto& comp : go.Components()) {
             Component* cand = comp.get();
             if (!cand->isActiveAndEnabled()) continue;
-            if (ComponentCast<IPointerDownHandler>(cand) || ComponentCast<IPointerEnterHandler>(cand) ||
-                ComponentCast<IPointerUpHandler>(cand) || ComponentCast<IPointerExitHandler>(cand)) {
+            if (ComponentCast<IPointerDownHandler>(cand) ||
+                ComponentCast<IPointerEnterHandler>(cand) ||
+                ComponentCast<IPointerUpHandler>(cand) ||
+                ComponentCast<IPointerExitHandler>(cand)) {
                 handler = cand;
                 break;
             }
@@ -75,12 +83,17 @@ Component* EventSystem::PickAt(Physics2D& physics, Vec2 world) const {
 }
 
 namespace {
+// By index: a handler may add components to its object, which moves the list.
+// Components added during the call hear nothing of this event.
 template <class I, class F>
 void SendTo(Component* target, F&& call) {
     if (!target) return;
-    for (auto& comp : target->gameObject().Components()) {
+    GameObject& go = target->gameObject();
+    const std::size_t count = go.Components().size();
+    for (std::size_t i = 0; i < count && i < go.Components().size(); ++i) {
+        Component* comp = go.Components()[i].get();
         if (!comp->isActiveAndEnabled()) continue;
-        if (auto* h = ComponentCast<I>(comp.get())) call(*h);
+        if (auto* h = ComponentCast<I>(comp)) call(*h);
     }
 }
 
@@ -96,7 +109,8 @@ Component* HandlerUp(Component* target) {
 }
 }  // namespace
 
-void EventSystem::Process(const Input& input, Physics2D& physics, const Camera* camera, const Screen& screen) {
+void EventSystem::Process(const Input& input, Physics2D& physics, const Camera* camera,
+                          const Screen& screen) {
     PointerEventData data;
     data.position = input.mousePosition();
     data.worldPosition = camera ? camera->ScreenToWorld(data.position, screen) : data.position;
@@ -111,11 +125,14 @@ void EventSystem::Process(const Input& input, Physics2D& physics, const Camera* 
     if (over != was) {
         SendTo<IPointerExitHandler>(was, [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
         _hovered = MakeWeak(over);
-        SendTo<IPointerEnterHandler>(over, [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
+        SendTo<IPointerEnterHandler>(over,
+                                     [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
     }
     if (input.GetMouseButtonDown(0)) {
         Component* target = over ? over : _ground.Get();
-        if (front) target = HandlerUp<IPointerDownHandler>(front) ? HandlerUp<IPointerDownHandler>(front) : front;
+        if (front)
+            target = HandlerUp<IPointerDownHandler>(front) ? HandlerUp<IPointerDownHandler>(front)
+                                                           : front;
         _pressed = MakeWeak(target);
         _pressPosition = data.pressPosition = data.position;
         _dragStarted = false;
@@ -127,7 +144,8 @@ void EventSystem::Process(const Input& input, Physics2D& physics, const Camera* 
             _dragStarted = true;
             SendTo<IDragHandler>(_dragging.Get(), [&](IDragHandler& h) { h.OnBeginDrag(data); });
         }
-        if (_dragStarted) SendTo<IDragHandler>(_dragging.Get(), [&](IDragHandler& h) { h.OnDrag(data); });
+        if (_dragStarted)
+            SendTo<IDragHandler>(_dragging.Get(), [&](IDragHandler& h) { h.OnDrag(data); });
     }
     if (input.GetMouseButtonUp(0)) {
         Component* target = _pressed.Get();
@@ -139,7 +157,8 @@ void EventSystem::Process(const Input& input, Physics2D& physics, const Camera* 
             // A click: released over the object that took the press.
             Component* clicked = HandlerUp<IPointerClickHandler>(front);
             if (clicked && clicked == HandlerUp<IPointerClickHandler>(target))
-                SendTo<IPointerClickHandler>(clicked, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+                SendTo<IPointerClickHandler>(
+                    clicked, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
         }
         _dragging.Reset();
         _dragStarted = false;

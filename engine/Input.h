@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <string>
 #include <functional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -126,7 +126,8 @@ public:
     std::uint32_t EventMask() const { return _eventMask; }
     void SetEventMask(std::uint32_t mask) { _eventMask = mask; }
     Component* Ground() const { return _ground.Get(); }
-    void Process(const Input& input, Physics2D& physics, const Camera* camera, const Screen& screen);
+    void Process(const Input& input, Physics2D& physics, const Camera* camera,
+                 const Screen& screen);
     // The object the pointer is over (null for none), after the last Process.
     Component* Hovered() const { return _hovered.Get(); }
     Component* Pressed() const { return _pressed.Get(); }

@@ -6,11 +6,16 @@ namespace engine {
 
 const char* LogTypeName(LogType type) {
     switch (type) {
-        case LogType::Error: return "Error";
-        case LogType::Assert: return "Assert";
-        case LogType::Warning: return "Warning";
-        case LogType::Log: return "Log";
-        case LogType::Exception: return "Exception";
+        case LogType::Error:
+            return "Error";
+        case LogType::Assert:
+            return "Assert";
+        case LogType::Warning:
+            return "Warning";
+        case LogType::Log:
+            return "Log";
+        case LogType::Exception:
+            return "Exception";
     }
     return "Log";
 }
@@ -51,7 +56,11 @@ void LogSink::Write(LogType type, std::string_view text) {
         std::string plain = StripRichText(text);
         std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), plain.c_str());
     }
-    OnLog.Invoke(_lines.back());
+    // A copy: a handler that writes a line of its own moves the buffer under a reference.
+    if (!OnLog.Empty()) {
+        const LogLine line = _lines.back();
+        OnLog.Invoke(line);
+    }
 }
 
 bool LogSink::Contains(std::string_view fragment) const {

@@ -33,7 +33,10 @@ public:
     void SetEcho(bool echo) { _echo = echo; }
     bool Echo() const { return _echo; }
     // Frame and clock stamps for new lines; set by the engine each frame.
-    void SetStamp(std::int64_t frame, double realtime) { _frame = frame; _realtime = realtime; }
+    void SetStamp(std::int64_t frame, double realtime) {
+        _frame = frame;
+        _realtime = realtime;
+    }
     bool Contains(std::string_view fragment) const;
     std::size_t Count(LogType type) const;
 

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-bool HeadlessDriver::BeginFrame(Engine& engine) { return !engine.QuitRequested(); }
+bool HeadlessDriver::BeginFrame(Engine& engine) {
+    return !engine.QuitRequested();
+}
 
 void HeadlessDriver::EndFrame(Engine& engine) {
     if (FakeClock* fake = engine.time().fakeClock()) fake->Advance(_step);

@@ -10,7 +10,9 @@ namespace engine {
 namespace {
 constexpr float Pi = 3.14159265358979f;
 
-Color Transparent(Color c) { return {c.r, c.g, c.b, 0}; }
+Color Transparent(Color c) {
+    return {c.r, c.g, c.b, 0};
+}
 }  // namespace
 
 int Mesh::AddVertex(Vec2 p, Color c, Vec2 uv) {
@@ -48,7 +50,8 @@ void Mesh::AddConvexPolygon(std::span<const Vec2> pts, Color color, float feathe
     for (std::size_t i = 1; i + 1 < n; ++i)
         AddTriangle(base, base + static_cast<int>(2 * i), base + static_cast<int>(2 * (i + 1)));
     for (std::size_t i = 0; i < n; ++i) {
-        const int a = base + static_cast<int>(2 * i), b = base + static_cast<int>(2 * ((i + 1) % n));
+        const int a = base + static_cast<int>(2 * i),
+                  b = base + static_cast<int>(2 * ((i + 1) % n));
         AddTriangle(a, a + 1, b + 1);
         AddTriangle(a, b + 1, b);
     }
@@ -82,7 +85,8 @@ void Mesh::AddRing(Vec2 c, float r0, float r1, Color color, float feather) {
     const float hf = feather * 0.5f;
     float width = r0 - r1;
     Color core = color;
-    if (width < feather) core.a *= std::max(width, 0.f) / feather;  // thinner than a pixel: fade instead
+    if (width < feather)
+        core.a *= std::max(width, 0.f) / feather;  // thinner than a pixel: fade instead
     const float mid = (r0 + r1) * 0.5f;
     const float a0 = std::max(mid + std::max(width * 0.5f - hf, 0.f), 0.f);
     const float a1 = std::max(mid - std::max(width * 0.5f - hf, 0.f), 0.f);
@@ -111,8 +115,8 @@ void Mesh::AddPolyline(std::span<const Vec2> in, float width, Color color, float
     AddPolyline(in, widths, colors, feather);
 }
 
-void Mesh::AddPolyline(std::span<const Vec2> in, std::span<const float> inWidths, std::span<const Color> inColors,
-                       float feather) {
+void Mesh::AddPolyline(std::span<const Vec2> in, std::span<const float> inWidths,
+                       std::span<const Color> inColors, float feather) {
     // Drop repeated points: they have no direction.
     std::vector<Vec2> pts;
     std::vector<float> widths;
@@ -132,9 +136,11 @@ void Mesh::AddPolyline(std::span<const Vec2> in, std::span<const float> inWidths
         const float width = widths[i];
         Color core = colors[i];
         if (width < feather) core.a *= width / feather;  // thinner than the feather: fade instead
-        const float inner = std::max(width * 0.5f - hf, 0.f), outer = std::max(width * 0.5f, hf) + hf;
+        const float inner = std::max(width * 0.5f - hf, 0.f),
+                    outer = std::max(width * 0.5f, hf) + hf;
         hasCore[i] = inner > 0;
-        const Vec2 dPrev = i > 0 ? (pts[i] - pts[i - 1]).Normalized() : (pts[1] - pts[0]).Normalized();
+        const Vec2 dPrev =
+            i > 0 ? (pts[i] - pts[i - 1]).Normalized() : (pts[1] - pts[0]).Normalized();
         const Vec2 dNext = i + 1 < n ? (pts[i + 1] - pts[i]).Normalized() : dPrev;
         const Vec2 nPrev{-dPrev.y, dPrev.x}, nNext{-dNext.y, dNext.x};
         Vec2 m = (nPrev + nNext).Normalized();

@@ -34,12 +34,13 @@ public:
     void AddConvexPolygon(std::span<const Vec2> points, Color color, float feather = 1.f);
     // Radial gradient from the centre to the rim.
     void AddCircle(Vec2 centre, float radius, Color inner, Color outer, float feather = 1.f);
-    void AddRing(Vec2 centre, float outerRadius, float innerRadius, Color color, float feather = 1.f);
+    void AddRing(Vec2 centre, float outerRadius, float innerRadius, Color color,
+                 float feather = 1.f);
     // A wide line with mitred joins (sharp corners are cut short), flat ends.
     void AddPolyline(std::span<const Vec2> points, float width, Color color, float feather = 1.f);
     // The same with a width and a colour at every point (tapering, fading streaks).
-    void AddPolyline(std::span<const Vec2> points, std::span<const float> widths, std::span<const Color> colors,
-                     float feather = 1.f);
+    void AddPolyline(std::span<const Vec2> points, std::span<const float> widths,
+                     std::span<const Color> colors, float feather = 1.f);
     // A textured quad: corners and their texture coordinates in order round the quad.
     void AddQuad(const Vec2 (&corners)[4], const Vec2 (&uvs)[4], Color color);
     void AddQuad(const Vec2 (&corners)[4], const Vec2 (&uvs)[4], const Color (&colors)[4]);

@@ -24,7 +24,10 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Weak& o) const { return _ptr == o._ptr; }
     bool operator==(const T* p) const { return Get() == p; }
-    void Reset() { _ptr = nullptr; _life.reset(); }
+    void Reset() {
+        _ptr = nullptr;
+        _life.reset();
+    }
     // The pointer even when dead; for identity comparisons only.
     T* Raw() const { return _ptr; }
     const std::shared_ptr<const Life>& LifeFlag() const { return _life; }
@@ -55,6 +58,8 @@ Weak<T> MakeWeak(T* obj) {
 }
 
 // True when the pointer is null or the object has been destroyed.
-inline bool IsNull(const Object* obj) { return obj == nullptr || !obj->IsAlive(); }
+inline bool IsNull(const Object* obj) {
+    return obj == nullptr || !obj->IsAlive();
+}
 
 }  // namespace engine

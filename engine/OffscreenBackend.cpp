@@ -8,21 +8,25 @@ void OffscreenBackend::BeginFrame(const FrameSetup& setup) {
     if (_target.Width() != setup.targetWidth || _target.Height() != setup.targetHeight)
         _target = PaintCanvas(setup.targetWidth, setup.targetHeight);
     _view = setup.view;
-    const bool boxed = _view.x > 0 || _view.y > 0 || _view.width < static_cast<float>(_target.Width()) ||
+    const bool boxed = _view.x > 0 || _view.y > 0 ||
+                       _view.width < static_cast<float>(_target.Width()) ||
                        _view.height < static_cast<float>(_target.Height());
     if (boxed) _target.Clear(setup.bars);
     // The view is whole pixels in practice; a plain fill keeps it exact.
     const int x0 = static_cast<int>(_view.x), y0 = static_cast<int>(_view.y);
-    const int x1 = static_cast<int>(_view.x + _view.width), y1 = static_cast<int>(_view.y + _view.height);
+    const int x1 = static_cast<int>(_view.x + _view.width),
+              y1 = static_cast<int>(_view.y + _view.height);
     const Pixel bg = ToPixel(setup.background);
     auto pixels = _target.Pixels();
     for (int y = std::max(y0, 0); y < std::min(y1, _target.Height()); ++y) {
         for (int x = std::max(x0, 0); x < std::min(x1, _target.Width()); ++x)
-            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_target.Width()) + static_cast<std::size_t>(x)] = bg;
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_target.Width()) +
+                   static_cast<std::size_t>(x)] = bg;
     }
 }
 
-void OffscreenBackend::DrawGeometry(std::span<const Vertex> vertices, std::span<const int> indices, const Bitmap* texture) {
+void OffscreenBackend::DrawGeometry(std::span<const Vertex> vertices, std::span<const int> indices,
+                                    const Bitmap* texture) {
     _shifted.assign(vertices.begin(), vertices.end());
     for (Vertex& v : _shifted) v.position += Vec2{_view.x, _view.y};
     _target.DrawTriangles(_shifted, indices, texture ? &texture->Pixels() : nullptr, _view);

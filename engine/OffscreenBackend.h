@@ -11,7 +11,8 @@ namespace engine {
 class OffscreenBackend final : public RenderBackend {
 public:
     void BeginFrame(const FrameSetup& setup) override;
-    void DrawGeometry(std::span<const Vertex> vertices, std::span<const int> indices, const Bitmap* texture) override;
+    void DrawGeometry(std::span<const Vertex> vertices, std::span<const int> indices,
+                      const Bitmap* texture) override;
     void DrawImage(const Bitmap& image, const ImageDraw& draw) override;
     void EndFrame() override {}
 

@@ -11,7 +11,9 @@ namespace {
 
 constexpr int SubScanlines = 5;
 
-inline std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+inline std::uint8_t ToByte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
 
 // x * y / 255, rounded, for bytes.
 inline std::uint32_t Mul255(std::uint32_t x, std::uint32_t y) {
@@ -56,8 +58,9 @@ struct Tint {
     }
     Pixel Apply(Pixel p) const {
         if (identity) return p;
-        return {static_cast<std::uint8_t>((p.r * r) >> 8), static_cast<std::uint8_t>((p.g * g) >> 8),
-                static_cast<std::uint8_t>((p.b * b) >> 8), static_cast<std::uint8_t>((p.a * a) >> 8)};
+        return {
+            static_cast<std::uint8_t>((p.r * r) >> 8), static_cast<std::uint8_t>((p.g * g) >> 8),
+            static_cast<std::uint8_t>((p.b * b) >> 8), static_cast<std::uint8_t>((p.a * a) >> 8)};
     }
 };
 
@@ -68,7 +71,8 @@ struct ClipBox {
 
 ClipBox ToBox(Rect clip, int w, int h) {
     ClipBox b{static_cast<int>(std::floor(clip.x)), static_cast<int>(std::floor(clip.y)),
-              static_cast<int>(std::ceil(clip.x + clip.width)), static_cast<int>(std::ceil(clip.y + clip.height))};
+              static_cast<int>(std::ceil(clip.x + clip.width)),
+              static_cast<int>(std::ceil(clip.y + clip.height))};
     b.x0 = std::max(b.x0, 0);
     b.y0 = std::max(b.y0, 0);
     b.x1 = std::min(b.x1, w);
@@ -85,7 +89,8 @@ Pixel ToPixel(Color c) {
 
 Color Paint::At(Vec2 p) const {
     switch (kind) {
-        case Kind::Solid: return c0;
+        case Kind::Solid:
+            return c0;
         case Kind::Linear: {
             const Vec2 d = p1 - p0;
             const float len2 = d.SqrLength();
@@ -101,12 +106,14 @@ Color Paint::At(Vec2 p) const {
 }
 
 PaintCanvas::PaintCanvas(int width, int height)
-    : _width(std::max(width, 0)), _height(std::max(height, 0)),
+    : _width(std::max(width, 0)),
+      _height(std::max(height, 0)),
       _pixels(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height)) {}
 
 Pixel PaintCanvas::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return {};
-    return _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x)];
+    return _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
+                   static_cast<std::size_t>(x)];
 }
 
 Color PaintCanvas::ColorAt(int x, int y) const {
@@ -117,7 +124,9 @@ Color PaintCanvas::ColorAt(int x, int y) const {
             static_cast<float>(p.b) / 255.f / a, a};
 }
 
-void PaintCanvas::Clear(Color c) { std::fill(_pixels.begin(), _pixels.end(), ToPixel(c)); }
+void PaintCanvas::Clear(Color c) {
+    std::fill(_pixels.begin(), _pixels.end(), ToPixel(c));
+}
 
 template <class Sink>
 void PaintCanvas::Rasterize(const Path& path, Sink&& sink) const {
@@ -181,7 +190,8 @@ void PaintCanvas::Rasterize(const Path& path, Sink&& sink) const {
             while (next < edges.size() && edges[next].ya <= sy) active.push_back(&edges[next++]);
             std::erase_if(active, [sy](const Edge* e) { return e->yb <= sy; });
             crossings.clear();
-            for (const Edge* ed : active) crossings.emplace_back(ed->xa + (sy - ed->ya) * ed->dxdy, ed->dir);
+            for (const Edge* ed : active)
+                crossings.emplace_back(ed->xa + (sy - ed->ya) * ed->dxdy, ed->dir);
             if (crossings.size() < 2) continue;
             std::sort(crossings.begin(), crossings.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -209,9 +219,11 @@ void PaintCanvas::Fill(const Path& path, const Paint& paint) {
     const Pixel solidPixel = ToPixel(sc);
     const bool clipped = !_clip.empty();
     Rasterize(path, [&](int y, int x0, int x1, const float* cov) {
-        Pixel* row = _pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width);
+        Pixel* row =
+            _pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width);
         const std::uint8_t* clipRow =
-            clipped ? _clip.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) : nullptr;
+            clipped ? _clip.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width)
+                    : nullptr;
         for (int x = x0; x < x1; ++x) {
             float c = std::min(cov[x - x0], 1.f);
             if (c <= 0.f) continue;
@@ -221,7 +233,8 @@ void PaintCanvas::Fill(const Path& path, const Paint& paint) {
                 row[x] = solidPixel;
                 continue;
             }
-            const Color col = solid ? sc : paint.At({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+            const Color col =
+                solid ? sc : paint.At({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
             const float a = std::clamp(col.a, 0.f, 1.f) * c;
             BlendOverF(row[x], col.r * a, col.g * a, col.b * a, a);
         }
@@ -235,7 +248,8 @@ void PaintCanvas::SetClip(const Path* path) {
     }
     _clip.assign(_pixels.size(), 0);
     Rasterize(*path, [&](int y, int x0, int x1, const float* cov) {
-        std::uint8_t* row = _clip.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width);
+        std::uint8_t* row =
+            _clip.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width);
         for (int x = x0; x < x1; ++x) row[x] = ToByte(std::min(cov[x - x0], 1.f));
     });
 }
@@ -250,7 +264,9 @@ Pixel PaintCanvas::SampleBilinear(float u, float v, bool clampEdges) const {
     const std::uint32_t ty = static_cast<std::uint32_t>((fy - static_cast<float>(iy)) * 256.f);
     Pixel p00, p10, p01, p11;
     if (ix >= 0 && iy >= 0 && ix + 1 < _width && iy + 1 < _height) {
-        const Pixel* p = _pixels.data() + static_cast<std::size_t>(iy) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(ix);
+        const Pixel* p = _pixels.data() +
+                         static_cast<std::size_t>(iy) * static_cast<std::size_t>(_width) +
+                         static_cast<std::size_t>(ix);
         p00 = p[0];
         p10 = p[1];
         p01 = p[_width];
@@ -268,16 +284,17 @@ Pixel PaintCanvas::SampleBilinear(float u, float v, bool clampEdges) const {
         p01 = at(ix, iy + 1);
         p11 = at(ix + 1, iy + 1);
     }
-    const std::uint32_t w00 = (256 - tx) * (256 - ty), w10 = tx * (256 - ty), w01 = (256 - tx) * ty, w11 = tx * ty;
+    const std::uint32_t w00 = (256 - tx) * (256 - ty), w10 = tx * (256 - ty), w01 = (256 - tx) * ty,
+                        w11 = tx * ty;
     auto mix = [&](std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
         return static_cast<std::uint8_t>((a * w00 + b * w10 + c * w01 + d * w11 + 32768u) >> 16);
     };
-    return {mix(p00.r, p10.r, p01.r, p11.r), mix(p00.g, p10.g, p01.g, p11.g), mix(p00.b, p10.b, p01.b, p11.b),
-            mix(p00.a, p10.a, p01.a, p11.a)};
+    return {mix(p00.r, p10.r, p01.r, p11.r), mix(p00.g, p10.g, p01.g, p11.g),
+            mix(p00.b, p10.b, p01.b, p11.b), mix(p00.a, p10.a, p01.a, p11.a)};
 }
 
-void PaintCanvas::DrawTriangles(std::span<const Vertex> vertices, std::span<const int> indices, const PaintCanvas* texture,
-                           Rect clip) {
+void PaintCanvas::DrawTriangles(std::span<const Vertex> vertices, std::span<const int> indices,
+                                const PaintCanvas* texture, Rect clip) {
     const ClipBox box = ToBox(clip, _width, _height);
     if (box.Empty()) return;
     const bool textured = texture && !texture->Empty();
@@ -287,7 +304,8 @@ void PaintCanvas::DrawTriangles(std::span<const Vertex> vertices, std::span<cons
         const int i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
         const int nv = static_cast<int>(vertices.size());
         if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= nv || i1 >= nv || i2 >= nv) continue;
-        const Vertex* v[3] = {&vertices[static_cast<std::size_t>(i0)], &vertices[static_cast<std::size_t>(i1)],
+        const Vertex* v[3] = {&vertices[static_cast<std::size_t>(i0)],
+                              &vertices[static_cast<std::size_t>(i1)],
                               &vertices[static_cast<std::size_t>(i2)]};
         float area = Vec2::Cross(v[1]->position - v[0]->position, v[2]->position - v[0]->position);
         if (std::abs(area) < 1e-6f) continue;
@@ -304,17 +322,22 @@ void PaintCanvas::DrawTriangles(std::span<const Vertex> vertices, std::span<cons
             return n.x > 0 || (n.x == 0 && n.y > 0);
         };
         const bool tl0 = topLeft(p1, p2, p0), tl1 = topLeft(p2, p0, p1), tl2 = topLeft(p0, p1, p2);
-        const int bx0 = std::max(box.x0, static_cast<int>(std::floor(std::min({p0.x, p1.x, p2.x}))));
-        const int by0 = std::max(box.y0, static_cast<int>(std::floor(std::min({p0.y, p1.y, p2.y}))));
-        const int bx1 = std::min(box.x1, static_cast<int>(std::ceil(std::max({p0.x, p1.x, p2.x}))) + 1);
-        const int by1 = std::min(box.y1, static_cast<int>(std::ceil(std::max({p0.y, p1.y, p2.y}))) + 1);
+        const int bx0 =
+            std::max(box.x0, static_cast<int>(std::floor(std::min({p0.x, p1.x, p2.x}))));
+        const int by0 =
+            std::max(box.y0, static_cast<int>(std::floor(std::min({p0.y, p1.y, p2.y}))));
+        const int bx1 =
+            std::min(box.x1, static_cast<int>(std::ceil(std::max({p0.x, p1.x, p2.x}))) + 1);
+        const int by1 =
+            std::min(box.y1, static_cast<int>(std::ceil(std::max({p0.y, p1.y, p2.y}))) + 1);
         if (bx0 >= bx1 || by0 >= by1) continue;
         const float inv = 1.f / area;
         const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
         const bool flat = c0 == c1 && c1 == c2;
         for (int y = by0; y < by1; ++y) {
             const float py = static_cast<float>(y) + 0.5f;
-            Pixel* row = _pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width);
+            Pixel* row =
+                _pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width);
             for (int x = bx0; x < bx1; ++x) {
                 const Vec2 p{static_cast<float>(x) + 0.5f, py};
                 const float e0 = Vec2::Cross(p2 - p1, p - p1);
@@ -336,8 +359,9 @@ void PaintCanvas::DrawTriangles(std::span<const Vertex> vertices, std::span<cons
                     const Pixel s = texture->SampleBilinear(u, vv, true);
                     if (s.a == 0) continue;
                     const float k = ca / 255.f;
-                    BlendOverF(row[x], static_cast<float>(s.r) * c.r * k, static_cast<float>(s.g) * c.g * k,
-                               static_cast<float>(s.b) * c.b * k, static_cast<float>(s.a) * k);
+                    BlendOverF(row[x], static_cast<float>(s.r) * c.r * k,
+                               static_cast<float>(s.g) * c.g * k, static_cast<float>(s.b) * c.b * k,
+                               static_cast<float>(s.a) * k);
                 } else {
                     BlendOverF(row[x], c.r * ca, c.g * ca, c.b * ca, ca);
                 }
@@ -362,8 +386,10 @@ void PaintCanvas::DrawImage(const PaintCanvas& img, const ImageDraw& d, Rect cli
         const int xa = std::max(box.x0, ox), xb = std::min(box.x1, ox + img.Width());
         const int ya = std::max(box.y0, oy), yb = std::min(box.y1, oy + img.Height());
         for (int y = ya; y < yb; ++y) {
-            Pixel* dst = _pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width);
-            const Pixel* src = img._pixels.data() + static_cast<std::size_t>(y - oy) * static_cast<std::size_t>(img.Width());
+            Pixel* dst =
+                _pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width);
+            const Pixel* src = img._pixels.data() + static_cast<std::size_t>(y - oy) *
+                                                        static_cast<std::size_t>(img.Width());
             for (int x = xa; x < xb; ++x) {
                 const int sx = d.flipX ? img.Width() - 1 - (x - ox) : x - ox;
                 BlendOver(dst[x], tint.Apply(src[sx]));
@@ -376,14 +402,16 @@ void PaintCanvas::DrawImage(const PaintCanvas& img, const ImageDraw& d, Rect cli
     const float cr = std::cos(rad), sr = std::sin(rad);
     const float hx = d.size.x * 0.5f, hy = d.size.y * 0.5f;
     // Screen bounds of the turned rectangle.
-    const float ex = std::abs(hx * cr) + std::abs(hy * sr), ey = std::abs(hx * sr) + std::abs(hy * cr);
+    const float ex = std::abs(hx * cr) + std::abs(hy * sr),
+                ey = std::abs(hx * sr) + std::abs(hy * cr);
     const int xa = std::max(box.x0, static_cast<int>(std::floor(d.centre.x - ex)) - 1);
     const int xb = std::min(box.x1, static_cast<int>(std::ceil(d.centre.x + ex)) + 1);
     const int ya = std::max(box.y0, static_cast<int>(std::floor(d.centre.y - ey)) - 1);
     const int yb = std::min(box.y1, static_cast<int>(std::ceil(d.centre.y + ey)) + 1);
     const float su = iw / d.size.x, sv = ih / d.size.y;
     for (int y = ya; y < yb; ++y) {
-        Pixel* dst = _pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width);
+        Pixel* dst =
+            _pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width);
         const float dy = static_cast<float>(y) + 0.5f - d.centre.y;
         for (int x = xa; x < xb; ++x) {
             const float dx = static_cast<float>(x) + 0.5f - d.centre.x;
@@ -416,13 +444,16 @@ std::vector<std::uint8_t> PaintCanvas::ToStraightRGBA() const {
     // Transparent pixels next to visible ones borrow their colour (alpha stays 0).
     for (int y = 0; y < _height; ++y) {
         for (int x = 0; x < _width; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x);
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
+                                  static_cast<std::size_t>(x);
             if (_pixels[i].a != 0) continue;
             static const int nb[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
             for (auto& o : nb) {
                 const int nx = x + o[0], ny = y + o[1];
                 if (nx < 0 || ny < 0 || nx >= _width || ny >= _height) continue;
-                const std::size_t j = static_cast<std::size_t>(ny) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(nx);
+                const std::size_t j =
+                    static_cast<std::size_t>(ny) * static_cast<std::size_t>(_width) +
+                    static_cast<std::size_t>(nx);
                 if (_pixels[j].a == 0) continue;
                 out[i * 4] = out[j * 4];
                 out[i * 4 + 1] = out[j * 4 + 1];

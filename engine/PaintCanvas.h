@@ -26,7 +26,9 @@ struct Paint {
     float radius = 1;
 
     static Paint Solid(Color c) { return {Kind::Solid, c, c, {}, {}, 1}; }
-    static Paint Linear(Vec2 from, Color a, Vec2 to, Color b) { return {Kind::Linear, a, b, from, to, 1}; }
+    static Paint Linear(Vec2 from, Color a, Vec2 to, Color b) {
+        return {Kind::Linear, a, b, from, to, 1};
+    }
     static Paint Radial(Vec2 centre, float radius, Color inner, Color outer) {
         return {Kind::Radial, inner, outer, centre, centre, radius};
     }
@@ -69,8 +71,8 @@ public:
     // Limits later fills to a shape (soft-edged). Null removes the clip.
     void SetClip(const Path* path);
 
-    void DrawTriangles(std::span<const Vertex> vertices, std::span<const int> indices, const PaintCanvas* texture,
-                       Rect clip);
+    void DrawTriangles(std::span<const Vertex> vertices, std::span<const int> indices,
+                       const PaintCanvas* texture, Rect clip);
     void DrawImage(const PaintCanvas& image, const ImageDraw& draw, Rect clip);
 
     // Straight alpha copy, for files and for textures that want it; fully transparent

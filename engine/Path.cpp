@@ -30,8 +30,8 @@ std::vector<Vec2> CirclePoints(Vec2 centre, float rx, float ry, float rotation) 
 
 Affine Affine::After(const Affine& m) const {
     // this * m, so that m applies first.
-    return {a * m.a + c * m.b, b * m.a + d * m.b, a * m.c + c * m.d, b * m.c + d * m.d, a * m.e + c * m.f + e,
-            b * m.e + d * m.f + f};
+    return {a * m.a + c * m.b, b * m.a + d * m.b,     a * m.c + c * m.d,
+            b * m.c + d * m.d, a * m.e + c * m.f + e, b * m.e + d * m.f + f};
 }
 
 Affine Affine::Rotate(float r) {
@@ -100,7 +100,9 @@ Path& Path::AddPolygon(std::span<const Vec2> points) {
 }
 
 Path& Path::AddRect(Rect r) {
-    AddWound({{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}}, true);
+    AddWound(
+        {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}},
+        true);
     return *this;
 }
 
@@ -117,7 +119,8 @@ Path& Path::AddRoundedRect(Rect r, float radius) {
         const float start = -Pi / 2 + static_cast<float>(k) * Pi / 2;
         for (int i = 0; i <= n; ++i) {
             const float t = start + (Pi / 2) * static_cast<float>(i) / static_cast<float>(n);
-            pts.push_back({corners[k].x + std::cos(t) * radius, corners[k].y + std::sin(t) * radius});
+            pts.push_back(
+                {corners[k].x + std::cos(t) * radius, corners[k].y + std::sin(t) * radius});
         }
     }
     AddWound(std::move(pts), true);

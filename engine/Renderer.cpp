@@ -31,10 +31,14 @@ bool ParseHexColor(std::string_view hex, Color& out) {
         for (std::size_t k = 0; k < 2; ++k) {
             const char c = hex[i + k];
             int d;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else return false;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else
+                return false;
             byte = byte * 16 + d;
         }
         v[i / 2] = byte;
@@ -49,10 +53,12 @@ bool NamedColor(std::string_view name, Color& out) {
         Color c;
     };
     static const Named table[] = {
-        {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},          {"red", {1, 0, 0, 1}},
-        {"green", {0, 0.5f, 0, 1}},      {"blue", {0, 0, 1, 1}},           {"yellow", {1, 0.92f, 0.016f, 1}},
-        {"orange", {1, 0.65f, 0, 1}},    {"purple", {0.5f, 0, 0.5f, 1}},   {"grey", {0.5f, 0.5f, 0.5f, 1}},
-        {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"cyan", {0, 1, 1, 1}},           {"magenta", {1, 0, 1, 1}},
+        {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},
+        {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},
+        {"blue", {0, 0, 1, 1}},          {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"orange", {1, 0.65f, 0, 1}},    {"purple", {0.5f, 0, 0.5f, 1}},
+        {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+        {"cyan", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},
         {"lime", {0, 1, 0, 1}},
     };
     for (const Named& n : table) {
@@ -76,7 +82,8 @@ void NullBackend::BeginFrame(const FrameSetup& setup) {
     _images.clear();
 }
 
-void NullBackend::DrawGeometry(std::span<const Vertex>, std::span<const int> indices, const Bitmap* texture) {
+void NullBackend::DrawGeometry(std::span<const Vertex>, std::span<const int> indices,
+                               const Bitmap* texture) {
     ++_counts.geometryCalls;
     _counts.triangles += static_cast<int>(indices.size() / 3);
     if (texture) ++_counts.texturedCalls;
@@ -111,12 +118,15 @@ std::vector<TextRun> ParseRichText(std::string_view text, Color base) {
                 bool known = true;
                 if (tag.starts_with("color=")) {
                     std::string_view value = tag.substr(6);
-                    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')) value = value.substr(1, value.size() - 2);
+                    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\''))
+                        value = value.substr(1, value.size() - 2);
                     Color c = stack.back();
-                    const bool ok = value.starts_with('#') ? ParseHexColor(value.substr(1), c) : NamedColor(value, c);
+                    const bool ok = value.starts_with('#') ? ParseHexColor(value.substr(1), c)
+                                                           : NamedColor(value, c);
                     if (ok) {
                         flush();
-                        // A tag's colour takes the label's alpha, as a fade of the label fades it too.
+                        // A tag's colour takes the label's alpha, as a fade of the label fades it
+                        // too.
                         c.a *= base.a;
                         stack.push_back(c);
                     } else {
@@ -125,8 +135,8 @@ std::vector<TextRun> ParseRichText(std::string_view text, Color base) {
                 } else if (tag == "/color") {
                     flush();
                     if (stack.size() > 1) stack.pop_back();
-                } else if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i" || tag.starts_with("size=") ||
-                           tag == "/size") {
+                } else if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i" ||
+                           tag.starts_with("size=") || tag == "/size") {
                     // Drawn in the label's own style.
                 } else {
                     known = false;
@@ -176,15 +186,18 @@ void SceneRenderer::PaintPlaceholder(PaintCanvas& c) {
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
             if ((x + y) % 2 == 0) continue;
-            checks.AddRect({box.x + cell * static_cast<float>(x), box.y + cell * static_cast<float>(y), cell, cell});
+            checks.AddRect({box.x + cell * static_cast<float>(x),
+                            box.y + cell * static_cast<float>(y), cell, cell});
         }
     }
     c.SetClip(&back);
     c.Fill(checks, Paint::Solid(Color::RGBA8(30, 0, 40)));
     c.SetClip(nullptr);
     Path cross;
-    const Vec2 a[2] = {{box.x + cell * 0.6f, box.y + cell * 0.6f}, {box.x + box.width - cell * 0.6f, box.y + box.height - cell * 0.6f}};
-    const Vec2 b[2] = {{box.x + box.width - cell * 0.6f, box.y + cell * 0.6f}, {box.x + cell * 0.6f, box.y + box.height - cell * 0.6f}};
+    const Vec2 a[2] = {{box.x + cell * 0.6f, box.y + cell * 0.6f},
+                       {box.x + box.width - cell * 0.6f, box.y + box.height - cell * 0.6f}};
+    const Vec2 b[2] = {{box.x + box.width - cell * 0.6f, box.y + cell * 0.6f},
+                       {box.x + cell * 0.6f, box.y + box.height - cell * 0.6f}};
     cross.AddStroke(a, std::max(s * 0.1f, 1.f)).AddStroke(b, std::max(s * 0.1f, 1.f));
     c.Fill(cross, Paint::Solid({1, 1, 1, 1}));
 }
@@ -206,7 +219,8 @@ BitmapPtr SceneRenderer::Keep(const std::string& key, BitmapPtr image) {
 
 void SceneRenderer::Evict() {
     if (_frame % 60 != 0 && _cachedBytes <= CacheBudgetBytes) return;
-    std::erase_if(_spriteSizes, [this](const auto& kv) { return kv.second.seen < _frame - EvictAfterFrames; });
+    std::erase_if(_spriteSizes,
+                  [this](const auto& kv) { return kv.second.seen < _frame - EvictAfterFrames; });
     for (auto it = _cache.begin(); it != _cache.end();) {
         if (it->second.lastUsed < _frame - EvictAfterFrames) {
             if (it->second.image) _cachedBytes -= it->second.image->Pixels().Bytes();
@@ -227,12 +241,18 @@ void SceneRenderer::Evict() {
 }
 
 BitmapPtr SceneRenderer::SpriteImage(const std::string& name, int w, int h) {
-    _key.assign("s|").append(name).append("|").append(std::to_string(w)).append("x").append(std::to_string(h));
+    _key.assign("s|")
+        .append(name)
+        .append("|")
+        .append(std::to_string(w))
+        .append("x")
+        .append(std::to_string(h));
     if (BitmapPtr hit = Find(_key)) return hit;
     PaintCanvas canvas(w, h);
     if (!_art || !_art->PaintSprite(name, canvas)) {
         if (_unknown.insert(name).second)
-            _log.Write(LogType::Warning, "No art for sprite \"" + name + "\"; drawing a placeholder");
+            _log.Write(LogType::Warning,
+                       "No art for sprite \"" + name + "\"; drawing a placeholder");
         canvas = PaintCanvas(w, h);
         PaintPlaceholder(canvas);
     }
@@ -240,12 +260,18 @@ BitmapPtr SceneRenderer::SpriteImage(const std::string& name, int w, int h) {
 }
 
 BitmapPtr SceneRenderer::MaterialTile(const std::string& name, int length, int width) {
-    _key.assign("m|").append(name).append("|").append(std::to_string(length)).append("x").append(std::to_string(width));
+    _key.assign("m|")
+        .append(name)
+        .append("|")
+        .append(std::to_string(length))
+        .append("x")
+        .append(std::to_string(width));
     if (BitmapPtr hit = Find(_key)) return hit;
     PaintCanvas tile(length, width);
     if (!_art || !_art->PaintMaterial(name, tile)) {
         if (_unknown.insert(name).second)
-            _log.Write(LogType::Warning, "No art for line material \"" + name + "\"; drawing a plain line");
+            _log.Write(LogType::Warning,
+                       "No art for line material \"" + name + "\"; drawing a plain line");
         return Keep(_key, nullptr);
     }
     return Keep(_key, std::make_shared<Bitmap>(std::move(tile)));
@@ -253,11 +279,15 @@ BitmapPtr SceneRenderer::MaterialTile(const std::string& name, int length, int w
 
 BitmapPtr SceneRenderer::TextImage(const std::vector<TextRun>& runs, int lineHeight, bool bold) {
     if (!_text || runs.empty()) return nullptr;
-    _key.assign("t|").append(std::to_string(_text->FaceKey())).append(bold ? "b" : "r").append(std::to_string(lineHeight));
+    _key.assign("t|")
+        .append(std::to_string(_text->FaceKey()))
+        .append(bold ? "b" : "r")
+        .append(std::to_string(lineHeight));
     for (const TextRun& r : runs) {
         char col[48];
         std::snprintf(col, sizeof col, "|%.3f,%.3f,%.3f,%.3f|", static_cast<double>(r.color.r),
-                      static_cast<double>(r.color.g), static_cast<double>(r.color.b), static_cast<double>(r.color.a));
+                      static_cast<double>(r.color.g), static_cast<double>(r.color.b),
+                      static_cast<double>(r.color.a));
         _key.append(col).append(r.text);
     }
     if (auto it = _cache.find(_key); it != _cache.end()) {
@@ -282,10 +312,12 @@ void SceneRenderer::SortRenderers(World& world) {
 
 Vec2 SceneRenderer::ToView(Vec3 world) const {
     const Vec3 c = _camera->transform().Position();
-    return {_viewSize.x * 0.5f + (world.x - c.x) * _pixelsPerUnit, _viewSize.y * 0.5f - (world.y - c.y) * _pixelsPerUnit};
+    return {_viewSize.x * 0.5f + (world.x - c.x) * _pixelsPerUnit,
+            _viewSize.y * 0.5f - (world.y - c.y) * _pixelsPerUnit};
 }
 
-void SceneRenderer::Render(World& world, const Camera* camera, RenderBackend& backend, const FrameSetup& setup) {
+void SceneRenderer::Render(World& world, const Camera* camera, RenderBackend& backend,
+                           const FrameSetup& setup) {
     ++_frame;
     _stats = {};
     backend.BeginFrame(setup);
@@ -320,10 +352,13 @@ void SceneRenderer::Render(World& world, const Camera* camera, RenderBackend& ba
 }
 
 void SceneRenderer::AddOverlay(Overlay* overlay) {
-    if (overlay && std::find(_overlays.begin(), _overlays.end(), overlay) == _overlays.end()) _overlays.push_back(overlay);
+    if (overlay && std::find(_overlays.begin(), _overlays.end(), overlay) == _overlays.end())
+        _overlays.push_back(overlay);
 }
 
-void SceneRenderer::RemoveOverlay(Overlay* overlay) { std::erase(_overlays, overlay); }
+void SceneRenderer::RemoveOverlay(Overlay* overlay) {
+    std::erase(_overlays, overlay);
+}
 
 void SceneRenderer::DrawSprite(const SpriteRenderer& r, RenderBackend& backend) {
     if (r.Sprite().empty()) return;
@@ -334,11 +369,13 @@ void SceneRenderer::DrawSprite(const SpriteRenderer& r, RenderBackend& backend) 
     if (w < 0.5f || h < 0.5f || r.color().a <= 0) return;
     const Vec2 centre = ToView(t.Position());
     const float reach = 0.5f * std::sqrt(w * w + h * h);
-    if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > _viewSize.x || centre.y - reach > _viewSize.y) {
+    if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > _viewSize.x ||
+        centre.y - reach > _viewSize.y) {
         ++_stats.culled;
         return;
     }
-    const int exactW = std::max(1, static_cast<int>(std::lround(w))), exactH = std::max(1, static_cast<int>(std::lround(h)));
+    const int exactW = std::max(1, static_cast<int>(std::lround(w))),
+              exactH = std::max(1, static_cast<int>(std::lround(h)));
     auto [memo, isNew] = _spriteSizes.try_emplace(r.Serial());
     SizeMemo& m = memo->second;
     if (isNew) m.changed = _frame - SteadyFrames;
@@ -355,7 +392,8 @@ void SceneRenderer::DrawSprite(const SpriteRenderer& r, RenderBackend& backend) 
     ImageDraw d;
     d.centre = centre;
     // Within a pixel of the kept size, draw it as it is: sharper and much cheaper.
-    const bool near = std::abs(w - static_cast<float>(cw)) < 1.f && std::abs(h - static_cast<float>(ch)) < 1.f;
+    const bool near =
+        std::abs(w - static_cast<float>(cw)) < 1.f && std::abs(h - static_cast<float>(ch)) < 1.f;
     d.size = near ? Vec2{static_cast<float>(cw), static_cast<float>(ch)} : Vec2{w, h};
     d.rotation = t.Rotation();
     d.flipX = r.FlipX() != (scale.x < 0);
@@ -372,7 +410,8 @@ void SceneRenderer::DrawText(const TextRenderer& r, RenderBackend& backend) {
     if (lineHeight < 2) return;
     const Vec2 centre = ToView(t.Position());
     if (centre.x < -4.f * px * static_cast<float>(r.Text().size()) || centre.y < -px * 8 ||
-        centre.x > _viewSize.x + 4.f * px * static_cast<float>(r.Text().size()) || centre.y > _viewSize.y + px * 8) {
+        centre.x > _viewSize.x + 4.f * px * static_cast<float>(r.Text().size()) ||
+        centre.y > _viewSize.y + px * 8) {
         ++_stats.culled;
         return;
     }
@@ -394,7 +433,8 @@ void SceneRenderer::DrawLine(const LineRenderer& r, RenderBackend& backend) {
     std::vector<float> along{0.f};
     pts.reserve(positions.size());
     for (const Vec3& p : positions) pts.push_back(ToView(p));
-    for (std::size_t i = 1; i < pts.size(); ++i) along.push_back(along.back() + (pts[i] - pts[i - 1]).Length());
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        along.push_back(along.back() + (pts[i] - pts[i - 1]).Length());
     const float total = along.back();
     if (total < 0.5f) return;
     const float w0 = r.StartWidth() * _pixelsPerUnit, w1 = r.EndWidth() * _pixelsPerUnit;
@@ -408,7 +448,8 @@ void SceneRenderer::DrawLine(const LineRenderer& r, RenderBackend& backend) {
     if (!r.Material().empty() && tiles <= MaxTilesPerLine) {
         const float tileLength = total / tiles;
         const float width = std::max(w0, w1);
-        if (tileLength >= 1.f && width >= 1.f) tile = MaterialTile(r.Material(), CacheSize(tileLength), CacheSize(width));
+        if (tileLength >= 1.f && width >= 1.f)
+            tile = MaterialTile(r.Material(), CacheSize(tileLength), CacheSize(width));
     }
     _mesh.Clear();
     if (!tile) {
@@ -437,8 +478,10 @@ void SceneRenderer::DrawLine(const LineRenderer& r, RenderBackend& backend) {
                 const float f0 = s0 / total, f1 = s1 / total;
                 const float hw0 = Lerp(w0, w1, f0) * 0.5f, hw1 = Lerp(w0, w1, f1) * 0.5f;
                 const Vec2 a = pointAt(seg, s0), b = pointAt(seg, s1);
-                const float u0 = Clamp01((s0 - ts) / tileLength), u1 = Clamp01((s1 - ts) / tileLength);
-                const Vec2 corners[4] = {a + nrm * hw0, b + nrm * hw1, b - nrm * hw1, a - nrm * hw0};
+                const float u0 = Clamp01((s0 - ts) / tileLength),
+                            u1 = Clamp01((s1 - ts) / tileLength);
+                const Vec2 corners[4] = {a + nrm * hw0, b + nrm * hw1, b - nrm * hw1,
+                                         a - nrm * hw0};
                 const Vec2 uvs[4] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
                 const Color ca = Color::Lerp(c0, c1, f0), cb = Color::Lerp(c0, c1, f1);
                 const Color colors[4] = {ca, cb, cb, ca};

@@ -8,9 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/PaintCanvas.h"
 #include "engine/Math.h"
 #include "engine/Mesh.h"
+#include "engine/PaintCanvas.h"
 
 namespace engine {
 
@@ -61,7 +61,8 @@ public:
     virtual ~RenderBackend() = default;
     virtual void BeginFrame(const FrameSetup& setup) = 0;
     // Textured when `texture` is given (vertex colours multiply it).
-    virtual void DrawGeometry(std::span<const Vertex> vertices, std::span<const int> indices, const Bitmap* texture) = 0;
+    virtual void DrawGeometry(std::span<const Vertex> vertices, std::span<const int> indices,
+                              const Bitmap* texture) = 0;
     virtual void DrawImage(const Bitmap& image, const ImageDraw& draw) = 0;
     virtual void EndFrame() = 0;
 
@@ -81,7 +82,8 @@ public:
         int images = 0;
     };
     void BeginFrame(const FrameSetup& setup) override;
-    void DrawGeometry(std::span<const Vertex> vertices, std::span<const int> indices, const Bitmap* texture) override;
+    void DrawGeometry(std::span<const Vertex> vertices, std::span<const int> indices,
+                      const Bitmap* texture) override;
     void DrawImage(const Bitmap& image, const ImageDraw& draw) override;
     void EndFrame() override {}
 
@@ -167,7 +169,8 @@ public:
 
     void SetTextRasterizer(TextRasterizer* text) { _text = text; }
     // Draws one frame; without a camera only the background is drawn.
-    void Render(World& world, const Camera* camera, RenderBackend& backend, const FrameSetup& setup);
+    void Render(World& world, const Camera* camera, RenderBackend& backend,
+                const FrameSetup& setup);
 
     void AddOverlay(Overlay* overlay);
     void RemoveOverlay(Overlay* overlay);
@@ -175,12 +178,13 @@ public:
     // Shapes for overlays, in view pixels (y down).
     void FillRoundedRect(RenderBackend& backend, const Rect& rect, float radius, Color color);
     // A sprite of the art stretched over a rectangle, tinted.
-    void DrawSpriteRect(RenderBackend& backend, std::string_view sprite, const Rect& rect, Color tint = {1, 1, 1, 1});
+    void DrawSpriteRect(RenderBackend& backend, std::string_view sprite, const Rect& rect,
+                        Color tint = {1, 1, 1, 1});
     // View pixels per screen pixel this frame (the engine's screen may differ from the view).
     Vec2 ScreenToView() const { return _uiScale; }
     // A line of text centred on a point; `lineHeight` in pixels.
-    void DrawLabel(RenderBackend& backend, std::string_view text, Vec2 centre, float lineHeight, Color color,
-                   bool bold = true);
+    void DrawLabel(RenderBackend& backend, std::string_view text, Vec2 centre, float lineHeight,
+                   Color color, bool bold = true);
 
     const Stats& LastStats() const { return _stats; }
     std::size_t CachedImages() const { return _cache.size(); }

@@ -24,9 +24,13 @@ void Renderer::OnEnable() {
     ++list.version;
 }
 
-void Renderer::OnDisable() { Unlist(); }
+void Renderer::OnDisable() {
+    Unlist();
+}
 
-void Renderer::OnDestroy() { Unlist(); }
+void Renderer::OnDestroy() {
+    Unlist();
+}
 
 void Renderer::Unlist() {
     if (_listIndex == SIZE_MAX) return;

@@ -97,10 +97,16 @@ public:
     void Clear() { _positions.clear(); }
     float StartWidth() const { return _startWidth; }
     float EndWidth() const { return _endWidth; }
-    void SetWidths(float start, float end) { _startWidth = start; _endWidth = end; }
+    void SetWidths(float start, float end) {
+        _startWidth = start;
+        _endWidth = end;
+    }
     Color StartColor() const { return _startColor; }
     Color EndColor() const { return _endColor; }
-    void SetColors(Color start, Color end) { _startColor = start; _endColor = end; }
+    void SetColors(Color start, Color end) {
+        _startColor = start;
+        _endColor = end;
+    }
     const std::string& Material() const { return _material; }
     void SetMaterial(std::string name) { _material = std::move(name); }
     Color MaterialColor() const { return _materialColor; }
@@ -130,10 +136,16 @@ public:
     // Widths in map units at the head (newest point) and at the tail.
     float StartWidth() const { return _startWidth; }
     float EndWidth() const { return _endWidth; }
-    void SetWidths(float head, float tail) { _startWidth = head; _endWidth = tail; }
+    void SetWidths(float head, float tail) {
+        _startWidth = head;
+        _endWidth = tail;
+    }
     Color StartColor() const { return _startColor; }
     Color EndColor() const { return _endColor; }
-    void SetColors(Color head, Color tail) { _startColor = head; _endColor = tail; }
+    void SetColors(Color head, Color tail) {
+        _startColor = head;
+        _endColor = tail;
+    }
     // Oldest first.
     const std::deque<Point>& Points() const { return _points; }
     void Clear() { _points.clear(); }

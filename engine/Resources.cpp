@@ -11,7 +11,8 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-Resources::Resources(std::vector<fs::path> roots, LogSink& log) : _roots(std::move(roots)), _log(log) {}
+Resources::Resources(std::vector<fs::path> roots, LogSink& log)
+    : _roots(std::move(roots)), _log(log) {}
 
 fs::path Resources::MainRoot() const {
     for (auto& r : _roots) {
@@ -73,7 +74,9 @@ std::vector<std::string> Resources::List(const std::string& folder) const {
     return out;
 }
 
-void Resources::SetOverride(const std::string& path, std::string text) { _overrides[path] = std::move(text); }
+void Resources::SetOverride(const std::string& path, std::string text) {
+    _overrides[path] = std::move(text);
+}
 
 std::vector<fs::path> Resources::DefaultRoots(const std::string& dataFlag, const fs::path& exeDir) {
     if (!dataFlag.empty()) return {fs::path(dataFlag)};
@@ -85,7 +88,8 @@ std::vector<fs::path> Resources::DefaultRoots(const std::string& dataFlag, const
     return roots;
 }
 
-std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& fileName, LogSink& log) {
+std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& fileName,
+                                        LogSink& log) {
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {

@@ -38,7 +38,7 @@ public:
     // The folders the game looks in: --data, else assets/ beside the binary, the
     // installed share folder next to it, then the source tree it was built from.
     static std::vector<std::filesystem::path> DefaultRoots(const std::string& dataFlag,
-                                                          const std::filesystem::path& exeDir);
+                                                           const std::filesystem::path& exeDir);
 
 private:
     std::vector<std::filesystem::path> _roots;
@@ -48,6 +48,7 @@ private:
 
 // Parses JSON text; on a syntax error writes one line naming the file with the
 // line and column and returns nothing.
-std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& fileName, LogSink& log);
+std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& fileName,
+                                        LogSink& log);
 
 }  // namespace engine

@@ -24,7 +24,9 @@ void Time::BeginFrame() {
     ++_frameCount;
 }
 
-double Time::PausedSecondsAt(double mono) const { return _pausedMono + (_paused ? mono - _pausedAtMono : 0.0); }
+double Time::PausedSecondsAt(double mono) const {
+    return _pausedMono + (_paused ? mono - _pausedAtMono : 0.0);
+}
 
 void Time::SetPaused(bool paused) {
     if (_paused == paused) return;
@@ -42,12 +44,16 @@ std::int64_t Time::RunningUtcMilliseconds() const {
     return (_paused ? _pausedAtUtc : _clock->UtcMilliseconds()) - _pausedUtc;
 }
 
-double Time::realtimeSinceStartup() const { return _clock->MonotonicSeconds() - _startMono; }
+double Time::realtimeSinceStartup() const {
+    return _clock->MonotonicSeconds() - _startMono;
+}
 
 DateTime Time::UtcNow() const {
     return DateTime::FromCivilMilliseconds(_clock->UtcMilliseconds(), DateTimeKind::Utc);
 }
 
-DateTime Time::Now() const { return UtcNow().ToLocalTime(); }
+DateTime Time::Now() const {
+    return UtcNow().ToLocalTime();
+}
 
 }  // namespace engine

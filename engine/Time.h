@@ -31,7 +31,7 @@ public:
     int targetFrameRate() const { return _targetFrameRate; }
     void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
 
-    DateTime Now() const;      // local date-time
+    DateTime Now() const;  // local date-time
     DateTime UtcNow() const;
     std::int64_t UtcMilliseconds() const { return _clock->UtcMilliseconds(); }
 

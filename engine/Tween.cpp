@@ -28,15 +28,29 @@ enum class State : std::uint8_t { Free, Active, Dead };
 
 using Value4 = TweenManager::Value4;
 
-Value4 V(float f) { return {{f, 0, 0, 0}}; }
-Value4 V(Vec3 p) { return {{p.x, p.y, p.z, 0}}; }
-Value4 V(Color c) { return {{c.r, c.g, c.b, c.a}}; }
-Vec3 AsVec3(const Value4& v) { return {v.v[0], v.v[1], v.v[2]}; }
-Color AsColor(const Value4& v) { return {v.v[0], v.v[1], v.v[2], v.v[3]}; }
+Value4 V(float f) {
+    return {{f, 0, 0, 0}};
+}
+Value4 V(Vec3 p) {
+    return {{p.x, p.y, p.z, 0}};
+}
+Value4 V(Color c) {
+    return {{c.r, c.g, c.b, c.a}};
+}
+Vec3 AsVec3(const Value4& v) {
+    return {v.v[0], v.v[1], v.v[2]};
+}
+Color AsColor(const Value4& v) {
+    return {v.v[0], v.v[1], v.v[2], v.v[3]};
+}
 
-double SafeSeconds(float s) { return (s > 0 && std::isfinite(s)) ? static_cast<double>(s) : 0.0; }
+double SafeSeconds(float s) {
+    return (s > 0 && std::isfinite(s)) ? static_cast<double>(s) : 0.0;
+}
 
-bool IsOdd(std::int64_t k) { return (k & 1) != 0; }
+bool IsOdd(std::int64_t k) {
+    return (k & 1) != 0;
+}
 
 // Uniform in [0, 1), a pure function of its inputs so that a shake can be
 // evaluated at any time, forwards or backwards, without keeping a path.
@@ -55,7 +69,15 @@ TweenManager* Manager() {
 
 }  // namespace
 
-enum class TweenManager::Kind : std::uint8_t { Move, MoveLocal, Scale, Alpha, Value, Shake, Sequence };
+enum class TweenManager::Kind : std::uint8_t {
+    Move,
+    MoveLocal,
+    Scale,
+    Alpha,
+    Value,
+    Shake,
+    Sequence
+};
 
 // One part of a sequence: a nested tween or a callback.
 struct TweenManager::Item {
@@ -86,7 +108,8 @@ struct alignas(64) TweenManager::Node {
     bool relative = false;
     bool unscaled = false;
     bool clampAlpha = false;
-    bool hasOnUpdate = false;  // set by OnUpdate, so that tweens without one skip the callback's cache line
+    bool hasOnUpdate =
+        false;      // set by OnUpdate, so that tweens without one skip the callback's cache line
     int loops = 1;  // -1: endless
     float delay = 0;
     double duration = 0;  // one loop
@@ -260,14 +283,16 @@ void TweenHandle::Kill(bool complete) const {
 
 TweenHandle TweenHandle::Append(TweenHandle tween) const {
     if (TweenManager* m = Manager()) {
-        if (TweenManager::Node* s = m->SequenceToFill(*this, "Append")) m->AddPart(*s, _index, tween, s->duration, "Append");
+        if (TweenManager::Node* s = m->SequenceToFill(*this, "Append"))
+            m->AddPart(*s, _index, tween, s->duration, "Append");
     }
     return *this;
 }
 
 TweenHandle TweenHandle::Join(TweenHandle tween) const {
     if (TweenManager* m = Manager()) {
-        if (TweenManager::Node* s = m->SequenceToFill(*this, "Join")) m->AddPart(*s, _index, tween, s->lastStart, "Join");
+        if (TweenManager::Node* s = m->SequenceToFill(*this, "Join"))
+            m->AddPart(*s, _index, tween, s->lastStart, "Join");
     }
     return *this;
 }
@@ -283,7 +308,8 @@ TweenHandle TweenHandle::Insert(float atSeconds, TweenHandle tween) const {
 
 TweenHandle TweenHandle::AppendInterval(float seconds) const {
     if (TweenManager* m = Manager()) {
-        if (TweenManager::Node* s = m->SequenceToFill(*this, "AppendInterval")) s->duration += SafeSeconds(seconds);
+        if (TweenManager::Node* s = m->SequenceToFill(*this, "AppendInterval"))
+            s->duration += SafeSeconds(seconds);
     }
     return *this;
 }
@@ -308,13 +334,16 @@ TweenHandle TweenHandle::InsertCallback(float atSeconds, std::function<void()> c
 
 // ---- TweenManager: pool ------------------------------------------------------
 
-TweenManager::TweenManager(Time& time, Random& random, LogSink& log) : _time(time), _random(random), _log(log) {
+TweenManager::TweenManager(Time& time, Random& random, LogSink& log)
+    : _time(time), _random(random), _log(log) {
     _active.reserve(CHUNK);
 }
 
 TweenManager::~TweenManager() = default;
 
-TweenManager::Node& TweenManager::At(std::uint32_t index) const { return _chunks[index >> CHUNK_BITS][index & (CHUNK - 1)]; }
+TweenManager::Node& TweenManager::At(std::uint32_t index) const {
+    return _chunks[index >> CHUNK_BITS][index & (CHUNK - 1)];
+}
 
 TweenManager::Node* TweenManager::FindActive(const TweenHandle& handle) const {
     if (handle._generation == 0 || handle._index >= _count) return nullptr;
@@ -322,7 +351,9 @@ TweenManager::Node* TweenManager::FindActive(const TweenHandle& handle) const {
     return (n.generation == handle._generation && n.state == State::Active) ? &n : nullptr;
 }
 
-TweenHandle TweenManager::HandleOf(std::uint32_t index) const { return {index, At(index).generation}; }
+TweenHandle TweenManager::HandleOf(std::uint32_t index) const {
+    return {index, At(index).generation};
+}
 
 std::uint32_t TweenManager::Allocate(Kind kind, float duration) {
     std::uint32_t index;
@@ -454,7 +485,8 @@ void TweenManager::Bind(std::uint32_t index, const Object* key) {
     }
 }
 
-std::uint32_t TweenManager::NextOfTarget(std::uint32_t index, const Object* target, std::uint64_t serial) {
+std::uint32_t TweenManager::NextOfTarget(std::uint32_t index, const Object* target,
+                                         std::uint64_t serial) {
     if (At(index).targetKey == target) return At(index).nextSame;
     // A callback bound it elsewhere: the chain still holds the tweens made after it.
     const Chain* c = FindChain(target);
@@ -505,7 +537,9 @@ std::size_t TweenManager::ActiveCount() const {
     return c;
 }
 
-void TweenManager::Warn(const std::string& text) const { _log.Write(LogType::Warning, text); }
+void TweenManager::Warn(const std::string& text) const {
+    _log.Write(LogType::Warning, text);
+}
 
 bool TweenManager::TargetDead(const Node& n) const {
     return (n.life && !n.life->alive) || (n.targetLife && !n.targetLife->alive);
@@ -522,13 +556,15 @@ bool TweenManager::Editable(const Node& n, const char* what, bool timing) const 
 
 bool TweenManager::Controllable(const Node& n, const char* what) const {
     if (n.parent == NONE) return true;
-    Warn(std::string("Tween ") + what + " ignored: the tween is part of a sequence; control the sequence");
+    Warn(std::string("Tween ") + what +
+         " ignored: the tween is part of a sequence; control the sequence");
     return false;
 }
 
 // ---- TweenManager: creation ----------------------------------------------------
 
-TweenHandle TweenManager::MakeTransformTween(Kind kind, Transform& target, Vec3 to, float duration) {
+TweenHandle TweenManager::MakeTransformTween(Kind kind, Transform& target, Vec3 to,
+                                             float duration) {
     const std::uint32_t i = Allocate(kind, duration);
     Node& n = At(i);
     GameObject& go = target.gameObject();
@@ -577,7 +613,8 @@ TweenHandle TweenManager::Fade(IAlpha& target, float to, float duration) {
     return HandleOf(i);
 }
 
-TweenHandle TweenManager::MakeValueTween(std::function<Value4()> get, std::function<void(const Value4&)> set, Value4 to,
+TweenHandle TweenManager::MakeValueTween(std::function<Value4()> get,
+                                         std::function<void(const Value4&)> set, Value4 to,
                                          std::uint8_t channels, float duration, bool clampAlpha) {
     const std::uint32_t i = Allocate(Kind::Value, duration);
     Node& n = At(i);
@@ -589,56 +626,64 @@ TweenHandle TweenManager::MakeValueTween(std::function<Value4()> get, std::funct
     return HandleOf(i);
 }
 
-TweenHandle TweenManager::Fade(std::function<float()> getter, std::function<void(float)> setter, float to,
-                               float duration) {
+TweenHandle TweenManager::Fade(std::function<float()> getter, std::function<void(float)> setter,
+                               float to, float duration) {
     if (!getter || !setter) {
         Warn("Tween Fade ignored: it needs a getter and a setter");
         return {};
     }
     return MakeValueTween([g = std::move(getter)] { return V(g()); },
-                          [s = std::move(setter)](const Value4& v) { s(v.v[0]); }, V(to), 1, duration, true);
+                          [s = std::move(setter)](const Value4& v) { s(v.v[0]); }, V(to), 1,
+                          duration, true);
 }
 
-TweenHandle TweenManager::To(std::function<float()> getter, std::function<void(float)> setter, float to,
-                             float duration) {
+TweenHandle TweenManager::To(std::function<float()> getter, std::function<void(float)> setter,
+                             float to, float duration) {
     if (!getter || !setter) {
         Warn("Tween To ignored: it needs a getter and a setter");
         return {};
     }
     return MakeValueTween([g = std::move(getter)] { return V(g()); },
-                          [s = std::move(setter)](const Value4& v) { s(v.v[0]); }, V(to), 1, duration, false);
+                          [s = std::move(setter)](const Value4& v) { s(v.v[0]); }, V(to), 1,
+                          duration, false);
 }
 
-TweenHandle TweenManager::To(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 to,
-                             float duration) {
+TweenHandle TweenManager::To(std::function<Vec3()> getter, std::function<void(Vec3)> setter,
+                             Vec3 to, float duration) {
     if (!getter || !setter) {
         Warn("Tween To ignored: it needs a getter and a setter");
         return {};
     }
     return MakeValueTween([g = std::move(getter)] { return V(g()); },
-                          [s = std::move(setter)](const Value4& v) { s(AsVec3(v)); }, V(to), 3, duration, false);
+                          [s = std::move(setter)](const Value4& v) { s(AsVec3(v)); }, V(to), 3,
+                          duration, false);
 }
 
-TweenHandle TweenManager::To(std::function<Color()> getter, std::function<void(Color)> setter, Color to,
-                             float duration) {
+TweenHandle TweenManager::To(std::function<Color()> getter, std::function<void(Color)> setter,
+                             Color to, float duration) {
     if (!getter || !setter) {
         Warn("Tween To ignored: it needs a getter and a setter");
         return {};
     }
     return MakeValueTween([g = std::move(getter)] { return V(g()); },
-                          [s = std::move(setter)](const Value4& v) { s(AsColor(v)); }, V(to), 4, duration, false);
+                          [s = std::move(setter)](const Value4& v) { s(AsColor(v)); }, V(to), 4,
+                          duration, false);
 }
 
-TweenHandle TweenManager::Sequence() { return HandleOf(Allocate(Kind::Sequence, 0)); }
+TweenHandle TweenManager::Sequence() {
+    return HandleOf(Allocate(Kind::Sequence, 0));
+}
 
-TweenManager::Node* TweenManager::SequenceToFill(const TweenHandle& handle, const char* what) const {
+TweenManager::Node* TweenManager::SequenceToFill(const TweenHandle& handle,
+                                                 const char* what) const {
     Node* s = FindActive(handle);
     if (!s || s->kind != Kind::Sequence) {
         Warn(std::string("Tween ") + what + " ignored: the handle names no active sequence");
         return nullptr;
     }
     if (s->started || s->touched || s->parent != NONE) {
-        Warn(std::string("Tween ") + what + " ignored: the sequence has already started or is part of another");
+        Warn(std::string("Tween ") + what +
+             " ignored: the sequence has already started or is part of another");
         return nullptr;
     }
     return s;
@@ -653,15 +698,16 @@ void InsertSorted(std::vector<ItemT>& items, ItemT item) {
 }
 }  // namespace
 
-void TweenManager::AddPart(Node& s, std::uint32_t sequenceIndex, const TweenHandle& part, double start,
-                           const char* what) {
+void TweenManager::AddPart(Node& s, std::uint32_t sequenceIndex, const TweenHandle& part,
+                           double start, const char* what) {
     Node* c = FindActive(part);
     if (!c) {
         Warn(std::string("Tween ") + what + " ignored: the part is not an active tween");
         return;
     }
     if (part._index == sequenceIndex || c->parent != NONE || c->touched || c->started) {
-        Warn(std::string("Tween ") + what + " ignored: the part has already played or belongs to a sequence");
+        Warn(std::string("Tween ") + what +
+             " ignored: the part has already played or belongs to a sequence");
         return;
     }
     if (c->loops < 0) {
@@ -803,7 +849,8 @@ void TweenManager::Update() {
         }
         const std::uint32_t i = _active[k];
         Node& n = At(i);
-        if (n.state != State::Active || n.parent != NONE || n.paused || n.createdFrame == frame) continue;
+        if (n.state != State::Active || n.parent != NONE || n.paused || n.createdFrame == frame)
+            continue;
         if (TargetDead(n)) {
             Retire(i);
             continue;
@@ -1009,13 +1056,24 @@ void TweenManager::Rewind(std::uint32_t index) {
 void TweenManager::Begin(Node& n) {
     if (!n.fromSet) {
         switch (n.kind) {
-            case Kind::Move: n.from = V(n.transform->Position()); break;
+            case Kind::Move:
+                n.from = V(n.transform->Position());
+                break;
             case Kind::MoveLocal:
-            case Kind::Shake: n.from = V(n.transform->LocalPosition()); break;
-            case Kind::Scale: n.from = V(n.transform->LocalScale()); break;
-            case Kind::Alpha: n.from = V(n.alpha->Alpha()); break;
-            case Kind::Value: n.from = n.get(); break;
-            case Kind::Sequence: break;
+            case Kind::Shake:
+                n.from = V(n.transform->LocalPosition());
+                break;
+            case Kind::Scale:
+                n.from = V(n.transform->LocalScale());
+                break;
+            case Kind::Alpha:
+                n.from = V(n.alpha->Alpha());
+                break;
+            case Kind::Value:
+                n.from = n.get();
+                break;
+            case Kind::Sequence:
+                break;
         }
     }
     if (n.relative) {
@@ -1027,16 +1085,27 @@ void TweenManager::Apply(Node& n, float e) {
     Value4 v;
     for (int c = 0; c < 4; ++c) v.v[c] = n.from.v[c] + (n.to.v[c] - n.from.v[c]) * e;
     switch (n.kind) {
-        case Kind::Move: n.transform->SetPosition(AsVec3(v)); break;
-        case Kind::MoveLocal: n.transform->SetLocalPosition(AsVec3(v)); break;
-        case Kind::Scale: n.transform->SetLocalScale(AsVec3(v)); break;
-        case Kind::Alpha: n.alpha->SetAlpha(Clamp01(v.v[0])); break;
+        case Kind::Move:
+            n.transform->SetPosition(AsVec3(v));
+            break;
+        case Kind::MoveLocal:
+            n.transform->SetLocalPosition(AsVec3(v));
+            break;
+        case Kind::Scale:
+            n.transform->SetLocalScale(AsVec3(v));
+            break;
+        case Kind::Alpha:
+            n.alpha->SetAlpha(Clamp01(v.v[0]));
+            break;
         case Kind::Value:
             if (n.clampAlpha) v.v[0] = Clamp01(v.v[0]);
             n.set(v);
             break;
-        case Kind::Shake: n.transform->SetLocalPosition(AsVec3(n.from) + ShakeOffset(n, e)); break;
-        case Kind::Sequence: break;
+        case Kind::Shake:
+            n.transform->SetLocalPosition(AsVec3(n.from) + ShakeOffset(n, e));
+            break;
+        case Kind::Sequence:
+            break;
     }
 }
 
@@ -1048,12 +1117,15 @@ Vec3 TweenManager::ShakeOffset(const Node& n, float progress) {
     auto waypoint = [&](int i) -> Vec3 {
         if (i <= 0 || i >= points) return {};  // starts and ends where it was
         const float base = Hash01(n.shakeSeed, 0) * 360.f;
-        const float stray = (Hash01(n.shakeSeed, 2 * static_cast<std::uint64_t>(i) + 1) * 2.f - 1.f) * n.shake.randomness;
+        const float stray =
+            (Hash01(n.shakeSeed, 2 * static_cast<std::uint64_t>(i) + 1) * 2.f - 1.f) *
+            n.shake.randomness;
         const float depth = Hash01(n.shakeSeed, 2 * static_cast<std::uint64_t>(i) + 2) * 2.f - 1.f;
         const float angle = (base + 180.f * static_cast<float>(i) + stray) * Deg2Rad;
-        const float fade = n.shake.fadeOut ? 1.f - static_cast<float>(i) / static_cast<float>(points) : 1.f;
-        Vec3 o{std::cos(angle) * n.shake.strength.x * fade, std::sin(angle) * n.shake.strength.y * fade,
-               depth * n.shake.strength.z * fade};
+        const float fade =
+            n.shake.fadeOut ? 1.f - static_cast<float>(i) / static_cast<float>(points) : 1.f;
+        Vec3 o{std::cos(angle) * n.shake.strength.x * fade,
+               std::sin(angle) * n.shake.strength.y * fade, depth * n.shake.strength.z * fade};
         if (n.shake.snapping) o = {std::round(o.x), std::round(o.y), std::round(o.z)};
         return o;
     };

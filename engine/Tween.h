@@ -94,7 +94,8 @@ private:
     friend class TweenManager;
     template <class F>
     TweenHandle Edit(F&& edit) const;
-    TweenHandle(std::uint32_t index, std::uint32_t generation) : _index(index), _generation(generation) {}
+    TweenHandle(std::uint32_t index, std::uint32_t generation)
+        : _index(index), _generation(generation) {}
     std::uint32_t _index = 0;
     std::uint32_t _generation = 0;  // 0 never names a tween
 };
@@ -115,15 +116,21 @@ public:
     TweenHandle Move(Transform& target, Vec3 to, float duration);
     TweenHandle MoveLocal(Transform& target, Vec3 to, float duration);
     TweenHandle Scale(Transform& target, Vec3 to, float duration);
-    TweenHandle Scale(Transform& target, float to, float duration) { return Scale(target, Vec3{to, to, to}, duration); }
+    TweenHandle Scale(Transform& target, float to, float duration) {
+        return Scale(target, Vec3{to, to, to}, duration);
+    }
     // Alpha stays within [0, 1] whatever the ease does.
     TweenHandle Fade(IAlpha& target, float to, float duration);
-    TweenHandle Fade(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
+    TweenHandle Fade(std::function<float()> getter, std::function<void(float)> setter, float to,
+                     float duration);
     // Value changes through a getter and a setter; bind them with SetTarget when
     // they reach into an object that may die first.
-    TweenHandle To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
-    TweenHandle To(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 to, float duration);
-    TweenHandle To(std::function<Color()> getter, std::function<void(Color)> setter, Color to, float duration);
+    TweenHandle To(std::function<float()> getter, std::function<void(float)> setter, float to,
+                   float duration);
+    TweenHandle To(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 to,
+                   float duration);
+    TweenHandle To(std::function<Color()> getter, std::function<void(Color)> setter, Color to,
+                   float duration);
     // Shakes the local position around where it is when the shake starts and puts
     // it back there at the end. Linear unless eased otherwise.
     TweenHandle Shake(Transform& target, float duration, const ShakeDef& def = {});
@@ -158,14 +165,13 @@ public:
     };
 
 private:
-
     Node& At(std::uint32_t index) const;
     Node* FindActive(const TweenHandle& handle) const;
     TweenHandle HandleOf(std::uint32_t index) const;
     std::uint32_t Allocate(Kind kind, float duration);
     TweenHandle MakeTransformTween(Kind kind, Transform& target, Vec3 to, float duration);
-    TweenHandle MakeValueTween(std::function<Value4()> get, std::function<void(const Value4&)> set, Value4 to,
-                               std::uint8_t channels, float duration, bool clampAlpha);
+    TweenHandle MakeValueTween(std::function<Value4()> get, std::function<void(const Value4&)> set,
+                               Value4 to, std::uint8_t channels, float duration, bool clampAlpha);
     void Free(std::uint32_t index);
     // The tweens bound to one object, by the object, in a table with open addressing.
     struct Chain {
@@ -202,7 +208,8 @@ private:
     bool Editable(const Node& node, const char* what, bool timing) const;
     bool Controllable(const Node& node, const char* what) const;
     Node* SequenceToFill(const TweenHandle& handle, const char* what) const;
-    void AddPart(Node& sequence, std::uint32_t sequenceIndex, const TweenHandle& part, double start, const char* what);
+    void AddPart(Node& sequence, std::uint32_t sequenceIndex, const TweenHandle& part, double start,
+                 const char* what);
     void AddCallback(Node& sequence, double start, std::function<void()> callback);
     void Warn(const std::string& text) const;
     static Vec3 ShakeOffset(const Node& node, float progress);
@@ -222,7 +229,7 @@ private:
     std::vector<Chain> _chains;  // a power of two long, at most half full
     std::size_t _chainCount = 0;
     std::uint64_t _serial = 0;  // of the tween made last
-    int _running = 0;                    // tweens being rendered right now
+    int _running = 0;           // tweens being rendered right now
     bool _updating = false;
 };
 

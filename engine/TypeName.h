@@ -12,8 +12,8 @@ namespace engine {
 // assets and pools that are found by class name.
 inline std::string ShortTypeName(const std::type_info& info) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(info.name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(info.name(), nullptr, nullptr, &status), std::free);
     std::string full = status == 0 && demangled ? demangled.get() : info.name();
     // Drop template arguments' namespaces only from the outer name.
     std::size_t angle = full.find('<');

@@ -30,7 +30,8 @@ Rect RectTransform::LocalRect(const Rect& parent) const {
     const Vec2 aMin{parent.x + parent.width * anchorMin.x, parent.y + parent.height * anchorMin.y};
     const Vec2 aMax{parent.x + parent.width * anchorMax.x, parent.y + parent.height * anchorMax.y};
     const Vec2 size = (aMax - aMin) + sizeDelta;
-    const Vec2 pivotPos = Vec2{Lerp(aMin.x, aMax.x, pivot.x), Lerp(aMin.y, aMax.y, pivot.y)} + anchoredPosition;
+    const Vec2 pivotPos =
+        Vec2{Lerp(aMin.x, aMax.x, pivot.x), Lerp(aMin.y, aMax.y, pivot.y)} + anchoredPosition;
     return {pivotPos.x - size.x * pivot.x, pivotPos.y - size.y * pivot.y, size.x, size.y};
 }
 
@@ -53,13 +54,17 @@ Rect RectTransform::WorldRect() const {
     return r;
 }
 
-Canvas* RectTransform::GetCanvas() const { return gameObject().GetComponentInParent<Canvas>(); }
+Canvas* RectTransform::GetCanvas() const {
+    return gameObject().GetComponentInParent<Canvas>();
+}
 
 // ---- Canvas ----------------------------------------------------------------------
 
 float Canvas::ScaleFactor() const {
     const Screen& screen = Engine::Get().screen();
-    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.width <= 0 || screen.height <= 0) return 1;
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.width <= 0 ||
+        screen.height <= 0)
+        return 1;
     const float logW = std::log2(static_cast<float>(screen.width) / referenceResolution.x);
     const float logH = std::log2(static_cast<float>(screen.height) / referenceResolution.y);
     return std::pow(2.f, Lerp(logW, logH, Clamp01(matchWidthOrHeight)));
@@ -88,17 +93,24 @@ bool Canvas::IsRootCanvas() const {
     return true;
 }
 
-void Canvas::SetWorldCamera(Camera* camera) { _worldCamera = MakeWeak(camera); }
+void Canvas::SetWorldCamera(Camera* camera) {
+    _worldCamera = MakeWeak(camera);
+}
 
-void Canvas::OnEnable() { world().Canvases().push_back(MakeWeak(this)); }
+void Canvas::OnEnable() {
+    world().Canvases().push_back(MakeWeak(this));
+}
 
 void Canvas::OnDisable() {
-    std::erase_if(world().Canvases(), [this](const Weak<Canvas>& w) { return !w || w.Get() == this; });
+    std::erase_if(world().Canvases(),
+                  [this](const Weak<Canvas>& w) { return !w || w.Get() == this; });
 }
 
 // ---- Graphics --------------------------------------------------------------------
 
-RectTransform* Graphic::rect() const { return gameObject().GetComponent<RectTransform>(); }
+RectTransform* Graphic::rect() const {
+    return gameObject().GetComponent<RectTransform>();
+}
 
 Color Graphic::EffectiveColor() const {
     Color c = color;
@@ -125,7 +137,9 @@ TextMeasurer& Measurer() {
 }
 }  // namespace
 
-void SetTextMeasurer(TextMeasurer measurer) { Measurer() = std::move(measurer); }
+void SetTextMeasurer(TextMeasurer measurer) {
+    Measurer() = std::move(measurer);
+}
 
 Vec2 MeasureText(const std::string& text, float fontSize, bool bold, const std::string& font) {
     if (Measurer()) return Measurer()(text, fontSize, bold, font);
@@ -142,7 +156,8 @@ Vec2 MeasureText(const std::string& text, float fontSize, bool bold, const std::
         }
     }
     longest = std::max(longest, current);
-    return {static_cast<float>(longest) * fontSize * (bold ? 0.6f : 0.55f), static_cast<float>(lines) * fontSize * 1.2f};
+    return {static_cast<float>(longest) * fontSize * (bold ? 0.6f : 0.55f),
+            static_cast<float>(lines) * fontSize * 1.2f};
 }
 
 namespace {
@@ -152,14 +167,18 @@ SpriteAspectSource& AspectSource() {
 }
 }  // namespace
 
-void SetSpriteAspectSource(SpriteAspectSource source) { AspectSource() = std::move(source); }
+void SetSpriteAspectSource(SpriteAspectSource source) {
+    AspectSource() = std::move(source);
+}
 
 float SpriteAspect(const std::string& sprite) {
     const float a = AspectSource() ? AspectSource()(sprite) : 1.f;
     return a > 0 ? a : 1.f;
 }
 
-Vec2 Text::PreferredSize() const { return MeasureText(text, fontSize, bold, font); }
+Vec2 Text::PreferredSize() const {
+    return MeasureText(text, fontSize, bold, font);
+}
 
 GameObject* CreateUIObject(World& world, const std::string& name, GameObject* parent, bool active) {
     GameObject* go = world.CreateGameObject(name, parent, false);
@@ -174,16 +193,19 @@ namespace {
 std::vector<Canvas*> SortedCanvases(World& world) {
     std::vector<Canvas*> out;
     for (auto& w : world.Canvases()) {
-        if (Canvas* c = w.Get(); c && c->isActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
+        if (Canvas* c = w.Get(); c && c->isActiveAndEnabled() && c->IsRootCanvas())
+            out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 
 void Collect(GameObject& go, std::vector<Graphic*>& out) {
     if (!go.activeInHierarchy()) return;
     for (auto& c : go.Components()) {
-        if (auto* g = ComponentCast<Graphic>(c.get()); g && g->isActiveAndEnabled()) out.push_back(g);
+        if (auto* g = ComponentCast<Graphic>(c.get()); g && g->isActiveAndEnabled())
+            out.push_back(g);
     }
     for (GameObject* child : go.Children()) Collect(*child, out);
 }
@@ -206,7 +228,8 @@ Graphic* HitIn(GameObject& go, Vec2 canvasPoint) {
     for (auto it = comps.rbegin(); it != comps.rend(); ++it) {
         auto* g = ComponentCast<Graphic>(it->get());
         if (!g || !g->Raycastable()) continue;
-        if (const RectTransform* rt = g->rect(); rt && rt->WorldRect().Contains(canvasPoint)) return g;
+        if (const RectTransform* rt = g->rect(); rt && rt->WorldRect().Contains(canvasPoint))
+            return g;
     }
     return nullptr;
 }
@@ -217,15 +240,19 @@ Graphic* RaycastUI(World& world, Vec2 screenPixels) {
     Canvas* canvases[64];
     std::size_t n = 0;
     for (auto& w : world.Canvases()) {
-        if (Canvas* c = w.Get(); c && c->isActiveAndEnabled() && c->IsRootCanvas() && n < 64) canvases[n++] = c;
+        if (Canvas* c = w.Get(); c && c->isActiveAndEnabled() && c->IsRootCanvas() && n < 64)
+            canvases[n++] = c;
     }
     // Insertion sort: stable, and unlike std::stable_sort it takes no buffer from the heap.
     for (std::size_t i = 1; i < n; ++i) {
-        for (std::size_t j = i; j > 0 && canvases[j - 1]->sortingOrder > canvases[j]->sortingOrder; --j)
+        for (std::size_t j = i; j > 0 && canvases[j - 1]->sortingOrder > canvases[j]->sortingOrder;
+             --j)
             std::swap(canvases[j - 1], canvases[j]);
     }
     for (std::size_t i = n; i-- > 0;) {  // top canvas first
-        if (Graphic* g = HitIn(canvases[i]->gameObject(), canvases[i]->ScreenToCanvas(screenPixels))) return g;
+        if (Graphic* g =
+                HitIn(canvases[i]->gameObject(), canvases[i]->ScreenToCanvas(screenPixels)))
+            return g;
     }
     return nullptr;
 }

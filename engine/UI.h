@@ -100,9 +100,15 @@ public:
 };
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 // A text label; rich-text colour tags (<color=#RRGGBB>..</color>) are honoured.
@@ -122,9 +128,11 @@ public:
 
 // Measures text in canvas units; the platform's font renderer installs a real one,
 // the default estimates from the character count.
-using TextMeasurer = std::function<Vec2(const std::string& text, float fontSize, bool bold, const std::string& font)>;
+using TextMeasurer = std::function<Vec2(const std::string& text, float fontSize, bool bold,
+                                        const std::string& font)>;
 void SetTextMeasurer(TextMeasurer measurer);
-Vec2 MeasureText(const std::string& text, float fontSize, bool bold = false, const std::string& font = {});
+Vec2 MeasureText(const std::string& text, float fontSize, bool bold = false,
+                 const std::string& font = {});
 
 // Width over height of a sprite as the art draws it; the game supplies the art's own
 // shapes, the default is square.
@@ -133,7 +141,8 @@ void SetSpriteAspectSource(SpriteAspectSource source);
 float SpriteAspect(const std::string& sprite);
 
 // Makes a UI element: a game object with a RectTransform under `parent`.
-GameObject* CreateUIObject(World& world, const std::string& name, GameObject* parent, bool active = true);
+GameObject* CreateUIObject(World& world, const std::string& name, GameObject* parent,
+                           bool active = true);
 
 // The topmost raycastable graphic under a screen position, across all canvases.
 Graphic* RaycastUI(World& world, Vec2 screenPixels);

@@ -9,8 +9,12 @@
 namespace engine {
 
 namespace {
-Canvas* CanvasOf(const Component& c) { return c.gameObject().GetComponentInParent<Canvas>(); }
-RectTransform* RectOf(const Component& c) { return c.gameObject().GetComponent<RectTransform>(); }
+Canvas* CanvasOf(const Component& c) {
+    return c.gameObject().GetComponentInParent<Canvas>();
+}
+RectTransform* RectOf(const Component& c) {
+    return c.gameObject().GetComponent<RectTransform>();
+}
 }  // namespace
 
 // ---- Selectable and Button -------------------------------------------------------
@@ -18,17 +22,23 @@ RectTransform* RectOf(const Component& c) { return c.gameObject().GetComponent<R
 bool Selectable::IsInteractable() const {
     if (!interactable) return false;
     for (const GameObject* g = &gameObject(); g; g = g->Parent()) {
-        if (const auto* group = g->GetComponent<CanvasGroup>(); group && !group->interactable) return false;
+        if (const auto* group = g->GetComponent<CanvasGroup>(); group && !group->interactable)
+            return false;
     }
     return true;
 }
 
-void Selectable::OnPointerDown(const PointerEventData&) { _pressed = IsInteractable(); }
-void Selectable::OnPointerUp(const PointerEventData&) { _pressed = false; }
+void Selectable::OnPointerDown(const PointerEventData&) {
+    _pressed = IsInteractable();
+}
+void Selectable::OnPointerUp(const PointerEventData&) {
+    _pressed = false;
+}
 
 void Selectable::LateUpdate() {
     if (!targetGraphic) return;
-    targetGraphic->color = !IsInteractable() ? disabledColor : (_pressed ? pressedColor : normalColor);
+    targetGraphic->color =
+        !IsInteractable() ? disabledColor : (_pressed ? pressedColor : normalColor);
 }
 
 void Button::OnPointerClick(const PointerEventData&) {
@@ -49,7 +59,8 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
 void Toggle::SetIsOn(bool on) {
     if (on == _isOn) return;
     SetIsOnWithoutNotify(on);
-    if (group && std::find(group->toggles.begin(), group->toggles.end(), this) == group->toggles.end())
+    if (group &&
+        std::find(group->toggles.begin(), group->toggles.end(), this) == group->toggles.end())
         group->toggles.push_back(this);
     if (on && group) group->NotifyOn(this);
     onValueChanged.Invoke(on);
@@ -62,13 +73,16 @@ void Toggle::OnPointerClick(const PointerEventData&) {
 }
 
 void Toggle::OnEnable() {
-    if (group && std::find(group->toggles.begin(), group->toggles.end(), this) == group->toggles.end())
+    if (group &&
+        std::find(group->toggles.begin(), group->toggles.end(), this) == group->toggles.end())
         group->toggles.push_back(this);
     if (graphic) graphic->gameObject().SetActive(_isOn);
 }
 
 void ToggleGroup::NotifyOn(Toggle* on) {
-    for (Toggle* t : toggles) {
+    // By index: a change handler may enable a toggle that joins the group.
+    for (std::size_t i = 0; i < toggles.size(); ++i) {
+        Toggle* t = toggles[i];
         if (t != on && t->isOn()) t->SetIsOn(false);
     }
 }
@@ -226,7 +240,8 @@ void Dropdown::Show() {
         r->anchoredPosition = {0, -itemHeight * static_cast<float>(i)};
         r->sizeDelta = {0, itemHeight};
         auto* img = item->AddComponent<Image>();
-        img->color = static_cast<int>(i) == _value ? Color::RGBA8(70, 90, 140) : Color::RGBA8(55, 60, 80);
+        img->color =
+            static_cast<int>(i) == _value ? Color::RGBA8(70, 90, 140) : Color::RGBA8(55, 60, 80);
         auto* button = item->AddComponent<Button>();
         button->targetGraphic = img;
         button->normalColor = img->color;
@@ -262,7 +277,8 @@ void Dropdown::OnPointerClick(const PointerEventData&) {
 
 void Dropdown::LateUpdate() {
     Selectable::LateUpdate();
-    if (captionText && _value >= 0 && _value < static_cast<int>(options.size())) captionText->text = options[static_cast<std::size_t>(_value)];
+    if (captionText && _value >= 0 && _value < static_cast<int>(options.size()))
+        captionText->text = options[static_cast<std::size_t>(_value)];
 }
 
 // ---- Layout ------------------------------------------------------------------------
@@ -278,7 +294,8 @@ const std::vector<RectTransform*>& LayoutGroup::ActiveChildren() const {
 
 namespace {
 Vec2 ChildSize(const RectTransform* r) {
-    if (const auto* text = r->gameObject().GetComponent<Text>(); text && r->sizeDelta.x <= 0) return text->PreferredSize();
+    if (const auto* text = r->gameObject().GetComponent<Text>(); text && r->sizeDelta.x <= 0)
+        return text->PreferredSize();
     return r->sizeDelta;
 }
 // Where a block of `inner` size sits inside `outer` for an alignment (y up).
@@ -340,8 +357,10 @@ Vec2 GridLayoutGroup::PreferredSize() const {
     const int n = static_cast<int>(ActiveChildren().size());
     const int cols = std::max(1, std::min(Columns(), std::max(n, 1)));
     const int rows = (n + cols - 1) / cols;
-    return {paddingLeft + paddingRight + static_cast<float>(cols) * cellSize.x + static_cast<float>(cols - 1) * cellSpacing.x,
-            paddingTop + paddingBottom + static_cast<float>(rows) * cellSize.y + static_cast<float>(std::max(rows - 1, 0)) * cellSpacing.y};
+    return {paddingLeft + paddingRight + static_cast<float>(cols) * cellSize.x +
+                static_cast<float>(cols - 1) * cellSpacing.x,
+            paddingTop + paddingBottom + static_cast<float>(rows) * cellSize.y +
+                static_cast<float>(std::max(rows - 1, 0)) * cellSpacing.y};
 }
 
 void GridLayoutGroup::Arrange() {
@@ -353,8 +372,9 @@ void GridLayoutGroup::Arrange() {
         r->anchorMin = r->anchorMax = {0, 1};
         r->pivot = {0, 1};
         r->sizeDelta = cellSize;
-        r->anchoredPosition = {paddingLeft + static_cast<float>(col) * (cellSize.x + cellSpacing.x),
-                               -(paddingTop + static_cast<float>(row) * (cellSize.y + cellSpacing.y))};
+        r->anchoredPosition = {
+            paddingLeft + static_cast<float>(col) * (cellSize.x + cellSpacing.x),
+            -(paddingTop + static_cast<float>(row) * (cellSize.y + cellSpacing.y))};
     }
 }
 

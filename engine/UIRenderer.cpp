@@ -20,7 +20,10 @@ void RoundedRectPoints(const Rect& r, float radius, std::vector<Vec2>& out) {
     out.clear();
     radius = std::clamp(radius, 0.f, std::min(r.width, r.height) * 0.5f);
     if (radius < 0.5f) {
-        out.insert(out.end(), {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}});
+        out.insert(out.end(), {{r.x, r.y},
+                               {r.x + r.width, r.y},
+                               {r.x + r.width, r.y + r.height},
+                               {r.x, r.y + r.height}});
         return;
     }
     // Corner centres clockwise from the top left (y down), each swept a quarter turn.
@@ -32,7 +35,8 @@ void RoundedRectPoints(const Rect& r, float radius, std::vector<Vec2>& out) {
         const float start = 180.f + 90.f * static_cast<float>(c);
         for (int i = 0; i <= CornerSteps; ++i) {
             const float a = (start + 90.f * static_cast<float>(i) / CornerSteps) * Deg2Rad;
-            out.push_back({centres[c].x + std::cos(a) * radius, centres[c].y + std::sin(a) * radius});
+            out.push_back(
+                {centres[c].x + std::cos(a) * radius, centres[c].y + std::sin(a) * radius});
         }
     }
 }
@@ -72,7 +76,9 @@ void RadialPoints(const Rect& r, float radius, float amount, int origin, std::ve
     const int steps = std::max(2, static_cast<int>(std::ceil(RadialSteps * Clamp01(amount))));
     out.push_back(c);
     for (int i = 0; i <= steps; ++i) {
-        const float a = (start + 360.f * Clamp01(amount) * static_cast<float>(i) / static_cast<float>(steps)) * Deg2Rad;
+        const float a =
+            (start + 360.f * Clamp01(amount) * static_cast<float>(i) / static_cast<float>(steps)) *
+            Deg2Rad;
         const Vec2 d{std::sin(a), -std::cos(a)};
         const float tx = std::abs(d.x) > 1e-6f ? hw / std::abs(d.x) : 1e9f;
         const float ty = std::abs(d.y) > 1e-6f ? hh / std::abs(d.y) : 1e9f;
@@ -80,11 +86,15 @@ void RadialPoints(const Rect& r, float radius, float amount, int origin, std::ve
     }
 }
 
-Vec2 UvOf(Vec2 p, const Rect& r) { return {(p.x - r.x) / r.width, (p.y - r.y) / r.height}; }
+Vec2 UvOf(Vec2 p, const Rect& r) {
+    return {(p.x - r.x) / r.width, (p.y - r.y) / r.height};
+}
 
 // Triangles from the first point to each pair of the rest; textured across `uvRect` when given.
 void AddFan(Mesh& mesh, const std::vector<Vec2>& points, Color color, const Rect* uvRect) {
-    auto vertex = [&](Vec2 p) { return mesh.AddVertex(p, color, uvRect ? UvOf(p, *uvRect) : Vec2{}); };
+    auto vertex = [&](Vec2 p) {
+        return mesh.AddVertex(p, color, uvRect ? UvOf(p, *uvRect) : Vec2{});
+    };
     const int centre = vertex(points[0]);
     int prev = vertex(points[1]);
     for (std::size_t i = 2; i < points.size(); ++i) {
@@ -101,11 +111,12 @@ Rect SceneRenderer::UIRectToView(const RectTransform& rt) const {
     const float k = canvas ? canvas->ScaleFactor() : 1.f;
     const Rect r = rt.WorldRect();
     const float screenH = static_cast<float>(Engine::Get().screen().height);
-    return {r.x * k * _uiScale.x, (screenH - (r.y + r.height) * k) * _uiScale.y, r.width * k * _uiScale.x,
-            r.height * k * _uiScale.y};
+    return {r.x * k * _uiScale.x, (screenH - (r.y + r.height) * k) * _uiScale.y,
+            r.width * k * _uiScale.x, r.height * k * _uiScale.y};
 }
 
-void SceneRenderer::FillRoundedRect(RenderBackend& backend, const Rect& rect, float radius, Color color) {
+void SceneRenderer::FillRoundedRect(RenderBackend& backend, const Rect& rect, float radius,
+                                    Color color) {
     if (rect.width < 0.5f || rect.height < 0.5f || color.a <= 0) return;
     RoundedRectPoints(rect, radius, _uiPoints);
     _mesh.Clear();
@@ -113,10 +124,12 @@ void SceneRenderer::FillRoundedRect(RenderBackend& backend, const Rect& rect, fl
     backend.DrawMesh(_mesh);
 }
 
-void SceneRenderer::DrawSpriteRect(RenderBackend& backend, std::string_view sprite, const Rect& rect, Color tint) {
+void SceneRenderer::DrawSpriteRect(RenderBackend& backend, std::string_view sprite,
+                                   const Rect& rect, Color tint) {
     if (sprite.empty() || rect.width < 0.5f || rect.height < 0.5f || tint.a <= 0) return;
-    BitmapPtr picture = SpriteImage(std::string(sprite), std::max(1, static_cast<int>(std::lround(rect.width))),
-                                    std::max(1, static_cast<int>(std::lround(rect.height))));
+    BitmapPtr picture =
+        SpriteImage(std::string(sprite), std::max(1, static_cast<int>(std::lround(rect.width))),
+                    std::max(1, static_cast<int>(std::lround(rect.height))));
     if (!picture) return;
     ImageDraw d;
     d.centre = rect.Center();
@@ -125,8 +138,8 @@ void SceneRenderer::DrawSpriteRect(RenderBackend& backend, std::string_view spri
     backend.DrawImage(*picture, d);
 }
 
-void SceneRenderer::DrawLabel(RenderBackend& backend, std::string_view text, Vec2 centre, float lineHeight, Color color,
-                              bool bold) {
+void SceneRenderer::DrawLabel(RenderBackend& backend, std::string_view text, Vec2 centre,
+                              float lineHeight, Color color, bool bold) {
     const int lh = static_cast<int>(std::lround(lineHeight));
     if (text.empty() || lh < 2 || color.a <= 0) return;
     BitmapPtr image = TextImage(ParseRichText(text, {color.r, color.g, color.b, 1}), lh, bold);
@@ -141,7 +154,8 @@ void SceneRenderer::DrawLabel(RenderBackend& backend, std::string_view text, Vec
 void SceneRenderer::DrawUI(World& world, RenderBackend& backend) {
     const Screen& screen = Engine::Get().screen();
     if (screen.width <= 0 || screen.height <= 0) return;
-    _uiScale = {_viewSize.x / static_cast<float>(screen.width), _viewSize.y / static_cast<float>(screen.height)};
+    _uiScale = {_viewSize.x / static_cast<float>(screen.width),
+                _viewSize.y / static_cast<float>(screen.height)};
     _graphics.clear();
     CollectGraphics(world, _graphics);
     for (Graphic* g : _graphics) {
@@ -160,8 +174,9 @@ void SceneRenderer::DrawUIImage(const Image& image, RenderBackend& backend) {
     const Rect r = UIRectToView(*rt);
     if (color.a <= 0 || r.width < 0.5f || r.height < 0.5f) return;
     const Canvas* canvas = rt->GetCanvas();
-    const float radius = std::min(image.cornerRadius * (canvas ? canvas->ScaleFactor() : 1.f) * _uiScale.y,
-                                  std::min(r.width, r.height) * 0.5f);
+    const float radius =
+        std::min(image.cornerRadius * (canvas ? canvas->ScaleFactor() : 1.f) * _uiScale.y,
+                 std::min(r.width, r.height) * 0.5f);
     const bool radial = image.fillMethod == FillMethod::Radial360;
     const bool filled = image.fillMethod != FillMethod::None && image.fillAmount < 1.f;
     if (filled && image.fillAmount <= 0.f) return;
@@ -176,7 +191,8 @@ void SceneRenderer::DrawUIImage(const Image& image, RenderBackend& backend) {
             backend.DrawMesh(_mesh);
             return;
         }
-        const Rect part = filled ? FilledPart(r, image.fillMethod, image.fillAmount, image.fillOrigin) : r;
+        const Rect part =
+            filled ? FilledPart(r, image.fillMethod, image.fillAmount, image.fillOrigin) : r;
         if (radius >= 1.f && !filled) {
             // A plate: a soft shadow below and a sheen on its upper half.
             FillRoundedRect(backend, {r.x, r.y + r.height * 0.035f, r.width, r.height}, radius,
@@ -185,11 +201,13 @@ void SceneRenderer::DrawUIImage(const Image& image, RenderBackend& backend) {
             // Buttons only: on a large panel the sheen reads as a box of its own.
             if (r.height <= 160.f * _uiScale.y)
                 FillRoundedRect(backend,
-                                {r.x + radius * 0.3f, r.y + r.height * 0.05f, r.width - radius * 0.6f, r.height * 0.42f},
+                                {r.x + radius * 0.3f, r.y + r.height * 0.05f,
+                                 r.width - radius * 0.6f, r.height * 0.42f},
                                 radius * 0.8f, {1, 1, 1, 0.10f * color.a});
             return;
         }
-        FillRoundedRect(backend, part, std::min(radius, std::min(part.width, part.height) * 0.5f), color);
+        FillRoundedRect(backend, part, std::min(radius, std::min(part.width, part.height) * 0.5f),
+                        color);
         return;
     }
 
@@ -211,16 +229,23 @@ void SceneRenderer::DrawUIImage(const Image& image, RenderBackend& backend) {
         AddFan(_mesh, points, color, &r);
     } else {
         const Rect part = FilledPart(r, image.fillMethod, image.fillAmount, image.fillOrigin);
-        const Vec2 corners[4] = {{part.x, part.y}, {part.x + part.width, part.y},
-                                 {part.x + part.width, part.y + part.height}, {part.x, part.y + part.height}};
-        const Vec2 uvs[4] = {UvOf(corners[0], r), UvOf(corners[1], r), UvOf(corners[2], r), UvOf(corners[3], r)};
+        const Vec2 corners[4] = {{part.x, part.y},
+                                 {part.x + part.width, part.y},
+                                 {part.x + part.width, part.y + part.height},
+                                 {part.x, part.y + part.height}};
+        const Vec2 uvs[4] = {UvOf(corners[0], r), UvOf(corners[1], r), UvOf(corners[2], r),
+                             UvOf(corners[3], r)};
         _mesh.AddQuad(corners, uvs, color);
     }
     backend.DrawMesh(_mesh, picture.get());
 }
 
-std::string SceneRenderer::WrapText(const std::string& text, float width, int lineHeight, bool bold) {
-    _key.assign("w|").append(std::to_string(static_cast<int>(width))).append("|").append(std::to_string(lineHeight));
+std::string SceneRenderer::WrapText(const std::string& text, float width, int lineHeight,
+                                    bool bold) {
+    _key.assign("w|")
+        .append(std::to_string(static_cast<int>(width)))
+        .append("|")
+        .append(std::to_string(lineHeight));
     _key.append(bold ? "b|" : "r|").append(text);
     if (auto it = _wrapMemo.find(_key); it != _wrapMemo.end()) return it->second;
     auto plainWidth = [&](std::string_view piece) {
@@ -263,19 +288,26 @@ void SceneRenderer::DrawUIText(const Text& text, RenderBackend& backend) {
     const int lineHeight = static_cast<int>(std::lround(text.fontSize * k));
     if (lineHeight < 2) return;
     const Rect r = UIRectToView(*rt);
-    const std::string shown = text.wrap && r.width > 1 ? WrapText(text.text, r.width, lineHeight, text.bold) : text.text;
-    BitmapPtr image = TextImage(ParseRichText(shown, {color.r, color.g, color.b, 1}), lineHeight, text.bold);
+    const std::string shown =
+        text.wrap && r.width > 1 ? WrapText(text.text, r.width, lineHeight, text.bold) : text.text;
+    BitmapPtr image =
+        TextImage(ParseRichText(shown, {color.r, color.g, color.b, 1}), lineHeight, text.bold);
     if (!image) return;
     // A label too big for its box is drawn smaller rather than spilling out of it.
     float scale = 1;
     if (r.width > 1) scale = std::min(scale, r.width / static_cast<float>(image->Width()));
     if (r.height > 1) scale = std::min(scale, r.height / static_cast<float>(image->Height()));
-    const Vec2 size{static_cast<float>(image->Width()) * scale, static_cast<float>(image->Height()) * scale};
+    const Vec2 size{static_cast<float>(image->Width()) * scale,
+                    static_cast<float>(image->Height()) * scale};
     const int a = static_cast<int>(text.alignment);
     const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre, 2 right/lower
     ImageDraw d;
-    d.centre = {column == 0 ? r.x + size.x / 2 : column == 1 ? r.x + r.width / 2 : r.x + r.width - size.x / 2,
-                row == 0 ? r.y + size.y / 2 : row == 1 ? r.y + r.height / 2 : r.y + r.height - size.y / 2};
+    d.centre = {column == 0   ? r.x + size.x / 2
+                : column == 1 ? r.x + r.width / 2
+                              : r.x + r.width - size.x / 2,
+                row == 0   ? r.y + size.y / 2
+                : row == 1 ? r.y + r.height / 2
+                           : r.y + r.height - size.y / 2};
     d.size = size;
     d.tint = {1, 1, 1, color.a};
     backend.DrawImage(*image, d);

@@ -11,7 +11,9 @@ World::World(Scheduler& scheduler, LogSink& log) : _scheduler(scheduler), _log(l
     _components.reserve(256);
 }
 
-World::~World() { DestroyAll(); }
+World::~World() {
+    DestroyAll();
+}
 
 GameObject* World::CreateGameObject(std::string name, GameObject* parent, bool active) {
     auto go = std::make_unique<GameObject>(*this, std::move(name));
@@ -56,7 +58,9 @@ void World::EnableComponent(Component& c) {
     }
 }
 
-void World::DisableComponent(Component& c) { c.OnDisable(); }
+void World::DisableComponent(Component& c) {
+    c.OnDisable();
+}
 
 void World::RefreshActivation(GameObject& go) {
     const bool should = go._activeSelf && (!go._parent || go._parent->_activeInHierarchy);
@@ -238,9 +242,12 @@ void World::RegisterTemplate(const std::string& path, TemplateBuilder builder) {
     _templates[path] = std::move(builder);
 }
 
-bool World::HasTemplate(const std::string& path) const { return _templates.count(path) != 0; }
+bool World::HasTemplate(const std::string& path) const {
+    return _templates.count(path) != 0;
+}
 
-GameObject* World::Instantiate(const std::string& path, GameObject* parent, Vec3 position, bool active) {
+GameObject* World::Instantiate(const std::string& path, GameObject* parent, Vec3 position,
+                               bool active) {
     auto it = _templates.find(path);
     if (it == _templates.end()) {
         _log.Write(LogType::Error, "No object template at resource path \"" + path + "\"");
@@ -254,11 +261,17 @@ GameObject* World::Instantiate(const std::string& path, GameObject* parent, Vec3
     return root;
 }
 
-void World::RegisterScene(const std::string& name, SceneBuilder builder) { _scenes[name] = std::move(builder); }
+void World::RegisterScene(const std::string& name, SceneBuilder builder) {
+    _scenes[name] = std::move(builder);
+}
 
-bool World::HasScene(const std::string& name) const { return _scenes.count(name) != 0; }
+bool World::HasScene(const std::string& name) const {
+    return _scenes.count(name) != 0;
+}
 
-void World::LoadScene(const std::string& name) { _pendingScene = name; }
+void World::LoadScene(const std::string& name) {
+    _pendingScene = name;
+}
 
 bool World::LoadSceneNow(const std::string& name) {
     auto it = _scenes.find(name);
@@ -309,8 +322,8 @@ void World::RunStartPhase() {
 }
 
 bool World::Ticks(const Component* c) {
-    return c && c->_started && !c->_destroyPending && c->_enabled && c->_gameObject->_activeInHierarchy &&
-           !c->_gameObject->_destroyPending;
+    return c && c->_started && !c->_destroyPending && c->_enabled &&
+           c->_gameObject->_activeInHierarchy && !c->_gameObject->_destroyPending;
 }
 
 void World::RunUpdatePhase() {

@@ -37,7 +37,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr, bool active = true);
+    GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr,
+                                 bool active = true);
     // Deferred to the end of the frame; the object and its children then read as dead.
     void Destroy(GameObject* obj);
     void Destroy(Component* c);
@@ -47,8 +48,8 @@ public:
     // Templates ("prefabs") by resource path.
     void RegisterTemplate(const std::string& path, TemplateBuilder builder);
     bool HasTemplate(const std::string& path) const;
-    GameObject* Instantiate(const std::string& path, GameObject* parent = nullptr, Vec3 position = {},
-                            bool active = true);
+    GameObject* Instantiate(const std::string& path, GameObject* parent = nullptr,
+                            Vec3 position = {}, bool active = true);
 
     // Scenes by name. LoadScene (single mode) takes effect at the end of the frame:
     // every object not marked persistent is destroyed, then the builder runs.
@@ -64,7 +65,9 @@ public:
     // gathered while this stays the same (see Physics2D::SendTo).
     std::uint64_t StructureVersion() const { return _structureVersion; }
     // Whether some component may be marked for destruction and not yet gone.
-    bool ComponentDestroysPending() const { return !_destroyComponentQueue.empty() || _processingDestroys; }
+    bool ComponentDestroysPending() const {
+        return !_destroyComponentQueue.empty() || _processingDestroys;
+    }
 
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {

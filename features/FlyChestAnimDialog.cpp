@@ -36,7 +36,8 @@ void FlyChestAnimDialog::OnEnable() {
     for (engine::GameObject* badge : flyChestADObjs) SetShown(badge, needAD);
     if (btnFlyChest) _click = btnFlyChest->onClick.Add([this] { OnClickFlyChest(); });
     // A chest left over the ready screen or a result would pause what is not playing.
-    _result = App::Instance().GetSystem<LevelSystem>().OnLevelResult.Add([this](bool) { EndFlight(); });
+    _result =
+        App::Instance().GetSystem<LevelSystem>().OnLevelResult.Add([this](bool) { EndFlight(); });
     if (GameManager::IsInited()) {
         _readyOf = engine::MakeWeak(GameManager::Instance());
         _ready = _readyOf->OnGameReady.Add([this] { EndFlight(); });
@@ -52,7 +53,9 @@ void FlyChestAnimDialog::OnDisable() {
     _flight.Kill();
 }
 
-bool FlyChestAnimDialog::Flying() const { return _flight.IsActive(); }
+bool FlyChestAnimDialog::Flying() const {
+    return _flight.IsActive();
+}
 
 void FlyChestAnimDialog::Fly() {
     const int flight = ++_flightNo;

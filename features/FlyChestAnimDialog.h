@@ -45,7 +45,8 @@ private:
     void EndFlight();
 
     engine::EventId _click = 0, _result = 0, _ready = 0;
-    engine::Weak<GameManager> _readyOf;  // the battle manager _ready belongs to: the overlay outlives scenes
+    engine::Weak<GameManager>
+        _readyOf;  // the battle manager _ready belongs to: the overlay outlives scenes
     engine::TweenHandle _flight;
     float _t = 0;
     bool _leftToRight = true;

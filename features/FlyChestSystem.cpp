@@ -17,34 +17,43 @@ void FlyChestConfig::OnInit() {
     const GoodsConfig& goods = GoodsConfig::Instance();
     for (std::size_t i = 0; i < _configs.size(); ++i) {
         FlyChestData& set = _configs[i];
-        const std::string where = file + ": " + ListField + "[" + std::to_string(i) + "] (set " + std::to_string(set.IntID) + ")";
+        const std::string where = file + ": " + ListField + "[" + std::to_string(i) + "] (set " +
+                                  std::to_string(set.IntID) + ")";
         std::vector<RewardData> kept;
         for (std::size_t r = 0; r < set.Rewards.size(); ++r) {
             const RewardData& reward = set.Rewards[r];
             const std::string field = where + ": Rewards[" + std::to_string(r) + "]";
             if (!goods.HasConfigByID(reward.GoodsID)) {
-                log.Write(engine::LogType::Error, field + ": GoodsID " + std::to_string(reward.GoodsID) +
-                                                      " is not in the goods catalogue; the reward is left out");
+                log.Write(engine::LogType::Error,
+                          field + ": GoodsID " + std::to_string(reward.GoodsID) +
+                              " is not in the goods catalogue; the reward is left out");
             } else if (reward.Count < 1 || reward.Count > MaxRewardCount) {
-                log.Write(engine::LogType::Error, field + ": Count " + std::to_string(reward.Count) + " is out of range (1 to " +
-                                                      std::to_string(MaxRewardCount) + "); the reward is left out");
+                log.Write(engine::LogType::Error,
+                          field + ": Count " + std::to_string(reward.Count) +
+                              " is out of range (1 to " + std::to_string(MaxRewardCount) +
+                              "); the reward is left out");
             } else {
                 kept.push_back(reward);
             }
         }
         set.Rewards = std::move(kept);
-        if (set.Rewards.empty()) log.Write(engine::LogType::Error, where + ": the set has no rewards; a chest drawing it pays nothing");
+        if (set.Rewards.empty())
+            log.Write(engine::LogType::Error,
+                      where + ": the set has no rewards; a chest drawing it pays nothing");
     }
     if (_configs.size() < static_cast<std::size_t>(FlyChestSystem::RewardSetCount)) {
-        log.Write(engine::LogType::Error, file + ": " + std::to_string(_configs.size()) + " reward sets where the chest takes turns over " +
-                                              std::to_string(FlyChestSystem::RewardSetCount) + "; a chest drawing a missing one pays nothing");
+        log.Write(engine::LogType::Error, file + ": " + std::to_string(_configs.size()) +
+                                              " reward sets where the chest takes turns over " +
+                                              std::to_string(FlyChestSystem::RewardSetCount) +
+                                              "; a chest drawing a missing one pays nothing");
     }
 }
 
 // ---- system ------------------------------------------------------------------------
 
 void FlyChestSystem::Init() {
-    _getFlyChestRewardCount = std::make_unique<PersistenceData<int>>("FlyChestSystem_GetFlyChestRewardCount", 0);
+    _getFlyChestRewardCount =
+        std::make_unique<PersistenceData<int>>("FlyChestSystem_GetFlyChestRewardCount", 0);
     lastShowFlyChestTime = engine::Engine::Get().time().UtcNow();
 }
 
@@ -54,8 +63,10 @@ void FlyChestSystem::CheckFlyChest() {
 
 bool FlyChestSystem::CanShowFlyChest() const {
     if (flyChestShowing) return false;
-    if (App::Instance().GetSystem<LevelSystem>().LevelID().Value() < GameConst::FlyChestBeginLv) return false;
-    const std::int64_t waited = engine::Engine::Get().time().UtcNow().CivilMilliseconds() - lastShowFlyChestTime.CivilMilliseconds();
+    if (App::Instance().GetSystem<LevelSystem>().LevelID().Value() < GameConst::FlyChestBeginLv)
+        return false;
+    const std::int64_t waited = engine::Engine::Get().time().UtcNow().CivilMilliseconds() -
+                                lastShowFlyChestTime.CivilMilliseconds();
     if (waited < static_cast<std::int64_t>(GameConst::FlyChestOffsetTime * 1000)) return false;
     return GameManager::IsInited() && GameManager::Instance()->NowGameState() == GameState::Play;
 }
@@ -64,7 +75,9 @@ void FlyChestSystem::ShowFlyChest() {
     lastShowFlyChestTime = engine::Engine::Get().time().UtcNow();
     flyChestShowing = true;
     using Veyloft::Dialog::DialogManager;
-    FlyChestAnimDialog* overlay = DialogManager::IsInited() ? DialogManager::Instance()->GetDialog<FlyChestAnimDialog>() : nullptr;
+    FlyChestAnimDialog* overlay = DialogManager::IsInited()
+                                      ? DialogManager::Instance()->GetDialog<FlyChestAnimDialog>()
+                                      : nullptr;
     if (!overlay) {
         // Nothing to fly with: count this one as over, so the minute starts again.
         HideFlyChest();
@@ -90,7 +103,9 @@ std::size_t FlyChestSystem::SetIndex() const {
     return static_cast<std::size_t>(n < 0 ? n + RewardSetCount : n);
 }
 
-void FlyChestSystem::AddGetFlyChestRewardCount() { _getFlyChestRewardCount->SetValue(_getFlyChestRewardCount->Value() + 1); }
+void FlyChestSystem::AddGetFlyChestRewardCount() {
+    _getFlyChestRewardCount->SetValue(_getFlyChestRewardCount->Value() + 1);
+}
 
 void FlyChestSystem::ClaimFlyChest(std::size_t count, bool byVideo) {
     const auto& sets = FlyChestConfig::Instance().All();
@@ -108,7 +123,9 @@ void FlyChestSystem::ClaimFlyChest(std::size_t count, bool byVideo) {
     OnFlyChestOpened.Invoke(setID, paid, byVideo);
 }
 
-void FlyChestSystem::RestartFlyChestTimer() { lastShowFlyChestTime = engine::Engine::Get().time().UtcNow(); }
+void FlyChestSystem::RestartFlyChestTimer() {
+    lastShowFlyChestTime = engine::Engine::Get().time().UtcNow();
+}
 
 engine::Random& FlyChestSystem::Rng() {
     if (!_randomSeeded) {
@@ -120,4 +137,6 @@ engine::Random& FlyChestSystem::Rng() {
 
 // ---- per-frame check ----------------------------------------------------------------
 
-void InGameCheck::Update() { App::Instance().GetSystem<FlyChestSystem>().CheckFlyChest(); }
+void InGameCheck::Update() {
+    App::Instance().GetSystem<FlyChestSystem>().CheckFlyChest();
+}

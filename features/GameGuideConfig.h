@@ -6,11 +6,15 @@
 
 // When a guide step may show.
 enum class GuideBeginTriggerType : int { Rightnow = 0, TargetTurnToPlayer = 1 };
-constexpr bool IsDefinedValue(GuideBeginTriggerType, int v) { return v == 0 || v == 1; }
+constexpr bool IsDefinedValue(GuideBeginTriggerType, int v) {
+    return v == 0 || v == 1;
+}
 
 // What ends a shown step.
 enum class GuideFinishTriggerType : int { Null = 0, PlayerLineCount = 1, DelayTime = 2 };
-constexpr bool IsDefinedValue(GuideFinishTriggerType, int v) { return v >= 0 && v <= 2; }
+constexpr bool IsDefinedValue(GuideFinishTriggerType, int v) {
+    return v >= 0 && v <= 2;
+}
 
 // One guide step. Building ids are the ids of the level's actor records; 0 means none.
 struct GuideLevelData {

@@ -23,16 +23,23 @@ void SetShown(engine::GameObject* go, bool show) {
     if (go && go->activeSelf() != show) go->SetActive(show);
 }
 
-GameActor* FindBuilding(int id) { return id ? App::Instance().GetSystem<ActorSystem>().FindActorByID(id) : nullptr; }
+GameActor* FindBuilding(int id) {
+    return id ? App::Instance().GetSystem<ActorSystem>().FindActorByID(id) : nullptr;
+}
 
 }  // namespace
 
-void GameGuideManager::HandleAwake() { guideSystem = &App::Instance().GetSystem<GameGuideSystem>(); }
+void GameGuideManager::HandleAwake() {
+    guideSystem = &App::Instance().GetSystem<GameGuideSystem>();
+}
 
 void GameGuideManager::OnEnable() {
-    _languageSub = LocalizationEvent::OnLanguageChangedEvent.Add([this](const std::string&) { ShowHint(); });
-    _lineSub = App::Instance().GetSystem<LineSystem>().OnPlayerLineChanged.Add([this](int n) { OnPlayerLineChanged(n); });
-    _resultSub = App::Instance().GetSystem<LevelSystem>().OnLevelResult.Add([this](bool) { Reset(); });
+    _languageSub =
+        LocalizationEvent::OnLanguageChangedEvent.Add([this](const std::string&) { ShowHint(); });
+    _lineSub = App::Instance().GetSystem<LineSystem>().OnPlayerLineChanged.Add(
+        [this](int n) { OnPlayerLineChanged(n); });
+    _resultSub =
+        App::Instance().GetSystem<LevelSystem>().OnLevelResult.Add([this](bool) { Reset(); });
     // The battle's manager is made before this one in the game scene.
     if (GameManager::IsInited()) {
         _startOf = engine::MakeWeak(GameManager::Instance());
@@ -63,9 +70,11 @@ void GameGuideManager::CheckGuideBeginLevel() {
         if (step->triggerType != GuideBeginTriggerType::TargetTurnToPlayer) continue;
         GameActor* target = FindBuilding(step->targetItemID);
         if (!target) continue;
-        const bool watched = std::any_of(_watched.begin(), _watched.end(), [&](const auto& w) { return w.first.Get() == target; });
+        const bool watched = std::any_of(_watched.begin(), _watched.end(),
+                                         [&](const auto& w) { return w.first.Get() == target; });
         if (watched) continue;
-        _watched.emplace_back(engine::MakeWeak(target), target->OnActorGroupChanged.Add([this](GameActor*) { HandleGuide(); }));
+        _watched.emplace_back(engine::MakeWeak(target), target->OnActorGroupChanged.Add(
+                                                            [this](GameActor*) { HandleGuide(); }));
     }
     HandleGuide();
 }
@@ -75,12 +84,15 @@ void GameGuideManager::ReportBadReferences() {
     const auto& strings = LocalizationManager::Instance().Model();
     const int level = App::Instance().GetSystem<LevelSystem>().LevelID().Value();
     for (const GuideLevelData* step : guideSystem->GetNowLevelGuideDatas()) {
-        const std::string where = GameGuideConfig::ResourcePath() + ".json: guide " + std::to_string(step->guideID) + " of level " +
+        const std::string where = GameGuideConfig::ResourcePath() + ".json: guide " +
+                                  std::to_string(step->guideID) + " of level " +
                                   std::to_string(level) + ": ";
         auto check = [&](const char* field, int id) {
             if (id == 0 || FindBuilding(id)) return;
-            const std::string problem = where + field + " " + std::to_string(id) + " is not a building of this level";
-            if (guideSystem->FirstReport(problem)) log.Write(engine::LogType::Error, problem + "; that part of the step is skipped");
+            const std::string problem =
+                where + field + " " + std::to_string(id) + " is not a building of this level";
+            if (guideSystem->FirstReport(problem))
+                log.Write(engine::LogType::Error, problem + "; that part of the step is skipped");
         };
         check("targetItemID", step->targetItemID);
         check("moveBeginItemID", step->moveBeginItemID);
@@ -88,8 +100,10 @@ void GameGuideManager::ReportBadReferences() {
         for (int id : step->needHideItemIDs) check("needHideItemIDs", id);
         for (int id : step->needShowItemIDs) check("needShowItemIDs", id);
         if (!step->guideDesTag.empty() && !strings.HasTag(step->guideDesTag)) {
-            const std::string problem = where + "guideDesTag '" + step->guideDesTag + "' is not in the string table";
-            if (guideSystem->FirstReport(problem)) log.Write(engine::LogType::Error, problem + "; the step shows no text");
+            const std::string problem =
+                where + "guideDesTag '" + step->guideDesTag + "' is not in the string table";
+            if (guideSystem->FirstReport(problem))
+                log.Write(engine::LogType::Error, problem + "; the step shows no text");
         }
     }
 }
@@ -129,8 +143,9 @@ void GameGuideManager::ShowHint() {
 }
 
 engine::Vec2 GameGuideManager::GamePosTurnToUI(engine::Vec3 position) const {
-    const engine::Vec2 screen = cameraGame ? cameraGame->WorldToScreen(position, engine::Engine::Get().screen())
-                                           : engine::Vec2{position.x, position.y};
+    const engine::Vec2 screen =
+        cameraGame ? cameraGame->WorldToScreen(position, engine::Engine::Get().screen())
+                   : engine::Vec2{position.x, position.y};
     return cameraUI ? cameraUI->ScreenToCanvas(screen) : screen;
 }
 
@@ -143,12 +158,13 @@ void GameGuideManager::ShowGuideMoveAnim(GameActor& begin, GameActor& end) {
     SetShown(&guideHand->gameObject(), true);
     auto& tweens = engine::Engine::Get().tweens();
     _handTween.Kill();
-    _handTween = tweens.To([this] { return _handT; },
-                           [this](float t) {
-                               _handT = t;
-                               PlaceHand();
-                           },
-                           1.f, HandMoveSeconds)
+    _handTween = tweens
+                     .To([this] { return _handT; },
+                         [this](float t) {
+                             _handT = t;
+                             PlaceHand();
+                         },
+                         1.f, HandMoveSeconds)
                      .SetEase(engine::Ease::InOutSine)
                      .SetLoops(-1, engine::LoopType::Restart)
                      .SetTarget(&guideHand->gameObject());
@@ -169,7 +185,9 @@ void GameGuideManager::LateUpdate() {
     if (HandShowing()) PlaceHand();
 }
 
-bool GameGuideManager::HandShowing() const { return guideHand && guideHand->gameObject().activeSelf(); }
+bool GameGuideManager::HandShowing() const {
+    return guideHand && guideHand->gameObject().activeSelf();
+}
 
 bool GameGuideManager::HintShowing() const {
     if (!textGuideDes || !textGuideDes->gameObject().activeSelf()) return false;
@@ -199,7 +217,8 @@ void GameGuideManager::FinishNowGuide() {
 
 void GameGuideManager::OnPlayerLineChanged(int count) {
     const GuideLevelData* step = showingGuideData ? &*showingGuideData : nullptr;
-    if (!_live || !step || step->guideFinishTriggerType != GuideFinishTriggerType::PlayerLineCount) return;
+    if (!_live || !step || step->guideFinishTriggerType != GuideFinishTriggerType::PlayerLineCount)
+        return;
     if (count == step->guideFinishValue) FinishNowGuide();
 }
 

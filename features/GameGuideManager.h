@@ -28,13 +28,15 @@ class GameGuideManager : public Tessel::ComponentSingleton<GameGuideManager> {
 public:
     static constexpr float HandMoveSeconds = 1.f;
 
-    engine::RectTransform* guideHand = nullptr;  // on the UI layer, anchored at its canvas's lower left
+    engine::RectTransform* guideHand =
+        nullptr;  // on the UI layer, anchored at its canvas's lower left
     engine::Camera* cameraGame = nullptr;
     // The UI layer the hand is drawn on. Our canvases are drawn in screen space, so the
     // canvas's own screen mapping stands in for a UI camera.
     engine::Canvas* cameraUI = nullptr;
     engine::Text* textGuideDes = nullptr;
-    engine::GameObject* guideDesPanel = nullptr;  // shown with the hint; the label's own object when null
+    engine::GameObject* guideDesPanel =
+        nullptr;  // shown with the hint; the label's own object when null
     GameGuideSystem* guideSystem = nullptr;
     std::optional<GuideLevelData> showingGuideData;  // the step on screen, kept as a copy
 

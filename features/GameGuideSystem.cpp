@@ -14,7 +14,9 @@ std::vector<const GuideLevelData*> GameGuideSystem::GetNowLevelGuideDatas() cons
     return out;
 }
 
-bool GameGuideSystem::CheckNowLevelHasGuide() const { return !GetNowLevelGuideDatas().empty(); }
+bool GameGuideSystem::CheckNowLevelHasGuide() const {
+    return !GetNowLevelGuideDatas().empty();
+}
 
 void GameGuideSystem::InitNowLevelGuide() {
     const auto steps = GetNowLevelGuideDatas();
@@ -29,6 +31,7 @@ bool GameGuideSystem::CheckGuideCanTrigger(const GuideLevelData* step) const {
     if (!step) return false;
     if (step->triggerType == GuideBeginTriggerType::Rightnow) return true;
     if (step->targetItemID == 0) return false;
-    const GameActor* target = App::Instance().GetSystem<ActorSystem>().FindActorByID(step->targetItemID);
+    const GameActor* target =
+        App::Instance().GetSystem<ActorSystem>().FindActorByID(step->targetItemID);
     return target && target->Owner() == ActorGroupType::Player;
 }

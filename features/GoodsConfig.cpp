@@ -9,10 +9,14 @@
 
 const char* GoodIDName(int id) {
     switch (static_cast<GoodIDs>(id)) {
-        case GoodIDs::Coin: return "Coin";
-        case GoodIDs::Bomb: return "Bomb";
-        case GoodIDs::Intensify: return "Intensify";
-        case GoodIDs::Frozen: return "Frozen";
+        case GoodIDs::Coin:
+            return "Coin";
+        case GoodIDs::Bomb:
+            return "Bomb";
+        case GoodIDs::Intensify:
+            return "Intensify";
+        case GoodIDs::Frozen:
+            return "Frozen";
     }
     return "";
 }
@@ -38,7 +42,9 @@ void RewardClaimHandle::ClaimReward(const RewardData& reward, bool isDouble) {
             coin.SetValue(coin.Value() + n);
             break;
         }
-        case GoodType::Prop: App::Instance().GetSystem<PropSystem>().AddProp(reward.GoodsID, n); break;
+        case GoodType::Prop:
+            App::Instance().GetSystem<PropSystem>().AddProp(reward.GoodsID, n);
+            break;
     }
 }
 
@@ -48,7 +54,8 @@ int GoodsExtension::GetGoodsNum(const GoodsData* origin) {
         return 0;
     }
     switch (origin->Type) {
-        case GoodType::Coin: return App::Instance().CurrencyModel().Coin.Value();
+        case GoodType::Coin:
+            return App::Instance().CurrencyModel().Coin.Value();
         case GoodType::Prop: {
             auto* stock = App::Instance().GetSystem<PropSystem>().FindProp(origin->IntID);
             return stock ? stock->Value() : 0;

@@ -12,7 +12,9 @@ class Text;
 }  // namespace engine
 
 enum class GoodType : int { Coin = 0, Prop = 1 };
-constexpr bool IsDefinedValue(GoodType, int v) { return v == 0 || v == 1; }
+constexpr bool IsDefinedValue(GoodType, int v) {
+    return v == 0 || v == 1;
+}
 
 // Ids of the goods the game refers to by name; the names are also what analytics gets.
 enum class GoodIDs : int { Coin = 1, Bomb = 101, Intensify = 102, Frozen = 103 };
@@ -36,9 +38,9 @@ struct GoodsData : IConfig {
         io.Field("IntID", IntID);
         io.Field("Name", Name);
         io.Field("NameTag", NameTag);
-        io.Field("UnlockLevel", UnlockLevel);
+        io.Field("UnlockLevel", UnlockLevel, 0, 1000000);
         io.Field("Type", Type);
-        io.Field("Price", Price);
+        io.Field("Price", Price, 0, 1000000);
         io.Field("Remark", Remark);
         io.Field("DescribeTag", DescribeTag);
         io.Field("Icon", Icon);
@@ -58,7 +60,7 @@ struct RewardData {
     template <class IO>
     void Fields(IO& io) {
         io.Field("GoodsID", GoodsID);
-        io.Field("Count", Count);
+        io.Field("Count", Count, 0, 1000000);
     }
 };
 

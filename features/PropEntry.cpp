@@ -10,13 +10,13 @@
 #include "engine/UIControls.h"
 #include "features/GoodsConfig.h"
 #include "features/PropSystem.h"
-#include "services/AdCalls.h"
-#include "services/StaticModule.h"
 #include "framework/JobUtils.h"
 #include "framework/LocalizationManager.h"
 #include "framework/LocalizedText.h"
 #include "framework/Log.h"
 #include "framework/StringFormat.h"
+#include "services/AdCalls.h"
+#include "services/StaticModule.h"
 
 // ---- cooldown overlay --------------------------------------------------------------
 
@@ -28,8 +28,10 @@ void PropCountDownUI::Show(float countDownTime, bool showText) {
     if (imgCountDown) {
         imgCountDown->fillAmount = 1;
         engine::Image* img = imgCountDown;
-        engine::Engine::Get().tweens()
-            .To([img] { return img->fillAmount; }, [img](float v) { img->fillAmount = v; }, 0.f, countDownTime)
+        engine::Engine::Get()
+            .tweens()
+            .To([img] { return img->fillAmount; }, [img](float v) { img->fillAmount = v; }, 0.f,
+                countDownTime)
             .SetEase(engine::Ease::Linear)
             .SetTarget(img);
     }
@@ -63,7 +65,9 @@ void PropCountDownUI::Update() {
 // ---- prop button -------------------------------------------------------------------
 
 namespace {
-int LevelNow() { return App::Instance().GetSystem<LevelSystem>().LevelID().Value(); }
+int LevelNow() {
+    return App::Instance().GetSystem<LevelSystem>().LevelID().Value();
+}
 void Show(engine::GameObject* o, bool on) {
     if (o && o->activeSelf() != on) o->SetActive(on);
 }
@@ -73,8 +77,8 @@ void PropEntry::Awake() {
     propGoodsData = GoodsConfig::Instance().GetConfigByID(propID);
     propData = PropConfig::Instance().FindPropData(propID);
     if (!propGoodsData || !propData) {
-        Tessel::Log::Error(StringFormat("Prop {0} is missing from {1}: its button stays locked", propID,
-                                        !propGoodsData ? "GoodsConfig" : "PropConfig"));
+        Tessel::Log::Error(StringFormat("Prop {0} is missing from {1}: its button stays locked",
+                                        propID, !propGoodsData ? "GoodsConfig" : "PropConfig"));
     }
     FillDescription();
 }
@@ -85,13 +89,17 @@ void PropEntry::FillDescription() {
     if (!text) return;
     // Set at once, so the panel never shows empty; the tag keeps it in the player's language.
     text->text = LocalizationManager::Instance().GetTextByTag(propGoodsData->DescribeTag);
-    if (auto* tagged = text->gameObject().GetComponent<LocalizedText>()) tagged->SetTag(propGoodsData->DescribeTag);
+    if (auto* tagged = text->gameObject().GetComponent<LocalizedText>())
+        tagged->SetTag(propGoodsData->DescribeTag);
 }
 
-bool PropEntry::Unlocked() const { return propGoodsData && propData && LevelNow() >= propGoodsData->UnlockLevel; }
+bool PropEntry::Unlocked() const {
+    return propGoodsData && propData && LevelNow() >= propGoodsData->UnlockLevel;
+}
 
 bool PropEntry::HintDue() const {
-    return propGoodsData && LevelNow() == propGoodsData->UnlockLevel && !App::Instance().GetSystem<PropSystem>().HasFinishGuide(propID);
+    return propGoodsData && LevelNow() == propGoodsData->UnlockLevel &&
+           !App::Instance().GetSystem<PropSystem>().HasFinishGuide(propID);
 }
 
 void PropEntry::RefreshView() {
@@ -121,7 +129,8 @@ void PropEntry::OnEnable() {
     _count = props.OnPropCountChanged.Add([this](int id, int) {
         if (id == propID) RefreshView();
     });
-    _coins = App::Instance().CurrencyModel().Coin.OnValueChange.Add([this](const int&, const int&) { RefreshView(); });
+    _coins = App::Instance().CurrencyModel().Coin.OnValueChange.Add(
+        [this](const int&, const int&) { RefreshView(); });
     RefreshView();
     CheckGuide();
 }
@@ -173,7 +182,8 @@ void PropEntry::HandleUseProp() {
     engine::Weak<PropEntry> self = engine::MakeWeak(this);
     const int id = propID;
     JobUtils::Delay(propData->countDownTime, [self, lasting, id] {
-        if (lasting && App::HasInstance()) App::Instance().GetSystem<PropSystem>().RemoveWorkProp(id);
+        if (lasting && App::HasInstance())
+            App::Instance().GetSystem<PropSystem>().RemoveWorkProp(id);
         PropEntry* e = self.Get();
         if (!e) return;
         e->_coolingDown = false;

@@ -21,11 +21,16 @@ const PropData* PropConfig::FindPropData(int id) const {
 void PropSystem::Init() {
     const auto props = GoodsConfig::Instance().FindAllPropDatas();
     for (const GoodsData* g : props) {
-        PropCounts[g->IntID] = std::make_unique<PersistenceData<int>>(StringFormat("PropSystem_{0}", g->IntID), 2);
+        auto stock =
+            std::make_unique<PersistenceData<int>>(StringFormat("PropSystem_{0}", g->IntID), 2);
+        if (stock->Value() < 0 || stock->Value() > MaxStock)
+            stock->Reset(stock->Value() < 0 ? 0 : MaxStock,
+                         StringFormat("a stock outside 0..{0}", MaxStock));
+        PropCounts[g->IntID] = std::move(stock);
     }
     for (const GoodsData* g : props) {
-        FinishGuideProps[g->IntID] =
-            std::make_unique<PersistenceData<int>>(StringFormat("PropSystem_FinishGuide_{0}", g->IntID), 0);
+        FinishGuideProps[g->IntID] = std::make_unique<PersistenceData<int>>(
+            StringFormat("PropSystem_FinishGuide_{0}", g->IntID), 0);
     }
 }
 
@@ -82,8 +87,9 @@ void PropSystem::RemoveWorkProp(int id) {
 
 // The battle keeps its own copy of the booster's state, as it may not ask the props.
 void PropSystem::PushIntensify() {
-    App::Instance().GetSystem<ActorSystem>().SetPlayerIntensify(CheckPropWorking(static_cast<int>(GoodIDs::Intensify)),
-                                                                GetPropIntensifyCreateChildOffset());
+    App::Instance().GetSystem<ActorSystem>().SetPlayerIntensify(
+        CheckPropWorking(static_cast<int>(GoodIDs::Intensify)),
+        GetPropIntensifyCreateChildOffset());
 }
 
 float PropSystem::GetPropIntensifyCreateChildOffset() const {
@@ -95,7 +101,9 @@ GameActor* PropSystem::FindBombTargetActor() const {
     std::vector<GameActor*> list = actors.FindEnemyFightCanActionActors(ActorGroupType::Player);
     if (list.empty()) list = actors.FindEnemyFightActors(ActorGroupType::Player);
     if (list.empty()) return nullptr;
-    std::stable_sort(list.begin(), list.end(), [](GameActor* a, GameActor* b) { return a->ownActorData->level > b->ownActorData->level; });
+    std::stable_sort(list.begin(), list.end(), [](GameActor* a, GameActor* b) {
+        return a->ownActorData->level > b->ownActorData->level;
+    });
     return list.front();
 }
 
@@ -124,7 +132,8 @@ void PropSystem::HandlePropFrozen(GameActor* actor) {
 }
 
 void PropSystem::ApplyBattleEffect(int id) {
-    GameEffectManager* effects = GameEffectManager::IsInited() ? GameEffectManager::Instance() : nullptr;
+    GameEffectManager* effects =
+        GameEffectManager::IsInited() ? GameEffectManager::Instance() : nullptr;
     switch (static_cast<GoodIDs>(id)) {
         case GoodIDs::Frozen: {
             // The freeze sounds join here with the audio.
@@ -139,7 +148,9 @@ void PropSystem::ApplyBattleEffect(int id) {
             }
             break;
         }
-        case GoodIDs::Intensify: HandlePropIntensify(); break;
+        case GoodIDs::Intensify:
+            HandlePropIntensify();
+            break;
         case GoodIDs::Bomb: {
             GameActor* target = FindBombTargetActor();
             if (!target) break;
@@ -152,6 +163,7 @@ void PropSystem::ApplyBattleEffect(int id) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }

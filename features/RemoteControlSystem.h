@@ -27,11 +27,12 @@ public:
 
     // Whether a remote value may be stored: a known key and a value of its kind and
     // range. Otherwise false, with `error` naming the source and the key.
-    static bool CheckRemoteValue(const std::string& key, const nlohmann::json& value, const std::string& source,
-                                 std::string& error);
+    static bool CheckRemoteValue(const std::string& key, const nlohmann::json& value,
+                                 const std::string& source, std::string& error);
     // Stores a remote value at once, after the same check (a number for
     // "free_coin_duration" is cut to a whole number of seconds).
-    bool SetRemoteValue(const std::string& key, const nlohmann::json& value, const std::string& source, std::string& error);
+    bool SetRemoteValue(const std::string& key, const nlohmann::json& value,
+                        const std::string& source, std::string& error);
 
 private:
     std::unique_ptr<PersistenceData<int>> _freeCoinDuration;

@@ -23,7 +23,8 @@ public:
         if (IsQuiting) {
             eng.log().Write(engine::LogType::Warning,
                             "[Singleton] Instance '" + engine::TypeName<T>() +
-                                "' already destroyed on application quit. Won't create again - returning null.");
+                                "' already destroyed on application quit. Won't create again - "
+                                "returning null.");
             return nullptr;
         }
         if (T* found = eng.world().template FindObjectOfType<T>()) {
@@ -31,12 +32,14 @@ public:
             found->HandleAwake();
             return found;
         }
-        eng.log().Write(engine::LogType::Warning,
-                        "No instance of " + engine::TypeName<T>() + ", a temporary one is created.");
-        engine::GameObject* go = eng.world().CreateGameObject("Temp Instance of " + engine::TypeName<T>());
+        eng.log().Write(engine::LogType::Warning, "No instance of " + engine::TypeName<T>() +
+                                                      ", a temporary one is created.");
+        engine::GameObject* go =
+            eng.world().CreateGameObject("Temp Instance of " + engine::TypeName<T>());
         T* made = go->AddComponent<T>();  // its Awake makes it the instance and runs HandleAwake
         if (!_instance) {
-            eng.log().Write(engine::LogType::Error, "Problem during the creation of " + engine::TypeName<T>());
+            eng.log().Write(engine::LogType::Error,
+                            "Problem during the creation of " + engine::TypeName<T>());
         }
         return _instance.Get() ? _instance.Get() : (made && made->IsAlive() ? made : nullptr);
     }

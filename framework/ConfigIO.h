@@ -1,5 +1,8 @@
 #pragma once
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -22,14 +25,16 @@ struct HasFields : std::false_type {};
 
 class ConfigReader;
 template <class T>
-struct HasFields<T, std::void_t<decltype(std::declval<T&>().Fields(std::declval<ConfigReader&>()))>> : std::true_type {};
+struct HasFields<T, std::void_t<decltype(std::declval<T&>().Fields(std::declval<ConfigReader&>()))>>
+    : std::true_type {};
 
 // Fills fields from JSON. A field that is missing keeps its default; a field of the
 // wrong type, or an enum value that is not defined, logs one line naming the file and
 // the field and keeps its default.
 class ConfigReader {
 public:
-    ConfigReader(const nlohmann::json& object, std::string file, engine::LogSink& log, std::string path = {})
+    ConfigReader(const nlohmann::json& object, std::string file, engine::LogSink& log,
+                 std::string path = {})
         : _obj(object), _file(std::move(file)), _log(log), _path(std::move(path)) {}
 
     template <class T>
@@ -39,6 +44,22 @@ public:
         if (it == _obj.end()) return;
         T parsed = value;
         if (Read(*it, parsed, Join(name))) value = std::move(parsed);
+    }
+    // As above, and the value (each coordinate of a vector) must lie in lo..hi; a
+    // value outside logs one line naming the field and the range, and the default stays.
+    template <class T, class B>
+    void Field(const char* name, T& value, B lo, B hi) {
+        if (!_obj.is_object()) return;
+        auto it = _obj.find(name);
+        if (it == _obj.end()) return;
+        T parsed = value;
+        if (!Read(*it, parsed, Join(name))) return;
+        if (!InRange(parsed, lo, hi)) {
+            Bad(Join(name),
+                ShowValue(parsed) + " is outside " + ShowValue(lo) + ".." + ShowValue(hi));
+            return;
+        }
+        value = std::move(parsed);
     }
 
     int Errors() const { return _errors; }
@@ -58,6 +79,20 @@ public:
             out = static_cast<T>(v);
         } else if constexpr (std::is_integral_v<T>) {
             if (!j.is_number_integer()) return Bad(where, "expected an integer");
+            // Checked before narrowing: an id beyond 32 bits must not wrap into another id.
+            const bool fits =
+                j.is_number_unsigned()
+                    ? j.get<std::uint64_t>() <=
+                          static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                    : j.get<std::int64_t>() >=
+                              static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+                          (std::is_unsigned_v<T> ||
+                           j.get<std::int64_t>() <=
+                               static_cast<std::int64_t>(std::numeric_limits<T>::max()));
+            if (!fits)
+                return Bad(where, j.dump() + " does not fit: expected an integer from " +
+                                      std::to_string(std::numeric_limits<T>::min()) + " to " +
+                                      std::to_string(std::numeric_limits<T>::max()));
             out = j.get<T>();
         } else if constexpr (std::is_floating_point_v<T>) {
             if (!j.is_number()) return Bad(where, "expected a number");
@@ -75,11 +110,13 @@ public:
                     if (auto f = j.find(names[i]); f != j.end()) {
                         if (!f->is_number()) return Bad(where, "expected numbers x, y");
                         c[i] = f->get<float>();
+                        if (!std::isfinite(c[i])) return Bad(where, "expected finite numbers");
                     }
                 }
                 SetVec(out, c);
             } else {
-                if (!j.is_array() || j.size() < 2 || j.size() > 3) return Bad(where, "expected [x, y, z]");
+                if (!j.is_array() || j.size() < 2 || j.size() > 3)
+                    return Bad(where, "expected [x, y, z]");
                 float c[3] = {0, 0, 0};
                 for (std::size_t i = 0; i < j.size() && i < 3; ++i) {
                     if (!j[i].is_number()) return Bad(where, "expected numbers in [x, y, z]");
@@ -94,6 +131,8 @@ public:
             for (std::size_t i = 0; i < j.size() && i < 4; ++i) {
                 if (!j[i].is_number()) return Bad(where, "expected numbers in [r, g, b, a]");
                 c[i] = j[i].get<float>();
+                if (!(c[i] >= 0 && c[i] <= 1))
+                    return Bad(where, "expected parts of a colour from 0 to 1");
             }
             out = {c[0], c[1], c[2], c[3]};
         } else if constexpr (IsVector<T>::value) {
@@ -101,7 +140,8 @@ public:
             T list;
             for (std::size_t i = 0; i < j.size(); ++i) {
                 typename T::value_type item{};
-                if (Read(j[i], item, where + "[" + std::to_string(i) + "]")) list.push_back(std::move(item));
+                if (Read(j[i], item, where + "[" + std::to_string(i) + "]"))
+                    list.push_back(std::move(item));
             }
             out = std::move(list);
         } else if constexpr (HasFields<T>::value) {
@@ -121,12 +161,39 @@ private:
     template <class T, class A>
     struct IsVector<std::vector<T, A>> : std::true_type {};
 
+    template <class T, class B>
+    static bool InRange(const T& v, B lo, B hi) {
+        if constexpr (std::is_same_v<T, engine::Vec3>) {
+            return InRange(v.x, lo, hi) && InRange(v.y, lo, hi) && InRange(v.z, lo, hi);
+        } else if constexpr (std::is_same_v<T, engine::Vec2>) {
+            return InRange(v.x, lo, hi) && InRange(v.y, lo, hi);
+        } else {
+            return static_cast<B>(v) >= lo && static_cast<B>(v) <= hi;
+        }
+    }
+    template <class T>
+    static std::string ShowValue(const T& v) {
+        if constexpr (std::is_same_v<T, engine::Vec3>) {
+            return "(" + ShowValue(v.x) + ", " + ShowValue(v.y) + ", " + ShowValue(v.z) + ")";
+        } else if constexpr (std::is_same_v<T, engine::Vec2>) {
+            return "(" + ShowValue(v.x) + ", " + ShowValue(v.y) + ")";
+        } else if constexpr (std::is_floating_point_v<T>) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+            return buf;
+        } else {
+            return std::to_string(v);
+        }
+    }
     static void SetVec(engine::Vec3& v, const float* c) { v = {c[0], c[1], c[2]}; }
     static void SetVec(engine::Vec2& v, const float* c) { v = {c[0], c[1]}; }
-    std::string Join(const char* name) const { return _path.empty() ? std::string(name) : _path + "." + name; }
+    std::string Join(const char* name) const {
+        return _path.empty() ? std::string(name) : _path + "." + name;
+    }
     bool Bad(const std::string& where, const std::string& what) {
         ++_errors;
-        _log.Write(engine::LogType::Error, _file + ": field '" + where + "': " + what + "; using the default");
+        _log.Write(engine::LogType::Error,
+                   _file + ": field '" + where + "': " + what + "; using the default");
         return false;
     }
 
@@ -144,6 +211,10 @@ public:
     void Field(const char* name, const T& value) {
         _obj[name] = Write(value);
     }
+    template <class T, class B>
+    void Field(const char* name, const T& value, B, B) {
+        Field(name, value);
+    }
     nlohmann::json& Json() { return _obj; }
 
     template <class T>
@@ -158,7 +229,11 @@ public:
             return nlohmann::json::array({v.x, v.y});
         } else if constexpr (std::is_same_v<T, engine::Color>) {
             return nlohmann::json::array({v.r, v.g, v.b, v.a});
-        } else if constexpr (requires { v.begin(); v.end(); typename T::value_type; }) {
+        } else if constexpr (requires {
+                                 v.begin();
+                                 v.end();
+                                 typename T::value_type;
+                             }) {
             nlohmann::json arr = nlohmann::json::array();
             for (auto& item : v) arr.push_back(Write(item));
             return arr;

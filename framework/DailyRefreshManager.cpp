@@ -4,11 +4,13 @@
 #include "framework/Log.h"
 
 DailyRefreshManagerModel::DailyRefreshManagerModel()
-    : LastRefreshTime("LastRefreshTime", 0), AccumulationRefreshTime("AccumulationRefreshTime", 0) {}
+    : LastRefreshTime("LastRefreshTime", 0),
+      AccumulationRefreshTime("AccumulationRefreshTime", 0) {}
 
 bool DailyRefreshManagerModel::NeedRefresh() const {
     if (LastRefreshTime.Value() == 0) return true;
-    return DataFormater::GetDayRefreshTime(LastRefreshTime.Value(), DailyRefreshManager::RefreshDailyHour) <
+    return DataFormater::GetDayRefreshTime(LastRefreshTime.Value(),
+                                           DailyRefreshManager::RefreshDailyHour) <
            DataFormater::NowTimeStamp();
 }
 
@@ -29,5 +31,6 @@ void DailyRefreshManager::Update() {
 void DailyRefreshManagerTest::Start() {
     auto* manager = DailyRefreshManager::Instance();
     if (!manager) return;
-    manager->Model().LastRefreshTime.SetValue(DataFormater::ConvertDateTimeToTimeStamp(DataFormater::Now().AddYears(-1)));
+    manager->Model().LastRefreshTime.SetValue(
+        DataFormater::ConvertDateTimeToTimeStamp(DataFormater::Now().AddYears(-1)));
 }

@@ -28,7 +28,8 @@ int HexByte(const std::string& text, std::size_t index) {
 }
 
 void EraseAll(std::string& text, const std::string& what) {
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) text.erase(at, what.size());
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at))
+        text.erase(at, what.size());
 }
 }  // namespace
 
@@ -41,11 +42,17 @@ engine::DateTime DataFormater::ConvertTimeStampToDateTime(int timeStamp) {
     return LocalEpoch().AddMilliseconds(static_cast<std::int64_t>(timeStamp) * 1000);
 }
 
-int DataFormater::GetDayTimeStamp(const engine::DateTime& dateTime) { return ConvertDateTimeToTimeStamp(dateTime.Date()); }
+int DataFormater::GetDayTimeStamp(const engine::DateTime& dateTime) {
+    return ConvertDateTimeToTimeStamp(dateTime.Date());
+}
 
-engine::DateTime DataFormater::Now() { return engine::Engine::Get().time().Now(); }
+engine::DateTime DataFormater::Now() {
+    return engine::Engine::Get().time().Now();
+}
 
-int DataFormater::NowTimeStamp() { return ConvertDateTimeToTimeStamp(Now()); }
+int DataFormater::NowTimeStamp() {
+    return ConvertDateTimeToTimeStamp(Now());
+}
 
 int DataFormater::GetDayRefreshTime(int timeStamp, int dayBeginHour) {
     const engine::DateTime t = ConvertTimeStampToDateTime(timeStamp);
@@ -70,18 +77,23 @@ int DataFormater::GetWeekRefreshTime(int timeStamp, int dayBeginHour) {
 
 std::string DataFormater::FormatDigitalClock(int timestamp) {
     const engine::TimeSpan span = engine::TimeSpan::FromSeconds(timestamp);
-    return StringFormat("{0:D2}:{1:D2}:{2:D2}", static_cast<long long>(span.TotalHours()), span.Minutes(), span.Seconds());
+    return StringFormat("{0:D2}:{1:D2}:{2:D2}", static_cast<long long>(span.TotalHours()),
+                        span.Minutes(), span.Seconds());
 }
 
-std::string DataFormater::ToTimeString(int secondSum) { return ToTimeString(engine::TimeSpan::FromSeconds(secondSum)); }
+std::string DataFormater::ToTimeString(int secondSum) {
+    return ToTimeString(engine::TimeSpan::FromSeconds(secondSum));
+}
 
 std::string DataFormater::ToTimeString(engine::TimeSpan span) {
     const int days = span.Days();
     if (days >= 10) return StringFormat("{0:D2}d {1:D2}h", days, span.Hours());
     if (days >= 1) return StringFormat("{0:D1}d {1:D2}h", days, span.Hours());
     const double hours = span.TotalHours();
-    if (hours >= 10) return StringFormat("{0:D2}:{1:D2}:{2:D2}", span.Hours(), span.Minutes(), span.Seconds());
-    if (hours >= 1) return StringFormat("{0:D1}:{1:D2}:{2:D2}", span.Hours(), span.Minutes(), span.Seconds());
+    if (hours >= 10)
+        return StringFormat("{0:D2}:{1:D2}:{2:D2}", span.Hours(), span.Minutes(), span.Seconds());
+    if (hours >= 1)
+        return StringFormat("{0:D1}:{1:D2}:{2:D2}", span.Hours(), span.Minutes(), span.Seconds());
     return StringFormat("{0:D2}:{1:D2}", span.Minutes(), span.Seconds());
 }
 
@@ -94,7 +106,8 @@ engine::Color DataFormater::HexToColor(const std::string& hex) {
     const int b = HexByte(text, 2);
     const int a = text.size() == 8 ? HexByte(text, 3) : 255;
     if (r < 0 || g < 0 || b < 0 || a < 0) {
-        Tessel::Log::Error("HexToColor: '" + hex + "' is not a colour of the form #RRGGBB or #RRGGBBAA");
+        Tessel::Log::Error("HexToColor: '" + hex +
+                           "' is not a colour of the form #RRGGBB or #RRGGBBAA");
         return engine::Color{};
     }
     return engine::Color{r / 255.f, g / 255.f, b / 255.f, a / 255.f};

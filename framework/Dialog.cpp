@@ -21,7 +21,8 @@ constexpr float MaskAlpha = 0.8f;
 
 void DialogAnimator::SetTrigger(const std::string& trigger) {
     _last = trigger;
-    engine::RectTransform* target = panel ? panel : gameObject().GetComponent<engine::RectTransform>();
+    engine::RectTransform* target =
+        panel ? panel : gameObject().GetComponent<engine::RectTransform>();
     if (!target) return;
     auto& tweens = engine::Engine::Get().tweens();
     tweens.KillTarget(&target->gameObject());
@@ -127,7 +128,9 @@ void Dialog::ShowMask() {
     for (engine::Image* mask : _allMask) {
         if (!mask) continue;
         mask->color.a = 0;
-        tweens.To([mask] { return mask->color.a; }, [mask](float a) { mask->color.a = a; }, MaskAlpha, 0.5f)
+        tweens
+            .To([mask] { return mask->color.a; }, [mask](float a) { mask->color.a = a; }, MaskAlpha,
+                0.5f)
             .SetTarget(mask)
             .SetUpdate(true);
     }
@@ -137,7 +140,8 @@ void Dialog::HideMask() {
     auto& tweens = engine::Engine::Get().tweens();
     for (engine::Image* mask : _allMask) {
         if (!mask) continue;
-        tweens.To([mask] { return mask->color.a; }, [mask](float a) { mask->color.a = a; }, 0.f, 1.f)
+        tweens
+            .To([mask] { return mask->color.a; }, [mask](float a) { mask->color.a = a; }, 0.f, 1.f)
             .SetDelay(0.4f)
             .SetTarget(mask)
             .SetUpdate(true);
@@ -147,7 +151,8 @@ void Dialog::HideMask() {
 // ---- DialogManager -----------------------------------------------------------------
 
 bool DialogManager::IsListed(const Dialog* d) const {
-    return std::any_of(_listActiveDialog.begin(), _listActiveDialog.end(), [d](const auto& w) { return w.Get() == d; });
+    return std::any_of(_listActiveDialog.begin(), _listActiveDialog.end(),
+                       [d](const auto& w) { return w.Get() == d; });
 }
 
 void DialogManager::Unlist(const Dialog* d) {
@@ -160,7 +165,9 @@ bool DialogManager::ContainDialog(const std::string& id) const {
 }
 
 bool DialogManager::HaveActiveDialog() const {
-    return std::any_of(_pool.begin(), _pool.end(), [](const auto& kv) { return kv.second && kv.second->gameObject().activeSelf(); });
+    return std::any_of(_pool.begin(), _pool.end(), [](const auto& kv) {
+        return kv.second && kv.second->gameObject().activeSelf();
+    });
 }
 
 Dialog* DialogManager::LoadDialog(const std::string& id) {
@@ -175,7 +182,8 @@ Dialog* DialogManager::LoadDialog(const std::string& id) {
     obj->SetActive(true);  // runs the dialog's creation handling once
     auto* dialog = obj->GetComponent<Dialog>();
     if (!dialog) {
-        engine::Engine::Get().log().Write(engine::LogType::Error, "Dialog template " + path + " has no Dialog on its root");
+        engine::Engine::Get().log().Write(engine::LogType::Error,
+                                          "Dialog template " + path + " has no Dialog on its root");
         world.Destroy(obj);
     }
     return dialog;
@@ -198,22 +206,24 @@ void DialogManager::ClearAllDialog() {
 
 // ---- YesNoDialog -------------------------------------------------------------------
 
-void YesNoDialog::Show(const std::string& title, const std::string& info, std::function<void()> onOk,
-                       const std::string& okText, std::function<void()> onNo, const std::string& noText) {
+void YesNoDialog::Show(const std::string& title, const std::string& info,
+                       std::function<void()> onOk, const std::string& okText,
+                       std::function<void()> onNo, const std::string& noText) {
     if (_titleText) _titleText->text = title;
     if (_okText) _okText->text = okText;
     if (_noText) _noText->text = noText;
     Show(info, std::move(onOk), std::move(onNo));
 }
 
-void YesNoDialog::Show(const std::string& title, const std::string& info, std::function<void()> onOk,
-                       const std::string& okText) {
+void YesNoDialog::Show(const std::string& title, const std::string& info,
+                       std::function<void()> onOk, const std::string& okText) {
     if (_titleText) _titleText->text = title;
     if (_okText) _okText->text = okText;
     Show(info, std::move(onOk), nullptr);
 }
 
-void YesNoDialog::Show(const std::string& info, std::function<void()> onOk, std::function<void()> onCancel) {
+void YesNoDialog::Show(const std::string& info, std::function<void()> onOk,
+                       std::function<void()> onCancel) {
     _onOk = std::move(onOk);
     _onCancel = std::move(onCancel);
     if (_btnNo) _btnNo->gameObject().SetActive(static_cast<bool>(_onCancel));
@@ -222,14 +232,16 @@ void YesNoDialog::Show(const std::string& info, std::function<void()> onOk, std:
 }
 
 void YesNoDialog::OnEnable() {
-    if (_btnOk) _okSub = _btnOk->onClick.Add([this] {
-        if (_onOk) _onOk();
-        Deactivate();
-    });
-    if (_btnNo) _noSub = _btnNo->onClick.Add([this] {
-        if (_onCancel) _onCancel();
-        Deactivate();
-    });
+    if (_btnOk)
+        _okSub = _btnOk->onClick.Add([this] {
+            if (_onOk) _onOk();
+            Deactivate();
+        });
+    if (_btnNo)
+        _noSub = _btnNo->onClick.Add([this] {
+            if (_onCancel) _onCancel();
+            Deactivate();
+        });
 }
 
 void YesNoDialog::OnDisable() {
@@ -239,7 +251,8 @@ void YesNoDialog::OnDisable() {
 
 // ---- TransitionManager -------------------------------------------------------------
 
-void TransitionManager::Transition(float fadeoutDuration, std::function<void()> onTransitionComplete, float fadeinDuration,
+void TransitionManager::Transition(float fadeoutDuration,
+                                   std::function<void()> onTransitionComplete, float fadeinDuration,
                                    std::function<void()> onWaitComplete, bool useBlck) {
     _onTransitionComplete = std::move(onTransitionComplete);
     _onWaitComplete = std::move(onWaitComplete);
@@ -257,13 +270,21 @@ void TransitionManager::Transition(float fadeoutDuration, std::function<void()> 
     auto& tweens = engine::Engine::Get().tweens();
     auto get = [image] { return image->color.a; };
     auto set = [image](float a) { image->color.a = a; };
-    tweens.To(get, set, 1.f, fadeoutDuration).SetTarget(image).SetUpdate(true).OnComplete([this, get, set, image] {
-        if (_onTransitionComplete) _onTransitionComplete();
-        engine::Engine::Get().tweens().To(get, set, 0.f, _fadeinDuration).SetTarget(image).SetUpdate(true).OnComplete([this, image] {
-            if (_onWaitComplete) _onWaitComplete();
-            image->gameObject().SetActive(false);
+    tweens.To(get, set, 1.f, fadeoutDuration)
+        .SetTarget(image)
+        .SetUpdate(true)
+        .OnComplete([this, get, set, image] {
+            if (_onTransitionComplete) _onTransitionComplete();
+            engine::Engine::Get()
+                .tweens()
+                .To(get, set, 0.f, _fadeinDuration)
+                .SetTarget(image)
+                .SetUpdate(true)
+                .OnComplete([this, image] {
+                    if (_onWaitComplete) _onWaitComplete();
+                    image->gameObject().SetActive(false);
+                });
         });
-    });
 }
 
 }  // namespace Veyloft::Dialog

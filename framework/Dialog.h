@@ -96,7 +96,6 @@ public:
     void ClearAllDialog();
     void AddSortOrder() { ++NowSortingOrder; }
 
-
 private:
     Dialog* LoadDialog(const std::string& id);
     std::map<std::string, engine::Weak<Dialog>> _pool;
@@ -123,9 +122,10 @@ public:
     engine::Text* _noText = nullptr;
     engine::Text* _titleText = nullptr;
 
-    void Show(const std::string& title, const std::string& info, std::function<void()> onOk, const std::string& okText,
-              std::function<void()> onNo, const std::string& noText);
-    void Show(const std::string& title, const std::string& info, std::function<void()> onOk, const std::string& okText);
+    void Show(const std::string& title, const std::string& info, std::function<void()> onOk,
+              const std::string& okText, std::function<void()> onNo, const std::string& noText);
+    void Show(const std::string& title, const std::string& info, std::function<void()> onOk,
+              const std::string& okText);
     void Show(const std::string& info, std::function<void()> onOk, std::function<void()> onCancel);
 
     void OnEnable() override;
@@ -144,8 +144,8 @@ public:
     engine::Color _black{0, 0, 0, 1};
     float _fadeinDuration = 0.5f;
 
-    void Transition(float fadeoutDuration, std::function<void()> onTransitionComplete, float fadeinDuration,
-                    std::function<void()> onWaitComplete, bool useBlck);
+    void Transition(float fadeoutDuration, std::function<void()> onTransitionComplete,
+                    float fadeinDuration, std::function<void()> onWaitComplete, bool useBlck);
 
 private:
     std::function<void()> _onTransitionComplete, _onWaitComplete;

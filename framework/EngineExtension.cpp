@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "engine/Engine.h"
-#include "engine/UI.h"
 #include "engine/Transform.h"
+#include "engine/UI.h"
 #include "engine/World.h"
 #include "framework/Log.h"
 
@@ -27,10 +27,12 @@ void CollectMatches(const engine::GameObject& parent, std::string_view name, boo
     for (engine::GameObject* child : parent.Children()) {
         if (Matches(*child, name, fullSearch)) result.push_back(child);
     }
-    for (engine::GameObject* child : parent.Children()) CollectMatches(*child, name, fullSearch, result);
+    for (engine::GameObject* child : parent.Children())
+        CollectMatches(*child, name, fullSearch, result);
 }
 
-engine::GameObject* FirstMatch(const engine::GameObject& parent, std::string_view name, bool fullSearch) {
+engine::GameObject* FirstMatch(const engine::GameObject& parent, std::string_view name,
+                               bool fullSearch) {
     for (engine::GameObject* child : parent.Children()) {
         if (Matches(*child, name, fullSearch)) return child;
     }
@@ -40,9 +42,12 @@ engine::GameObject* FirstMatch(const engine::GameObject& parent, std::string_vie
     return nullptr;
 }
 
-void SetLayerRecursive(engine::GameObject& object, int newLayer, int excludeLayer, int excludeLayer2) {
-    if (object.Layer() != excludeLayer && object.Layer() != excludeLayer2) object.SetLayer(newLayer);
-    for (engine::GameObject* child : object.Children()) SetLayerRecursive(*child, newLayer, excludeLayer, excludeLayer2);
+void SetLayerRecursive(engine::GameObject& object, int newLayer, int excludeLayer,
+                       int excludeLayer2) {
+    if (object.Layer() != excludeLayer && object.Layer() != excludeLayer2)
+        object.SetLayer(newLayer);
+    for (engine::GameObject* child : object.Children())
+        SetLayerRecursive(*child, newLayer, excludeLayer, excludeLayer2);
 }
 
 void DebugRecursive(const engine::GameObject& object) {
@@ -53,15 +58,16 @@ void DebugRecursive(const engine::GameObject& object) {
 
 }  // namespace
 
-void EngineExtension::SetLayerIncludeChild(engine::GameObject* object, int newLayer, int excludeLayer,
-                                           int excludeLayer2) {
+void EngineExtension::SetLayerIncludeChild(engine::GameObject* object, int newLayer,
+                                           int excludeLayer, int excludeLayer2) {
     if (!engine::IsNull(object)) SetLayerRecursive(*object, newLayer, excludeLayer, excludeLayer2);
 }
 
 std::string EngineExtension::GetObjectPath(const engine::GameObject* object) {
     if (engine::IsNull(object)) return {};
     std::string path = object->Name();
-    for (const engine::GameObject* p = object->Parent(); p; p = p->Parent()) path = p->Name() + "/" + path;
+    for (const engine::GameObject* p = object->Parent(); p; p = p->Parent())
+        path = p->Name() + "/" + path;
     return path;
 }
 
@@ -114,7 +120,8 @@ bool EngineExtension::ExistChildByName(const engine::GameObject* parent, const s
     return GetChildByName(parent, name) != nullptr;
 }
 
-engine::GameObject* EngineExtension::GetChildByName(const engine::GameObject* parent, const std::string& name) {
+engine::GameObject* EngineExtension::GetChildByName(const engine::GameObject* parent,
+                                                    const std::string& name) {
     if (engine::IsNull(parent)) return nullptr;
     const std::string_view wanted = Trim(name);
     for (engine::GameObject* child : parent->Children()) {
@@ -124,13 +131,15 @@ engine::GameObject* EngineExtension::GetChildByName(const engine::GameObject* pa
 }
 
 engine::GameObject* EngineExtension::GetChildRecursionByName(const engine::GameObject* parent,
-                                                             const std::string& name, bool fullSearch) {
+                                                             const std::string& name,
+                                                             bool fullSearch) {
     if (engine::IsNull(parent)) return nullptr;
     return FirstMatch(*parent, Trim(name), fullSearch);
 }
 
-void EngineExtension::GetChildRecursionByName(const engine::GameObject* parent, const std::string& name,
-                                              bool fullSearch, std::vector<engine::GameObject*>& result) {
+void EngineExtension::GetChildRecursionByName(const engine::GameObject* parent,
+                                              const std::string& name, bool fullSearch,
+                                              std::vector<engine::GameObject*>& result) {
     result.clear();
     if (!engine::IsNull(parent)) CollectMatches(*parent, Trim(name), fullSearch, result);
 }

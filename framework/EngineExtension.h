@@ -14,8 +14,8 @@ class EngineExtension {
 public:
     // The object and all its descendants take the layer, except those already on one
     // of the excluded layers (-1 excludes nothing).
-    static void SetLayerIncludeChild(engine::GameObject* object, int newLayer, int excludeLayer = -1,
-                                     int excludeLayer2 = -1);
+    static void SetLayerIncludeChild(engine::GameObject* object, int newLayer,
+                                     int excludeLayer = -1, int excludeLayer2 = -1);
     // "Root/Child/Object"
     static std::string GetObjectPath(const engine::GameObject* object);
     static void SetActiveAvoidNullError(engine::GameObject* object, bool isActive);
@@ -39,14 +39,15 @@ public:
 
     // Direct children only.
     static bool ExistChildByName(const engine::GameObject* parent, const std::string& name);
-    static engine::GameObject* GetChildByName(const engine::GameObject* parent, const std::string& name);
+    static engine::GameObject* GetChildByName(const engine::GameObject* parent,
+                                              const std::string& name);
     // The first match among the direct children, then depth first below each child.
     // `fullSearch` compares whole names; otherwise a name containing `name` matches.
-    static engine::GameObject* GetChildRecursionByName(const engine::GameObject* parent, const std::string& name,
-                                                       bool fullSearch);
+    static engine::GameObject* GetChildRecursionByName(const engine::GameObject* parent,
+                                                       const std::string& name, bool fullSearch);
     // Every match: the direct children first, then each child's matches in child order.
-    static void GetChildRecursionByName(const engine::GameObject* parent, const std::string& name, bool fullSearch,
-                                        std::vector<engine::GameObject*>& result);
+    static void GetChildRecursionByName(const engine::GameObject* parent, const std::string& name,
+                                        bool fullSearch, std::vector<engine::GameObject*>& result);
     // Logs each name as a warning, depth first, with a separator line after each subtree.
     static void DebugChildRecursion(const engine::GameObject* object);
 

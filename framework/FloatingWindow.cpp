@@ -4,7 +4,9 @@
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 
-void FloatingWindow::Show(const std::string& text) { Show(text, _waitTime); }
+void FloatingWindow::Show(const std::string& text) {
+    Show(text, _waitTime);
+}
 
 void FloatingWindow::Show(const std::string& text, float duration) {
     _lastText = text;

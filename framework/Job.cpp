@@ -72,7 +72,9 @@ void Job::Start() {
     }
 }
 
-engine::Routine Job::StartAsCoroutine() { return AwaitDriver(shared_from_this()); }
+engine::Routine Job::StartAsCoroutine() {
+    return AwaitDriver(shared_from_this());
+}
 
 engine::Routine Job::AwaitDriver(std::shared_ptr<Job> job) {
     job->Start();
@@ -96,7 +98,9 @@ void Job::Flags::Kill() {
     paused = false;
 }
 
-void Job::Kill() { _flags->Kill(); }
+void Job::Kill() {
+    _flags->Kill();
+}
 
 void Job::Kill(float delayInSeconds) {
     const auto delay = std::chrono::milliseconds(static_cast<long long>(delayInSeconds * 1000.0f));
@@ -106,7 +110,8 @@ void Job::Kill(float delayInSeconds) {
             flags->Kill();
         }).detach();
     } catch (const std::system_error& e) {
-        Tessel::Log::Error(std::string("Job.Kill: no timer thread for the delayed kill: ") + e.what());
+        Tessel::Log::Error(std::string("Job.Kill: no timer thread for the delayed kill: ") +
+                           e.what());
     }
 }
 

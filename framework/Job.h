@@ -25,10 +25,11 @@ public:
     // The first step of the routine comes one frame later.
     static std::shared_ptr<Job> Make(engine::Routine routine, engine::Object* client = nullptr);
     // The first step of the routine is taken at once.
-    static std::shared_ptr<Job> MakeImmediately(engine::Routine routine, engine::Object* client = nullptr);
+    static std::shared_ptr<Job> MakeImmediately(engine::Routine routine,
+                                                engine::Object* client = nullptr);
     // With shouldStart false the job waits for Start.
-    static std::shared_ptr<Job> Make(engine::Routine routine, bool shouldStart, bool startImmediately,
-                                     engine::Object* client = nullptr);
+    static std::shared_ptr<Job> Make(engine::Routine routine, bool shouldStart,
+                                     bool startImmediately, engine::Object* client = nullptr);
 
     bool Running() const;
     bool Paused() const;

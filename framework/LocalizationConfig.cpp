@@ -10,7 +10,8 @@ const Language* LocalizationConfig::GetLanguage(const std::string& code) const {
         for (const Language& language : LanguageList) {
             if (!_codeToLanguage.emplace(language.LangaugeCode, language).second) {
                 engine::Engine::Get().log().Write(engine::LogType::Warning,
-                                                  "LocalizationConfig: language code '" + language.LangaugeCode +
+                                                  "LocalizationConfig: language code '" +
+                                                      language.LangaugeCode +
                                                       "' is listed twice; the first entry is used");
             }
         }

@@ -16,10 +16,14 @@ struct LabelKind {
 };
 
 std::vector<LabelKind>& Kinds() {
-    static std::vector<LabelKind> kinds = {
-        {typeid(engine::TextRenderer),
-         [](const engine::Component& c) { return dynamic_cast<const engine::TextRenderer*>(&c) != nullptr; },
-         [](engine::Component& c, const std::string& text) { static_cast<engine::TextRenderer&>(c).SetText(text); }}};
+    static std::vector<LabelKind> kinds = {{typeid(engine::TextRenderer),
+                                            [](const engine::Component& c) {
+                                                return dynamic_cast<const engine::TextRenderer*>(
+                                                           &c) != nullptr;
+                                            },
+                                            [](engine::Component& c, const std::string& text) {
+                                                static_cast<engine::TextRenderer&>(c).SetText(text);
+                                            }}};
     return kinds;
 }
 
@@ -43,7 +47,9 @@ void LocalizationExtention::AddLabelKind(std::type_index type, MatchFn matches, 
     Kinds().push_back({type, std::move(matches), std::move(setText)});
 }
 
-bool LocalizationExtention::IsLabel(const engine::Component& component) { return KindOf(component) != nullptr; }
+bool LocalizationExtention::IsLabel(const engine::Component& component) {
+    return KindOf(component) != nullptr;
+}
 
 engine::Component* LocalizationExtention::FindLabel(const engine::GameObject& obj) {
     for (auto& c : obj.Components()) {
@@ -60,7 +66,8 @@ void LocalizationExtention::SetTag(engine::GameObject& obj, const std::string& t
     if (engine::Component* label = FindLabel(obj)) SetTag(*label, tag);
 }
 
-void LocalizationExtention::SetLocalizedTextByTag(engine::Component& label, const std::string& tag) {
+void LocalizationExtention::SetLocalizedTextByTag(engine::Component& label,
+                                                  const std::string& tag) {
     SetText(label, LocalizationManager::Instance().GetTextByTag(tag));
 }
 
@@ -68,14 +75,18 @@ void LocalizationExtention::SetLocalizedTextByTag(engine::GameObject& obj, const
     if (engine::Component* label = FindLabel(obj)) SetLocalizedTextByTag(*label, tag);
 }
 
-void LocalizationExtention::SetLocalizedTextByTag(engine::Component& label, const std::string& tag,
-                                                  const std::vector<SpecialTagReplacer>& specialTagsToReplace) {
-    SetText(label, ReplaceSpecialTags(LocalizationManager::Instance().GetTextByTag(tag), specialTagsToReplace));
+void LocalizationExtention::SetLocalizedTextByTag(
+    engine::Component& label, const std::string& tag,
+    const std::vector<SpecialTagReplacer>& specialTagsToReplace) {
+    SetText(label, ReplaceSpecialTags(LocalizationManager::Instance().GetTextByTag(tag),
+                                      specialTagsToReplace));
 }
 
-void LocalizationExtention::SetLocalizedTextByTag(engine::GameObject& obj, const std::string& tag,
-                                                  const std::vector<SpecialTagReplacer>& specialTagsToReplace) {
-    if (engine::Component* label = FindLabel(obj)) SetLocalizedTextByTag(*label, tag, specialTagsToReplace);
+void LocalizationExtention::SetLocalizedTextByTag(
+    engine::GameObject& obj, const std::string& tag,
+    const std::vector<SpecialTagReplacer>& specialTagsToReplace) {
+    if (engine::Component* label = FindLabel(obj))
+        SetLocalizedTextByTag(*label, tag, specialTagsToReplace);
 }
 
 void LocalizationExtention::SetText(engine::Component& label, const std::string& text) {
@@ -83,13 +94,14 @@ void LocalizationExtention::SetText(engine::Component& label, const std::string&
         kind->setText(label, text);
         return;
     }
-    engine::Engine::Get().log().Write(engine::LogType::Warning, "LocalizationExtention: " +
-                                                                    engine::ShortTypeName(typeid(label)) + " on '" +
-                                                                    label.gameObject().Name() + "' is not a text label");
+    engine::Engine::Get().log().Write(
+        engine::LogType::Warning, "LocalizationExtention: " + engine::ShortTypeName(typeid(label)) +
+                                      " on '" + label.gameObject().Name() +
+                                      "' is not a text label");
 }
 
-std::string LocalizationExtention::ReplaceSpecialTags(std::string text,
-                                                      const std::vector<SpecialTagReplacer>& specialTagsToReplace) {
+std::string LocalizationExtention::ReplaceSpecialTags(
+    std::string text, const std::vector<SpecialTagReplacer>& specialTagsToReplace) {
     for (const SpecialTagReplacer& replacer : specialTagsToReplace) {
         // An empty placeholder matches everywhere and would never finish.
         if (replacer.specialTag.empty()) continue;

@@ -20,7 +20,8 @@ public:
     template <class Label>
     static void AddLabelKind(std::function<void(Label&, const std::string&)> setText) {
         AddLabelKind(
-            typeid(Label), [](const engine::Component& c) { return dynamic_cast<const Label*>(&c) != nullptr; },
+            typeid(Label),
+            [](const engine::Component& c) { return dynamic_cast<const Label*>(&c) != nullptr; },
             [setText = std::move(setText)](engine::Component& c, const std::string& text) {
                 setText(static_cast<Label&>(c), text);
             });
@@ -45,7 +46,8 @@ public:
 
     // Replaces, for each replacer in order, every occurrence of its placeholder. A
     // replacer with an empty placeholder is skipped.
-    static std::string ReplaceSpecialTags(std::string text, const std::vector<SpecialTagReplacer>& specialTagsToReplace);
+    static std::string ReplaceSpecialTags(
+        std::string text, const std::vector<SpecialTagReplacer>& specialTagsToReplace);
 
 private:
     using MatchFn = std::function<bool(const engine::Component&)>;

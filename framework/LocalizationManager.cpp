@@ -12,7 +12,8 @@
 namespace {
 
 std::string ToLower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -26,7 +27,8 @@ TableRead ReadTable(const std::string& path, const std::string& fileName, pugi::
     const pugi::xml_parse_result result = doc.load_buffer(text->data(), text->size());
     if (!result) {
         std::size_t line = 1, column = 1;
-        const auto end = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), text->size());
+        const auto end = std::min(
+            static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), text->size());
         for (std::size_t i = 0; i < end; ++i) {
             if ((*text)[i] == '\n') {
                 ++line;
@@ -35,9 +37,10 @@ TableRead ReadTable(const std::string& path, const std::string& fileName, pugi::
                 ++column;
             }
         }
-        eng.log().Write(engine::LogType::Error, fileName + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                                                    ": not well-formed XML (" + result.description() +
-                                                    "); the table is not used");
+        eng.log().Write(engine::LogType::Error,
+                        fileName + ":" + std::to_string(line) + ":" + std::to_string(column) +
+                            ": not well-formed XML (" + result.description() +
+                            "); the table is not used");
         doc.reset();
         return TableRead::Broken;
     }
@@ -58,7 +61,9 @@ StringTableFile::~StringTableFile() = default;
 StringTableFile::StringTableFile(StringTableFile&&) noexcept = default;
 StringTableFile& StringTableFile::operator=(StringTableFile&&) noexcept = default;
 
-pugi::xml_node StringTableFile::Root() const { return _document ? _document->child("Resources") : pugi::xml_node(); }
+pugi::xml_node StringTableFile::Root() const {
+    return _document ? _document->child("Resources") : pugi::xml_node();
+}
 
 LocalizationManager& LocalizationManager::Instance() {
     // The start-up switch raises the language event, whose handlers may ask for the
@@ -84,14 +89,16 @@ void LocalizationManager::LoadStartLanguage() {
     } else {
         _model->SetIsReadSuccess(false);
         _model->SetLanguage(LocalizationModel::EnglishLanguageCode, table.Root(),
-                            config.GetLanguage(LocalizationModel::EnglishLanguageCode), table.fileName);
+                            config.GetLanguage(LocalizationModel::EnglishLanguageCode),
+                            table.fileName);
     }
 }
 
 void LocalizationManager::SetLanguage(const std::string& code) {
     StringTableFile table = ReadFormXML(code);
     _model->SetIsReadSuccess(table.found);
-    _model->SetLanguage(code, table.Root(), LocalizationConfig::Instance().GetLanguage(code), table.fileName);
+    _model->SetLanguage(code, table.Root(), LocalizationConfig::Instance().GetLanguage(code),
+                        table.fileName);
 }
 
 bool LocalizationManager::IsAsianCharactor() const {
@@ -113,11 +120,13 @@ StringTableFile LocalizationManager::ReadFormXML(const std::string& code) {
     const std::string english = LocalizationModel::EnglishLanguageCode;
     table.fileName = "strings-" + english + ".xml";
     const TableRead englishRead =
-        lower == english ? asked : ReadTable("strings-" + english, table.fileName, *table._document);
+        lower == english ? asked
+                         : ReadTable("strings-" + english, table.fileName, *table._document);
     if (englishRead == TableRead::Missing) {
-        engine::Engine::Get().log().Write(engine::LogType::Error,
-                                          "strings-en.xml: the English string table is missing; texts read " +
-                                              std::string(LocalizationModel::UnsetTagText));
+        engine::Engine::Get().log().Write(
+            engine::LogType::Error,
+            "strings-en.xml: the English string table is missing; texts read " +
+                std::string(LocalizationModel::UnsetTagText));
     }
     return table;
 }

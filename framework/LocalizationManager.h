@@ -40,7 +40,8 @@ public:
 
     LocalizationModel& Model() { return *_model; }
     const LocalizationModel& Model() const { return *_model; }
-    std::string GetTextByTag(const std::string& tag, const std::vector<FormatArg>& param = {}) const {
+    std::string GetTextByTag(const std::string& tag,
+                             const std::vector<FormatArg>& param = {}) const {
         return _model->GetTextByTag(tag, param);
     }
     // Makes `code` current and stores it even when it has no table; the English

@@ -17,18 +17,19 @@ std::string LanguageNameOfLocale(std::string locale) {
     if (locale.empty() || locale == "C" || locale == "POSIX") return "Unknown";
     const std::string lang = locale.substr(0, locale.find_first_of("_-"));
     if (lang == "zh") {
-        const bool traditional = locale.find("TW") != std::string::npos || locale.find("HK") != std::string::npos ||
-                                 locale.find("MO") != std::string::npos || locale.find("Hant") != std::string::npos;
+        const bool traditional =
+            locale.find("TW") != std::string::npos || locale.find("HK") != std::string::npos ||
+            locale.find("MO") != std::string::npos || locale.find("Hant") != std::string::npos;
         return traditional ? "ChineseTraditional" : "ChineseSimplified";
     }
     static const std::unordered_map<std::string, const char*> kNames = {
-        {"en", "English"},    {"de", "German"},    {"fr", "French"},     {"es", "Spanish"},
-        {"pt", "Portuguese"}, {"it", "Italian"},   {"ja", "Japanese"},   {"ko", "Korean"},
-        {"ru", "Russian"},    {"nl", "Dutch"},     {"pl", "Polish"},     {"tr", "Turkish"},
-        {"ar", "Arabic"},     {"sv", "Swedish"},   {"da", "Danish"},     {"fi", "Finnish"},
-        {"nb", "Norwegian"},  {"no", "Norwegian"}, {"cs", "Czech"},      {"el", "Greek"},
-        {"he", "Hebrew"},     {"hu", "Hungarian"}, {"id", "Indonesian"}, {"th", "Thai"},
-        {"uk", "Ukrainian"},  {"vi", "Vietnamese"}, {"ro", "Romanian"},  {"bg", "Bulgarian"}};
+        {"en", "English"},    {"de", "German"},     {"fr", "French"},     {"es", "Spanish"},
+        {"pt", "Portuguese"}, {"it", "Italian"},    {"ja", "Japanese"},   {"ko", "Korean"},
+        {"ru", "Russian"},    {"nl", "Dutch"},      {"pl", "Polish"},     {"tr", "Turkish"},
+        {"ar", "Arabic"},     {"sv", "Swedish"},    {"da", "Danish"},     {"fi", "Finnish"},
+        {"nb", "Norwegian"},  {"no", "Norwegian"},  {"cs", "Czech"},      {"el", "Greek"},
+        {"he", "Hebrew"},     {"hu", "Hungarian"},  {"id", "Indonesian"}, {"th", "Thai"},
+        {"uk", "Ukrainian"},  {"vi", "Vietnamese"}, {"ro", "Romanian"},   {"bg", "Bulgarian"}};
     auto it = kNames.find(lang);
     return it == kNames.end() ? "Unknown" : it->second;
 }
@@ -68,14 +69,15 @@ const std::string& LocalizationModel::CurrentFontName() const {
     return _currentLanguage ? _currentLanguage->FontData.Font : kDefaultFont;
 }
 
-std::string LocalizationModel::GetTextByTag(const std::string& tag, const std::vector<FormatArg>& param) const {
+std::string LocalizationModel::GetTextByTag(const std::string& tag,
+                                            const std::vector<FormatArg>& param) const {
     auto it = _tagToText.find(tag);
     if (it == _tagToText.end()) return UnsetTagText;
     return FormatWith(it->second, param);
 }
 
-void LocalizationModel::SetLanguage(const std::string& code, const pugi::xml_node& rootElement, const Language* language,
-                                    const std::string& fileName) {
+void LocalizationModel::SetLanguage(const std::string& code, const pugi::xml_node& rootElement,
+                                    const Language* language, const std::string& fileName) {
     SetCurrentLanguage(language);
     _currentLanguageCode = code;
     Storage::Instance().SetString(_currentLangSaveKey, code);
@@ -83,7 +85,8 @@ void LocalizationModel::SetLanguage(const std::string& code, const pugi::xml_nod
     LocalizationEvent::OnLanguageChangedEvent.Invoke(code);
 }
 
-void LocalizationModel::LoadAllText(const pugi::xml_node& rootElement, const std::string& fileName) {
+void LocalizationModel::LoadAllText(const pugi::xml_node& rootElement,
+                                    const std::string& fileName) {
     _tagToText.clear();
     auto& log = engine::Engine::Get().log();
     int index = 0;
@@ -93,19 +96,21 @@ void LocalizationModel::LoadAllText(const pugi::xml_node& rootElement, const std
         const pugi::xml_attribute name = entry.attribute("name");
         const pugi::xml_attribute text = entry.attribute("text");
         if (!name || !text) {
-            std::string what = !name && !text ? "neither a \"name\" nor a \"text\" attribute"
-                                              : (!name ? "no \"name\" attribute" : "no \"text\" attribute");
+            std::string what = !name && !text
+                                   ? "neither a \"name\" nor a \"text\" attribute"
+                                   : (!name ? "no \"name\" attribute" : "no \"text\" attribute");
             std::string element("<");
             element += entry.name();
             if (name) element.append(" name=\"").append(name.value()).append("\"");
             element += ">";
-            log.Write(engine::LogType::Error,
-                      fileName + ": entry " + std::to_string(index) + " " + element + " has " + what + "; skipped");
+            log.Write(engine::LogType::Error, fileName + ": entry " + std::to_string(index) + " " +
+                                                  element + " has " + what + "; skipped");
             continue;
         }
         if (!_tagToText.emplace(name.value(), text.value()).second) {
-            log.Write(engine::LogType::Warning, fileName + ": tag '" + name.value() + "' repeated at entry " +
-                                                    std::to_string(index) + "; the first text is kept");
+            log.Write(engine::LogType::Warning, fileName + ": tag '" + name.value() +
+                                                    "' repeated at entry " + std::to_string(index) +
+                                                    "; the first text is kept");
         }
     }
 }

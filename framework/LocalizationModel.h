@@ -28,7 +28,9 @@ public:
 
     const std::string& CurrentLanguageCode() const { return _currentLanguageCode; }
     // The configuration's entry for the current code; null when the code is not offered.
-    const Language* CurrentLanguage() const { return _currentLanguage ? &*_currentLanguage : nullptr; }
+    const Language* CurrentLanguage() const {
+        return _currentLanguage ? &*_currentLanguage : nullptr;
+    }
     void SetCurrentLanguage(const Language* language);
     // Whether the last load found the table of the code that was asked for.
     bool IsReadSuccess() const { return _isReadSuccess; }
@@ -39,19 +41,21 @@ public:
 
     // The tag's text formatted with `param` ("{0}" holes, "{{" for a brace); texts are
     // formatted even without arguments. A tag the table lacks gives "(unset tag)".
-    std::string GetTextByTag(const std::string& tag, const std::vector<FormatArg>& param = {}) const;
+    std::string GetTextByTag(const std::string& tag,
+                             const std::vector<FormatArg>& param = {}) const;
     bool HasTag(const std::string& tag) const { return _tagToText.count(tag) != 0; }
     std::size_t TextCount() const { return _tagToText.size(); }
 
     // Makes `code` current, stores it, loads the table from `rootElement` and raises
     // LocalizationEvent::OnLanguageChangedEvent(code). `fileName` only names the
     // table in log lines.
-    void SetLanguage(const std::string& code, const pugi::xml_node& rootElement, const Language* language,
-                     const std::string& fileName = "string table");
+    void SetLanguage(const std::string& code, const pugi::xml_node& rootElement,
+                     const Language* language, const std::string& fileName = "string table");
     // Replaces the table with the child elements of `rootElement` ("name" -> "text").
     // An entry without both attributes is logged and skipped; of a repeated tag the
     // first text is kept.
-    void LoadAllText(const pugi::xml_node& rootElement, const std::string& fileName = "string table");
+    void LoadAllText(const pugi::xml_node& rootElement,
+                     const std::string& fileName = "string table");
 
     // Logs the device's language and answers English whatever it is: a fresh
     // installation always starts in English.

@@ -5,7 +5,9 @@
 #include "framework/LocalizationExtention.h"
 
 namespace {
-bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
+bool IsBlank(const std::string& s) {
+    return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+}
 }  // namespace
 
 void LocalizedText::SetTag(std::string tag) {
@@ -15,13 +17,17 @@ void LocalizedText::SetTag(std::string tag) {
 
 void LocalizedText::SetLocalizedText() {
     if (IsBlank(_txtTag)) return;
-    if (engine::Component* label = _thisText.Get()) LocalizationExtention::SetLocalizedTextByTag(*label, _txtTag);
+    if (engine::Component* label = _thisText.Get())
+        LocalizationExtention::SetLocalizedTextByTag(*label, _txtTag);
 }
 
-void LocalizedText::Awake() { _thisText = engine::MakeWeak(LocalizationExtention::FindLabel(gameObject())); }
+void LocalizedText::Awake() {
+    _thisText = engine::MakeWeak(LocalizationExtention::FindLabel(gameObject()));
+}
 
 void LocalizedText::OnEnable() {
-    _languageHandler = LocalizationEvent::OnLanguageChangedEvent.Add([this](const std::string&) { SetLocalizedText(); });
+    _languageHandler = LocalizationEvent::OnLanguageChangedEvent.Add(
+        [this](const std::string&) { SetLocalizedText(); });
     StartCoroutine(ShowAfterDelay());
 }
 

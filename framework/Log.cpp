@@ -6,13 +6,17 @@ namespace Tessel {
 
 namespace {
 const std::array<const char*, LogTag::Count> kTagNames = {
-    "None", "PvpEnter", "PvpRacing", "PvpEnd", "GamePlay", "Pve", "BeforeLogin", "Character",
-    "Vehicle", "Camera", "Map", "Powerup", "Tutorial", "UI", "Http", "ButtonPath", "Chat",
-    "Waypoint", "HeadIcon", "Announcement", "ServerLog", "LOD", "Audio", "Assets", "Other",
-    "MapRace", "Inventory", "Looting", "HoloCompound", "SDK", "HoloStar"};
+    "None",        "PvpEnter",     "PvpRacing", "PvpEnd",     "GamePlay",     "Pve",
+    "BeforeLogin", "Character",    "Vehicle",   "Camera",     "Map",          "Powerup",
+    "Tutorial",    "UI",           "Http",      "ButtonPath", "Chat",         "Waypoint",
+    "HeadIcon",    "Announcement", "ServerLog", "LOD",        "Audio",        "Assets",
+    "Other",       "MapRace",      "Inventory", "Looting",    "HoloCompound", "SDK",
+    "HoloStar"};
 }  // namespace
 
-const std::array<const char*, LogTag::Count>& LogTag::_tagStrings() { return kTagNames; }
+const std::array<const char*, LogTag::Count>& LogTag::_tagStrings() {
+    return kTagNames;
+}
 
 std::string LogTag::GetTag(int tagInt) {
     if (tagInt < 0 || tagInt >= Count) return "";
@@ -43,17 +47,27 @@ void Log::Init(std::unique_ptr<ICheckTagDelegate> checkTagDelegate) {
     if (checkTagDelegate) _delegate() = std::move(checkTagDelegate);
 }
 
-ICheckTagDelegate& Log::Checker() { return *_delegate(); }
+ICheckTagDelegate& Log::Checker() {
+    return *_delegate();
+}
 
-bool Log::Passes(Level level, int tagType) { return level == Level::Error || _delegate()->Check(tagType); }
+bool Log::Passes(Level level, int tagType) {
+    return level == Level::Error || _delegate()->Check(tagType);
+}
 
 void Log::Emit(Level level, const std::string& line) {
     auto* eng = engine::Engine::TryGet();
     if (!eng) return;
     switch (level) {
-        case Level::Error: eng->log().Write(engine::LogType::Error, line); break;
-        case Level::Warning: eng->log().Write(engine::LogType::Warning, line); break;
-        default: eng->log().Write(engine::LogType::Log, line); break;
+        case Level::Error:
+            eng->log().Write(engine::LogType::Error, line);
+            break;
+        case Level::Warning:
+            eng->log().Write(engine::LogType::Warning, line);
+            break;
+        default:
+            eng->log().Write(engine::LogType::Log, line);
+            break;
     }
 }
 
@@ -76,6 +90,8 @@ void Log::WriteVars(Level level, int tagType, std::vector<FormatArg> args) {
     Emit(level, sb);
 }
 
-void Log::WriteUntagged(Level level, const std::string& msg) { Emit(level, msg); }
+void Log::WriteUntagged(Level level, const std::string& msg) {
+    Emit(level, msg);
+}
 
 }  // namespace Tessel

@@ -18,7 +18,9 @@ public:
     static ICheckTagDelegate& Checker();
 
     static void Error(int tagType, const std::string& msg) { Write(Level::Error, tagType, msg); }
-    static void Warning(int tagType, const std::string& msg) { Write(Level::Warning, tagType, msg); }
+    static void Warning(int tagType, const std::string& msg) {
+        Write(Level::Warning, tagType, msg);
+    }
     static void Info(int tagType, const std::string& msg) { Write(Level::Info, tagType, msg); }
     static void Debug(int tagType, const std::string& msg) { Write(Level::Debug, tagType, msg); }
     static void Error(const std::string& msg) { WriteUntagged(Level::Error, msg); }
@@ -27,30 +29,54 @@ public:
     static void Debug(const std::string& msg) { WriteUntagged(Level::Debug, msg); }
 
     template <class... A>
-    static void ErrorFormat(int tagType, std::string_view format, const A&... args) { WriteFormat(Level::Error, tagType, StringFormat(format, args...)); }
+    static void ErrorFormat(int tagType, std::string_view format, const A&... args) {
+        WriteFormat(Level::Error, tagType, StringFormat(format, args...));
+    }
     template <class... A>
-    static void WarningFormat(int tagType, std::string_view format, const A&... args) { WriteFormat(Level::Warning, tagType, StringFormat(format, args...)); }
+    static void WarningFormat(int tagType, std::string_view format, const A&... args) {
+        WriteFormat(Level::Warning, tagType, StringFormat(format, args...));
+    }
     template <class... A>
-    static void InfoFormat(int tagType, std::string_view format, const A&... args) { WriteFormat(Level::Info, tagType, StringFormat(format, args...)); }
+    static void InfoFormat(int tagType, std::string_view format, const A&... args) {
+        WriteFormat(Level::Info, tagType, StringFormat(format, args...));
+    }
     template <class... A>
-    static void DebugFormat(int tagType, std::string_view format, const A&... args) { WriteFormat(Level::Debug, tagType, StringFormat(format, args...)); }
+    static void DebugFormat(int tagType, std::string_view format, const A&... args) {
+        WriteFormat(Level::Debug, tagType, StringFormat(format, args...));
+    }
     template <class... A>
-    static void ErrorFormat(std::string_view format, const A&... args) { WriteUntagged(Level::Error, StringFormat(format, args...)); }
+    static void ErrorFormat(std::string_view format, const A&... args) {
+        WriteUntagged(Level::Error, StringFormat(format, args...));
+    }
     template <class... A>
-    static void WarningFormat(std::string_view format, const A&... args) { WriteUntagged(Level::Warning, StringFormat(format, args...)); }
+    static void WarningFormat(std::string_view format, const A&... args) {
+        WriteUntagged(Level::Warning, StringFormat(format, args...));
+    }
     template <class... A>
-    static void InfoFormat(std::string_view format, const A&... args) { WriteUntagged(Level::Info, StringFormat(format, args...)); }
+    static void InfoFormat(std::string_view format, const A&... args) {
+        WriteUntagged(Level::Info, StringFormat(format, args...));
+    }
     template <class... A>
-    static void DebugFormat(std::string_view format, const A&... args) { WriteUntagged(Level::Debug, StringFormat(format, args...)); }
+    static void DebugFormat(std::string_view format, const A&... args) {
+        WriteUntagged(Level::Debug, StringFormat(format, args...));
+    }
 
     template <class... A>
-    static void ErrorVars(int tagType, const A&... args) { WriteVars(Level::Error, tagType, {FormatArg(args)...}); }
+    static void ErrorVars(int tagType, const A&... args) {
+        WriteVars(Level::Error, tagType, {FormatArg(args)...});
+    }
     template <class... A>
-    static void WarningVars(int tagType, const A&... args) { WriteVars(Level::Warning, tagType, {FormatArg(args)...}); }
+    static void WarningVars(int tagType, const A&... args) {
+        WriteVars(Level::Warning, tagType, {FormatArg(args)...});
+    }
     template <class... A>
-    static void InfoVars(int tagType, const A&... args) { WriteVars(Level::Info, tagType, {FormatArg(args)...}); }
+    static void InfoVars(int tagType, const A&... args) {
+        WriteVars(Level::Info, tagType, {FormatArg(args)...});
+    }
     template <class... A>
-    static void DebugVars(int tagType, const A&... args) { WriteVars(Level::Debug, tagType, {FormatArg(args)...}); }
+    static void DebugVars(int tagType, const A&... args) {
+        WriteVars(Level::Debug, tagType, {FormatArg(args)...});
+    }
 
 private:
     static void Write(Level level, int tagType, const std::string& msg);

@@ -9,11 +9,11 @@ class LogTag {
 public:
     static constexpr int RuntimeFlagInt = -1;
     static constexpr int None = 0, PvpEnter = 1, PvpRacing = 2, PvpEnd = 3, GamePlay = 4, Pve = 5,
-                         BeforeLogin = 6, Character = 7, Vehicle = 8, Camera = 9, Map = 10, Powerup = 11,
-                         Tutorial = 12, UI = 13, Http = 14, ButtonPath = 15, Chat = 16, Waypoint = 17,
-                         HeadIcon = 18, Announcement = 19, ServerLog = 20, LOD = 21, Audio = 22, Assets = 23,
-                         Other = 24, MapRace = 25, Inventory = 26, Looting = 27, HoloCompound = 28, SDK = 29,
-                         HoloStar = 30;
+                         BeforeLogin = 6, Character = 7, Vehicle = 8, Camera = 9, Map = 10,
+                         Powerup = 11, Tutorial = 12, UI = 13, Http = 14, ButtonPath = 15,
+                         Chat = 16, Waypoint = 17, HeadIcon = 18, Announcement = 19, ServerLog = 20,
+                         LOD = 21, Audio = 22, Assets = 23, Other = 24, MapRace = 25,
+                         Inventory = 26, Looting = 27, HoloCompound = 28, SDK = 29, HoloStar = 30;
     static constexpr int Count = 31;
 
     // The tag's name, or the empty text outside 0..30.

@@ -11,8 +11,8 @@ void RecyclableObject::SetIsAvailabe(bool available) {
     gameObject().SetActive(!available);
 }
 
-ObjectRecycler::ObjectRecycler(std::string templatePath, int initialCapacity, engine::GameObject* parentObject,
-                               InstantiateCallback onInstantiate)
+ObjectRecycler::ObjectRecycler(std::string templatePath, int initialCapacity,
+                               engine::GameObject* parentObject, InstantiateCallback onInstantiate)
     : OnInstantiate(std::move(onInstantiate)),
       _objectToRecycle(std::move(templatePath)),
       _parentObject(engine::MakeWeak(parentObject)),
@@ -69,7 +69,8 @@ void ObjectRecycler::FreeAllObjects() {
     for (auto& w : _objectList) {
         RecyclableObject* r = w.Get();
         if (!r) {
-            Tessel::Log::Warning("An object from recycler [" + _parentName + "] is already destroyed.");
+            Tessel::Log::Warning("An object from recycler [" + _parentName +
+                                 "] is already destroyed.");
             anyDead = true;
             continue;
         }

@@ -6,13 +6,19 @@
 #include "framework/Log.h"
 
 PersistenceData<int>& OfflineTimeManager::Stored() {
-    if (!_offlineTime) _offlineTime = std::make_unique<PersistenceData<int>>("OfflineTimeManager", DataFormater::NowTimeStamp());
+    if (!_offlineTime)
+        _offlineTime = std::make_unique<PersistenceData<int>>("OfflineTimeManager",
+                                                              DataFormater::NowTimeStamp());
     return *_offlineTime;
 }
 
-int OfflineTimeManager::OfflineTime() { return Stored().Value(); }
+int OfflineTimeManager::OfflineTime() {
+    return Stored().Value();
+}
 
-void OfflineTimeManager::SetOfflineTime(int timeStamp) { Stored().SetValue(timeStamp); }
+void OfflineTimeManager::SetOfflineTime(int timeStamp) {
+    Stored().SetValue(timeStamp);
+}
 
 void OfflineTimeManager::OnOffline() {
     SetOfflineTime(DataFormater::NowTimeStamp());
@@ -32,4 +38,6 @@ void OfflineTimeManager::OnApplicationPause(bool paused) {
     }
 }
 
-void OfflineTimeManager::HandleApplicationQuit() { OnOffline(); }
+void OfflineTimeManager::HandleApplicationQuit() {
+    OnOffline();
+}

@@ -13,21 +13,47 @@ constexpr const char* kUserType = "UserTypeKey";
 constexpr const char* kFirstStartGame = "FirstStartGameKey";
 constexpr const char* kPassLevel = "PassLevel_GameStaticSaverKey";
 constexpr const char* kFirstLoginTime = "FirstLoginTime_GameStaticSaverKey";
-Storage& S() { return Storage::Instance(); }
+Storage& S() {
+    return Storage::Instance();
+}
 }  // namespace
 
-int PlayerDataStorage::GetMaxOpenLevel() { return S().GetInt(kMaxOpenLevel, 0); }
-void PlayerDataStorage::SetMaxOpenLevel(int level) { S().SetInt(kMaxOpenLevel, level); }
-int PlayerDataStorage::GetSumStar() { return S().GetInt(kSumStar, 0); }
-void PlayerDataStorage::SetSumStar(int stars) { S().SetInt(kSumStar, stars); }
-bool PlayerDataStorage::GetSoundOpen() { return S().GetBool(kSoundOpen, true); }
-void PlayerDataStorage::SetSoundOpen(bool open) { S().SetBool(kSoundOpen, open); }
-bool PlayerDataStorage::GetBGMOpen() { return S().GetBool(kBGMOpen, true); }
-void PlayerDataStorage::SetBGMOpen(bool open) { S().SetBool(kBGMOpen, open); }
-bool PlayerDataStorage::GetVibrationOpen() { return S().GetBool(kVibrationOpen, true); }
-void PlayerDataStorage::SetVibrationOpen(bool open) { S().SetBool(kVibrationOpen, open); }
-int PlayerDataStorage::GetUserType() { return S().GetInt(kUserType, 0); }
-void PlayerDataStorage::SetUserType(int type) { S().SetInt(kUserType, type); }
+int PlayerDataStorage::GetMaxOpenLevel() {
+    return S().GetInt(kMaxOpenLevel, 0);
+}
+void PlayerDataStorage::SetMaxOpenLevel(int level) {
+    S().SetInt(kMaxOpenLevel, level);
+}
+int PlayerDataStorage::GetSumStar() {
+    return S().GetInt(kSumStar, 0);
+}
+void PlayerDataStorage::SetSumStar(int stars) {
+    S().SetInt(kSumStar, stars);
+}
+bool PlayerDataStorage::GetSoundOpen() {
+    return S().GetBool(kSoundOpen, true);
+}
+void PlayerDataStorage::SetSoundOpen(bool open) {
+    S().SetBool(kSoundOpen, open);
+}
+bool PlayerDataStorage::GetBGMOpen() {
+    return S().GetBool(kBGMOpen, true);
+}
+void PlayerDataStorage::SetBGMOpen(bool open) {
+    S().SetBool(kBGMOpen, open);
+}
+bool PlayerDataStorage::GetVibrationOpen() {
+    return S().GetBool(kVibrationOpen, true);
+}
+void PlayerDataStorage::SetVibrationOpen(bool open) {
+    S().SetBool(kVibrationOpen, open);
+}
+int PlayerDataStorage::GetUserType() {
+    return S().GetInt(kUserType, 0);
+}
+void PlayerDataStorage::SetUserType(int type) {
+    S().SetInt(kUserType, type);
+}
 
 int PlayerDataStorage::GetFirstStartGameTimestamp() {
     if (!S().HasKey(kFirstStartGame)) S().SetInt(kFirstStartGame, DataFormater::NowTimeStamp());

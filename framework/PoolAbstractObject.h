@@ -13,13 +13,16 @@ public:
     template <class T>
     static T* Create() {
         PoolManager* manager = PoolManager::Instance();
-        return manager ? ComponentOf<T>(*manager, manager->CreateObject(engine::TypeName<T>())) : nullptr;
+        return manager ? ComponentOf<T>(*manager, manager->CreateObject(engine::TypeName<T>()))
+                       : nullptr;
     }
     // Goes back to its pool by itself after `duration` seconds.
     template <class T>
     static T* Create(float duration) {
         PoolManager* manager = PoolManager::Instance();
-        return manager ? ComponentOf<T>(*manager, manager->CreateObject(engine::TypeName<T>(), duration)) : nullptr;
+        return manager ? ComponentOf<T>(*manager,
+                                        manager->CreateObject(engine::TypeName<T>(), duration))
+                       : nullptr;
     }
     // Returns this object to the pool named after T, back under the pool's holder.
     // Does nothing while the manager quits or before there is one.
@@ -40,7 +43,8 @@ private:
         if (!copy) return nullptr;
         T* t = copy->GetComponent<T>();
         if (!t) {
-            Tessel::Log::Error("Pool " + engine::TypeName<T>() + " hands out copies without a " + engine::TypeName<T>());
+            Tessel::Log::Error("Pool " + engine::TypeName<T>() + " hands out copies without a " +
+                               engine::TypeName<T>());
             manager.FreeObject(engine::TypeName<T>(), copy);
         }
         return t;

@@ -13,11 +13,13 @@ void PoolManager::InitPool() {
         }
         if (_pools.count(info.ID)) {
             // A second entry would orphan the first pool's copies.
-            Tessel::Log::WarningFormat("pool id {0} is listed twice; the first entry is kept", info.ID);
+            Tessel::Log::WarningFormat("pool id {0} is listed twice; the first entry is kept",
+                                       info.ID);
             continue;
         }
         engine::GameObject* holder = world.CreateGameObject(info.ID, &gameObject());
-        _pools[info.ID] = std::make_unique<ObjectRecycler>(info.Prefab, info.InitialCapacity, holder);
+        _pools[info.ID] =
+            std::make_unique<ObjectRecycler>(info.Prefab, info.InitialCapacity, holder);
         _idToParentTransform[info.ID] = engine::MakeWeak(holder);
     }
 }
@@ -44,8 +46,8 @@ engine::GameObject* PoolManager::CreateObject(const std::string& id, float durat
     return copy;
 }
 
-engine::Routine PoolManager::FreeLater(std::string id, engine::Weak<RecyclableObject> copy, std::uint64_t take,
-                                       float duration) {
+engine::Routine PoolManager::FreeLater(std::string id, engine::Weak<RecyclableObject> copy,
+                                       std::uint64_t take, float duration) {
     co_await engine::Wait::Seconds(duration);
     RecyclableObject* marker = copy.Get();
     if (!marker || marker->IsAvailabe() || marker->TakeCount() != take) co_return;

@@ -26,7 +26,8 @@ class PoolManager : public Tessel::ComponentSingleton<PoolManager> {
 public:
     PoolManager() = default;
     // The set-up list has to be there before the manager wakes, which is when the pools are built.
-    explicit PoolManager(std::vector<ObjectPoolInfo> poolInfos) : _poolInfos(std::move(poolInfos)) {}
+    explicit PoolManager(std::vector<ObjectPoolInfo> poolInfos)
+        : _poolInfos(std::move(poolInfos)) {}
 
     const std::vector<ObjectPoolInfo>& PoolInfos() const { return _poolInfos; }
     void SetPoolInfos(std::vector<ObjectPoolInfo> infos) { _poolInfos = std::move(infos); }
@@ -52,7 +53,8 @@ public:
     void OnDisable() override { StopAllCoroutines(); }
 
 private:
-    engine::Routine FreeLater(std::string id, engine::Weak<RecyclableObject> copy, std::uint64_t take, float duration);
+    engine::Routine FreeLater(std::string id, engine::Weak<RecyclableObject> copy,
+                              std::uint64_t take, float duration);
 
     std::vector<ObjectPoolInfo> _poolInfos;
     std::map<std::string, std::unique_ptr<ObjectRecycler>> _pools;

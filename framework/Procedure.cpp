@@ -44,7 +44,8 @@ void ProcedureWork::DoWork() {
     auto keepAlive = weak_from_this().lock();
     for (std::size_t i = 0; i < _parallelProcedures.size(); ++i) {
         std::shared_ptr<Procedure> procedure = _parallelProcedures[i];
-        const engine::EventId id = procedure->OnCompleted.Add([this](Procedure& p) { OnProcedureCompleted(p); });
+        const engine::EventId id =
+            procedure->OnCompleted.Add([this](Procedure& p) { OnProcedureCompleted(p); });
         _subscriptions.emplace_back(procedure.get(), id);
         procedure->StartWork();
     }
@@ -71,7 +72,9 @@ bool ProcedureWork::IsAllProcedureCompleted() const {
                        [](const auto& p) { return p->IsCompleted(); });
 }
 
-ProcedureWorkerStation::~ProcedureWorkerStation() { UnsubscribeAll(); }
+ProcedureWorkerStation::~ProcedureWorkerStation() {
+    UnsubscribeAll();
+}
 
 bool ProcedureWorkerStation::Add(std::shared_ptr<Procedure> procedure, AddProcedureType type) {
     if (!procedure) {
@@ -95,7 +98,8 @@ bool ProcedureWorkerStation::Add(std::shared_ptr<Procedure> procedure, AddProced
     }
     _sumProcedurePoint += procedure->Point;
     ++_procedureCount;
-    const engine::EventId id = procedure->OnCompleted.Add([this](Procedure& p) { ProcedureCompleted(p); });
+    const engine::EventId id =
+        procedure->OnCompleted.Add([this](Procedure& p) { ProcedureCompleted(p); });
     _subscriptions.emplace_back(std::move(procedure), id);
     return true;
 }
@@ -145,7 +149,8 @@ void ProcedureWorkerStation::ProcedureCompleted(Procedure& procedure) {
     _completionPercentage =
         _sumProcedurePoint > 0
             ? static_cast<float>(_completedProcedurePoint) / static_cast<float>(_sumProcedurePoint)
-            : static_cast<float>(_completedProcedureCount) / static_cast<float>(std::max(_procedureCount, 1));
+            : static_cast<float>(_completedProcedureCount) /
+                  static_cast<float>(std::max(_procedureCount, 1));
 }
 
 void ProcedureWorkerStation::ReleaseCurrentWork() {

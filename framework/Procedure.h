@@ -44,7 +44,9 @@ public:
     ProcedureWork& operator=(const ProcedureWork&) = delete;
 
     engine::Event<> OnCompleted;
-    const std::vector<std::shared_ptr<Procedure>>& ParallelProcedures() const { return _parallelProcedures; }
+    const std::vector<std::shared_ptr<Procedure>>& ParallelProcedures() const {
+        return _parallelProcedures;
+    }
 
     void AddProcedure(std::shared_ptr<Procedure> procedure);
     // Starts every procedure in the order added.

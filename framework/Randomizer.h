@@ -26,7 +26,8 @@ public:
         _isEven = true;
     }
     void ResetElements(std::vector<T> elements, const std::vector<int>& probabilities) {
-        ResetElements(std::move(elements), std::vector<float>(probabilities.begin(), probabilities.end()));
+        ResetElements(std::move(elements),
+                      std::vector<float>(probabilities.begin(), probabilities.end()));
     }
     // Weighted choice. Refused (the previous state stays) when the counts differ or
     // the weights are not non-negative numbers with a positive sum.
@@ -62,7 +63,9 @@ public:
     std::optional<T> Get() const {
         if (_elements.size() <= 1) return First();
         auto& random = engine::Engine::Get().random();
-        if (_isEven) return _elements[static_cast<std::size_t>(random.Range(0, static_cast<int>(_elements.size())))];
+        if (_isEven)
+            return _elements[static_cast<std::size_t>(
+                random.Range(0, static_cast<int>(_elements.size())))];
         return GetWithDraw(random.Value());
     }
     // The choice for a given draw r in [0, 1]: the first element whose bound is at
@@ -92,7 +95,9 @@ private:
         if (_elements.empty()) return std::nullopt;
         return _elements.front();
     }
-    static void Error(const char* message) { engine::Engine::Get().log().Write(engine::LogType::Error, message); }
+    static void Error(const char* message) {
+        engine::Engine::Get().log().Write(engine::LogType::Error, message);
+    }
 
     std::vector<float> _probabilityBounds;  // cumulative upper bounds; empty for a uniform choice
     std::vector<T> _elements;

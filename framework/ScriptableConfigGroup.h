@@ -30,19 +30,23 @@ public:
     virtual ~ScriptableConfigGroup() = default;
 
     static TGroup& Instance() {
-        static_assert(std::is_base_of_v<IConfig, TConfig>, "records of a config group implement IConfig");
-        static_assert(std::is_base_of_v<ScriptableConfigGroup, TGroup>, "TGroup is the asset class itself");
+        static_assert(std::is_base_of_v<IConfig, TConfig>,
+                      "records of a config group implement IConfig");
+        static_assert(std::is_base_of_v<ScriptableConfigGroup, TGroup>,
+                      "TGroup is the asset class itself");
         if (!cachedInstance) {
             auto loaded = std::make_unique<TGroup>();
             const bool found = Load(*loaded);
             Tessel::StaticReset::Register([] { cachedInstance.reset(); });
             cachedInstance = std::move(loaded);
             if (!found) {
-                engine::Engine::Get().log().Write(engine::LogType::Warning,
-                                                  "No instance of " + ResourcePath() + " found, using default values");
+                engine::Engine::Get().log().Write(
+                    engine::LogType::Warning,
+                    "No instance of " + ResourcePath() + " found, using default values");
                 cachedInstance->OnCreate();
             }
-            // The list cannot change once loaded, so the map is built once rather than on each access.
+            // The list cannot change once loaded, so the map is built once rather than on each
+            // access.
             cachedInstance->RefreshIdToConfigMap();
             cachedInstance->OnInit();
         }
@@ -76,8 +80,9 @@ protected:
         for (std::size_t i = 0; i < _configs.size(); ++i) {
             const int id = _configs[i].ID();
             if (_idToConfig.count(id)) {
-                engine::Engine::Get().log().Write(engine::LogType::Error,
-                                                  ResourcePath() + " config with same ID: " + std::to_string(id));
+                engine::Engine::Get().log().Write(
+                    engine::LogType::Error,
+                    ResourcePath() + " config with same ID: " + std::to_string(id));
                 continue;
             }
             _idToConfig.emplace(id, i);
@@ -105,8 +110,9 @@ private:
         for (std::size_t i = 0; i < list->size(); ++i) {
             const nlohmann::json& item = (*list)[i];
             if (item.is_null()) {
-                log.Write(engine::LogType::Error, "ScriptableConfigGroup [" + ResourcePath() + "]'s " +
-                                                      std::to_string(i) + " item is null.");
+                log.Write(engine::LogType::Error, "ScriptableConfigGroup [" + ResourcePath() +
+                                                      "]'s " + std::to_string(i) +
+                                                      " item is null.");
                 continue;
             }
             TConfig record{};

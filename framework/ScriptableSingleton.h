@@ -18,7 +18,8 @@ inline std::optional<nlohmann::json> LoadConfigJson(const std::string& name) {
     auto json = engine::ParseJson(*text, name + ".json", eng.log());
     if (!json) return std::nullopt;
     if (!json->is_object()) {
-        eng.log().Write(engine::LogType::Error, name + ".json: expected a JSON object at the top level");
+        eng.log().Write(engine::LogType::Error,
+                        name + ".json: expected a JSON object at the top level");
         return std::nullopt;
     }
     return json;
@@ -55,8 +56,9 @@ public:
             } else if (result == detail::AssetLoad::Broken) {
                 Cache(std::make_unique<T>());
             } else {
-                engine::Engine::Get().log().Write(engine::LogType::Warning,
-                                                  "No instance of " + ResourcePath() + " found, using default values");
+                engine::Engine::Get().log().Write(
+                    engine::LogType::Warning,
+                    "No instance of " + ResourcePath() + " found, using default values");
                 Cache(std::make_unique<T>());
             }
         }

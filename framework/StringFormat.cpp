@@ -54,13 +54,15 @@ std::string FormatArg::ToString(std::string_view spec) const {
     if (auto* b = std::get_if<bool>(&_v)) return *b ? "True" : "False";
     const bool isInt = std::holds_alternative<std::int64_t>(_v);
     const double d = isInt ? static_cast<double>(std::get<std::int64_t>(_v)) : std::get<double>(_v);
-    if (spec.empty()) return isInt ? std::to_string(std::get<std::int64_t>(_v)) : NumberToString(d, _isFloat);
+    if (spec.empty())
+        return isInt ? std::to_string(std::get<std::int64_t>(_v)) : NumberToString(d, _isFloat);
     const char kind = static_cast<char>(spec[0] & ~0x20);  // upper case
     char buf[64];
     if (kind == 'D' && isInt) {
         std::int64_t v = std::get<std::int64_t>(_v);
         int width = std::min(SpecPrecision(spec, 0), 32);
-        std::snprintf(buf, sizeof buf, "%s%0*lld", v < 0 ? "-" : "", width, static_cast<long long>(v < 0 ? -v : v));
+        std::snprintf(buf, sizeof buf, "%s%0*lld", v < 0 ? "-" : "", width,
+                      static_cast<long long>(v < 0 ? -v : v));
         return buf;
     }
     if (kind == 'F') {

@@ -13,8 +13,8 @@ public:
     using Value = std::variant<std::int64_t, double, std::string, bool>;
     FormatArg(bool v) : _v(v) {}  // NOLINT: implicit conversions are the point
     FormatArg(const char* v) : _v(std::string(v ? v : "")) {}  // NOLINT
-    FormatArg(std::string v) : _v(std::move(v)) {}  // NOLINT
-    FormatArg(std::string_view v) : _v(std::string(v)) {}  // NOLINT
+    FormatArg(std::string v) : _v(std::move(v)) {}             // NOLINT
+    FormatArg(std::string_view v) : _v(std::string(v)) {}      // NOLINT
     template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
     FormatArg(T v) : _v(static_cast<std::int64_t>(v)) {}  // NOLINT
     template <class T, std::enable_if_t<std::is_floating_point_v<T>, int> = 0>

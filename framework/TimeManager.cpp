@@ -10,9 +10,15 @@
 namespace Veyloft::Time {
 
 namespace {
-std::string HaveDataKey(const std::string& id) { return id + "_haveData"; }
-std::string StartDateKey(const std::string& id) { return id + "_StartDate"; }
-std::string MaxTimeKey(const std::string& id) { return id + "_MaxTime"; }
+std::string HaveDataKey(const std::string& id) {
+    return id + "_haveData";
+}
+std::string StartDateKey(const std::string& id) {
+    return id + "_StartDate";
+}
+std::string MaxTimeKey(const std::string& id) {
+    return id + "_MaxTime";
+}
 
 void Register(const std::shared_ptr<TimeItem>& item) {
     if (auto* manager = TimeManager::Instance()) manager->Add(item);
@@ -51,14 +57,17 @@ void TimeItem::ReadState() {
     MaxTime = s.GetInt(MaxTimeKey(_id), 0);
     StartDate = s.GetInt(StartDateKey(_id), 0);
     // In 64 bits: a corrupt start or length must not wrap around into a countdown.
-    const long long remain = static_cast<long long>(MaxTime) + StartDate - DataFormater::NowTimeStamp();
-    RemainTime = static_cast<int>(std::clamp<long long>(remain, 0, std::numeric_limits<int>::max()));
+    const long long remain =
+        static_cast<long long>(MaxTime) + StartDate - DataFormater::NowTimeStamp();
+    RemainTime =
+        static_cast<int>(std::clamp<long long>(remain, 0, std::numeric_limits<int>::max()));
 }
 
 void TimeManager::Add(std::shared_ptr<TimeItem> item) {
     if (!item) return;
     if (std::find(_items.begin(), _items.end(), item) != _items.end()) {
-        Tessel::Log::Warning("TimeManager.Add: the countdown '" + item->ID() + "' is already counting");
+        Tessel::Log::Warning("TimeManager.Add: the countdown '" + item->ID() +
+                             "' is already counting");
         return;
     }
     _items.push_back(std::move(item));
@@ -76,7 +85,8 @@ void TimeManager::Update() {
         if (item.RemainTime <= 0) item.OnExpire.Invoke();
     }
     for (std::size_t i = _items.size(); i-- > 0;) {
-        if (_items[i]->RemainTime <= 0) _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(i));
+        if (_items[i]->RemainTime <= 0)
+            _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "main/GameMain.h"
 
-#include <CLI/CLI.hpp>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -11,18 +11,21 @@
 #include "BuildInfo.h"
 #include "app/App.h"
 #include "battle/LevelSystem.h"
-#include "features/RemoteControlSystem.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
 #include "engine/MainLoop.h"
 #include "engine/OffscreenBackend.h"
 #include "engine/Renderer.h"
+#include "engine/UI.h"
+#include "features/RemoteControlSystem.h"
 #include "framework/LocalizationEvent.h"
 #include "framework/LocalizationManager.h"
 #include "framework/Log.h"
+#include "framework/NoticeBoard.h"
 #include "framework/StaticReset.h"
 #include "framework/StringFormat.h"
+#include "main/CoreAssets.h"
 #include "main/GameOptions.h"
 #include "main/PlaySession.h"
 #include "main/Screenshots.h"
@@ -42,7 +45,8 @@ namespace fs = std::filesystem;
 
 fs::path UserDataFolder(const std::string& saveFlag) {
     if (!saveFlag.empty()) return fs::path(saveFlag);
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / LINEHOLDS_GAME_NAME;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / LINEHOLDS_GAME_NAME;
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / LINEHOLDS_GAME_NAME;
     return fs::current_path() / ("." LINEHOLDS_GAME_NAME);
@@ -63,8 +67,8 @@ fs::path ExecutableDir(const char* argv0) {
 
 std::string FileTimeStamp(const engine::DateTime& t) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.Year(), t.Month(), t.Day(), t.Hour(), t.Minute(),
-                  t.Second());
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.Year(), t.Month(), t.Day(),
+                  t.Hour(), t.Minute(), t.Second());
     return buf;
 }
 
@@ -73,7 +77,9 @@ int FindAssets(const GameOptions& opt, const fs::path& exeDir, std::vector<fs::p
     roots = engine::Resources::DefaultRoots(opt.dataDir, exeDir);
     std::error_code ec;
     if (!opt.dataDir.empty() && !fs::is_directory(opt.dataDir, ec)) {
-        std::fprintf(stderr, "game: the asset folder '%s' does not exist; point --data at the game's assets folder\n",
+        std::fprintf(stderr,
+                     "game: the asset folder '%s' does not exist; point --data at the game's "
+                     "assets folder\n",
                      opt.dataDir.c_str());
         return 2;
     }
@@ -88,15 +94,30 @@ int FindAssets(const GameOptions& opt, const fs::path& exeDir, std::vector<fs::p
     return 0;
 }
 
-void OpenSettings(engine::Engine& eng, const fs::path& dataFolder, bool reset) {
-    auto store = engine::SqliteSettingsStore::Open(dataFolder / "settings.db", eng.log(), FileTimeStamp(eng.time().Now()));
-    if (store) {
-        if (reset) store->DeleteAll();
-        eng.SetSettings(std::move(store));
-    } else {
+// The player's settings file. What went wrong with it stays on screen for the run.
+// `keepUnchanged`: the run reads the settings but leaves the file as it was (a test
+// level must not move the player's progress).
+void OpenSettings(engine::Engine& eng, const fs::path& dataFolder, bool reset, bool keepUnchanged) {
+    constexpr const char* SaveNotice = "save";
+    auto store = engine::SqliteSettingsStore::Open(dataFolder / "settings.db", eng.log(),
+                                                   FileTimeStamp(eng.time().Now()));
+    if (!store) {
         // Play on with settings in memory rather than not at all; the error line says why.
-        std::fprintf(stderr, "game: settings in %s are unavailable; this run will not be saved\n", dataFolder.c_str());
+        NoticeBoard::Instance().Set(SaveNotice,
+                                    "Not saving this run: the save folder cannot be used");
+        std::fprintf(stderr, "game: settings in %s are unavailable; this run will not be saved\n",
+                     dataFolder.c_str());
+        return;
     }
+    NoticeBoard::Instance().Set(SaveNotice, store->Problem());
+    store->onProblem = [](const std::string& problem) {
+        NoticeBoard::Instance().Set(SaveNotice, problem);
+    };
+    std::unique_ptr<engine::SettingsStore> settings = std::move(store);
+    if (keepUnchanged)
+        settings = std::make_unique<engine::OverlaySettingsStore>(std::move(settings));
+    if (reset) settings->DeleteAll();
+    eng.SetSettings(std::move(settings));
 }
 
 // Switches to --language if given, and keeps the text face that of the current
@@ -106,7 +127,8 @@ public:
     LanguageFace(const GameOptions& opt, platform::TtfTextRasterizer* text) : _text(text) {
         if (!opt.language.empty()) LocalizationManager::Instance().SetLanguage(opt.language);
         Apply();
-        _sub = LocalizationEvent::OnLanguageChangedEvent.Add([this](const std::string&) { Apply(); });
+        _sub =
+            LocalizationEvent::OnLanguageChangedEvent.Add([this](const std::string&) { Apply(); });
     }
     ~LanguageFace() { LocalizationEvent::OnLanguageChangedEvent.Remove(_sub); }
     LanguageFace(const LanguageFace&) = delete;
@@ -115,10 +137,22 @@ public:
 private:
     void Apply() {
         if (!_text) return;
-        const std::string& face = LocalizationManager::Instance().Model().CurrentFontName();
-        if (!_text->UseFace(face) && !face.empty())
-            Tessel::Log::Warning(StringFormat("Font {0} of this language is not installed; the default font is used", face));
+        const auto& model = LocalizationManager::Instance().Model();
+        const std::string& face = model.CurrentFontName();
+        if (_text->UseFace(face) || face.empty()) {
+            NoticeBoard::Instance().Set(FontNotice, "");
+            return;
+        }
+        Tessel::Log::Warning(StringFormat(
+            "Font {0} of this language is not installed; the default font is used", face));
+        const std::string first = face.substr(0, face.find(','));
+        const char* package = platform::FontPackage(first);
+        NoticeBoard::Instance().Set(
+            FontNotice,
+            "Texts in " + model.CurrentLanguageCode() + " need the font " + first +
+                (package ? std::string(": sudo apt install ") + package : std::string()));
     }
+    static constexpr const char* FontNotice = "font";
     platform::TtfTextRasterizer* _text;
     engine::EventId _sub = 0;
 };
@@ -146,7 +180,8 @@ std::unique_ptr<platform::TtfTextRasterizer> OpenFont(engine::Engine& eng, const
 
 // "KEY=VALUE" of --remote-config: true and false are switches, a number is a number;
 // the key and the value's range are checked as any remote value is.
-bool ParseRemoteValue(const std::string& text, std::pair<std::string, nlohmann::json>& out, std::string& error) {
+bool ParseRemoteValue(const std::string& text, std::pair<std::string, nlohmann::json>& out,
+                      std::string& error) {
     const std::string source = "--remote-config " + text;
     const std::size_t eq = text.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -178,9 +213,54 @@ void ApplyRemoteValues(const GameOptions& opt) {
     }
 }
 
+// In place of the game when it cannot start: what is wrong, until the window closes.
+// Asked-for screenshots are taken as in a game (seconds since the window opened).
+void ShowFault(engine::Engine& eng, platform::WindowDriver& driver, const std::string& fault,
+               const std::vector<ScreenshotRequest>& screenshots) {
+    eng.world().RegisterScene("Fault", [fault](engine::World& w) {
+        engine::GameObject* canvasObj = engine::CreateUIObject(w, "Fault", nullptr);
+        canvasObj->AddComponent<engine::Canvas>();
+        auto* back = canvasObj->AddComponent<engine::Image>();
+        back->color = engine::Color::RGBA8(24, 20, 28);
+        auto line = [&](const std::string& text, float y, float height, float size,
+                        engine::Color color) {
+            engine::GameObject* go = engine::CreateUIObject(w, "Text", canvasObj);
+            go->GetComponent<engine::RectTransform>()->SetFixed({0.5f, 0.5f}, {0, y},
+                                                                {960, height});
+            auto* label = go->AddComponent<engine::Text>();
+            label->text = text;
+            label->fontSize = size;
+            label->color = color;
+            return label;
+        };
+        line(LINEHOLDS_GAME_TITLE " cannot start", 360, 120, 64,
+             engine::Color::RGBA8(255, 140, 120))
+            ->bold = true;
+        line(fault, 0, 520, 40, engine::Color::RGBA8(235, 235, 240));
+        line("Close the window to quit.", -360, 80, 40, engine::Color::RGBA8(170, 170, 180));
+    });
+    eng.world().LoadSceneNow("Fault");
+    ScreenshotPlan shots(screenshots);
+    const double opened = eng.time().time();
+    bool asked = false;
+    driver.wantFrame = [&] {
+        asked = shots.Due(eng.time().time() - opened);
+        return asked;
+    };
+    driver.onFrame = [&](const engine::PaintCanvas& frame) {
+        if (!asked) return;
+        std::string why;
+        if (!shots.Save(eng.time().time() - opened, frame, why))
+            std::fprintf(stderr, "game: %s\n", why.c_str());
+        if (shots.Missed().empty()) eng.RequestQuit();
+    };
+    engine::RunMainLoop(eng, driver);
+}
+
 void ReportMissedShots(const ScreenshotPlan& plan, double endedAt, int& exitCode) {
     for (const ScreenshotRequest& r : plan.Missed()) {
-        std::fprintf(stderr, "game: no screenshot at %.3f s for %s: the run ended at %.3f s\n", r.at, r.file.c_str(), endedAt);
+        std::fprintf(stderr, "game: no screenshot at %.3f s for %s: the run ended at %.3f s\n",
+                     r.at, r.file.c_str(), endedAt);
         exitCode = 1;
     }
 }
@@ -195,8 +275,10 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
     eng.screen() = {static_cast<int>(view.width), static_cast<int>(view.height), 160};
 
     if (!opt.saveDir.empty()) {
-        OpenSettings(eng, UserDataFolder(opt.saveDir), opt.resetSave);
-        platform::EventLogFile::SetFolder(UserDataFolder(opt.saveDir));  // analytics files beside the save
+        OpenSettings(eng, UserDataFolder(opt.saveDir), opt.resetSave,
+                     !opt.battle.levelFile.empty());
+        platform::EventLogFile::SetFolder(
+            UserDataFolder(opt.saveDir));  // analytics files beside the save
     }
 
     ScreenshotPlan shots(opt.screenshots);
@@ -210,6 +292,13 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
     engine::OffscreenBackend offscreen;
 
     RegisterGameContent(eng.world());
+    if (auto fault = CheckCoreAssets(eng)) {
+        std::fprintf(stderr, "game: cannot start: %s\n", fault->c_str());
+        eng.Shutdown();
+        Tessel::StaticReset::ResetAll();
+        platform::EventLogFile::SetFolder({});
+        return 2;
+    }
     App::Instance();
     ApplyRemoteValues(opt);
     int exitCode = 0;
@@ -268,7 +357,9 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     wopt.title = LINEHOLDS_GAME_TITLE;
     std::string error;
     if (!platform::GameWindow::CheckDisplay(error)) {
-        std::fprintf(stderr, "game: no display to open a window on (%s); run with --headless to play without a window\n",
+        std::fprintf(stderr,
+                     "game: no display to open a window on (%s); run with --headless to play "
+                     "without a window\n",
                      error.c_str());
         return 1;
     }
@@ -278,14 +369,16 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     config.dataRoots = roots;
     engine::Engine eng(std::move(config));
     const fs::path dataFolder = UserDataFolder(opt.saveDir);
-    OpenSettings(eng, dataFolder, opt.resetSave);
+    OpenSettings(eng, dataFolder, opt.resetSave, false);
     platform::EventLogFile::SetFolder(dataFolder);
 
     auto text = OpenFont(eng, opt);
     if (!text) return 1;
     auto window = platform::GameWindow::Open(wopt, error);
     if (!window) {
-        std::fprintf(stderr, "game: no display to open a window on (%s); run with --headless to play without a window\n",
+        std::fprintf(stderr,
+                     "game: no display to open a window on (%s); run with --headless to play "
+                     "without a window\n",
                      error.c_str());
         return 1;
     }
@@ -300,9 +393,22 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     driver.ApplyScreen(eng);
 
     RegisterGameContent(eng.world());
+    if (auto fault = CheckCoreAssets(eng)) {
+        std::fprintf(stderr, "game: cannot start: %s\n", fault->c_str());
+        std::string shown = *fault;
+        shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
+        ShowFault(eng, driver, shown + ".", opt.screenshots);
+        driver.wantFrame = nullptr;
+        driver.onFrame = nullptr;
+        eng.Shutdown();
+        Tessel::StaticReset::ResetAll();
+        platform::EventLogFile::SetFolder({});
+        return 2;
+    }
     App::Instance();
     ApplyRemoteValues(opt);
-    if (opt.battle.level) App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(*opt.battle.level);
+    if (opt.battle.level)
+        App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(*opt.battle.level);
     if (opt.battle.seed) eng.random().InitState(*opt.battle.seed);
 
     int exitCode = 0;
@@ -318,12 +424,14 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
             std::string why;
             if (asked) {
                 asked = false;
-                if (!shots.Save(session.Seconds(), frame, why)) std::fprintf(stderr, "game: %s\n", why.c_str());
+                if (!shots.Save(session.Seconds(), frame, why))
+                    std::fprintf(stderr, "game: %s\n", why.c_str());
                 // A run asked for pictures ends once it has them all.
                 if (shots.Missed().empty()) eng.RequestQuit();
                 return;
             }
-            const fs::path file = dataFolder / "screenshots" / ("lineholds-" + FileTimeStamp(eng.time().Now()) + ".png");
+            const fs::path file = dataFolder / "screenshots" /
+                                  ("lineholds-" + FileTimeStamp(eng.time().Now()) + ".png");
             if (platform::SavePng(frame, file, why)) {
                 eng.log().Write(engine::LogType::Log, "Screenshot saved to " + file.string());
             } else {
@@ -333,7 +441,9 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
         platform::AdOverlay ads(platform::MaxSdk::Instance(), scene);
         LanguageFace face(opt, text.get());
         // A shown ad takes the presses on it (all of them for a full-screen one).
-        driver.takePress = [](engine::Vec2 pixel) { return platform::MaxSdk::Instance().HandlePointerDown(pixel); };
+        driver.takePress = [](engine::Vec2 pixel) {
+            return platform::MaxSdk::Instance().HandlePointerDown(pixel);
+        };
         if (!session.Start(error)) {
             std::fprintf(stderr, "game: %s\n", error.c_str());
             exitCode = 2;
@@ -350,6 +460,27 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     return exitCode;
 }
 
+// A number flag from lo to hi (lo itself only when `withLow`). CLI11's own range lets
+// "nan" through, since every comparison with it is false: a run would never end.
+CLI::Validator FiniteIn(double lo, double hi, bool withLow) {
+    auto show = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return std::string(buf);
+    };
+    const std::string range = (withLow ? "from " : "above ") + show(lo) + " to " + show(hi);
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' || !std::isfinite(v) || v > hi || v < lo ||
+                (!withLow && v == lo))
+                return "wants a number " + range + " (got '" + text + "')";
+            return {};
+        },
+        "NUMBER " + range);
+}
+
 int RunArtSheet(const GameOptions& opt) {
     engine::LogSink log;
     std::string error, warning;
@@ -358,7 +489,8 @@ int RunArtSheet(const GameOptions& opt) {
     if (file) text = platform::TtfTextRasterizer::Open(*file, error);
     if (!text) std::fprintf(stderr, "game: %s; the sheet has no labels\n", error.c_str());
     BattleArt art;
-    if (!WriteArtSheet(art, text.get(), opt.artSheet, BattleArt::SpriteNames(), BattleArt::MaterialNames(), error)) {
+    if (!WriteArtSheet(art, text.get(), opt.artSheet, BattleArt::SpriteNames(),
+                       BattleArt::MaterialNames(), error)) {
         std::fprintf(stderr, "game: %s\n", error.c_str());
         return 1;
     }
@@ -371,46 +503,63 @@ int GameMain(int argc, char** argv) {
     GameOptions opt;
     CLI::App cli{LINEHOLDS_GAME_TITLE " - a real-time strategy puzzle game", "game"};
     cli.set_version_flag("--version", std::string(LINEHOLDS_GAME_TITLE " ") + LINEHOLDS_VERSION);
-    cli.add_flag("--headless", opt.headless, "Play without a window on a fixed-step clock and print a JSON report");
+    cli.add_flag("--headless", opt.headless,
+                 "Play without a window on a fixed-step clock and print a JSON report");
     cli.add_option("--data", opt.dataDir, "Asset folder to load the game's data from");
     cli.add_option("--save", opt.saveDir,
-                   "Folder for saves (default $XDG_DATA_HOME/" LINEHOLDS_GAME_NAME "; headless runs keep nothing without it)");
+                   "Folder for saves (default $XDG_DATA_HOME/" LINEHOLDS_GAME_NAME
+                   "; headless runs keep nothing without it)");
     cli.add_flag("--reset-save", opt.resetSave, "Forget every stored setting before starting");
     int level = 0;
-    auto* levelOpt = cli.add_option("--level", level, "Level to play (also stored as the level to play next)")
-                         ->check(CLI::Range(1, 1000000));
+    auto* levelOpt =
+        cli.add_option("--level", level, "Level to play (also stored as the level to play next)")
+            ->check(CLI::Range(1, LevelSystem::MaxLevelNumber));
     std::string windowSize;
-    cli.add_option("--window", windowSize, "Window size WxH in points (default 540x960); headless: the screenshot size");
+    cli.add_option("--window", windowSize,
+                   "Window size WxH in points (default 540x960); headless: the screenshot size");
     cli.add_flag("--fullscreen", opt.fullscreen, "Start in full screen (F11 switches)");
     cli.add_flag("--nosound", opt.noSound, "Do not open the audio device");
-    cli.add_option("--font", opt.font, "Font file for the labels (default DejaVu Sans); remembered for later runs");
-    cli.add_option("--language", opt.language, "Language of the texts: en, de, fr, es, zh or jp; remembered");
+    cli.add_option("--font", opt.font,
+                   "Font file for the labels (default DejaVu Sans); remembered for later runs");
+    cli.add_option("--language", opt.language,
+                   "Language of the texts: en, de, fr, es, zh or jp; remembered");
     std::vector<std::string> shotArgs;
-    cli.add_option("--screenshot-at", shotArgs, "Save the frame at battle time T seconds as a PNG (repeatable)")
+    cli.add_option("--screenshot-at", shotArgs,
+                   "Save the frame at battle time T seconds as a PNG (repeatable)")
         ->type_name("T FILE")
         ->expected(2)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    cli.add_option("--art-sheet", opt.artSheet, "Write every sprite and line material on one PNG sheet and exit");
-    cli.add_option("--level-file", opt.battle.levelFile, "Headless: a level file to play instead of the shipped one");
+    cli.add_option("--art-sheet", opt.artSheet,
+                   "Write every sprite and line material on one PNG sheet and exit");
+    cli.add_option("--level-file", opt.battle.levelFile,
+                   "Headless: a level file to play instead of the shipped one");
     std::string buttons;
-    for (const char* const* b = kScriptButtons; *b; ++b) buttons += std::string(buttons.empty() ? "" : ", ") + *b;
+    for (const char* const* b = kScriptButtons; *b; ++b)
+        buttons += std::string(buttons.empty() ? "" : ", ") + *b;
     cli.add_option("--script", opt.battle.script,
-                   "Headless: a JSON script of steps: drag, swipe, tap [x, y] (a map position), chest (tap the flying chest), "
-                   "prop (101, 102, 103) and button, one of: " + buttons);
+                   "Headless: a JSON script of steps: drag, swipe, tap [x, y] (a map position), "
+                   "chest (tap the flying chest), "
+                   "prop (101, 102, 103) and button, one of: " +
+                       buttons);
     cli.add_flag("--autoplay", opt.battle.autoplay, "Headless: a built-in player bot plays");
     std::uint32_t seed = 0;
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator");
-    cli.add_option("--fps", opt.battle.fps, "Headless: frames per second of the fixed-step clock (default 60)")
-        ->check(CLI::Range(1.0, 1000.0));
-    cli.add_option("--max-seconds", opt.battle.maxSeconds, "Headless: battle seconds before the run stops (default 300)")
-        ->check(CLI::Range(0.0, 1e7));
-    cli.add_option("--report", opt.report, "Headless: where to write the report (- for standard output)");
+    cli.add_option("--fps", opt.battle.fps,
+                   "Headless: frames per second of the fixed-step clock (default 60)")
+        ->check(FiniteIn(1.0, 1000.0, true));
+    cli.add_option("--max-seconds", opt.battle.maxSeconds,
+                   "Headless: battle seconds before the run stops (default 300)")
+        ->check(FiniteIn(0.0, 1e7, false));
+    cli.add_option("--report", opt.report,
+                   "Headless: where to write the report (- for standard output)");
     std::vector<std::string> remoteArgs;
     cli.add_option("--remote-config", remoteArgs,
                    std::string("Set a remote feature switch as the remote configuration would: ") +
                        RemoteControlSystem::FreeCoinDurationKey + "=SECONDS (0 to " +
-                       std::to_string(RemoteControlSystem::MaxFreeCoinDuration) + ") or " + RemoteControlSystem::IsOpenIOSCheckKey +
-                       "=true|false; stored at once in the saved settings (keys RemoteControlSystem_FreeCoinDuration, "
+                       std::to_string(RemoteControlSystem::MaxFreeCoinDuration) + ") or " +
+                       RemoteControlSystem::IsOpenIOSCheckKey +
+                       "=true|false; stored at once in the saved settings (keys "
+                       "RemoteControlSystem_FreeCoinDuration, "
                        "RemoteControlSystem_IsOpenIOSCheck) and kept with the save (repeatable)")
         ->type_name("KEY=VALUE")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -422,15 +571,19 @@ int GameMain(int argc, char** argv) {
     }
     if (*levelOpt) opt.battle.level = level;
     if (*seedOpt) opt.battle.seed = seed;
-    if (!windowSize.empty() && !platform::ParseWindowSize(windowSize.c_str(), opt.windowWidth, opt.windowHeight)) {
-        std::fprintf(stderr, "game: --window wants WIDTHxHEIGHT, for example 540x960 (got '%s')\n", windowSize.c_str());
+    if (!windowSize.empty() &&
+        !platform::ParseWindowSize(windowSize.c_str(), opt.windowWidth, opt.windowHeight)) {
+        std::fprintf(stderr, "game: --window wants WIDTHxHEIGHT, for example 540x960 (got '%s')\n",
+                     windowSize.c_str());
         return 2;
     }
     for (std::size_t i = 0; i + 1 < shotArgs.size(); i += 2) {
         char* end = nullptr;
         const double at = std::strtod(shotArgs[i].c_str(), &end);
         if (end == shotArgs[i].c_str() || *end != '\0' || !(at >= 0) || !std::isfinite(at)) {
-            std::fprintf(stderr, "game: --screenshot-at wants seconds and a file, for example 5 shot.png (got '%s')\n",
+            std::fprintf(stderr,
+                         "game: --screenshot-at wants seconds and a file, for example 5 shot.png "
+                         "(got '%s')\n",
                          shotArgs[i].c_str());
             return 2;
         }

@@ -23,7 +23,7 @@ struct GameOptions {
     int windowHeight = 960;
     bool fullscreen = false;
     bool noSound = false;
-    std::string font;  // empty: the stored choice, else DejaVu Sans
+    std::string font;      // empty: the stored choice, else DejaVu Sans
     std::string language;  // --language: a language code to switch to (remembered)
     std::vector<ScreenshotRequest> screenshots;
     // --remote-config KEY=VALUE: remote feature switches set locally, as the remote

@@ -1,6 +1,10 @@
 #include "main/HeadlessRunner.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "app/App.h"
 #include "battle/ActorSystem.h"
@@ -12,14 +16,16 @@
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
 #include "engine/GameObject.h"
-#include "engine/MainLoop.h"
 #include "engine/Gestures.h"
-#include "main/PlayerBot.h"
+#include "engine/MainLoop.h"
 #include "engine/UIControls.h"
 #include "features/FlyChestAnimDialog.h"
 #include "features/FlyChestSystem.h"
 #include "features/GameGuideSystem.h"
+#include "features/GoodsConfig.h"
 #include "features/PropSystem.h"
+#include "framework/NoticeBoard.h"
+#include "main/PlayerBot.h"
 #include "platform/MaxSdk.h"
 #include "services/SDKManager.h"
 
@@ -28,10 +34,29 @@ namespace {
 bool ReadPoint(const nlohmann::json& j, engine::Vec2& out) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
     out = {j[0].get<float>(), j[1].get<float>()};
-    return std::isfinite(out.x) && std::isfinite(out.y);
+    return std::abs(out.x) <= LevelLimits::MaxCoordinate &&
+           std::abs(out.y) <= LevelLimits::MaxCoordinate;
 }
 
-double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+// An actor id as a level file holds it: a whole number that fits 32 bits.
+bool ReadActorID(const nlohmann::json& j, int& out) {
+    if (!j.is_number_integer()) return false;
+    if (j.is_number_unsigned()
+            ? j.get<std::uint64_t>() > INT32_MAX
+            : j.get<std::int64_t>() < INT32_MIN || j.get<std::int64_t>() > INT32_MAX)
+        return false;
+    out = j.get<int>();
+    return true;
+}
+
+// The props a script can use: those the game names, each with its button.
+constexpr int ScriptProps[] = {static_cast<int>(GoodIDs::Bomb),
+                               static_cast<int>(GoodIDs::Intensify),
+                               static_cast<int>(GoodIDs::Frozen)};
+
+double Round3(double v) {
+    return std::round(v * 1000.0) / 1000.0;
+}
 
 std::string FormatNumber(float v) {
     std::ostringstream ss;
@@ -41,7 +66,9 @@ std::string FormatNumber(float v) {
 
 }  // namespace
 
-std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, const std::string& fileName, std::string& error) {
+std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
+                                                   const std::string& fileName,
+                                                   std::string& error) {
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
@@ -70,35 +97,48 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
         }
         if (s.contains("drag")) {
             const auto& d = s["drag"];
-            if (!d.is_array() || d.size() != 2 || !d[0].is_number_integer() || !d[1].is_number_integer()) {
-                error = where + ": \"drag\" needs [fromActorID, toActorID]";
+            if (!d.is_array() || d.size() != 2 || !ReadActorID(d[0], step.fromActor) ||
+                !ReadActorID(d[1], step.toActor)) {
+                error =
+                    where +
+                    ": \"drag\" needs [fromActorID, toActorID], two whole numbers that fit 32 bits";
                 return std::nullopt;
             }
             step.kind = ScriptStep::Kind::Drag;
-            step.fromActor = d[0].get<int>();
-            step.toActor = d[1].get<int>();
         } else if (s.contains("swipe")) {
             const auto& w = s["swipe"];
-            if (!w.is_array() || w.size() != 2 || !ReadPoint(w[0], step.from) || !ReadPoint(w[1], step.to)) {
-                error = where + ": \"swipe\" needs [[x1, y1], [x2, y2]]";
+            if (!w.is_array() || w.size() != 2 || !ReadPoint(w[0], step.from) ||
+                !ReadPoint(w[1], step.to)) {
+                error = where + ": \"swipe\" needs [[x1, y1], [x2, y2]] with every number from -" +
+                        std::to_string(static_cast<int>(LevelLimits::MaxCoordinate)) + " to " +
+                        std::to_string(static_cast<int>(LevelLimits::MaxCoordinate));
                 return std::nullopt;
             }
             step.kind = ScriptStep::Kind::Swipe;
         } else if (s.contains("button")) {
-            if (!s["button"].is_string() || s["button"].get<std::string>().empty()) {
-                error = where + ": \"button\" needs a button name";
+            const auto& b = s["button"];
+            bool known = false;
+            for (const char* const* name = kScriptButtons; *name && b.is_string(); ++name)
+                known = known || b == *name;
+            if (!known) {
+                std::string names;
+                for (const char* const* name = kScriptButtons; *name; ++name)
+                    names += std::string(names.empty() ? "" : ", ") + *name;
+                error = where + ": \"button\" " + b.dump() + " is not a button; the buttons are " +
+                        names;
                 return std::nullopt;
             }
             step.kind = ScriptStep::Kind::Button;
-            step.button = s["button"].get<std::string>();
+            step.button = b.get<std::string>();
         } else if (s.contains("tap")) {
             if (!ReadPoint(s["tap"], step.from)) {
                 error = where + ": \"tap\" needs [x, y]";
                 return std::nullopt;
             }
             if (std::abs(step.from.x) > kTapMaxX || std::abs(step.from.y) > kTapMaxY) {
-                error = where + ": \"tap\" at [" + FormatNumber(step.from.x) + ", " + FormatNumber(step.from.y) +
-                        "] is off the map (x within -" + FormatNumber(kTapMaxX) + ".." + FormatNumber(kTapMaxX) + ", y within -" +
+                error = where + ": \"tap\" at [" + FormatNumber(step.from.x) + ", " +
+                        FormatNumber(step.from.y) + "] is off the map (x within -" +
+                        FormatNumber(kTapMaxX) + ".." + FormatNumber(kTapMaxX) + ", y within -" +
                         FormatNumber(kTapMaxY) + ".." + FormatNumber(kTapMaxY) + ")";
                 return std::nullopt;
             }
@@ -110,25 +150,32 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, cons
             }
             step.kind = ScriptStep::Kind::Chest;
         } else if (s.contains("prop")) {
-            if (!s["prop"].is_number_integer()) {
-                error = where + ": \"prop\" needs a prop id (101, 102 or 103)";
+            const auto& p = s["prop"];
+            if (!p.is_number_integer() || std::find(std::begin(ScriptProps), std::end(ScriptProps),
+                                                    p.get<long long>()) == std::end(ScriptProps)) {
+                error = where + ": \"prop\" " + p.dump() + " is not a prop id (101, 102 or 103)";
                 return std::nullopt;
             }
             step.kind = ScriptStep::Kind::Prop;
-            step.prop = s["prop"].get<int>();
+            step.prop = p.get<int>();
         } else {
-            error = where + ": unknown step (expected \"drag\", \"swipe\", \"tap\", \"chest\", \"button\" or \"prop\")";
+            error = where +
+                    ": unknown step (expected \"drag\", \"swipe\", \"tap\", \"chest\", \"button\" "
+                    "or \"prop\")";
             return std::nullopt;
         }
         steps.push_back(step);
     }
-    std::stable_sort(steps.begin(), steps.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
     return steps;
 }
 
-const char* const kScriptButtons[] = {"StartButton", "SettingButton", "RestartButton", "Prop101", "Prop102", "Prop103",
-                                     "NextButton", "TripleButton", "RetryButton", "BoosterButton", "OkButton", "NoButton",
-                                     "FlyChestButton", "OpenChestButton", "CloseChestButton", nullptr};
+const char* const kScriptButtons[] = {
+    "StartButton",    "SettingButton",   "RestartButton",    "Prop101",
+    "Prop102",        "Prop103",         "NextButton",       "TripleButton",
+    "RetryButton",    "BoosterButton",   "OkButton",         "NoButton",
+    "FlyChestButton", "OpenChestButton", "CloseChestButton", nullptr};
 
 // The screen centre of the first active button of that name, if one is showing.
 std::optional<engine::Vec2> ButtonCentre(engine::World& world, const std::string& name) {
@@ -164,7 +211,8 @@ nlohmann::ordered_json ActorsNow() {
         nlohmann::ordered_json to = nlohmann::ordered_json::array();
         if (auto* f = dynamic_cast<GameFightActor*>(a)) {
             for (auto& l : f->relatedLines) {
-                if (l->endGameActor && l->endGameActor->ownActorData) to.push_back(l->endGameActor->ownActorData->actorID);
+                if (l->endGameActor && l->endGameActor->ownActorData)
+                    to.push_back(l->endGameActor->ownActorData->actorID);
             }
         }
         o["to"] = to;
@@ -207,16 +255,26 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
             error = options.levelFile + ": cannot read the level file";
             return false;
         }
-        auto config = LevelLoader::ParseLevelConfig(*text, options.levelFile);
-        if (!config) {
-            error = options.levelFile + ": not a level file (see the log line above)";
+        // Read once, under the user's own file name: a level with a bad actor is no level.
+        auto config = LevelLoader::ParseLevelFile(*text, options.levelFile, error);
+        if (!config) return false;
+        const int id =
+            std::clamp(options.level.value_or(config->levelID > 0 ? config->levelID
+                                                                  : levels.LevelID().Value()),
+                       1, LevelSystem::MaxLevelNumber);
+        _engine.resources().SetOverride("Level/" + std::to_string(LevelLoader::FixLevelID(id)),
+                                        *text);
+        levels.LevelID().SetValue(id);
+    } else {
+        if (options.level) levels.LevelID().SetValue(*options.level);
+        const int id = levels.LevelID().Value();
+        const std::string path = "Level/" + std::to_string(LevelLoader::FixLevelID(id));
+        auto text = _engine.resources().LoadText(path);
+        if (!text) {
+            error = "level " + std::to_string(id) + ": the asset folder has no " + path + ".json";
             return false;
         }
-        const int id = options.level.value_or(config->levelID > 0 ? config->levelID : levels.LevelID().Value());
-        _engine.resources().SetOverride("Level/" + std::to_string(LevelLoader::FixLevelID(id)), *text);
-        levels.LevelID().SetValue(id);
-    } else if (options.level) {
-        levels.LevelID().SetValue(*options.level);
+        if (!LevelLoader::ParseLevelFile(*text, path + ".json", error)) return false;
     }
     if (options.seed) _engine.random().InitState(*options.seed);
     // Nobody is there to press a shown ad's close button.
@@ -236,7 +294,8 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
     }
     auto& actors = app.GetSystem<ActorSystem>();
     if (actors.NowLevelActors().empty()) {
-        error = "level " + std::to_string(levels.LevelID().Value()) + " has no actors (missing or broken level asset)";
+        error = "level " + std::to_string(levels.LevelID().Value()) +
+                " has no actors (missing or broken level asset)";
         return false;
     }
     for (std::size_t i = 0; i < _steps.size(); ++i) {
@@ -244,19 +303,35 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
         if (s.kind != ScriptStep::Kind::Drag) continue;
         for (int id : {s.fromActor, s.toActor}) {
             if (!actors.FindActorByID(id)) {
-                error = options.script + ": step " + std::to_string(i) + ": no actor with id " + std::to_string(id);
+                error = options.script + ": step " + std::to_string(i) + ": no actor with id " +
+                        std::to_string(id);
                 return false;
             }
         }
     }
-    if (gm->NowGameState() == GameState::Ready) gm->StartGame();  // as the ready screen's start does
+    if (gm->NowGameState() == GameState::Ready)
+        gm->StartGame();  // as the ready screen's start does
     // The chest's minute counts from this battle's start, not from when the program began.
     app.GetSystem<FlyChestSystem>().RestartFlyChestTimer();
     Subscribe();
     return true;
 }
 
-void HeadlessRunner::Record(nlohmann::ordered_json event) { _events.push_back(std::move(event)); }
+void HeadlessRunner::Record(nlohmann::ordered_json event) {
+    if (_events.size() < _options.maxEvents) {
+        _events.push_back(std::move(event));
+        return;
+    }
+    // A stalemate of lines laid and broken over and over would grow the report without end.
+    if (_eventsCut == 0) {
+        nlohmann::ordered_json cut;
+        cut["type"] = "events_cut";
+        cut["at"] = event["at"];
+        cut["dropped"] = 0;
+        _events.push_back(std::move(cut));
+    }
+    _events.back()["dropped"] = ++_eventsCut;
+}
 
 void HeadlessRunner::SubscribeFeatures() {
     auto& app = App::Instance();
@@ -267,8 +342,10 @@ void HeadlessRunner::SubscribeFeatures() {
         e["at"] = Round3(_battleTime);
         e["id"] = step.guideID;
         e["ended"] = nullptr;
-        _openGuideSteps.emplace_back(step.guideID, _events.size());
+        const std::size_t at = _events.size();
         Record(std::move(e));
+        // A step recorded after the event list was cut has no entry to end.
+        if (_eventsCut == 0) _openGuideSteps.emplace_back(step.guideID, at);
     });
     _guideHidden = guide.OnGuideHidden.Add([this](int id, bool finished) {
         for (auto it = _openGuideSteps.begin(); it != _openGuideSteps.end(); ++it) {
@@ -288,17 +365,19 @@ void HeadlessRunner::SubscribeFeatures() {
     };
     _chestShown = chest.OnFlyChestShown.Add([plain] { plain("chest_shown"); });
     _chestTapped = chest.OnFlyChestTapped.Add([plain] { plain("chest_tapped"); });
-    _chestOpened = chest.OnFlyChestOpened.Add([this](int setID, const std::vector<RewardData>& paid, bool byVideo) {
-        nlohmann::ordered_json e;
-        e["type"] = "chest_opened";
-        e["at"] = Round3(_battleTime);
-        e["set"] = setID;
-        nlohmann::ordered_json rewards = nlohmann::ordered_json::array();
-        for (const RewardData& r : paid) rewards.push_back({{"goods", r.GoodsID}, {"count", r.Count}});
-        e["rewards"] = rewards;
-        e["video"] = byVideo;
-        Record(std::move(e));
-    });
+    _chestOpened = chest.OnFlyChestOpened.Add(
+        [this](int setID, const std::vector<RewardData>& paid, bool byVideo) {
+            nlohmann::ordered_json e;
+            e["type"] = "chest_opened";
+            e["at"] = Round3(_battleTime);
+            e["set"] = setID;
+            nlohmann::ordered_json rewards = nlohmann::ordered_json::array();
+            for (const RewardData& r : paid)
+                rewards.push_back({{"goods", r.GoodsID}, {"count", r.Count}});
+            e["rewards"] = rewards;
+            e["video"] = byVideo;
+            Record(std::move(e));
+        });
 }
 
 void HeadlessRunner::Subscribe() {
@@ -335,8 +414,10 @@ void HeadlessRunner::Subscribe() {
         Record(std::move(e));
     };
     auto& lines = app.GetSystem<LineSystem>();
-    _lineAdded = lines.OnLineAdded.Add([lineEvent](const LineModelPtr& l) { lineEvent("line_laid", l); });
-    _lineBroken = lines.OnLineBroken.Add([lineEvent](const LineModelPtr& l) { lineEvent("line_broken", l); });
+    _lineAdded =
+        lines.OnLineAdded.Add([lineEvent](const LineModelPtr& l) { lineEvent("line_laid", l); });
+    _lineBroken =
+        lines.OnLineBroken.Add([lineEvent](const LineModelPtr& l) { lineEvent("line_broken", l); });
     _levelResult = app.GetSystem<LevelSystem>().OnLevelResult.Add([this](bool won) {
         if (_resultAt) return;
         _result = won ? "won" : "lost";
@@ -381,7 +462,9 @@ void HeadlessRunner::Run() {
                 if (s.kind == ScriptStep::Kind::Drag) {
                     GameActor* a = actors.FindActorByID(s.fromActor);
                     GameActor* b = actors.FindActorByID(s.toActor);
-                    if (a && b) gestures.Drag(a->transform().Position().xy(), b->transform().Position().xy());
+                    if (a && b)
+                        gestures.Drag(a->transform().Position().xy(),
+                                      b->transform().Position().xy());
                 } else if (s.kind == ScriptStep::Kind::Swipe) {
                     gestures.Swipe(s.from, s.to);
                 } else if (s.kind == ScriptStep::Kind::Tap) {
@@ -390,12 +473,15 @@ void HeadlessRunner::Run() {
                     // The chest moves: where it is is read when the tap begins.
                     pendingChest.push_back(s.at);
                 } else {
-                    const std::string name = s.kind == ScriptStep::Kind::Prop ? "Prop" + std::to_string(s.prop) : s.button;
+                    const std::string name = s.kind == ScriptStep::Kind::Prop
+                                                 ? "Prop" + std::to_string(s.prop)
+                                                 : s.button;
                     if (auto at = ButtonCentre(_engine.world(), name)) {
                         gestures.TapScreen(*at);
                     } else {
-                        _engine.log().Write(engine::LogType::Warning, "Script: no button \"" + name + "\" on screen at " +
-                                                                          std::to_string(s.at) + " s");
+                        _engine.log().Write(engine::LogType::Warning,
+                                            "Script: no button \"" + name + "\" on screen at " +
+                                                std::to_string(s.at) + " s");
                     }
                 }
             }
@@ -405,8 +491,9 @@ void HeadlessRunner::Run() {
                 if (auto where = FlyingChestCentre(_engine.world())) {
                     gestures.TapScreen(*where);
                 } else {
-                    _engine.log().Write(engine::LogType::Warning,
-                                        "Script: no flying chest to tap at " + std::to_string(at) + " s");
+                    _engine.log().Write(
+                        engine::LogType::Warning,
+                        "Script: no flying chest to tap at " + std::to_string(at) + " s");
                 }
             }
             if (_options.autoplay && !_resultAt) bot.Update(_battleTime, gestures);
@@ -422,7 +509,6 @@ void HeadlessRunner::Run() {
     if (!_resultAt) _seconds = _options.maxSeconds;
 }
 
-
 nlohmann::ordered_json HeadlessRunner::Report() const {
     auto& app = App::Instance();
     nlohmann::ordered_json r;
@@ -434,9 +520,16 @@ nlohmann::ordered_json HeadlessRunner::Report() const {
     r["coins"] = app.CurrencyModel().Coin.Value();
     nlohmann::ordered_json props = nlohmann::ordered_json::object();
     for (int id : {101, 102, 103}) {
-        if (auto* stock = app.GetSystem<PropSystem>().FindProp(id)) props[std::to_string(id)] = stock->Value();
+        if (auto* stock = app.GetSystem<PropSystem>().FindProp(id))
+            props[std::to_string(id)] = stock->Value();
     }
     r["props"] = props;
     r["events"] = _events;
+    // Only when something is wrong, so that ordinary reports keep their shape.
+    if (NoticeBoard::HasInstance() && !NoticeBoard::Instance().Empty()) {
+        nlohmann::ordered_json notices = nlohmann::ordered_json::array();
+        for (const auto& line : NoticeBoard::Instance().Lines()) notices.push_back(line.second);
+        r["notices"] = notices;
+    }
     return r;
 }

@@ -16,13 +16,16 @@ class World;
 }  // namespace engine
 
 struct HeadlessOptions {
-    std::optional<int> level;   // --level: also stored as the level to play
-    std::string levelFile;      // --level-file: a level to play instead
-    std::string script;         // --script
-    bool autoplay = false;      // --autoplay
+    std::optional<int> level;  // --level: also stored as the level to play
+    std::string levelFile;     // --level-file: a level to play instead
+    std::string script;        // --script
+    bool autoplay = false;     // --autoplay
     double fps = 60;
     double maxSeconds = 300;
     std::optional<std::uint32_t> seed;
+    // Events the report lists at most; past them one last event, {"type": "events_cut",
+    // "at": the time of the first left out, "dropped": how many were}, closes the list.
+    std::size_t maxEvents = 10000;
 };
 
 // One step of an input script.
@@ -32,8 +35,8 @@ struct ScriptStep {
     Kind kind = Kind::Drag;
     int fromActor = 0, toActor = 0;
     engine::Vec2 from, to;  // Swipe: both ends; Tap: `from`, a map position
-    std::string button;  // Button: the on-screen button's name
-    int prop = 0;        // Prop: the prop's id
+    std::string button;     // Button: the on-screen button's name
+    int prop = 0;           // Prop: the prop's id
 };
 
 // How far a tapped map position may lie from the middle of the battlefield.
@@ -45,8 +48,8 @@ extern const char* const kScriptButtons[];
 std::optional<engine::Vec2> ButtonCentre(engine::World& world, const std::string& name);
 
 // Reads a script file; on a problem gives the error text (naming the file and step).
-std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, const std::string& fileName,
-                                                   std::string& error);
+std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
+                                                   const std::string& fileName, std::string& error);
 
 // Plays one battle on a fixed-step fake clock as fast as the machine allows, feeding
 // scripted or bot gestures through the input, and reports what happened.
@@ -78,6 +81,7 @@ private:
     HeadlessOptions _options;
     std::vector<ScriptStep> _steps;
     std::vector<nlohmann::ordered_json> _events;
+    std::int64_t _eventsCut = 0;
     std::vector<std::pair<int, int>> _owners;  // actorID -> last known owner
     std::string _result = "none";
     double _battleTime = 0;
@@ -85,7 +89,10 @@ private:
     std::optional<double> _resultAt;
     nlohmann::ordered_json _actorsAtResult;
     // Subscriptions to the systems, which outlive the runner.
-    engine::EventId _lineAdded = 0, _lineBroken = 0, _levelResult = 0;  // a won level is cleared a second later
-    engine::EventId _guideShown = 0, _guideHidden = 0, _chestShown = 0, _chestTapped = 0, _chestOpened = 0;
-    std::vector<std::pair<int, std::size_t>> _openGuideSteps;  // guide id -> its event, until the step ends
+    engine::EventId _lineAdded = 0, _lineBroken = 0,
+                    _levelResult = 0;  // a won level is cleared a second later
+    engine::EventId _guideShown = 0, _guideHidden = 0, _chestShown = 0, _chestTapped = 0,
+                    _chestOpened = 0;
+    std::vector<std::pair<int, std::size_t>>
+        _openGuideSteps;  // guide id -> its event, until the step ends
 };

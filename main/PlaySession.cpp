@@ -7,7 +7,9 @@
 
 PlaySession::PlaySession(engine::Engine& engine) : _engine(engine) {}
 
-PlaySession::~PlaySession() { _engine.onPostUpdate.Remove(_frameHook); }
+PlaySession::~PlaySession() {
+    _engine.onPostUpdate.Remove(_frameHook);
+}
 
 bool PlaySession::Start(std::string& error) {
     // What the loading screen does first: the ads must be loading before a battle ends.
@@ -21,10 +23,13 @@ bool PlaySession::Start(std::string& error) {
     return true;
 }
 
-double PlaySession::Seconds() const { return _engine.time().time() - _startedAt; }
+double PlaySession::Seconds() const {
+    return _engine.time().time() - _startedAt;
+}
 
 void PlaySession::OnFrame() {
-    const bool playing = GameManager::IsInited() && GameManager::Instance()->NowGameState() == GameState::Play;
+    const bool playing =
+        GameManager::IsInited() && GameManager::Instance()->NowGameState() == GameState::Play;
     if (playing && !_playing) {
         ++_levelsStarted;
         Tessel::Log::InfoFormat("Battle {0} begins", _levelsStarted);

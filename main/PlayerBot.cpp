@@ -21,13 +21,16 @@
 namespace {
 
 constexpr double Never = std::numeric_limits<double>::infinity();
-constexpr double TroopSpeed = 1.8;   // map units per second
-constexpr double Lookahead = 2.5;    // seconds a defender looks ahead
-constexpr double MinCutAge = 1.5;    // a line stands this long before the bot reconsiders it
-constexpr double HopelessCutAge = 8; // an attack that gains nothing is given this long
-constexpr double SafeOutlook = 10;   // a threatened building this strong needs no more reinforcements
+constexpr double TroopSpeed = 1.8;    // map units per second
+constexpr double Lookahead = 2.5;     // seconds a defender looks ahead
+constexpr double MinCutAge = 1.5;     // a line stands this long before the bot reconsiders it
+constexpr double HopelessCutAge = 8;  // an attack that gains nothing is given this long
+constexpr double SafeOutlook =
+    10;  // a threatened building this strong needs no more reinforcements
 
-engine::Vec2 Pos(const GameActor* a) { return a->transform().Position().xy(); }
+engine::Vec2 Pos(const GameActor* a) {
+    return a->transform().Position().xy();
+}
 
 // One fighting building as the bot sees it during one decision.
 struct Unit {
@@ -37,10 +40,10 @@ struct Unit {
     ActorType type = ActorType::Building_Camp;
     int power = 0;
     bool playing = false;
-    bool canSend = false;      // a camp or tank of the player that can take a line now
-    double hostileRate = 0;    // attack per second arriving on standing lines of other owners
-    double friendRate = 0;     // reinforcement per second from its own side
-    double playerRate = 0;     // attack per second of the player's lines, when it is not the player's
+    bool canSend = false;    // a camp or tank of the player that can take a line now
+    double hostileRate = 0;  // attack per second arriving on standing lines of other owners
+    double friendRate = 0;   // reinforcement per second from its own side
+    double playerRate = 0;   // attack per second of the player's lines, when it is not the player's
     double hostileInFlight = 0;
     double friendInFlight = 0;
     double playerInFlight = 0;
@@ -66,7 +69,8 @@ double LineRate(const Unit& u, int lines) {
 }
 
 double Growth(const Unit& u) {
-    if (u.owner == ActorGroupType::None || u.Tower() || !u.Idle() || u.actor->ownActorData->IsMax()) return 0;
+    if (u.owner == ActorGroupType::None || u.Tower() || !u.Idle() || u.actor->ownActorData->IsMax())
+        return 0;
     const float t = ActorConfig::Instance().GetLevelUpTime(u.type);
     return t > 0 ? 1.0 / t : 0;
 }
@@ -87,7 +91,9 @@ bool OnEmptyGround(engine::Vec2 p) {
 
 class Board {
 public:
-    Board() : _actors(App::Instance().GetSystem<ActorSystem>()), _lines(App::Instance().GetSystem<LineSystem>()) {
+    Board()
+        : _actors(App::Instance().GetSystem<ActorSystem>()),
+          _lines(App::Instance().GetSystem<LineSystem>()) {
         for (GameActor* a : _actors.FindFightActors()) {
             auto* f = dynamic_cast<GameFightActor*>(a);
             if (!f || !f->ownActorData) continue;
@@ -103,8 +109,10 @@ public:
             units.push_back(u);
         }
         for (const Unit& t : units) {
-            if (t.Tower() && t.playing) _towers.push_back({&t, t.actor->ownActorData->GetTowerAttackRange(),
-                                                           1.0 / Interval(ActorType::Building_Tower, t.power, t.owner, 0), 0});
+            if (t.Tower() && t.playing)
+                _towers.push_back({&t, t.actor->ownActorData->GetTowerAttackRange(),
+                                   1.0 / Interval(ActorType::Building_Tower, t.power, t.owner, 0),
+                                   0});
         }
         // Standing lines: what they carry, less what towers on the way take from them.
         struct Flow {
@@ -144,7 +152,8 @@ public:
                 to->friendInFlight += c->ChildData.addToOur;
             } else {
                 to->hostileInFlight += c->ChildData.attack;
-                if (c->ChildData.groupType == ActorGroupType::Player) to->playerInFlight += c->ChildData.attack;
+                if (c->ChildData.groupType == ActorGroupType::Player)
+                    to->playerInFlight += c->ChildData.attack;
             }
         }
     }
@@ -161,21 +170,26 @@ public:
     }
 
     bool Viable(const Unit& from, const Unit& to) const {
-        return _lines.CheckLineViable(from.actor->transform().Position(), to.actor->transform().Position());
+        return _lines.CheckLineViable(from.actor->transform().Position(),
+                                      to.actor->transform().Position());
     }
 
     // Power the building is expected to keep over the next seconds.
     double Outlook(const Unit& u) const {
-        return u.power + u.friendInFlight - u.hostileInFlight + Lookahead * (u.friendRate + Growth(u) - u.hostileRate);
+        return u.power + u.friendInFlight - u.hostileInFlight +
+               Lookahead * (u.friendRate + Growth(u) - u.hostileRate);
     }
-    bool InDanger(const Unit& u) const { return (u.hostileRate > 0 || u.hostileInFlight > 0) && Outlook(u) < 3; }
+    bool InDanger(const Unit& u) const {
+        return (u.hostileRate > 0 || u.hostileInFlight > 0) && Outlook(u) < 3;
+    }
 
     // What a new line from `from` to `to` would deliver per second once towers took their share.
     double Arriving(const Unit& from, const Unit& to, int linesAfter) const {
         const double rate = LineRate(from, linesAfter);
         double lost = 0;
         for (const Guard& g : _towers) {
-            if (Crosses(g, from, to)) lost += std::min(g.fire, g.load + rate) - std::min(g.fire, g.load);
+            if (Crosses(g, from, to))
+                lost += std::min(g.fire, g.load + rate) - std::min(g.fire, g.load);
         }
         return std::max(0.0, rate - lost);
     }
@@ -187,17 +201,23 @@ public:
         const double defence = Growth(to) + to.friendRate;
         const double need = std::max(0.0, to.power + 1 - to.playerInFlight);
         const double travel = engine::Vec2::Distance(from.pos, to.pos) / TroopSpeed;
-        const double ours = to.playerRate + Arriving(from, to, static_cast<int>(from.actor->relatedLines.size()) + 1);
+        const double ours =
+            to.playerRate +
+            Arriving(from, to, static_cast<int>(from.actor->relatedLines.size()) + 1);
         const double net = ours - defence;
-        // Lines of other sides into it keep coming after the capture; a prize that cannot be held costs more.
+        // Lines of other sides into it keep coming after the capture; a prize that cannot be held
+        // costs more.
         const double afterwards = to.hostileRate - to.playerRate + to.friendRate;
         const double holdPenalty = afterwards > ours ? HoldPenalty : 0;
         if (net > 0.02) return travel + need / net + holdPenalty;
         double potential = net;
         for (const Unit& other : units) {
-            if (&other == &from || !other.canSend || other.actor->GetRemainCreateLineCount() <= 0 || HasLine(other, to)) continue;
+            if (&other == &from || !other.canSend || other.actor->GetRemainCreateLineCount() <= 0 ||
+                HasLine(other, to))
+                continue;
             if (!Viable(other, to)) continue;
-            potential += Arriving(other, to, static_cast<int>(other.actor->relatedLines.size()) + 1);
+            potential +=
+                Arriving(other, to, static_cast<int>(other.actor->relatedLines.size()) + 1);
         }
         if (potential <= 0.02) return Never;
         return SiegePenalty + travel + need / potential + holdPenalty;
@@ -213,7 +233,9 @@ public:
             if (u == &from) return true;
             for (const auto& l : u->actor->relatedLines) {
                 const Unit* next = Find(l->endGameActor);
-                if (!next || next->owner != u->owner || std::find(seen.begin(), seen.end(), next) != seen.end()) continue;
+                if (!next || next->owner != u->owner ||
+                    std::find(seen.begin(), seen.end(), next) != seen.end())
+                    continue;
                 seen.push_back(next);
                 open.push_back(next);
             }
@@ -221,7 +243,9 @@ public:
         return false;
     }
 
-    static bool HasLine(const Unit& from, const Unit& to) { return from.actor->HasAttackTarget(to.actor); }
+    static bool HasLine(const Unit& from, const Unit& to) {
+        return from.actor->HasAttackTarget(to.actor);
+    }
 
     LineSystem& lines() { return _lines; }
 
@@ -237,7 +261,8 @@ private:
         double load;  // troops per second passing by on standing lines
     };
     static bool Crosses(const Guard& g, const Unit& from, const Unit& to) {
-        return from.owner != g.tower->owner && DistanceToSegment(g.tower->pos, from.pos, to.pos) < g.range;
+        return from.owner != g.tower->owner &&
+               DistanceToSegment(g.tower->pos, from.pos, to.pos) < g.range;
     }
 
     ActorSystem& _actors;
@@ -247,7 +272,9 @@ private:
 };
 
 // A small seed-driven nudge, so that close calls go either way between seeds.
-double Jitter() { return 1.0 + engine::Engine::Get().random().Range(-0.08f, 0.08f); }
+double Jitter() {
+    return 1.0 + engine::Engine::Get().random().Range(-0.08f, 0.08f);
+}
 
 struct Choice {
     const Unit* from = nullptr;
@@ -272,7 +299,8 @@ bool AttacksPlayer(const Unit& u) {
 // Lines the building sends to its own side's buildings.
 int Feeds(const Unit& u) {
     int n = 0;
-    for (const auto& l : u.actor->relatedLines) n += l->endGameActor && l->endGameActor->Owner() == u.owner;
+    for (const auto& l : u.actor->relatedLines)
+        n += l->endGameActor && l->endGameActor->Owner() == u.owner;
     return n;
 }
 
@@ -283,9 +311,10 @@ Choice BestAttack(const Board& board, const Unit& from) {
         if (to.Mine() || Board::HasLine(from, to) || !board.Viable(from, to)) continue;
         double t = board.CaptureTime(from, to);
         if (t == Never) continue;
-        if (to.owner != ActorGroupType::None) t *= 0.85;  // each building taken from an opponent also stops its attacks
-        if (AttacksPlayer(to)) t *= 0.7;                 // and one that attacks us is answered first
-        t /= 1 + 0.75 * Feeds(to);                       // a building that feeds others is a source worth cutting off
+        if (to.owner != ActorGroupType::None)
+            t *= 0.85;  // each building taken from an opponent also stops its attacks
+        if (AttacksPlayer(to)) t *= 0.7;  // and one that attacks us is answered first
+        t /= 1 + 0.75 * Feeds(to);  // a building that feeds others is a source worth cutting off
         c.Offer(from, to, t * Jitter());
     }
     return c;
@@ -301,7 +330,8 @@ bool WorthFeeding(const Board& board, const Unit& to) {
     return false;
 }
 
-bool Swipe(engine::GestureQueue& gestures, const LineModelPtr& line, const std::vector<LineModelPtr>& all) {
+bool Swipe(engine::GestureQueue& gestures, const LineModelPtr& line,
+           const std::vector<LineModelPtr>& all) {
     const engine::Vec2 a = line->DrawnBegin().xy(), b = line->DrawnEnd().xy();
     const engine::Vec2 dir = (b - a).Normalized();
     const engine::Vec2 normal{-dir.y, dir.x};
@@ -313,8 +343,11 @@ bool Swipe(engine::GestureQueue& gestures, const LineModelPtr& line, const std::
         bool clean = true;
         engine::Vec3 hit;
         for (const auto& other : all) {
-            if (other == line || !other->beginGameActor || other->beginGameActor->Owner() != ActorGroupType::Player) continue;
-            if (LineHelper::TryGetIntersectPoint({s.x, s.y, 0}, {e.x, e.y, 0}, other->DrawnBegin(), other->DrawnEnd(), hit)) {
+            if (other == line || !other->beginGameActor ||
+                other->beginGameActor->Owner() != ActorGroupType::Player)
+                continue;
+            if (LineHelper::TryGetIntersectPoint({s.x, s.y, 0}, {e.x, e.y, 0}, other->DrawnBegin(),
+                                                 other->DrawnEnd(), hit)) {
                 clean = false;
                 break;
             }
@@ -347,16 +380,20 @@ double PlayerBot::LineAge(const LineModelPtr& line) const {
 }
 
 void PlayerBot::Observe(double battleSeconds) {
-    std::erase_if(_seen, [](const Seen& s) { return s.line.expired() || s.line.lock()->IsBroken(); });
+    std::erase_if(_seen,
+                  [](const Seen& s) { return s.line.expired() || s.line.lock()->IsBroken(); });
     for (const auto& l : App::Instance().GetSystem<LineSystem>().AllLines()) {
-        const bool known = std::any_of(_seen.begin(), _seen.end(), [&](const Seen& s) { return SameLine(s.line, l); });
+        const bool known = std::any_of(_seen.begin(), _seen.end(),
+                                       [&](const Seen& s) { return SameLine(s.line, l); });
         if (!known) _seen.push_back({l, battleSeconds});
     }
 }
 
 void PlayerBot::Update(double battleSeconds, engine::GestureQueue& gestures) {
     _now = battleSeconds;
-    if (_nextThink < 0) _nextThink = battleSeconds + engine::Engine::Get().random().Range(0.f, static_cast<float>(ThinkInterval));
+    if (_nextThink < 0)
+        _nextThink = battleSeconds +
+                     engine::Engine::Get().random().Range(0.f, static_cast<float>(ThinkInterval));
     Observe(battleSeconds);
     if (gestures.Busy() || battleSeconds < _nextThink) return;
     _nextThink = battleSeconds + ThinkInterval;
@@ -364,14 +401,17 @@ void PlayerBot::Update(double battleSeconds, engine::GestureQueue& gestures) {
     Board board;
     const auto& allLines = board.lines().AllLines();
     auto drag = [&](const Unit& from, const Unit& to) { gestures.Drag(from.pos, to.pos); };
-    auto freeSlot = [](const Unit& u) { return u.canSend && u.actor->GetRemainCreateLineCount() > 0; };
+    auto freeSlot = [](const Unit& u) {
+        return u.canSend && u.actor->GetRemainCreateLineCount() > 0;
+    };
 
     // 1. A building about to fall: a line back at its attacker stops the troops head-on;
     //    failing that the nearest free building sends reinforcements, and as a last
     //    resort the building gives up its least useful line to make room for the first.
     const Unit* worst = nullptr;
     for (const Unit& u : board.units) {
-        if (u.Mine() && board.InDanger(u) && (!worst || board.Outlook(u) < board.Outlook(*worst))) worst = &u;
+        if (u.Mine() && board.InDanger(u) && (!worst || board.Outlook(u) < board.Outlook(*worst)))
+            worst = &u;
     }
     if (worst) {
         const Unit& b = *worst;
@@ -386,9 +426,13 @@ void PlayerBot::Update(double battleSeconds, engine::GestureQueue& gestures) {
         if (attacker && freeSlot(b)) return drag(b, *attacker);
         const Unit* helper = nullptr;
         for (const Unit& f : board.units) {
-            if (&f == &b || !freeSlot(f) || board.InDanger(f) || Board::HasLine(f, b) || Board::HasLine(b, f)) continue;
+            if (&f == &b || !freeSlot(f) || board.InDanger(f) || Board::HasLine(f, b) ||
+                Board::HasLine(b, f))
+                continue;
             if (!board.Viable(f, b)) continue;
-            if (!helper || engine::Vec2::Distance(f.pos, b.pos) < engine::Vec2::Distance(helper->pos, b.pos)) helper = &f;
+            if (!helper ||
+                engine::Vec2::Distance(f.pos, b.pos) < engine::Vec2::Distance(helper->pos, b.pos))
+                helper = &f;
         }
         if (helper) return drag(*helper, b);
         if (attacker && b.canSend && !b.actor->relatedLines.empty()) {
@@ -412,8 +456,11 @@ void PlayerBot::Update(double battleSeconds, engine::GestureQueue& gestures) {
         const Unit* from = board.Find(l->beginGameActor);
         const Unit* to = board.Find(l->endGameActor);
         if (!from || !to || !from->Mine() || !to->Mine() || LineAge(l) < MinCutAge) continue;
-        if (board.InDanger(*to) || ((to->hostileRate > 0 || to->hostileInFlight > 0) && board.Outlook(*to) < SafeOutlook)) continue;
-        if (WorthFeeding(board, *to) && BestAttack(board, *from).score == Never) continue;  // a rear building feeding the front
+        if (board.InDanger(*to) ||
+            ((to->hostileRate > 0 || to->hostileInFlight > 0) && board.Outlook(*to) < SafeOutlook))
+            continue;
+        if (WorthFeeding(board, *to) && BestAttack(board, *from).score == Never)
+            continue;  // a rear building feeding the front
         if (Swipe(gestures, l, allLines)) return;
     }
 
@@ -432,8 +479,10 @@ void PlayerBot::Update(double battleSeconds, engine::GestureQueue& gestures) {
         const Unit* best = nullptr;
         double bestNeed = 0;
         for (const Unit& to : board.units) {
-            if (&to == &from || !to.Mine() || Board::HasLine(from, to) || Board::HasLine(to, from)) continue;
-            if (!WorthFeeding(board, to) || board.FeedsInto(to, from) || !board.Viable(from, to)) continue;
+            if (&to == &from || !to.Mine() || Board::HasLine(from, to) || Board::HasLine(to, from))
+                continue;
+            if (!WorthFeeding(board, to) || board.FeedsInto(to, from) || !board.Viable(from, to))
+                continue;
             double need = to.hostileRate + to.hostileInFlight;
             for (const auto& l : to.actor->relatedLines) {
                 const Unit* next = board.Find(l->endGameActor);

@@ -14,11 +14,13 @@ ScreenshotPlan::ScreenshotPlan(std::vector<ScreenshotRequest> requests) {
 }
 
 bool ScreenshotPlan::Due(double battleSeconds) const {
-    return std::any_of(_shots.begin(), _shots.end(),
-                       [&](const Shot& s) { return !s.taken && battleSeconds + 1e-9 >= s.request.at; });
+    return std::any_of(_shots.begin(), _shots.end(), [&](const Shot& s) {
+        return !s.taken && battleSeconds + 1e-9 >= s.request.at;
+    });
 }
 
-bool ScreenshotPlan::Save(double battleSeconds, const engine::PaintCanvas& frame, std::string& error) {
+bool ScreenshotPlan::Save(double battleSeconds, const engine::PaintCanvas& frame,
+                          std::string& error) {
     bool ok = true;
     for (Shot& s : _shots) {
         if (s.taken || battleSeconds + 1e-9 < s.request.at) continue;
@@ -48,33 +50,37 @@ engine::Vec2 SheetShape(const std::string& name) {
     return aspect >= 1 ? engine::Vec2{1, 1 / aspect} : engine::Vec2{aspect, 1};
 }
 
-void Label(engine::PaintCanvas& sheet, engine::TextRasterizer* text, const std::string& label, float cx, float cy) {
+void Label(engine::PaintCanvas& sheet, engine::TextRasterizer* text, const std::string& label,
+           float cx, float cy) {
     if (!text) return;
     engine::BitmapPtr img = text->Render({{label, {0.92f, 0.95f, 0.9f, 1}}}, 11, false);
     if (!img) return;
     engine::ImageDraw d;
     d.centre = {cx, cy};
     d.size = {static_cast<float>(img->Width()), static_cast<float>(img->Height())};
-    sheet.DrawImage(img->Pixels(), d, {0, 0, static_cast<float>(sheet.Width()), static_cast<float>(sheet.Height())});
+    sheet.DrawImage(img->Pixels(), d,
+                    {0, 0, static_cast<float>(sheet.Width()), static_cast<float>(sheet.Height())});
 }
 
 }  // namespace
 
-bool WriteArtSheet(const engine::SpriteArt& art, engine::TextRasterizer* text, const std::string& file,
-                   const std::vector<std::string>& sprites, const std::vector<std::string>& materials,
-                   std::string& error) {
+bool WriteArtSheet(const engine::SpriteArt& art, engine::TextRasterizer* text,
+                   const std::string& file, const std::vector<std::string>& sprites,
+                   const std::vector<std::string>& materials, std::string& error) {
     constexpr int Cell = 150, Pic = 112, Columns = 10;
     const int spriteRows = static_cast<int>((sprites.size() + Columns - 1) / Columns);
     const int materialRows = static_cast<int>(materials.size());
     engine::PaintCanvas sheet(Cell * Columns, Cell * spriteRows + 60 * materialRows + 20);
     sheet.Clear(engine::Color::RGBA8(58, 104, 54));
-    const engine::Rect all{0, 0, static_cast<float>(sheet.Width()), static_cast<float>(sheet.Height())};
+    const engine::Rect all{0, 0, static_cast<float>(sheet.Width()),
+                           static_cast<float>(sheet.Height())};
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         const float cx = static_cast<float>(static_cast<int>(i) % Columns * Cell + Cell / 2);
         const float cy = static_cast<float>(static_cast<int>(i) / Columns * Cell + Pic / 2 + 6);
         const engine::Vec2 shape = SheetShape(sprites[i]);
         const float k = static_cast<float>(Pic) / std::max(shape.x, shape.y);
-        engine::PaintCanvas pic(static_cast<int>(std::lround(shape.x * k)), static_cast<int>(std::lround(shape.y * k)));
+        engine::PaintCanvas pic(static_cast<int>(std::lround(shape.x * k)),
+                                static_cast<int>(std::lround(shape.y * k)));
         if (!art.PaintSprite(sprites[i], pic)) {
             pic = engine::PaintCanvas(pic.Width(), pic.Height());
             engine::SceneRenderer::PaintPlaceholder(pic);

@@ -32,6 +32,6 @@ private:
 };
 
 // Every sprite and line material of the art on one labelled sheet.
-bool WriteArtSheet(const engine::SpriteArt& art, engine::TextRasterizer* text, const std::string& file,
-                   const std::vector<std::string>& sprites, const std::vector<std::string>& materials,
-                   std::string& error);
+bool WriteArtSheet(const engine::SpriteArt& art, engine::TextRasterizer* text,
+                   const std::string& file, const std::vector<std::string>& sprites,
+                   const std::vector<std::string>& materials, std::string& error);

@@ -23,8 +23,10 @@ public:
     const MaxAdScreen& Shown() const { return _screen; }
 
 private:
-    void DrawFullscreen(const MaxAdScreen::Fullscreen& ad, engine::SceneRenderer& r, engine::RenderBackend& b);
-    void DrawView(const MaxAdScreen::View& view, engine::SceneRenderer& r, engine::RenderBackend& b);
+    void DrawFullscreen(const MaxAdScreen::Fullscreen& ad, engine::SceneRenderer& r,
+                        engine::RenderBackend& b);
+    void DrawView(const MaxAdScreen::View& view, engine::SceneRenderer& r,
+                  engine::RenderBackend& b);
 
     engine::Weak<MaxSdk> _sdk;
     engine::SceneRenderer& _scene;

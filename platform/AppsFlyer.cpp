@@ -13,7 +13,8 @@ EventLogFile& File() {
 }
 }  // namespace
 
-void AppsFlyer::sendEvent(const std::string& eventName, const std::map<std::string, std::string>& eventValues) {
+void AppsFlyer::sendEvent(const std::string& eventName,
+                          const std::map<std::string, std::string>& eventValues) {
     if (EventLogFile::Folder().empty()) return;
     nlohmann::ordered_json line;
     line["time"] = EventTimeNow();
@@ -24,8 +25,12 @@ void AppsFlyer::sendEvent(const std::string& eventName, const std::map<std::stri
     File().Append(line);
 }
 
-std::filesystem::path AppsFlyer::FilePath() { return File().Path(); }
+std::filesystem::path AppsFlyer::FilePath() {
+    return File().Path();
+}
 
-void AppsFlyer::Reset() { File().Reset(); }
+void AppsFlyer::Reset() {
+    File().Reset();
+}
 
 }  // namespace platform

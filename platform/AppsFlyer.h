@@ -11,7 +11,8 @@ class AppsFlyer {
 public:
     static constexpr const char* FileName = "appsflyer_events.jsonl";
 
-    static void sendEvent(const std::string& eventName, const std::map<std::string, std::string>& eventValues);
+    static void sendEvent(const std::string& eventName,
+                          const std::map<std::string, std::string>& eventValues);
 
     static std::filesystem::path FilePath();
     // Closes the file and forgets its warning.

@@ -9,11 +9,14 @@ namespace platform {
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(engine::LogSink& log) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log.Write(engine::LogType::Warning, std::string("Sound is off: no audio system (") + SDL_GetError() + ")");
+        log.Write(engine::LogType::Warning,
+                  std::string("Sound is off: no audio system (") + SDL_GetError() + ")");
         return nullptr;
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log.Write(engine::LogType::Warning, std::string("Sound is off: the audio device did not open (") + Mix_GetError() + ")");
+        log.Write(
+            engine::LogType::Warning,
+            std::string("Sound is off: the audio device did not open (") + Mix_GetError() + ")");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

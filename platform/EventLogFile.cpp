@@ -30,16 +30,22 @@ Shared& S() {
 
 EventLogFile::EventLogFile(std::string fileName) : _fileName(std::move(fileName)) {}
 
-EventLogFile::~EventLogFile() { Close(); }
+EventLogFile::~EventLogFile() {
+    Close();
+}
 
 void EventLogFile::SetFolder(fs::path folder) {
     S().folder = std::move(folder);
     S().warned = false;
 }
 
-const fs::path& EventLogFile::Folder() { return S().folder; }
+const fs::path& EventLogFile::Folder() {
+    return S().folder;
+}
 
-fs::path EventLogFile::Path() const { return Folder().empty() ? fs::path() : Folder() / _fileName; }
+fs::path EventLogFile::Path() const {
+    return Folder().empty() ? fs::path() : Folder() / _fileName;
+}
 
 void EventLogFile::Reset() {
     Close();
@@ -55,8 +61,9 @@ void EventLogFile::WarnOnce(const std::string& why) const {
     if (S().warned) return;
     S().warned = true;
     if (auto* eng = engine::Engine::TryGet()) {
-        eng->log().Write(engine::LogType::Warning, "Cannot write events to " + Path().string() + " (" + why +
-                                                       "); events are dropped while it cannot be written");
+        eng->log().Write(engine::LogType::Warning,
+                         "Cannot write events to " + Path().string() + " (" + why +
+                             "); events are dropped while it cannot be written");
     }
 }
 
@@ -67,7 +74,8 @@ bool EventLogFile::EnsureOpen() {
     _openFolder = folder;
     std::error_code ec;
     fs::create_directories(folder, ec);  // a failure shows in the open below
-    const int fd = ::open((folder / _fileName).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd =
+        ::open((folder / _fileName).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         WarnOnce(std::strerror(errno));
         return false;
@@ -79,7 +87,8 @@ bool EventLogFile::EnsureOpen() {
 bool EventLogFile::Append(const nlohmann::ordered_json& event) {
     if (Folder().empty()) return false;
     if (!EnsureOpen()) return false;
-    // Text from the game may hold broken UTF-8; it is written with replacements rather than refused.
+    // Text from the game may hold broken UTF-8; it is written with replacements rather than
+    // refused.
     std::string line = event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     line.push_back('\n');
 
@@ -106,6 +115,8 @@ bool EventLogFile::Append(const nlohmann::ordered_json& event) {
     return false;
 }
 
-long long EventTimeNow() { return static_cast<long long>(engine::Engine::Get().time().UtcMilliseconds()); }
+long long EventTimeNow() {
+    return static_cast<long long>(engine::Engine::Get().time().UtcMilliseconds());
+}
 
 }  // namespace platform

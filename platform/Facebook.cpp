@@ -27,7 +27,8 @@ EventLogFile& File() {
     return file;
 }
 
-engine::Routine Complete(std::uint64_t generation, bool success, std::function<void()> onInitComplete) {
+engine::Routine Complete(std::uint64_t generation, bool success,
+                         std::function<void()> onInitComplete) {
     co_await engine::Wait::NextFrame();
     if (generation != S().generation) co_return;
     if (success) S().initialized = true;
@@ -38,12 +39,17 @@ engine::Routine Complete(std::uint64_t generation, bool success, std::function<v
 }  // namespace
 
 void FB::Init(std::function<void()> onInitComplete, std::function<void(bool)> /*onHideUnity*/) {
-    engine::Engine::Get().scheduler().Start(Complete(S().generation, S().simulatedSuccess, std::move(onInitComplete)));
+    engine::Engine::Get().scheduler().Start(
+        Complete(S().generation, S().simulatedSuccess, std::move(onInitComplete)));
 }
 
-bool FB::IsInitialized() { return S().initialized; }
+bool FB::IsInitialized() {
+    return S().initialized;
+}
 
-void FB::SetSimulatedInitSuccess(bool success) { S().simulatedSuccess = success; }
+void FB::SetSimulatedInitSuccess(bool success) {
+    S().simulatedSuccess = success;
+}
 
 void FB::LogAppEvent(const std::string& logEvent, std::optional<float> valueToSum,
                      const std::map<std::string, Value>& parameters) {
@@ -60,7 +66,9 @@ void FB::LogAppEvent(const std::string& logEvent, std::optional<float> valueToSu
     File().Append(line);
 }
 
-std::filesystem::path FB::FilePath() { return File().Path(); }
+std::filesystem::path FB::FilePath() {
+    return File().Path();
+}
 
 void FB::Reset() {
     State& s = S();

@@ -19,12 +19,14 @@ public:
     // Completes on the main thread one frame later; from then on IsInitialized
     // holds unless the simulated start-up fails. `onHideUnity` is never called:
     // no Facebook screen ever covers the desktop game.
-    static void Init(std::function<void()> onInitComplete = {}, std::function<void(bool)> onHideUnity = {});
+    static void Init(std::function<void()> onInitComplete = {},
+                     std::function<void(bool)> onHideUnity = {});
     static bool IsInitialized();
     // Whether later Init calls succeed; true unless set otherwise.
     static void SetSimulatedInitSuccess(bool success);
 
-    static void LogAppEvent(const std::string& logEvent, std::optional<float> valueToSum = std::nullopt,
+    static void LogAppEvent(const std::string& logEvent,
+                            std::optional<float> valueToSum = std::nullopt,
                             const std::map<std::string, Value>& parameters = {});
 
     static std::filesystem::path FilePath();

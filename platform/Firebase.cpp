@@ -54,25 +54,38 @@ nlohmann::ordered_json One(const std::string& parameterName, nlohmann::ordered_j
 
 const char* DependencyStatusName(DependencyStatus status) {
     switch (status) {
-        case DependencyStatus::Available: return "Available";
-        case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-        case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-        case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-        case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
-        case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
-        case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
-        case DependencyStatus::UnavailableOther: return "UnavailableOther";
+        case DependencyStatus::Available:
+            return "Available";
+        case DependencyStatus::UnavailableDisabled:
+            return "UnavailableDisabled";
+        case DependencyStatus::UnavailableInvalid:
+            return "UnavailableInvalid";
+        case DependencyStatus::UnavailableMissing:
+            return "UnavailableMissing";
+        case DependencyStatus::UnavailablePermission:
+            return "UnavailablePermission";
+        case DependencyStatus::UnavailableUpdaterequired:
+            return "UnavailableUpdaterequired";
+        case DependencyStatus::UnavailableUpdating:
+            return "UnavailableUpdating";
+        case DependencyStatus::UnavailableOther:
+            return "UnavailableOther";
     }
     return "UnavailableOther";
 }
 
 void FirebaseApp::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onChecked) {
-    engine::Engine::Get().scheduler().Start(Answer(App().generation, App().simulated, std::move(onChecked)));
+    engine::Engine::Get().scheduler().Start(
+        Answer(App().generation, App().simulated, std::move(onChecked)));
 }
 
-void FirebaseApp::SetSimulatedDependencyStatus(DependencyStatus status) { App().simulated = status; }
+void FirebaseApp::SetSimulatedDependencyStatus(DependencyStatus status) {
+    App().simulated = status;
+}
 
-bool FirebaseApp::DependenciesAvailable() { return App().available; }
+bool FirebaseApp::DependenciesAvailable() {
+    return App().available;
+}
 
 void FirebaseApp::Reset() {
     AppState& s = App();
@@ -81,25 +94,32 @@ void FirebaseApp::Reset() {
     ++s.generation;
 }
 
-void FirebaseAnalytics::LogEvent(const std::string& name) { Write(name, nlohmann::ordered_json::object()); }
+void FirebaseAnalytics::LogEvent(const std::string& name) {
+    Write(name, nlohmann::ordered_json::object());
+}
 
-void FirebaseAnalytics::LogEvent(const std::string& name, const std::string& parameterName, int value) {
+void FirebaseAnalytics::LogEvent(const std::string& name, const std::string& parameterName,
+                                 int value) {
     Write(name, One(parameterName, value));
 }
 
-void FirebaseAnalytics::LogEvent(const std::string& name, const std::string& parameterName, std::int64_t value) {
+void FirebaseAnalytics::LogEvent(const std::string& name, const std::string& parameterName,
+                                 std::int64_t value) {
     Write(name, One(parameterName, value));
 }
 
-void FirebaseAnalytics::LogEvent(const std::string& name, const std::string& parameterName, double value) {
+void FirebaseAnalytics::LogEvent(const std::string& name, const std::string& parameterName,
+                                 double value) {
     Write(name, One(parameterName, value));
 }
 
-void FirebaseAnalytics::LogEvent(const std::string& name, const std::string& parameterName, const std::string& value) {
+void FirebaseAnalytics::LogEvent(const std::string& name, const std::string& parameterName,
+                                 const std::string& value) {
     Write(name, One(parameterName, value));
 }
 
-void FirebaseAnalytics::LogEvent(const std::string& name, const std::vector<FirebaseParameter>& parameters) {
+void FirebaseAnalytics::LogEvent(const std::string& name,
+                                 const std::vector<FirebaseParameter>& parameters) {
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
     for (const FirebaseParameter& p : parameters) {
         std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
@@ -107,8 +127,12 @@ void FirebaseAnalytics::LogEvent(const std::string& name, const std::vector<Fire
     Write(name, std::move(params));
 }
 
-std::filesystem::path FirebaseAnalytics::FilePath() { return File().Path(); }
+std::filesystem::path FirebaseAnalytics::FilePath() {
+    return File().Path();
+}
 
-void FirebaseAnalytics::Reset() { File().Reset(); }
+void FirebaseAnalytics::Reset() {
+    File().Reset();
+}
 
 }  // namespace platform

@@ -51,9 +51,11 @@ public:
 
     static void LogEvent(const std::string& name);
     static void LogEvent(const std::string& name, const std::string& parameterName, int value);
-    static void LogEvent(const std::string& name, const std::string& parameterName, std::int64_t value);
+    static void LogEvent(const std::string& name, const std::string& parameterName,
+                         std::int64_t value);
     static void LogEvent(const std::string& name, const std::string& parameterName, double value);
-    static void LogEvent(const std::string& name, const std::string& parameterName, const std::string& value);
+    static void LogEvent(const std::string& name, const std::string& parameterName,
+                         const std::string& value);
     // Parameters in array order; a repeated name keeps its last value.
     static void LogEvent(const std::string& name, const std::vector<FirebaseParameter>& parameters);
 

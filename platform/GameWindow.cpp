@@ -57,8 +57,9 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.width, options.height, flags);
+    SDL_Window* window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options.width, options.height, flags);
     if (!window) {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -120,14 +121,20 @@ bool GameWindow::ReadFrame(engine::PaintCanvas& out) const {
     if (_pixelWidth <= 0 || _pixelHeight <= 0) return false;
     SDL_RenderSetViewport(_renderer, nullptr);
     SDL_RenderSetClipRect(_renderer, nullptr);
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(_pixelWidth) * static_cast<std::size_t>(_pixelHeight) * 4);
-    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), _pixelWidth * 4) != 0) return false;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(_pixelWidth) *
+                                   static_cast<std::size_t>(_pixelHeight) * 4);
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(),
+                             _pixelWidth * 4) != 0)
+        return false;
     out = engine::PaintCanvas(_pixelWidth, _pixelHeight);
     auto px = out.Pixels();
-    for (std::size_t i = 0; i < px.size(); ++i) px[i] = {rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], 255};
+    for (std::size_t i = 0; i < px.size(); ++i)
+        px[i] = {rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], 255};
     return true;
 }
 
-void GameWindow::Present() { SDL_RenderPresent(_renderer); }
+void GameWindow::Present() {
+    SDL_RenderPresent(_renderer);
+}
 
 }  // namespace platform

@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/PaintCanvas.h"
 #include "engine/Math.h"
+#include "engine/PaintCanvas.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -18,7 +18,8 @@ engine::Rect GameViewRect(int width, int height) {
     return {std::floor((w - vw) / 2), std::floor((h - vh) / 2), vw, vh};
 }
 
-engine::Vec2 WindowToView(engine::Vec2 point, engine::Vec2 pixelsPerPoint, const engine::Rect& view) {
+engine::Vec2 WindowToView(engine::Vec2 point, engine::Vec2 pixelsPerPoint,
+                          const engine::Rect& view) {
     return {point.x * pixelsPerPoint.x - view.x, point.y * pixelsPerPoint.y - view.y};
 }
 

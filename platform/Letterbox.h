@@ -14,7 +14,8 @@ engine::Rect GameViewRect(int width, int height);
 
 // A pointer position in window points to pixels of the game view. Points and pixels
 // differ on high-density screens; positions outside the view fall outside 0..size.
-engine::Vec2 WindowToView(engine::Vec2 point, engine::Vec2 pixelsPerPoint, const engine::Rect& view);
+engine::Vec2 WindowToView(engine::Vec2 point, engine::Vec2 pixelsPerPoint,
+                          const engine::Rect& view);
 
 // Parses "WxH" (e.g. "540x960"); false for anything else or a side outside 1..16384.
 bool ParseWindowSize(const char* text, int& width, int& height);

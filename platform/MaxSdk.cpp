@@ -22,28 +22,41 @@ bool Roll(engine::Random& random, float chance) {
     return random.Value() < chance;
 }
 
-bool IsFullscreen(MaxAdFormat f) { return f == MaxAdFormat::Interstitial || f == MaxAdFormat::Rewarded; }
+bool IsFullscreen(MaxAdFormat f) {
+    return f == MaxAdFormat::Interstitial || f == MaxAdFormat::Rewarded;
+}
 }  // namespace
 
 const char* MaxAdFormatName(MaxAdFormat format) {
     switch (format) {
-        case MaxAdFormat::Banner: return "BANNER";
-        case MaxAdFormat::MRec: return "MREC";
-        case MaxAdFormat::Interstitial: return "INTER";
-        case MaxAdFormat::Rewarded: return "REWARDED";
+        case MaxAdFormat::Banner:
+            return "BANNER";
+        case MaxAdFormat::MRec:
+            return "MREC";
+        case MaxAdFormat::Interstitial:
+            return "INTER";
+        case MaxAdFormat::Rewarded:
+            return "REWARDED";
     }
     return "UNKNOWN";
 }
 
 const char* MaxErrorCodeName(MaxErrorCode code) {
     switch (code) {
-        case MaxErrorCode::Unspecified: return "Unspecified";
-        case MaxErrorCode::NoFill: return "NoFill";
-        case MaxErrorCode::AdLoadFailed: return "AdLoadFailed";
-        case MaxErrorCode::AdDisplayFailed: return "AdDisplayFailed";
-        case MaxErrorCode::FullscreenAdAlreadyShowing: return "FullscreenAdAlreadyShowing";
-        case MaxErrorCode::FullscreenAdNotReady: return "FullscreenAdNotReady";
-        case MaxErrorCode::SdkNotInitialized: return "SdkNotInitialized";
+        case MaxErrorCode::Unspecified:
+            return "Unspecified";
+        case MaxErrorCode::NoFill:
+            return "NoFill";
+        case MaxErrorCode::AdLoadFailed:
+            return "AdLoadFailed";
+        case MaxErrorCode::AdDisplayFailed:
+            return "AdDisplayFailed";
+        case MaxErrorCode::FullscreenAdAlreadyShowing:
+            return "FullscreenAdAlreadyShowing";
+        case MaxErrorCode::FullscreenAdNotReady:
+            return "FullscreenAdNotReady";
+        case MaxErrorCode::SdkNotInitialized:
+            return "SdkNotInitialized";
     }
     return "Unspecified";
 }
@@ -83,7 +96,9 @@ void MaxSdk::Update() {
     DeliverDue();
 }
 
-double MaxSdk::Now() const { return engine::Engine::Get().time().realtimeSinceStartup(); }
+double MaxSdk::Now() const {
+    return engine::Engine::Get().time().realtimeSinceStartup();
+}
 
 void MaxSdk::Post(double delay, std::function<void()> fire) {
     _pending.push_back({Now() + std::max(0.0, delay), _nextSeq++, std::move(fire)});
@@ -98,7 +113,9 @@ void MaxSdk::DeliverDue() {
         auto due = _pending.end();
         for (auto it = _pending.begin(); it != _pending.end(); ++it) {
             if (it->at > now || it->seq >= limit) continue;
-            if (due == _pending.end() || it->at < due->at || (it->at == due->at && it->seq < due->seq)) due = it;
+            if (due == _pending.end() || it->at < due->at ||
+                (it->at == due->at && it->seq < due->seq))
+                due = it;
         }
         if (due == _pending.end()) return;
         auto fire = std::move(due->fire);
@@ -136,25 +153,34 @@ void MaxSdk::InitializeSdk() {
 
 MaxAdCallbacks& MaxSdk::CallbacksFor(MaxAdFormat format) {
     switch (format) {
-        case MaxAdFormat::Banner: return Banner;
-        case MaxAdFormat::MRec: return MRec;
-        case MaxAdFormat::Interstitial: return Interstitial;
-        case MaxAdFormat::Rewarded: return Rewarded;
+        case MaxAdFormat::Banner:
+            return Banner;
+        case MaxAdFormat::MRec:
+            return MRec;
+        case MaxAdFormat::Interstitial:
+            return Interstitial;
+        case MaxAdFormat::Rewarded:
+            return Rewarded;
     }
     return Interstitial;
 }
 
 const MaxAdUnitSettings& MaxSdk::UnitSettings(MaxAdFormat format) const {
     switch (format) {
-        case MaxAdFormat::Banner: return _settings.banner;
-        case MaxAdFormat::MRec: return _settings.mrec;
-        case MaxAdFormat::Interstitial: return _settings.interstitial;
-        case MaxAdFormat::Rewarded: return _settings.rewarded;
+        case MaxAdFormat::Banner:
+            return _settings.banner;
+        case MaxAdFormat::MRec:
+            return _settings.mrec;
+        case MaxAdFormat::Interstitial:
+            return _settings.interstitial;
+        case MaxAdFormat::Rewarded:
+            return _settings.rewarded;
     }
     return _settings.interstitial;
 }
 
-MaxAdInfo MaxSdk::InfoFor(const std::string& id, MaxAdFormat format, const std::string& placement) const {
+MaxAdInfo MaxSdk::InfoFor(const std::string& id, MaxAdFormat format,
+                          const std::string& placement) const {
     MaxAdInfo info;
     info.AdUnitIdentifier = id;
     info.AdFormat = format;
@@ -166,7 +192,8 @@ MaxSdk::Unit* MaxSdk::FindUnit(const std::string& id, MaxAdFormat format, const 
     auto it = _units.find(id);
     if (it == _units.end()) return nullptr;
     if (it->second.format != format) {
-        Error(std::string(call) + ": ad unit " + id + " is a " + MaxAdFormatName(it->second.format) + " unit");
+        Error(std::string(call) + ": ad unit " + id + " is a " +
+              MaxAdFormatName(it->second.format) + " unit");
         return nullptr;
     }
     return &it->second;
@@ -186,7 +213,9 @@ int MaxSdk::LoadCount(const std::string& adUnitIdentifier) const {
 void MaxSdk::StartLoad(const std::string& id, MaxAdFormat format) {
     auto& events = CallbacksFor(format);
     auto fail = [this, &events, id](MaxErrorCode code, std::string message) {
-        Post(0, [&events, id, code, message] { events.OnAdLoadFailedEvent.Invoke(id, MaxErrorInfo{code, message}); });
+        Post(0, [&events, id, code, message] {
+            events.OnAdLoadFailedEvent.Invoke(id, MaxErrorInfo{code, message});
+        });
     };
     if (id.empty()) {
         Error(std::string("load: empty ad unit id for a ") + MaxAdFormatName(format) + " ad");
@@ -235,17 +264,23 @@ void MaxSdk::StartLoad(const std::string& id, MaxAdFormat format) {
     });
 }
 
-void MaxSdk::LoadInterstitial(const std::string& adUnitIdentifier) { StartLoad(adUnitIdentifier, MaxAdFormat::Interstitial); }
-void MaxSdk::LoadRewardedAd(const std::string& adUnitIdentifier) { StartLoad(adUnitIdentifier, MaxAdFormat::Rewarded); }
+void MaxSdk::LoadInterstitial(const std::string& adUnitIdentifier) {
+    StartLoad(adUnitIdentifier, MaxAdFormat::Interstitial);
+}
+void MaxSdk::LoadRewardedAd(const std::string& adUnitIdentifier) {
+    StartLoad(adUnitIdentifier, MaxAdFormat::Rewarded);
+}
 
 bool MaxSdk::IsInterstitialReady(const std::string& adUnitIdentifier) const {
     auto it = _units.find(adUnitIdentifier);
-    return it != _units.end() && it->second.format == MaxAdFormat::Interstitial && it->second.state == UnitState::Ready;
+    return it != _units.end() && it->second.format == MaxAdFormat::Interstitial &&
+           it->second.state == UnitState::Ready;
 }
 
 bool MaxSdk::IsRewardedAdReady(const std::string& adUnitIdentifier) const {
     auto it = _units.find(adUnitIdentifier);
-    return it != _units.end() && it->second.format == MaxAdFormat::Rewarded && it->second.state == UnitState::Ready;
+    return it != _units.end() && it->second.format == MaxAdFormat::Rewarded &&
+           it->second.state == UnitState::Ready;
 }
 
 void MaxSdk::ShowInterstitial(const std::string& adUnitIdentifier, const std::string& placement) {
@@ -261,21 +296,26 @@ void MaxSdk::Show(const std::string& id, MaxAdFormat format, const std::string& 
         Verbose("show " + id + " failed: " + message);
         const MaxAdInfo info = InfoFor(id, format, placement);
         auto& ev = CallbacksFor(format);
-        Post(0, [&ev, id, code, message, info] { ev.OnAdDisplayFailedEvent.Invoke(id, MaxErrorInfo{code, message}, info); });
+        Post(0, [&ev, id, code, message, info] {
+            ev.OnAdDisplayFailedEvent.Invoke(id, MaxErrorInfo{code, message}, info);
+        });
     };
     Unit* unit = FindUnit(id, format, "show");
     if (!_initialized) return fail(MaxErrorCode::SdkNotInitialized, "SDK not initialized");
-    if (!unit || unit->state != UnitState::Ready) return fail(MaxErrorCode::FullscreenAdNotReady, "no ad ready");
+    if (!unit || unit->state != UnitState::Ready)
+        return fail(MaxErrorCode::FullscreenAdNotReady, "no ad ready");
     if (_shown) return fail(MaxErrorCode::FullscreenAdAlreadyShowing, "another ad is showing");
     unit->state = UnitState::Idle;  // an ad is shown once
-    if (Roll(Rng(), _settings.displayFailRate)) return fail(MaxErrorCode::AdDisplayFailed, "the ad could not be displayed");
+    if (Roll(Rng(), _settings.displayFailRate))
+        return fail(MaxErrorCode::AdDisplayFailed, "the ad could not be displayed");
     const bool rewarded = format == MaxAdFormat::Rewarded;
-    _shown = Shown{format,
-                   id,
-                   placement,
-                   Now(),
-                   rewarded ? _settings.rewardedSeconds : _settings.interstitialSeconds,
-                   rewarded ? _settings.rewardedClosableAfter : _settings.interstitialClosableAfter};
+    _shown =
+        Shown{format,
+              id,
+              placement,
+              Now(),
+              rewarded ? _settings.rewardedSeconds : _settings.interstitialSeconds,
+              rewarded ? _settings.rewardedClosableAfter : _settings.interstitialClosableAfter};
     Verbose("showing " + id);
     const MaxAdInfo info = InfoFor(id, format, placement);
     auto& ev = CallbacksFor(format);
@@ -303,7 +343,9 @@ void MaxSdk::GrantRewardIfDue() {
     if (Now() - _shown->shownAt < _shown->duration) return;
     _shown->rewardEarned = true;
     const MaxAdInfo info = InfoFor(_shown->unit, _shown->format, _shown->placement);
-    Post(0, [this, id = _shown->unit, info] { Rewarded.OnAdReceivedRewardEvent.Invoke(id, MaxReward{}, info); });
+    Post(0, [this, id = _shown->unit, info] {
+        Rewarded.OnAdReceivedRewardEvent.Invoke(id, MaxReward{}, info);
+    });
 }
 
 void MaxSdk::AdvanceShownAd() {
@@ -335,12 +377,14 @@ void MaxSdk::CloseShown() {
 }
 
 void MaxSdk::CreateBanner(const std::string& adUnitIdentifier, BannerPosition position) {
-    if (!_initialized) return Error("CreateBanner " + adUnitIdentifier + ": the SDK is not initialized");
+    if (!_initialized)
+        return Error("CreateBanner " + adUnitIdentifier + ": the SDK is not initialized");
     if (auto it = _units.find(adUnitIdentifier); it != _units.end() && it->second.created) {
         return Verbose("CreateBanner " + adUnitIdentifier + ": already created");
     }
     Unit& unit = UnitFor(adUnitIdentifier, MaxAdFormat::Banner);
-    if (unit.format != MaxAdFormat::Banner) return Error("CreateBanner " + adUnitIdentifier + ": not a banner unit");
+    if (unit.format != MaxAdFormat::Banner)
+        return Error("CreateBanner " + adUnitIdentifier + ": not a banner unit");
     unit.created = true;
     unit.position = position;
     _viewOrder.push_back(adUnitIdentifier);
@@ -348,12 +392,14 @@ void MaxSdk::CreateBanner(const std::string& adUnitIdentifier, BannerPosition po
 }
 
 void MaxSdk::CreateMRec(const std::string& adUnitIdentifier, AdViewPosition position) {
-    if (!_initialized) return Error("CreateMRec " + adUnitIdentifier + ": the SDK is not initialized");
+    if (!_initialized)
+        return Error("CreateMRec " + adUnitIdentifier + ": the SDK is not initialized");
     if (auto it = _units.find(adUnitIdentifier); it != _units.end() && it->second.created) {
         return Verbose("CreateMRec " + adUnitIdentifier + ": already created");
     }
     Unit& unit = UnitFor(adUnitIdentifier, MaxAdFormat::MRec);
-    if (unit.format != MaxAdFormat::MRec) return Error("CreateMRec " + adUnitIdentifier + ": not an MREC unit");
+    if (unit.format != MaxAdFormat::MRec)
+        return Error("CreateMRec " + adUnitIdentifier + ": not an MREC unit");
     unit.created = true;
     unit.position = position;
     _viewOrder.push_back(adUnitIdentifier);
@@ -362,31 +408,43 @@ void MaxSdk::CreateMRec(const std::string& adUnitIdentifier, AdViewPosition posi
 
 void MaxSdk::SetViewVisible(const std::string& id, MaxAdFormat format, bool visible) {
     Unit* unit = FindUnit(id, format, visible ? "show" : "hide");
-    if (!unit || !unit->created) return Error(std::string(visible ? "show " : "hide ") + id + ": not created");
+    if (!unit || !unit->created)
+        return Error(std::string(visible ? "show " : "hide ") + id + ": not created");
     unit->wantVisible = visible;
 }
 
 void MaxSdk::SetBannerBackgroundColor(const std::string& adUnitIdentifier, engine::Color color) {
     Unit* unit = FindUnit(adUnitIdentifier, MaxAdFormat::Banner, "SetBannerBackgroundColor");
-    if (!unit || !unit->created) return Error("SetBannerBackgroundColor " + adUnitIdentifier + ": not created");
+    if (!unit || !unit->created)
+        return Error("SetBannerBackgroundColor " + adUnitIdentifier + ": not created");
     unit->background = color;
 }
 
-void MaxSdk::ShowBanner(const std::string& adUnitIdentifier) { SetViewVisible(adUnitIdentifier, MaxAdFormat::Banner, true); }
-void MaxSdk::HideBanner(const std::string& adUnitIdentifier) { SetViewVisible(adUnitIdentifier, MaxAdFormat::Banner, false); }
-void MaxSdk::ShowMRec(const std::string& adUnitIdentifier) { SetViewVisible(adUnitIdentifier, MaxAdFormat::MRec, true); }
-void MaxSdk::HideMRec(const std::string& adUnitIdentifier) { SetViewVisible(adUnitIdentifier, MaxAdFormat::MRec, false); }
+void MaxSdk::ShowBanner(const std::string& adUnitIdentifier) {
+    SetViewVisible(adUnitIdentifier, MaxAdFormat::Banner, true);
+}
+void MaxSdk::HideBanner(const std::string& adUnitIdentifier) {
+    SetViewVisible(adUnitIdentifier, MaxAdFormat::Banner, false);
+}
+void MaxSdk::ShowMRec(const std::string& adUnitIdentifier) {
+    SetViewVisible(adUnitIdentifier, MaxAdFormat::MRec, true);
+}
+void MaxSdk::HideMRec(const std::string& adUnitIdentifier) {
+    SetViewVisible(adUnitIdentifier, MaxAdFormat::MRec, false);
+}
 
 void MaxSdk::UpdateMRecPosition(const std::string& adUnitIdentifier, AdViewPosition position) {
     Unit* unit = FindUnit(adUnitIdentifier, MaxAdFormat::MRec, "UpdateMRecPosition");
-    if (!unit || !unit->created) return Error("UpdateMRecPosition " + adUnitIdentifier + ": not created");
+    if (!unit || !unit->created)
+        return Error("UpdateMRecPosition " + adUnitIdentifier + ": not created");
     unit->position = position;
     unit->customPosition.reset();
 }
 
 void MaxSdk::UpdateMRecPosition(const std::string& adUnitIdentifier, float x, float y) {
     Unit* unit = FindUnit(adUnitIdentifier, MaxAdFormat::MRec, "UpdateMRecPosition");
-    if (!unit || !unit->created) return Error("UpdateMRecPosition " + adUnitIdentifier + ": not created");
+    if (!unit || !unit->created)
+        return Error("UpdateMRecPosition " + adUnitIdentifier + ": not created");
     unit->customPosition = engine::Vec2{x, y};
 }
 
@@ -406,28 +464,39 @@ engine::Random& MaxSdk::Rng() {
 engine::Rect MaxSdk::ViewRect(const Unit& unit) const {
     const auto& screen = engine::Engine::Get().screen();
     const float d = GetScreenDensity();
-    const float w = unit.format == MaxAdFormat::Banner ? static_cast<float>(screen.width) : kMRecWidthDp * d;
+    const float w =
+        unit.format == MaxAdFormat::Banner ? static_cast<float>(screen.width) : kMRecWidthDp * d;
     const float h = (unit.format == MaxAdFormat::Banner ? kBannerHeightDp : kMRecHeightDp) * d;
     if (unit.customPosition) return {unit.customPosition->x * d, unit.customPosition->y * d, w, h};
     const float left = 0, centre = (screen.width - w) / 2, right = screen.width - w;
     const float top = 0, middle = (screen.height - h) / 2, bottom = screen.height - h;
     switch (unit.position) {
-        case AdViewPosition::TopLeft: return {left, top, w, h};
-        case AdViewPosition::TopCenter: return {centre, top, w, h};
-        case AdViewPosition::TopRight: return {right, top, w, h};
-        case AdViewPosition::Centered: return {centre, middle, w, h};
-        case AdViewPosition::CenterLeft: return {left, middle, w, h};
-        case AdViewPosition::CenterRight: return {right, middle, w, h};
-        case AdViewPosition::BottomLeft: return {left, bottom, w, h};
-        case AdViewPosition::BottomCenter: return {centre, bottom, w, h};
-        case AdViewPosition::BottomRight: return {right, bottom, w, h};
+        case AdViewPosition::TopLeft:
+            return {left, top, w, h};
+        case AdViewPosition::TopCenter:
+            return {centre, top, w, h};
+        case AdViewPosition::TopRight:
+            return {right, top, w, h};
+        case AdViewPosition::Centered:
+            return {centre, middle, w, h};
+        case AdViewPosition::CenterLeft:
+            return {left, middle, w, h};
+        case AdViewPosition::CenterRight:
+            return {right, middle, w, h};
+        case AdViewPosition::BottomLeft:
+            return {left, bottom, w, h};
+        case AdViewPosition::BottomCenter:
+            return {centre, bottom, w, h};
+        case AdViewPosition::BottomRight:
+            return {right, bottom, w, h};
     }
     return {centre, bottom, w, h};
 }
 
 engine::Rect MaxSdk::GetMRecLayout(const std::string& adUnitIdentifier) const {
     auto it = _units.find(adUnitIdentifier);
-    if (it == _units.end() || it->second.format != MaxAdFormat::MRec || !it->second.created) return {};
+    if (it == _units.end() || it->second.format != MaxAdFormat::MRec || !it->second.created)
+        return {};
     const engine::Rect px = ViewRect(it->second);
     const float d = GetScreenDensity();
     return {px.x / d, px.y / d, px.width / d, px.height / d};
@@ -437,7 +506,8 @@ engine::Rect MaxSdk::CloseButtonRect() const {
     const auto& screen = engine::Engine::Get().screen();
     const float d = GetScreenDensity();
     // Never smaller than a fingertip, whatever the screen's density says.
-    const float size = std::max(kCloseButtonDp * d, 36.f), margin = std::max(kCloseMarginDp * d, 10.f);
+    const float size = std::max(kCloseButtonDp * d, 36.f),
+                margin = std::max(kCloseMarginDp * d, 10.f);
     return {screen.width - margin - size, margin, size, size};
 }
 
@@ -457,7 +527,8 @@ MaxAdScreen MaxSdk::Screen() const {
         f.area = {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
         f.closeButton = CloseButtonRect();
         f.duration = _shown->duration;
-        f.secondsLeft = static_cast<float>(std::max(0.0, _shown->duration - (Now() - _shown->shownAt)));
+        f.secondsLeft =
+            static_cast<float>(std::max(0.0, _shown->duration - (Now() - _shown->shownAt)));
         f.closable = ShownClosable();
         f.rewardEarned = _shown->rewardEarned;
         out.fullscreen = std::move(f);

@@ -9,8 +9,8 @@
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
-#include "engine/Random.h"
 #include "engine/Object.h"
+#include "engine/Random.h"
 #include "platform/MaxAdScreen.h"
 #include "platform/MaxSdkSettings.h"
 
@@ -199,7 +199,8 @@ private:
     Unit& UnitFor(const std::string& id, MaxAdFormat format);
     const MaxAdUnitSettings& UnitSettings(MaxAdFormat format) const;
     MaxAdCallbacks& CallbacksFor(MaxAdFormat format);
-    MaxAdInfo InfoFor(const std::string& id, MaxAdFormat format, const std::string& placement = {}) const;
+    MaxAdInfo InfoFor(const std::string& id, MaxAdFormat format,
+                      const std::string& placement = {}) const;
     void StartLoad(const std::string& id, MaxAdFormat format);
     void Show(const std::string& id, MaxAdFormat format, const std::string& placement);
     void CloseShown();

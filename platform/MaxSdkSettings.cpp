@@ -13,12 +13,15 @@ namespace {
 
 class Reader {
 public:
-    Reader(const nlohmann::json& obj, std::string file, engine::LogSink& log) : _obj(obj), _file(std::move(file)), _log(log) {}
+    Reader(const nlohmann::json& obj, std::string file, engine::LogSink& log)
+        : _obj(obj), _file(std::move(file)), _log(log) {}
 
-    void Number(const char* name, float& value, float min, float max, const std::string& prefix = {}) {
+    void Number(const char* name, float& value, float min, float max,
+                const std::string& prefix = {}) {
         auto it = _obj.find(name);
         if (it == _obj.end()) return;
-        if (!it->is_number() || !std::isfinite(it->get<double>())) return Bad(prefix + name, "expected a number");
+        if (!it->is_number() || !std::isfinite(it->get<double>()))
+            return Bad(prefix + name, "expected a number");
         const double v = it->get<double>();
         if (v < min || v > max) return Bad(prefix + name, "out of range");
         value = static_cast<float>(v);
@@ -40,7 +43,9 @@ public:
         nested.Number("minLatency", read.minLatency, 0.f, 3600.f, prefix);
         nested.Number("maxLatency", read.maxLatency, 0.f, 3600.f, prefix);
         if (read.maxLatency < read.minLatency) {
-            _log.Write(engine::LogType::Error, _file + ": field '" + prefix + "maxLatency': below minLatency; using minLatency");
+            _log.Write(
+                engine::LogType::Error,
+                _file + ": field '" + prefix + "maxLatency': below minLatency; using minLatency");
             read.maxLatency = read.minLatency;
         }
         unit = read;
@@ -48,7 +53,8 @@ public:
 
 private:
     void Bad(const std::string& field, const char* what) {
-        _log.Write(engine::LogType::Error, _file + ": field '" + field + "': " + what + "; using the default");
+        _log.Write(engine::LogType::Error,
+                   _file + ": field '" + field + "': " + what + "; using the default");
     }
 
     const nlohmann::json& _obj;
@@ -67,7 +73,8 @@ MaxSdkSettings MaxSdkSettings::Load(const std::string& path) {
     auto json = engine::ParseJson(*text, file, eng.log());
     if (!json) return s;
     if (!json->is_object()) {
-        eng.log().Write(engine::LogType::Error, file + ": expected a JSON object at the top level; using the defaults");
+        eng.log().Write(engine::LogType::Error,
+                        file + ": expected a JSON object at the top level; using the defaults");
         return s;
     }
     Reader r(*json, file, eng.log());

@@ -6,9 +6,9 @@ namespace platform {
 // How one ad format of the simulated network fills: each load takes a latency
 // drawn between the two bounds, then fills with the given chance.
 struct MaxAdUnitSettings {
-    float fillRate = 0.85f;   // 0..1
-    float minLatency = 1.f;   // seconds
-    float maxLatency = 5.f;   // seconds
+    float fillRate = 0.85f;  // 0..1
+    float minLatency = 1.f;  // seconds
+    float maxLatency = 5.f;  // seconds
 };
 
 // Behaviour of the stand-in mediation SDK. The defaults make full-screen ads ready
@@ -22,7 +22,7 @@ struct MaxSdkSettings {
     // A banner or MREC that failed to fill tries again after this long, as the real
     // network's refresh does; full-screen units are reloaded by the game.
     float viewRetrySeconds = 15.f;
-    float interstitialSeconds = 5.f;       // length of the countdown
+    float interstitialSeconds = 5.f;        // length of the countdown
     float interstitialClosableAfter = 3.f;  // the close button appears then
     float rewardedSeconds = 15.f;
     float rewardedClosableAfter = 5.f;  // closing earlier than the end forfeits the reward event

@@ -28,8 +28,9 @@ bool SavePng(const engine::PaintCanvas& canvas, const fs::path& file, std::strin
     }
     EnsurePngSupport();
     std::vector<std::uint8_t> rgba = canvas.ToStraightRGBA();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), canvas.Width(), canvas.Height(), 32,
-                                                              canvas.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), canvas.Width(), canvas.Height(), 32,
+                                           canvas.Width() * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         error = std::string("cannot make a surface: ") + SDL_GetError();
         return false;
@@ -59,12 +60,13 @@ std::optional<engine::PaintCanvas> LoadPng(const fs::path& file) {
     auto pixels = canvas.Pixels();
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) +
+                          static_cast<std::ptrdiff_t>(y) * rgba->pitch;
         for (int x = 0; x < rgba->w; ++x) {
             const std::uint8_t* p = row + x * 4;
             const engine::Color c = engine::Color::RGBA8(p[0], p[1], p[2], p[3]);
-            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) + static_cast<std::size_t>(x)] =
-                engine::ToPixel(c);
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) +
+                   static_cast<std::size_t>(x)] = engine::ToPixel(c);
         }
     }
     SDL_UnlockSurface(rgba);

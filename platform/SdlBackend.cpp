@@ -10,7 +10,9 @@ namespace platform {
 namespace {
 constexpr std::int64_t DropTextureAfterFrames = 600;
 
-Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
 }  // namespace
 
 SdlBackend::SdlBackend(SDL_Renderer* renderer) : _renderer(renderer) {
@@ -28,7 +30,8 @@ SDL_Texture* SdlBackend::Texture(const engine::Bitmap& image) {
     }
     const engine::PaintCanvas& px = image.Pixels();
     if (px.Empty()) return nullptr;
-    SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, px.Width(), px.Height());
+    SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32,
+                                         SDL_TEXTUREACCESS_STATIC, px.Width(), px.Height());
     if (!tex) return nullptr;
     const std::vector<std::uint8_t> rgba = px.ToStraightRGBA();
     SDL_UpdateTexture(tex, nullptr, rgba.data(), px.Width() * 4);
@@ -42,19 +45,21 @@ void SdlBackend::BeginFrame(const engine::FrameSetup& setup) {
     ++_frame;
     SDL_RenderSetViewport(_renderer, nullptr);
     SDL_RenderSetClipRect(_renderer, nullptr);
-    SDL_SetRenderDrawColor(_renderer, Byte(setup.bars.r), Byte(setup.bars.g), Byte(setup.bars.b), 255);
+    SDL_SetRenderDrawColor(_renderer, Byte(setup.bars.r), Byte(setup.bars.g), Byte(setup.bars.b),
+                           255);
     SDL_RenderClear(_renderer);
     const SDL_Rect view{static_cast<int>(setup.view.x), static_cast<int>(setup.view.y),
                         static_cast<int>(setup.view.width), static_cast<int>(setup.view.height)};
     SDL_RenderSetViewport(_renderer, &view);
     const SDL_Rect clip{0, 0, view.w, view.h};
     SDL_RenderSetClipRect(_renderer, &clip);
-    SDL_SetRenderDrawColor(_renderer, Byte(setup.background.r), Byte(setup.background.g), Byte(setup.background.b), 255);
+    SDL_SetRenderDrawColor(_renderer, Byte(setup.background.r), Byte(setup.background.g),
+                           Byte(setup.background.b), 255);
     SDL_RenderFillRect(_renderer, nullptr);
 }
 
-void SdlBackend::DrawGeometry(std::span<const engine::Vertex> vertices, std::span<const int> indices,
-                              const engine::Bitmap* texture) {
+void SdlBackend::DrawGeometry(std::span<const engine::Vertex> vertices,
+                              std::span<const int> indices, const engine::Bitmap* texture) {
     if (vertices.empty() || indices.empty()) return;
     SDL_Texture* tex = texture ? Texture(*texture) : nullptr;
     _vertexBytes.resize(vertices.size() * sizeof(SDL_Vertex));
@@ -66,7 +71,8 @@ void SdlBackend::DrawGeometry(std::span<const engine::Vertex> vertices, std::spa
         // SDL refuses a whole batch over one coordinate a rounding step outside 0..1.
         out[i].tex_coord = {std::clamp(v.uv.x, 0.f, 1.f), std::clamp(v.uv.y, 0.f, 1.f)};
     }
-    SDL_RenderGeometry(_renderer, tex, out, static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
+    SDL_RenderGeometry(_renderer, tex, out, static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
 }
 
 void SdlBackend::DrawImage(const engine::Bitmap& image, const engine::ImageDraw& d) {
@@ -74,7 +80,8 @@ void SdlBackend::DrawImage(const engine::Bitmap& image, const engine::ImageDraw&
     if (!tex) return;
     SDL_SetTextureColorMod(tex, Byte(d.tint.r), Byte(d.tint.g), Byte(d.tint.b));
     SDL_SetTextureAlphaMod(tex, Byte(d.tint.a));
-    const SDL_FRect dst{d.centre.x - d.size.x * 0.5f, d.centre.y - d.size.y * 0.5f, d.size.x, d.size.y};
+    const SDL_FRect dst{d.centre.x - d.size.x * 0.5f, d.centre.y - d.size.y * 0.5f, d.size.x,
+                        d.size.y};
     // SDL turns clockwise; our angles turn counter-clockwise as seen on screen.
     SDL_RenderCopyExF(_renderer, tex, nullptr, &dst, -static_cast<double>(d.rotation), nullptr,
                       d.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -55,19 +56,22 @@ void BlitGlyphs(SDL_Surface* s, engine::PaintCanvas& canvas, int ox, int oy, eng
     for (int y = 0; y < argb->h; ++y) {
         const int cy = oy + y;
         if (cy < 0 || cy >= canvas.Height()) continue;
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
-                                                                 static_cast<std::ptrdiff_t>(y) * argb->pitch);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                   static_cast<std::ptrdiff_t>(y) * argb->pitch);
         for (int x = 0; x < argb->w; ++x) {
             const int cx = ox + x;
             if (cx < 0 || cx >= canvas.Width()) continue;
             const float coverage = static_cast<float>(row[x] >> 24) / 255.f;
             const float a = coverage * color.a;
             if (a <= 0) continue;
-            engine::Pixel& d = pixels[static_cast<std::size_t>(cy) * static_cast<std::size_t>(canvas.Width()) +
-                                      static_cast<std::size_t>(cx)];
+            engine::Pixel& d =
+                pixels[static_cast<std::size_t>(cy) * static_cast<std::size_t>(canvas.Width()) +
+                       static_cast<std::size_t>(cx)];
             const float inv = 1 - a;
             auto mix = [&](std::uint8_t dst, float src) {
-                return static_cast<std::uint8_t>(std::clamp(src * a * 255.f + static_cast<float>(dst) * inv + 0.5f, 0.f, 255.f));
+                return static_cast<std::uint8_t>(
+                    std::clamp(src * a * 255.f + static_cast<float>(dst) * inv + 0.5f, 0.f, 255.f));
             };
             d = {mix(d.r, color.r), mix(d.g, color.g), mix(d.b, color.b), mix(d.a, 1.f)};
         }
@@ -78,12 +82,15 @@ void BlitGlyphs(SDL_Surface* s, engine::PaintCanvas& canvas, int ox, int oy, eng
 
 }  // namespace
 
-std::optional<fs::path> ResolveFont(const std::string& flagFile, const std::string& storedFile, std::string& error,
-                                    std::string& warning, const FontSearch& search) {
+std::optional<fs::path> ResolveFont(const std::string& flagFile, const std::string& storedFile,
+                                    std::string& error, std::string& warning,
+                                    const FontSearch& search) {
     if (!flagFile.empty()) {
         if (IsFile(flagFile)) return fs::path(flagFile);
-        error = "the font file '" + flagFile + "' does not exist; choose another with --font FILE, or leave --font out "
-                "to use DejaVu Sans (Debian package " + DefaultFontPackage + ")";
+        error = "the font file '" + flagFile +
+                "' does not exist; choose another with --font FILE, or leave --font out "
+                "to use DejaVu Sans (Debian package " +
+                DefaultFontPackage + ")";
         return std::nullopt;
     }
     if (!storedFile.empty()) {
@@ -101,7 +108,8 @@ std::optional<fs::path> ResolveFont(const std::string& flagFile, const std::stri
     return std::nullopt;
 }
 
-std::unique_ptr<TtfTextRasterizer> TtfTextRasterizer::Open(const fs::path& file, std::string& error) {
+std::unique_ptr<TtfTextRasterizer> TtfTextRasterizer::Open(const fs::path& file,
+                                                           std::string& error) {
     if (!TTF_WasInit() && TTF_Init() != 0) {
         error = std::string("cannot start SDL2_ttf: ") + TTF_GetError();
         return nullptr;
@@ -118,7 +126,8 @@ std::unique_ptr<TtfTextRasterizer> TtfTextRasterizer::Open(const fs::path& file,
     const std::string stem = file.stem().string();
     std::vector<std::string> names;
     for (const char* suffix : {"-Bold", "Bold", "-bold"}) names.push_back(stem + suffix);
-    if (stem.ends_with("-Regular")) names.push_back(stem.substr(0, stem.size() - 8) + "-Bold");  // Noto's naming
+    if (stem.ends_with("-Regular"))
+        names.push_back(stem.substr(0, stem.size() - 8) + "-Bold");  // Noto's naming
     for (const std::string& n : names) {
         fs::path candidate = file.parent_path() / (n + file.extension().string());
         if (IsFile(candidate)) {
@@ -130,8 +139,12 @@ std::unique_ptr<TtfTextRasterizer> TtfTextRasterizer::Open(const fs::path& file,
 }
 
 TtfTextRasterizer::TtfTextRasterizer(fs::path regular, fs::path boldFile, float heightPerPoint)
-    : _regular(regular), _bold(boldFile), _heightPerPoint(heightPerPoint), _defaultRegular(std::move(regular)),
-      _defaultBold(std::move(boldFile)), _defaultHeightPerPoint(heightPerPoint) {}
+    : _regular(regular),
+      _bold(boldFile),
+      _heightPerPoint(heightPerPoint),
+      _defaultRegular(std::move(regular)),
+      _defaultBold(std::move(boldFile)),
+      _defaultHeightPerPoint(heightPerPoint) {}
 
 TtfTextRasterizer::~TtfTextRasterizer() {
     for (auto& [key, font] : _fonts) {
@@ -151,17 +164,46 @@ void TtfTextRasterizer::SetFiles(fs::path regular, fs::path boldFile, float heig
     ++_faceKey;
 }
 
+const char* FontPackage(std::string_view face) {
+    static constexpr std::pair<std::string_view, const char*> packages[] = {
+        {"DejaVuSans", DefaultFontPackage},
+        {"wqy-microhei", "fonts-wqy-microhei"},
+        {"NotoSansCJK-Regular", "fonts-noto-cjk"},
+        {"DroidSansFallbackFull", "fonts-droid-fallback"},
+    };
+    for (const auto& [name, package] : packages) {
+        if (name == face) return package;
+    }
+    return nullptr;
+}
+
 bool TtfTextRasterizer::UseFace(const std::string& name, const FontSearch& search) {
     if (name == _faceName) return _faceFound;
     _faceName = name;
+    std::vector<std::string> wanted;
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find(',', start), name.size());
+        std::string one = name.substr(start, end - start);
+        one.erase(0, one.find_first_not_of(' '));
+        one.erase(one.find_last_not_of(' ') + 1);
+        if (!one.empty()) wanted.push_back(one);
+        start = end + 1;
+    }
     fs::path found;
-    for (const fs::path& folder : name.empty() ? std::vector<fs::path>{} : search.folders) {
-        std::error_code ec;
-        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-             !ec && it != end && found.empty(); it.increment(ec)) {
-            const fs::path& p = it->path();
-            const std::string ext = p.extension().string();
-            if (p.stem() == name && (ext == ".ttf" || ext == ".otf" || ext == ".ttc") && IsFile(p)) found = p;
+    for (const std::string& face : wanted) {
+        for (const fs::path& folder : search.folders) {
+            std::error_code ec;
+            for (fs::recursive_directory_iterator
+                     it(folder, fs::directory_options::skip_permission_denied, ec),
+                 end;
+                 !ec && it != end && found.empty(); it.increment(ec)) {
+                const fs::path& p = it->path();
+                const std::string ext = p.extension().string();
+                if (p.stem() == face && (ext == ".ttf" || ext == ".otf" || ext == ".ttc") &&
+                    IsFile(p))
+                    found = p;
+            }
+            if (!found.empty()) break;
         }
         if (!found.empty()) break;
     }
@@ -173,8 +215,32 @@ bool TtfTextRasterizer::UseFace(const std::string& name, const FontSearch& searc
         SetFiles(_defaultRegular, _defaultBold, _defaultHeightPerPoint);
     }
     // The default face counts as found when it is the one asked for.
-    _faceFound = name.empty() || probe || found == _defaultRegular;
+    _faceFound = wanted.empty() || probe || found == _defaultRegular;
     return _faceFound;
+}
+
+std::u32string TtfTextRasterizer::MissingGlyphs(std::string_view text) {
+    std::u32string missing;
+    TTF_Font* font = Font(32, false, 0);
+    if (!font) return missing;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int length = c < 0x80           ? 1
+                           : (c >> 5) == 0x6  ? 2
+                           : (c >> 4) == 0xe  ? 3
+                           : (c >> 3) == 0x1e ? 4
+                                              : 1;
+        char32_t code = length == 1 ? c : c & (0x7f >> length);
+        for (int k = 1; k < length && i + static_cast<std::size_t>(k) < text.size(); ++k)
+            code = (code << 6) |
+                   (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3f);
+        i += static_cast<std::size_t>(length);
+        if (code < 0x20 || code == 0x7f) continue;  // controls: nothing is drawn for them
+        if (!TTF_GlyphIsProvided32(font, static_cast<Uint32>(code)) &&
+            missing.find(code) == std::u32string::npos)
+            missing.push_back(code);
+    }
+    return missing;
 }
 
 TTF_Font* TtfTextRasterizer::Font(int points, bool bold, int outline) {
@@ -192,15 +258,19 @@ TTF_Font* TtfTextRasterizer::Font(int points, bool bold, int outline) {
 }
 
 float TtfTextRasterizer::MeasureWidth(std::string_view text, int lineHeight, bool bold) {
-    const int points = std::max(1, static_cast<int>(std::lround(static_cast<float>(lineHeight) / _heightPerPoint)));
+    const int points = std::max(
+        1, static_cast<int>(std::lround(static_cast<float>(lineHeight) / _heightPerPoint)));
     TTF_Font* fill = Font(points, bold, 0);
     int w = 0, h = 0;
-    if (!fill || TTF_SizeUTF8(fill, std::string(text).c_str(), &w, &h) != 0) return TextRasterizer::MeasureWidth(text, lineHeight, bold);
+    if (!fill || TTF_SizeUTF8(fill, std::string(text).c_str(), &w, &h) != 0)
+        return TextRasterizer::MeasureWidth(text, lineHeight, bold);
     return static_cast<float>(w + 2 * std::max(1, lineHeight / 10));
 }
 
-engine::BitmapPtr TtfTextRasterizer::Render(const std::vector<engine::TextRun>& runs, int lineHeight, bool bold) {
-    const int points = std::max(1, static_cast<int>(std::lround(static_cast<float>(lineHeight) / _heightPerPoint)));
+engine::BitmapPtr TtfTextRasterizer::Render(const std::vector<engine::TextRun>& runs,
+                                            int lineHeight, bool bold) {
+    const int points = std::max(
+        1, static_cast<int>(std::lround(static_cast<float>(lineHeight) / _heightPerPoint)));
     const int outline = std::max(1, lineHeight / 10);
     TTF_Font* fill = Font(points, bold, 0);
     TTF_Font* edge = Font(points, bold, outline);
@@ -212,7 +282,8 @@ engine::BitmapPtr TtfTextRasterizer::Render(const std::vector<engine::TextRun>& 
         std::size_t start = 0;
         while (true) {
             const std::size_t nl = run.text.find('\n', start);
-            const std::string piece = run.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            const std::string piece =
+                run.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
             if (!piece.empty()) lines.back().push_back({piece, run.color});
             if (nl == std::string::npos) break;
             lines.emplace_back();
@@ -232,7 +303,8 @@ engine::BitmapPtr TtfTextRasterizer::Render(const std::vector<engine::TextRun>& 
         widest = std::max(widest, w);
     }
     if (widest <= 0) return nullptr;
-    engine::PaintCanvas canvas(widest + 2 * outline, fontHeight * static_cast<int>(lines.size()) + 2 * outline);
+    engine::PaintCanvas canvas(widest + 2 * outline,
+                               fontHeight * static_cast<int>(lines.size()) + 2 * outline);
     const SDL_Color white{255, 255, 255, 255};
     // Outlines of every line first, so that a neighbour's outline never covers glyphs.
     for (int pass = 0; pass < 2; ++pass) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,8 @@ namespace platform {
 // Where to look for the default font, and whether fontconfig may be asked; the
 // folders searched for fonts a language names.
 struct FontSearch {
-    std::vector<std::filesystem::path> candidates{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+    std::vector<std::filesystem::path> candidates{
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
     bool askFontconfig = true;
     std::vector<std::filesystem::path> folders{"/usr/share/fonts", "/usr/local/share/fonts"};
 };
@@ -24,11 +26,16 @@ struct FontSearch {
 // The Debian package that brings the default font; named in every message about it.
 constexpr const char* DefaultFontPackage = "fonts-dejavu-core";
 
+// The Debian package that brings a font the languages name, by file name without
+// extension ("wqy-microhei"); null for a font we know no package of.
+const char* FontPackage(std::string_view face);
+
 // Picks the font file: the one asked for (flag, else the stored choice), else DejaVu
 // Sans. A stored choice that has gone missing falls back to the default with a
 // warning; a missing flag file or no font at all is an error that says what to do.
-std::optional<std::filesystem::path> ResolveFont(const std::string& flagFile, const std::string& storedFile,
-                                                 std::string& error, std::string& warning,
+std::optional<std::filesystem::path> ResolveFont(const std::string& flagFile,
+                                                 const std::string& storedFile, std::string& error,
+                                                 std::string& warning,
                                                  const FontSearch& search = {});
 
 // Text through SDL2_ttf: each line's runs side by side, lines centred, a soft dark
@@ -36,27 +43,34 @@ std::optional<std::filesystem::path> ResolveFont(const std::string& flagFile, co
 class TtfTextRasterizer final : public engine::TextRasterizer {
 public:
     // False (null) with `error` set when the file is not a font SDL2_ttf can read.
-    static std::unique_ptr<TtfTextRasterizer> Open(const std::filesystem::path& file, std::string& error);
+    static std::unique_ptr<TtfTextRasterizer> Open(const std::filesystem::path& file,
+                                                   std::string& error);
     ~TtfTextRasterizer() override;
     TtfTextRasterizer(const TtfTextRasterizer&) = delete;
     TtfTextRasterizer& operator=(const TtfTextRasterizer&) = delete;
 
-    engine::BitmapPtr Render(const std::vector<engine::TextRun>& runs, int lineHeight, bool bold) override;
+    engine::BitmapPtr Render(const std::vector<engine::TextRun>& runs, int lineHeight,
+                             bool bold) override;
     float MeasureWidth(std::string_view text, int lineHeight, bool bold) override;
     std::uint64_t FaceKey() const override { return _faceKey; }
     const std::filesystem::path& File() const { return _regular; }
 
     // Draws with the installed font whose file is named `name` (no extension, e.g.
-    // "NotoSansCJK-Regular"), as a language asks; empty or not installed keeps the
-    // default face. True when that face is in use.
+    // "wqy-microhei"), as a language asks; `name` may list several, comma-separated,
+    // and the first one installed wins. Empty or none installed keeps the default
+    // face. True when an asked-for face is in use.
     bool UseFace(const std::string& name, const FontSearch& search = {});
+    // Characters of `text` (UTF-8) that the face in use has no glyph for.
+    std::u32string MissingGlyphs(std::string_view text);
 
 private:
-    TtfTextRasterizer(std::filesystem::path regular, std::filesystem::path boldFile, float heightPerPoint);
+    TtfTextRasterizer(std::filesystem::path regular, std::filesystem::path boldFile,
+                      float heightPerPoint);
     // outline 0: the glyphs; >0: their outline of that many pixels.
     TTF_Font* Font(int points, bool bold, int outline);
 
-    void SetFiles(std::filesystem::path regular, std::filesystem::path boldFile, float heightPerPoint);
+    void SetFiles(std::filesystem::path regular, std::filesystem::path boldFile,
+                  float heightPerPoint);
 
     std::filesystem::path _regular, _bold;  // _bold empty: the regular face made bold
     float _heightPerPoint;

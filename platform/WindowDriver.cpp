@@ -16,20 +16,32 @@ namespace {
 
 engine::KeyCode ToKeyCode(SDL_Keycode k) {
     using engine::KeyCode;
-    if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9)) return static_cast<KeyCode>(k);
+    if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9))
+        return static_cast<KeyCode>(k);
     switch (k) {
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_RETURN: return KeyCode::Return;
-        case SDLK_ESCAPE: return KeyCode::Escape;
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_UP: return KeyCode::UpArrow;
-        case SDLK_DOWN: return KeyCode::DownArrow;
-        case SDLK_RIGHT: return KeyCode::RightArrow;
-        case SDLK_LEFT: return KeyCode::LeftArrow;
-        default: break;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_RETURN:
+            return KeyCode::Return;
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        default:
+            break;
     }
-    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
     return KeyCode::None;
 }
 
@@ -46,7 +58,9 @@ void WindowDriver::ApplyScreen(engine::Engine& engine) {
     engine.screen() = {static_cast<int>(v.width), static_cast<int>(v.height), _window.Dpi()};
 }
 
-void WindowDriver::SetPointer(engine::Engine& engine, engine::Vec2 viewPixel) { engine.input().SetPointerPosition(viewPixel); }
+void WindowDriver::SetPointer(engine::Engine& engine, engine::Vec2 viewPixel) {
+    engine.input().SetPointerPosition(viewPixel);
+}
 
 void WindowDriver::Press(engine::Engine& engine, engine::Vec2 viewPixel, bool down) {
     if (down) {
@@ -65,12 +79,16 @@ void WindowDriver::HandleEvents(engine::Engine& engine, bool& running) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: running = false; break;
+            case SDL_QUIT:
+                running = false;
+                break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED:
-                    case SDL_WINDOWEVENT_DISPLAY_CHANGED: ApplyScreen(engine); break;
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                        ApplyScreen(engine);
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
                         _hidden = true;
@@ -82,17 +100,20 @@ void WindowDriver::HandleEvents(engine::Engine& engine, bool& running) {
                         if (_hidden) engine.SetPaused(false);
                         _hidden = false;
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                SetPointer(engine, WindowToView({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)},
+                SetPointer(engine, WindowToView({static_cast<float>(e.motion.x),
+                                                 static_cast<float>(e.motion.y)},
                                                 _window.PixelsPerPoint(), _window.View()));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
                 Press(engine,
                       WindowToView({static_cast<float>(e.button.x), static_cast<float>(e.button.y)},
                                    _window.PixelsPerPoint(), _window.View()),
@@ -130,7 +151,8 @@ void WindowDriver::HandleEvents(engine::Engine& engine, bool& running) {
                 if (e.key.repeat) break;
                 const bool down = e.type == SDL_KEYDOWN;
                 const SDL_Keycode k = e.key.keysym.sym;
-                if (down && (k == SDLK_F11 || (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+                if (down &&
+                    (k == SDLK_F11 || (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
                     _window.ToggleFullscreen();
                     ApplyScreen(engine);
                     break;
@@ -140,7 +162,8 @@ void WindowDriver::HandleEvents(engine::Engine& engine, bool& running) {
                 if (code != engine::KeyCode::None) input.KeyEvent(static_cast<int>(code), down);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 }

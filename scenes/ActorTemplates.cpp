@@ -26,7 +26,8 @@ GameObject* Child(GameObject& parent, const std::string& name, Vec3 local = {}) 
     return go;
 }
 
-engine::SpriteRenderer* Sprite(GameObject& go, const std::string& sprite, engine::Vec2 size, int order) {
+engine::SpriteRenderer* Sprite(GameObject& go, const std::string& sprite, engine::Vec2 size,
+                               int order) {
     auto* r = go.AddComponent<engine::SpriteRenderer>();
     r->SetSprite(sprite);
     r->SetSize(size);
@@ -105,7 +106,8 @@ void BuildTower(GameObject& root) {
     Sprite(*range, "tower_range", {1, 1}, 1);
     tower->attackRangeObj = range;
     for (int i = 0; i < 3; ++i) {
-        tower->towerAttackPoints.push_back(Child(root, "AttackPoint" + std::to_string(i + 1), {0, 0.3f + 0.1f * static_cast<float>(i), 0}));
+        tower->towerAttackPoints.push_back(Child(root, "AttackPoint" + std::to_string(i + 1),
+                                                 {0, 0.3f + 0.1f * static_cast<float>(i), 0}));
     }
     GameObject* ball = Child(root, "LightBall");
     Sprite(*ball, "lightning_glow", {0.35f, 0.35f}, 7);
@@ -124,7 +126,8 @@ void BuildBarrier(GameObject& root, ActorType type) {
     const auto* sprites = ActorConfig::Instance().GetBuildingSprites(type, ActorGroupType::None);
     const std::string sprite = sprites && !sprites->empty() ? (*sprites)[0] : "barrier_unknown";
     const bool wide = type == ActorType::Barrier_Wood || type == ActorType::Barrier_Wood_Shadow;
-    Sprite(*Child(root, "Look"), sprite, wide ? engine::Vec2{0.9f, 0.4f} : engine::Vec2{0.6f, 0.6f}, 3);
+    Sprite(*Child(root, "Look"), sprite, wide ? engine::Vec2{0.9f, 0.4f} : engine::Vec2{0.6f, 0.6f},
+           3);
     actor->rangeRadiusX = wide ? 0.4f : 0.25f;
     actor->rangeRadiusY = wide ? 0.15f : 0.25f;
 }
@@ -158,14 +161,21 @@ void RegisterActorTemplates(engine::World& world) {
     for (auto& [name, look] : effects) {
         const std::string sprite = look.first;
         const float size = look.second;
-        world.RegisterTemplate(std::string("Effects/") + name, [sprite, size](GameObject& r) { BuildEffect(r, sprite, size); });
+        world.RegisterTemplate(std::string("Effects/") + name,
+                               [sprite, size](GameObject& r) { BuildEffect(r, sprite, size); });
     }
-    world.RegisterTemplate("Actors/Camp", [](GameObject& r) { BuildFightActor<GameFightActor>(r, "Camp", "BehaviorTrees/CampTree"); });
-    world.RegisterTemplate("Actors/Tank", [](GameObject& r) { BuildFightActor<GameFightActor>(r, "Tank", "BehaviorTrees/CampTree"); });
+    world.RegisterTemplate("Actors/Camp", [](GameObject& r) {
+        BuildFightActor<GameFightActor>(r, "Camp", "BehaviorTrees/CampTree");
+    });
+    world.RegisterTemplate("Actors/Tank", [](GameObject& r) {
+        BuildFightActor<GameFightActor>(r, "Tank", "BehaviorTrees/CampTree");
+    });
     world.RegisterTemplate("Actors/Tower", BuildTower);
     for (const auto& entry : ActorTypeNames) {
         const ActorType t = entry.value;
-        if (IsBarrierType(t)) world.RegisterTemplate(std::string("Actors/") + entry.name, [t](GameObject& r) { BuildBarrier(r, t); });
+        if (IsBarrierType(t))
+            world.RegisterTemplate(std::string("Actors/") + entry.name,
+                                   [t](GameObject& r) { BuildBarrier(r, t); });
     }
     world.RegisterTemplate("Actors/Troop", BuildTroop);
 }

@@ -14,9 +14,9 @@
 
 namespace {
 
-using engine::PaintCanvas;
 using engine::Color;
 using engine::Paint;
+using engine::PaintCanvas;
 using engine::Path;
 using engine::Rect;
 using engine::Vec2;
@@ -26,13 +26,22 @@ constexpr float Pi = 3.14159265358979f;
 // ---- colours ------------------------------------------------------------------
 
 constexpr Color Hex(std::uint32_t rgb, float a = 1.f) {
-    return {static_cast<float>((rgb >> 16) & 0xff) / 255.f, static_cast<float>((rgb >> 8) & 0xff) / 255.f,
-            static_cast<float>(rgb & 0xff) / 255.f, a};
+    return {static_cast<float>((rgb >> 16) & 0xff) / 255.f,
+            static_cast<float>((rgb >> 8) & 0xff) / 255.f, static_cast<float>(rgb & 0xff) / 255.f,
+            a};
 }
-Color Mix(Color a, Color b, float t) { return Color::Lerp(a, b, t); }
-Color Lighter(Color c, float t) { return Mix(c, {1, 1, 1, c.a}, t); }
-Color Darker(Color c, float t) { return Mix(c, {0, 0, 0, c.a}, t); }
-Color Alpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+Color Mix(Color a, Color b, float t) {
+    return Color::Lerp(a, b, t);
+}
+Color Lighter(Color c, float t) {
+    return Mix(c, {1, 1, 1, c.a}, t);
+}
+Color Darker(Color c, float t) {
+    return Mix(c, {0, 0, 0, c.a}, t);
+}
+Color Alpha(Color c, float a) {
+    return {c.r, c.g, c.b, a};
+}
 
 enum class Mark { Plain, Star, Stripes, Dots, Chevron };
 
@@ -94,8 +103,12 @@ struct Art {
     // square on the shorter side, so icons keep their shape on any canvas.
     float ox = 0, oy = 0, fw, fh;
     explicit Art(PaintCanvas& canvas)
-        : c(canvas), w(static_cast<float>(canvas.Width())), h(static_cast<float>(canvas.Height())),
-          s(static_cast<float>(std::min(canvas.Width(), canvas.Height()))), fw(w), fh(h) {}
+        : c(canvas),
+          w(static_cast<float>(canvas.Width())),
+          h(static_cast<float>(canvas.Height())),
+          s(static_cast<float>(std::min(canvas.Width(), canvas.Height()))),
+          fw(w),
+          fh(h) {}
     static Art Square(PaintCanvas& canvas) {
         Art a(canvas);
         a.ox = (a.w - a.s) * 0.5f;
@@ -112,7 +125,9 @@ struct Art {
     Path Ellipse(float x, float y, float rx, float ry, float rot = 0) const {
         return Path().AddEllipse(P(x, y), L(rx), L(ry), rot);
     }
-    Path Ring(float x, float y, float ro, float ri) const { return Path().AddRing(P(x, y), L(ro), L(ri)); }
+    Path Ring(float x, float y, float ro, float ri) const {
+        return Path().AddRing(P(x, y), L(ro), L(ri));
+    }
     Path Poly(std::initializer_list<Vec2> pts) const {
         std::vector<Vec2> px;
         for (Vec2 p : pts) px.push_back(P(p));
@@ -149,7 +164,8 @@ struct Art {
     void Shadow(float x, float y, float rx, float ry, float strength = 0.32f) {
         for (int i = 0; i < 4; ++i) {
             const float k = 1.f - 0.12f * static_cast<float>(i);
-            Fill(Ellipse(x, y, rx * k * 1.08f, ry * k * 1.08f), Alpha(Hex(0x0c1a0c), strength * 0.32f));
+            Fill(Ellipse(x, y, rx * k * 1.08f, ry * k * 1.08f),
+                 Alpha(Hex(0x0c1a0c), strength * 0.32f));
         }
     }
 };
@@ -158,7 +174,8 @@ struct Art {
 // on (x, y), about `size` across.
 void PaintMark(Art& a, const OwnerLook& o, float x, float y, float size, Color ink) {
     switch (o.mark) {
-        case Mark::Plain: break;
+        case Mark::Plain:
+            break;
         case Mark::Star:
             a.Fill(a.StarAt(x, y, size * 0.55f, size * 0.24f), ink);
             break;
@@ -166,7 +183,8 @@ void PaintMark(Art& a, const OwnerLook& o, float x, float y, float size, Color i
             Path stripes;
             for (int i = -4; i <= 4; ++i) {
                 const float off = static_cast<float>(i) * size * 0.42f;
-                const std::vector<Vec2> pts{a.P(x + off - size, y + size), a.P(x + off + size, y - size)};
+                const std::vector<Vec2> pts{a.P(x + off - size, y + size),
+                                            a.P(x + off + size, y - size)};
                 stripes.AddStroke(pts, a.L(size * 0.17f));
             }
             a.Fill(stripes, ink);
@@ -178,7 +196,8 @@ void PaintMark(Art& a, const OwnerLook& o, float x, float y, float size, Color i
             for (int j = -2; j <= 2; ++j) {
                 for (int i = -2; i <= 2; ++i) {
                     const float dx = (static_cast<float>(i) + (j % 2 != 0 ? 0.5f : 0.f)) * step;
-                    dots.AddCircle(a.P(x + dx, y + static_cast<float>(j) * step * 0.9f), a.L(size * 0.11f));
+                    dots.AddCircle(a.P(x + dx, y + static_cast<float>(j) * step * 0.9f),
+                                   a.L(size * 0.11f));
                 }
             }
             a.Fill(dots, ink);
@@ -190,7 +209,8 @@ void PaintMark(Art& a, const OwnerLook& o, float x, float y, float size, Color i
             Path chevrons;
             for (float dy : {-0.3f, 0.3f}) {
                 const float cy = y + dy * size;
-                const std::vector<Vec2> pts{a.P(x - hw, cy + hw * 0.4f), a.P(x, cy - hw * 0.4f), a.P(x + hw, cy + hw * 0.4f)};
+                const std::vector<Vec2> pts{a.P(x - hw, cy + hw * 0.4f), a.P(x, cy - hw * 0.4f),
+                                            a.P(x + hw, cy + hw * 0.4f)};
                 chevrons.AddStroke(pts, a.L(size * 0.2f));
             }
             a.Fill(chevrons, ink);
@@ -199,12 +219,15 @@ void PaintMark(Art& a, const OwnerLook& o, float x, float y, float size, Color i
     }
 }
 
-float Luminance(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+float Luminance(Color c) {
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
 
 // Marks stand out from the owner's colour by brightness, not by hue alone: near white
 // on dark colours, dark on bright ones.
 Color MarkInk(const OwnerLook& o) {
-    return Luminance(o.main) > 0.55f ? Alpha(Darker(o.dark, 0.25f), 0.92f) : Alpha(Lighter(o.light, 0.75f), 0.95f);
+    return Luminance(o.main) > 0.55f ? Alpha(Darker(o.dark, 0.25f), 0.92f)
+                                     : Alpha(Lighter(o.light, 0.75f), 0.95f);
 }
 
 // A mark on its own, for small pieces (flags, troops): visible without a clip.
@@ -212,7 +235,9 @@ void PaintBadge(Art& a, const OwnerLook& o, float x, float y, float size) {
     if (o.mark == Mark::Plain) return;
     const Color ink = MarkInk(o);
     switch (o.mark) {
-        case Mark::Star: a.Fill(a.StarAt(x, y, size * 0.6f, size * 0.26f), ink); break;
+        case Mark::Star:
+            a.Fill(a.StarAt(x, y, size * 0.6f, size * 0.26f), ink);
+            break;
         case Mark::Stripes: {
             const Path clip = a.Circle(x, y, size * 0.5f);
             a.Clip(&clip);
@@ -228,8 +253,11 @@ void PaintBadge(Art& a, const OwnerLook& o, float x, float y, float size) {
             a.Fill(dots, ink);
             break;
         }
-        case Mark::Chevron: PaintMark(a, o, x, y, size, ink); break;
-        case Mark::Plain: break;
+        case Mark::Chevron:
+            PaintMark(a, o, x, y, size, ink);
+            break;
+        case Mark::Plain:
+            break;
     }
 }
 
@@ -238,14 +266,23 @@ void PaintBadge(Art& a, const OwnerLook& o, float x, float y, float size) {
 Path FlagCloth(const Art& a, Mark mark, float x, float top, float s) {
     const float h = s * 0.42f;
     switch (mark) {
-        case Mark::Star: return a.Poly({{x, top}, {x + s, top + h * 0.45f}, {x, top + h * 0.9f}});
+        case Mark::Star:
+            return a.Poly({{x, top}, {x + s, top + h * 0.45f}, {x, top + h * 0.9f}});
         case Mark::Stripes:
-            return a.Poly({{x, top}, {x + s * 0.34f, top}, {x + s * 0.34f, top + s * 0.95f}, {x, top + s * 0.95f}});
-        case Mark::Dots: return a.Circle(x + s * 0.3f, top + s * 0.26f, s * 0.28f);
+            return a.Poly({{x, top},
+                           {x + s * 0.34f, top},
+                           {x + s * 0.34f, top + s * 0.95f},
+                           {x, top + s * 0.95f}});
+        case Mark::Dots:
+            return a.Circle(x + s * 0.3f, top + s * 0.26f, s * 0.28f);
         case Mark::Chevron:
-            return a.Poly({{x, top}, {x + s * 0.95f, top}, {x + s * 0.45f, top + h * 0.55f}, {x + s * 0.95f, top + h * 1.1f},
+            return a.Poly({{x, top},
+                           {x + s * 0.95f, top},
+                           {x + s * 0.45f, top + h * 0.55f},
+                           {x + s * 0.95f, top + h * 1.1f},
                            {x, top + h * 1.1f}});
-        case Mark::Plain: break;
+        case Mark::Plain:
+            break;
     }
     return a.Poly({{x, top}, {x + s * 0.6f, top}, {x + s * 0.6f, top + h}, {x, top + h}});
 }
@@ -254,14 +291,16 @@ void Flag(Art& a, const OwnerLook& o, float x, float y, float size) {
     a.Fill(a.Line({{x, y}, {x, y - size}}, size * 0.09f), WoodDark);
     const Path cloth = FlagCloth(a, o.mark, x, y - size, size);
     const Color body = o.mark == Mark::Plain ? Hex(0xf2f2ee) : o.main;
-    a.Fill(cloth, a.Linear(x, y - size, Lighter(body, 0.2f), x + size * 0.8f, y - size * 0.6f, Darker(body, 0.12f)));
+    a.Fill(cloth, a.Linear(x, y - size, Lighter(body, 0.2f), x + size * 0.8f, y - size * 0.6f,
+                           Darker(body, 0.12f)));
     a.Edge(cloth, size * 0.05f, Alpha(Outline, 0.6f));
 }
 
 // The soldier's shield, cut after the owner like the flags.
 Path ShieldShape(const Art& a, Mark mark, Vec2 c, float r) {
     switch (mark) {
-        case Mark::Stripes: return a.Box(c.x - r * 0.9f, c.y - r * 0.9f, r * 1.8f, r * 1.8f, r * 0.3f);
+        case Mark::Stripes:
+            return a.Box(c.x - r * 0.9f, c.y - r * 0.9f, r * 1.8f, r * 1.8f, r * 0.3f);
         case Mark::Dots: {
             Path p;
             std::vector<Vec2> hex;
@@ -272,10 +311,14 @@ Path ShieldShape(const Art& a, Mark mark, Vec2 c, float r) {
             return p.AddPolygon(hex);
         }
         case Mark::Chevron:
-            return a.Poly({{c.x - r, c.y - r * 0.85f}, {c.x + r, c.y - r * 0.85f}, {c.x + r * 0.85f, c.y + r * 0.2f},
-                           {c.x, c.y + r * 1.15f}, {c.x - r * 0.85f, c.y + r * 0.2f}});
+            return a.Poly({{c.x - r, c.y - r * 0.85f},
+                           {c.x + r, c.y - r * 0.85f},
+                           {c.x + r * 0.85f, c.y + r * 0.2f},
+                           {c.x, c.y + r * 1.15f},
+                           {c.x - r * 0.85f, c.y + r * 0.2f}});
         case Mark::Star:
-        case Mark::Plain: break;
+        case Mark::Plain:
+            break;
     }
     return a.Circle(c.x, c.y, r);
 }
@@ -296,21 +339,32 @@ void Platform(Art& a, float cx, float cy, float rx, float ry, Color top) {
 void Tent(Art& a, const OwnerLook& o, float cx, float baseY, float hw, float height, bool flag) {
     const float tip = baseY - height;
     Path tent;
-    tent.MoveTo(a.P(cx - hw, baseY)).QuadTo(a.P(cx, baseY + hw * 0.42f), a.P(cx + hw, baseY)).LineTo(a.P(cx, tip)).Close();
-    a.Fill(tent, a.Linear(cx - hw, tip, Lighter(o.main, 0.28f), cx + hw, baseY, Darker(o.main, 0.1f)));
+    tent.MoveTo(a.P(cx - hw, baseY))
+        .QuadTo(a.P(cx, baseY + hw * 0.42f), a.P(cx + hw, baseY))
+        .LineTo(a.P(cx, tip))
+        .Close();
+    a.Fill(tent,
+           a.Linear(cx - hw, tip, Lighter(o.main, 0.28f), cx + hw, baseY, Darker(o.main, 0.1f)));
     Path shade;
-    shade.MoveTo(a.P(cx, tip)).LineTo(a.P(cx + hw, baseY)).QuadTo(a.P(cx + hw * 0.55f, baseY + hw * 0.36f), a.P(cx + hw * 0.1f, baseY + hw * 0.2f)).Close();
+    shade.MoveTo(a.P(cx, tip))
+        .LineTo(a.P(cx + hw, baseY))
+        .QuadTo(a.P(cx + hw * 0.55f, baseY + hw * 0.36f), a.P(cx + hw * 0.1f, baseY + hw * 0.2f))
+        .Close();
     a.Fill(shade, Alpha(o.dark, 0.32f));
     a.Clip(&tent);
     PaintMark(a, o, cx, baseY - height * 0.5f, hw * 1.05f, MarkInk(o));
     // Seams of the canvas.
-    a.Fill(a.Line({{cx - hw * 0.45f, baseY + hw * 0.1f}, {cx, tip}}, hw * 0.035f), Alpha(o.dark, 0.45f));
-    a.Fill(a.Line({{cx + hw * 0.45f, baseY + hw * 0.1f}, {cx, tip}}, hw * 0.035f), Alpha(o.dark, 0.45f));
+    a.Fill(a.Line({{cx - hw * 0.45f, baseY + hw * 0.1f}, {cx, tip}}, hw * 0.035f),
+           Alpha(o.dark, 0.45f));
+    a.Fill(a.Line({{cx + hw * 0.45f, baseY + hw * 0.1f}, {cx, tip}}, hw * 0.035f),
+           Alpha(o.dark, 0.45f));
     a.Clip(nullptr);
     Path door;
     const float dw = hw * 0.26f;
-    door.MoveTo(a.P(cx - dw, baseY + hw * 0.17f)).LineTo(a.P(cx - dw, baseY - height * 0.16f))
-        .QuadTo(a.P(cx, baseY - height * 0.36f), a.P(cx + dw, baseY - height * 0.16f)).LineTo(a.P(cx + dw, baseY + hw * 0.17f))
+    door.MoveTo(a.P(cx - dw, baseY + hw * 0.17f))
+        .LineTo(a.P(cx - dw, baseY - height * 0.16f))
+        .QuadTo(a.P(cx, baseY - height * 0.36f), a.P(cx + dw, baseY - height * 0.16f))
+        .LineTo(a.P(cx + dw, baseY + hw * 0.17f))
         .Close();
     a.Fill(door, Darker(o.dark, 0.35f));
     a.Edge(tent, hw * 0.05f);
@@ -323,22 +377,32 @@ void Turret(Art& a, const OwnerLook& o, float cx, float baseY, float r, float he
     const Path drum = a.Box(cx - r, top, 2 * r, height, r * 0.25f);
     a.Fill(drum, a.Linear(cx - r, 0, Lighter(Stone, 0.1f), cx + r, 0, StoneDark));
     a.Fill(a.Ellipse(cx, baseY, r, r * 0.4f), StoneDark);
-    a.Fill(a.Box(cx - r * 0.3f, baseY - height * 0.55f, r * 0.6f, height * 0.3f, r * 0.2f), Hex(0x3a3330));
+    a.Fill(a.Box(cx - r * 0.3f, baseY - height * 0.55f, r * 0.6f, height * 0.3f, r * 0.2f),
+           Hex(0x3a3330));
     a.Edge(drum, r * 0.09f, Alpha(Outline, 0.7f));
     Path roof;
-    roof.MoveTo(a.P(cx - r * 1.35f, top + r * 0.2f)).QuadTo(a.P(cx, top + r * 0.75f), a.P(cx + r * 1.35f, top + r * 0.2f))
-        .LineTo(a.P(cx, top - r * 1.7f)).Close();
-    a.Fill(roof, a.Linear(cx - r, top - r, Lighter(o.main, 0.25f), cx + r, top, Darker(o.main, 0.15f)));
+    roof.MoveTo(a.P(cx - r * 1.35f, top + r * 0.2f))
+        .QuadTo(a.P(cx, top + r * 0.75f), a.P(cx + r * 1.35f, top + r * 0.2f))
+        .LineTo(a.P(cx, top - r * 1.7f))
+        .Close();
+    a.Fill(roof,
+           a.Linear(cx - r, top - r, Lighter(o.main, 0.25f), cx + r, top, Darker(o.main, 0.15f)));
     a.Edge(roof, r * 0.1f);
 }
 
-void Palisade(Art& a, float cx, float cy, float rx, float ry, float from, float to, int stakes, float stakeW, float stakeH) {
+void Palisade(Art& a, float cx, float cy, float rx, float ry, float from, float to, int stakes,
+              float stakeW, float stakeH) {
     for (int i = 0; i < stakes; ++i) {
-        const float t = from + (to - from) * (static_cast<float>(i) + 0.5f) / static_cast<float>(stakes);
+        const float t =
+            from + (to - from) * (static_cast<float>(i) + 0.5f) / static_cast<float>(stakes);
         const float x = cx + std::cos(t) * rx, y = cy + std::sin(t) * ry;
         Path stake;
-        stake.MoveTo(a.P(x - stakeW, y)).LineTo(a.P(x - stakeW, y - stakeH)).LineTo(a.P(x, y - stakeH - stakeW * 1.4f))
-            .LineTo(a.P(x + stakeW, y - stakeH)).LineTo(a.P(x + stakeW, y)).Close();
+        stake.MoveTo(a.P(x - stakeW, y))
+            .LineTo(a.P(x - stakeW, y - stakeH))
+            .LineTo(a.P(x, y - stakeH - stakeW * 1.4f))
+            .LineTo(a.P(x + stakeW, y - stakeH))
+            .LineTo(a.P(x + stakeW, y))
+            .Close();
         a.Fill(stake, a.Linear(x - stakeW, 0, Lighter(Wood, 0.15f), x + stakeW, 0, WoodDark));
         a.Edge(stake, stakeW * 0.25f, Alpha(Outline, 0.55f));
     }
@@ -367,8 +431,11 @@ void PaintCamp(Art& a, const OwnerLook& o, int slots) {
     Tent(a, o, 0.5f, 0.74f, 0.25f, 0.52f, o.mark != Mark::Plain);
     // Front wall with battlements between the side turrets.
     Path front;
-    front.MoveTo(a.P(0.14f, 0.76f)).QuadTo(a.P(0.5f, 1.0f), a.P(0.86f, 0.76f)).LineTo(a.P(0.86f, 0.7f))
-        .QuadTo(a.P(0.5f, 0.93f), a.P(0.14f, 0.7f)).Close();
+    front.MoveTo(a.P(0.14f, 0.76f))
+        .QuadTo(a.P(0.5f, 1.0f), a.P(0.86f, 0.76f))
+        .LineTo(a.P(0.86f, 0.7f))
+        .QuadTo(a.P(0.5f, 0.93f), a.P(0.14f, 0.7f))
+        .Close();
     a.Fill(front, a.Linear(0.14f, 0, Lighter(Stone, 0.12f), 0.86f, 0, StoneDark));
     a.Edge(front, 0.012f, Alpha(Outline, 0.7f));
     for (int i = 0; i < 7; ++i) {
@@ -404,7 +471,8 @@ void PaintTank(Art& a, const OwnerLook& o, int slots) {
     Tread(a, 0.5f - hw - tw * 0.7f, cy - hh * 0.95f, tw, hh * 1.9f);
     Tread(a, 0.5f + hw - tw * 0.3f, cy - hh * 0.95f, tw, hh * 1.9f);
     const Path hull = a.Box(0.5f - hw, cy - hh, 2 * hw, 2 * hh, 0.06f * k);
-    a.Fill(hull, a.Linear(0.5f - hw, cy - hh, Lighter(o.main, 0.2f), 0.5f + hw, cy + hh, Darker(o.main, 0.2f)));
+    a.Fill(hull, a.Linear(0.5f - hw, cy - hh, Lighter(o.main, 0.2f), 0.5f + hw, cy + hh,
+                          Darker(o.main, 0.2f)));
     // Front armour plate with the owner's mark.
     const Path plate = a.Box(0.5f - hw * 0.86f, cy + hh * 0.2f, hw * 1.72f, hh * 0.74f, 0.03f);
     a.Fill(plate, Darker(o.main, 0.12f));
@@ -414,14 +482,17 @@ void PaintTank(Art& a, const OwnerLook& o, int slots) {
     a.Edge(plate, 0.008f, Alpha(Outline, 0.5f));
     Path rivets;
     for (float sx : {-1.f, 1.f}) {
-        for (float sy : {-1.f, 1.f}) rivets.AddCircle(a.P(0.5f + sx * hw * 0.82f, cy + sy * hh * 0.85f), a.L(0.014f));
+        for (float sy : {-1.f, 1.f})
+            rivets.AddCircle(a.P(0.5f + sx * hw * 0.82f, cy + sy * hh * 0.85f), a.L(0.014f));
     }
     a.Fill(rivets, Alpha(Lighter(o.light, 0.4f), 0.9f));
     a.Edge(hull, 0.018f);
     if (slots >= 2) {
         // Side skirts and exhausts.
-        a.Fill(a.Box(0.5f - hw - 0.02f, cy - hh * 0.5f, 0.04f, hh * 1.1f, 0.015f), Darker(o.main, 0.3f));
-        a.Fill(a.Box(0.5f + hw - 0.02f, cy - hh * 0.5f, 0.04f, hh * 1.1f, 0.015f), Darker(o.main, 0.3f));
+        a.Fill(a.Box(0.5f - hw - 0.02f, cy - hh * 0.5f, 0.04f, hh * 1.1f, 0.015f),
+               Darker(o.main, 0.3f));
+        a.Fill(a.Box(0.5f + hw - 0.02f, cy - hh * 0.5f, 0.04f, hh * 1.1f, 0.015f),
+               Darker(o.main, 0.3f));
         a.Fill(a.Circle(0.5f - hw * 0.6f, cy + hh * 1.02f, 0.025f), MetalDark);
         a.Fill(a.Circle(0.5f + hw * 0.6f, cy + hh * 1.02f, 0.025f), MetalDark);
     }
@@ -431,14 +502,17 @@ void PaintTank(Art& a, const OwnerLook& o, int slots) {
     const int barrels = slots;
     const float spread = tr * 0.42f;
     for (int i = 0; i < barrels; ++i) {
-        const float bx = 0.5f + (static_cast<float>(i) - static_cast<float>(barrels - 1) * 0.5f) * spread;
-        const Path barrel = a.Box(bx - 0.022f, ty - tr - 0.2f * k, 0.044f, 0.2f * k + tr * 0.5f, 0.012f);
+        const float bx =
+            0.5f + (static_cast<float>(i) - static_cast<float>(barrels - 1) * 0.5f) * spread;
+        const Path barrel =
+            a.Box(bx - 0.022f, ty - tr - 0.2f * k, 0.044f, 0.2f * k + tr * 0.5f, 0.012f);
         a.Fill(barrel, a.Linear(bx - 0.02f, 0, Lighter(Metal, 0.2f), bx + 0.02f, 0, MetalDark));
         a.Edge(barrel, 0.01f);
         a.Fill(a.Box(bx - 0.03f, ty - tr - 0.2f * k, 0.06f, 0.035f, 0.01f), MetalDark);
     }
     const Path turret = a.Circle(0.5f, ty, tr);
-    a.Fill(turret, a.Radial(0.46f, ty - tr * 0.35f, tr * 1.3f, Lighter(o.main, 0.4f), Darker(o.main, 0.15f)));
+    a.Fill(turret, a.Radial(0.46f, ty - tr * 0.35f, tr * 1.3f, Lighter(o.main, 0.4f),
+                            Darker(o.main, 0.15f)));
     a.Clip(&turret);
     PaintMark(a, o, 0.5f, ty + tr * 0.05f, tr * 1.1f, MarkInk(o));
     a.Clip(nullptr);
@@ -462,19 +536,25 @@ void PaintTower(Art& a, const OwnerLook& o, int slots) {
     a.Shadow(0.52f, base, r * 1.5f, r * 0.5f);
     // Footing.
     a.Fill(a.Ellipse(0.5f, base - 0.02f, r * 1.3f, r * 0.42f), StoneDark);
-    a.Fill(a.Ellipse(0.5f, base - 0.05f, r * 1.3f, r * 0.42f), a.Linear(0.5f - r, 0, Lighter(Stone, 0.1f), 0.5f + r, 0, StoneDark));
+    a.Fill(a.Ellipse(0.5f, base - 0.05f, r * 1.3f, r * 0.42f),
+           a.Linear(0.5f - r, 0, Lighter(Stone, 0.1f), 0.5f + r, 0, StoneDark));
     // Drum.
     Path drum;
-    drum.MoveTo(a.P(0.5f - r, top)).LineTo(a.P(0.5f - r, base - 0.06f)).QuadTo(a.P(0.5f, base + r * 0.5f - 0.06f), a.P(0.5f + r, base - 0.06f))
-        .LineTo(a.P(0.5f + r, top)).Close();
-    a.Fill(drum, a.Linear(0.5f - r, 0, Lighter(Stone, 0.22f), 0.5f + r, 0, Darker(StoneDark, 0.1f)));
+    drum.MoveTo(a.P(0.5f - r, top))
+        .LineTo(a.P(0.5f - r, base - 0.06f))
+        .QuadTo(a.P(0.5f, base + r * 0.5f - 0.06f), a.P(0.5f + r, base - 0.06f))
+        .LineTo(a.P(0.5f + r, top))
+        .Close();
+    a.Fill(drum,
+           a.Linear(0.5f - r, 0, Lighter(Stone, 0.22f), 0.5f + r, 0, Darker(StoneDark, 0.1f)));
     a.Clip(&drum);
     Path bricks;
     for (int row = 0; row < 8; ++row) {
         const float y = top + 0.06f + static_cast<float>(row) * 0.055f;
         bricks.AddStroke(std::vector<Vec2>{a.P(0.5f - r, y), a.P(0.5f + r, y)}, a.L(0.006f));
         for (int col = 0; col < 4; ++col) {
-            const float x = 0.5f - r + (static_cast<float>(col) + (row % 2 != 0 ? 0.5f : 0.f)) * r * 0.5f;
+            const float x =
+                0.5f - r + (static_cast<float>(col) + (row % 2 != 0 ? 0.5f : 0.f)) * r * 0.5f;
             bricks.AddStroke(std::vector<Vec2>{a.P(x, y), a.P(x, y + 0.055f)}, a.L(0.005f));
         }
     }
@@ -482,13 +562,18 @@ void PaintTower(Art& a, const OwnerLook& o, int slots) {
     // Owner bands round the drum.
     for (int i = 0; i < slots; ++i) {
         const float y = top + 0.07f + static_cast<float>(i) * 0.1f;
-        a.Fill(a.Box(0.5f - r, y, 2 * r, 0.035f), a.Linear(0.5f - r, 0, Lighter(o.main, 0.2f), 0.5f + r, 0, Darker(o.main, 0.2f)));
+        a.Fill(a.Box(0.5f - r, y, 2 * r, 0.035f),
+               a.Linear(0.5f - r, 0, Lighter(o.main, 0.2f), 0.5f + r, 0, Darker(o.main, 0.2f)));
     }
     a.Clip(nullptr);
     a.Edge(drum, 0.014f);
     // The owner's banner on the front.
     const float by = top + 0.05f, bh = 0.22f + 0.03f * static_cast<float>(slots), bw = r * 0.62f;
-    const Path banner = a.Poly({{0.5f - bw, by}, {0.5f + bw, by}, {0.5f + bw, by + bh}, {0.5f, by + bh + bw * 0.6f}, {0.5f - bw, by + bh}});
+    const Path banner = a.Poly({{0.5f - bw, by},
+                                {0.5f + bw, by},
+                                {0.5f + bw, by + bh},
+                                {0.5f, by + bh + bw * 0.6f},
+                                {0.5f - bw, by + bh}});
     const Color cloth = o.mark == Mark::Plain ? Hex(0xe9e9e4) : o.main;
     a.Fill(banner, a.Linear(0.5f, by, Lighter(cloth, 0.15f), 0.5f, by + bh, Darker(cloth, 0.15f)));
     a.Clip(&banner);
@@ -497,7 +582,8 @@ void PaintTower(Art& a, const OwnerLook& o, int slots) {
     a.Edge(banner, 0.01f, Alpha(Outline, 0.7f));
     // Battlements.
     const Path rim = a.Ellipse(0.5f, top, r * 1.12f, r * 0.4f);
-    a.Fill(rim, a.Linear(0.5f, top - r * 0.4f, Lighter(Stone, 0.25f), 0.5f, top + r * 0.4f, StoneDark));
+    a.Fill(rim,
+           a.Linear(0.5f, top - r * 0.4f, Lighter(Stone, 0.25f), 0.5f, top + r * 0.4f, StoneDark));
     a.Fill(a.Ellipse(0.5f, top, r * 0.78f, r * 0.24f), Hex(0x4a4440));
     for (int i = 0; i < 7; ++i) {
         const float t = Pi * (0.08f + 0.84f * static_cast<float>(i) / 6.f);
@@ -512,29 +598,39 @@ void PaintTower(Art& a, const OwnerLook& o, int slots) {
     const float cy = top - 0.09f - 0.02f * static_cast<float>(slots);
     if (slots >= 2) {
         for (float sx : {-1.f, 1.f}) {
-            a.Fill(a.Line({{0.5f + sx * r * 0.6f, top}, {0.5f + sx * r * 0.45f, cy - 0.02f}}, 0.02f), MetalDark);
-            a.Fill(a.Circle(0.5f + sx * r * 0.45f, cy - 0.02f, 0.022f), slots == 3 ? Gold : Hex(0x9fe8ff));
+            a.Fill(
+                a.Line({{0.5f + sx * r * 0.6f, top}, {0.5f + sx * r * 0.45f, cy - 0.02f}}, 0.02f),
+                MetalDark);
+            a.Fill(a.Circle(0.5f + sx * r * 0.45f, cy - 0.02f, 0.022f),
+                   slots == 3 ? Gold : Hex(0x9fe8ff));
         }
     }
-    a.Fill(a.Circle(0.5f, cy, 0.16f), a.Radial(0.5f, cy, 0.16f, Hex(0x9fe8ff, 0.55f), Hex(0x9fe8ff, 0.f)));
+    a.Fill(a.Circle(0.5f, cy, 0.16f),
+           a.Radial(0.5f, cy, 0.16f, Hex(0x9fe8ff, 0.55f), Hex(0x9fe8ff, 0.f)));
     const float cr = 0.07f + 0.012f * static_cast<float>(slots);
-    const Path crystal = a.Poly({{0.5f, cy - cr * 1.45f}, {0.5f + cr * 0.75f, cy}, {0.5f, cy + cr * 1.1f}, {0.5f - cr * 0.75f, cy}});
+    const Path crystal = a.Poly({{0.5f, cy - cr * 1.45f},
+                                 {0.5f + cr * 0.75f, cy},
+                                 {0.5f, cy + cr * 1.1f},
+                                 {0.5f - cr * 0.75f, cy}});
     a.Fill(crystal, a.Linear(0.5f - cr, cy - cr, Hex(0xffffff), 0.5f + cr, cy + cr, Hex(0x38b6f0)));
-    a.Fill(a.Poly({{0.5f, cy - cr * 1.45f}, {0.5f + cr * 0.75f, cy}, {0.5f, cy + cr * 1.1f}}), Alpha(Hex(0x1677b8), 0.45f));
+    a.Fill(a.Poly({{0.5f, cy - cr * 1.45f}, {0.5f + cr * 0.75f, cy}, {0.5f, cy + cr * 1.1f}}),
+           Alpha(Hex(0x1677b8), 0.45f));
     a.Edge(crystal, 0.01f, Alpha(Hex(0x0e3d66), 0.8f));
 }
 
 // ---- troops -----------------------------------------------------------------------
 
+// Screen angles (y down): 0 faces right, -pi/2 faces up the screen.
+struct FacingLook {
+    const char* name;
+    float degrees;
+};
+constexpr FacingLook Facings[] = {{"right", 0},        {"back_right", -45}, {"up", -90},
+                                  {"back_left", -135}, {"left", 180},       {"face_left", 135},
+                                  {"down", 90},        {"face_right", 45}};
+
 std::optional<float> FacingAngle(std::string_view facing) {
-    // Screen angles (y down): 0 faces right, -pi/2 faces up the screen.
-    struct F {
-        const char* name;
-        float degrees;
-    };
-    static const F table[] = {{"right", 0},           {"back_right", -45}, {"up", -90},        {"back_left", -135},
-                              {"left", 180},          {"face_left", 135},  {"down", 90},       {"face_right", 45}};
-    for (const F& f : table) {
+    for (const FacingLook& f : Facings) {
         if (facing == f.name) return f.degrees * engine::Deg2Rad;
     }
     return std::nullopt;
@@ -543,7 +639,9 @@ std::optional<float> FacingAngle(std::string_view facing) {
 // Local troop coordinates: x along the facing, y to its right; centred on (0.5, 0.5).
 struct Facing {
     float c, s;
-    Vec2 At(float fwd, float side) const { return {0.5f + fwd * c - side * s, 0.5f + fwd * s + side * c}; }
+    Vec2 At(float fwd, float side) const {
+        return {0.5f + fwd * c - side * s, 0.5f + fwd * s + side * c};
+    }
 };
 
 void PaintSoldier(Art& a, const OwnerLook& o, float angle) {
@@ -553,7 +651,8 @@ void PaintSoldier(Art& a, const OwnerLook& o, float angle) {
     const Vec2 butt = f.At(-0.2f, 0.27f), grip = f.At(0.3f, 0.27f);
     a.Fill(a.Line({butt, grip}, 0.055f), WoodDark);
     a.Fill(a.Poly({f.At(0.45f, 0.27f), f.At(0.3f, 0.2f), f.At(0.3f, 0.34f)}), Hex(0xeef3f8));
-    a.Edge(a.Poly({f.At(0.45f, 0.27f), f.At(0.3f, 0.2f), f.At(0.3f, 0.34f)}), 0.02f, Alpha(Outline, 0.6f));
+    a.Edge(a.Poly({f.At(0.45f, 0.27f), f.At(0.3f, 0.2f), f.At(0.3f, 0.34f)}), 0.02f,
+           Alpha(Outline, 0.6f));
     // Round body in the owner's colour.
     const Path body = a.Circle(0.5f, 0.52f, 0.26f);
     a.Fill(body, a.Radial(0.42f, 0.42f, 0.38f, Lighter(o.main, 0.32f), Darker(o.main, 0.18f)));
@@ -568,7 +667,8 @@ void PaintSoldier(Art& a, const OwnerLook& o, float angle) {
     // The shield on the left arm carries the owner's mark.
     const Vec2 sc = f.At(0.02f, -0.3f);
     const Path shield = ShieldShape(a, o.mark, {sc.x, sc.y + 0.02f}, 0.17f);
-    a.Fill(shield, a.Radial(sc.x - 0.04f, sc.y - 0.03f, 0.2f, Lighter(o.main, 0.15f), Darker(o.main, 0.25f)));
+    a.Fill(shield, a.Radial(sc.x - 0.04f, sc.y - 0.03f, 0.2f, Lighter(o.main, 0.15f),
+                            Darker(o.main, 0.25f)));
     a.Clip(&shield);
     PaintBadge(a, o, sc.x, sc.y + 0.02f, 0.3f);
     a.Clip(nullptr);
@@ -593,7 +693,8 @@ void PaintMiniTank(Art& a, const OwnerLook& o, float angle) {
     auto quad = [&](float f0, float f1, float s0, float s1) {
         return a.Poly({f.At(f0, s0), f.At(f1, s0), f.At(f1, s1), f.At(f0, s1)});
     };
-    const Path treadL = quad(-0.27f, 0.27f, -0.26f, -0.14f), treadR = quad(-0.27f, 0.27f, 0.14f, 0.26f);
+    const Path treadL = quad(-0.27f, 0.27f, -0.26f, -0.14f),
+               treadR = quad(-0.27f, 0.27f, 0.14f, 0.26f);
     a.Fill(treadL, Hex(0x2c3036));
     a.Fill(treadR, Hex(0x2c3036));
     const Path hull = quad(-0.25f, 0.25f, -0.18f, 0.18f);
@@ -633,7 +734,8 @@ void TreeCrown(Art& a, float x, float y, float r, std::uint32_t seed) {
     Path crown;
     for (int i = 0; i < 7; ++i) {
         const float t = 2 * Pi * static_cast<float>(i) / 7.f + hash.Range(-0.2f, 0.2f);
-        crown.AddCircle(a.P(x + std::cos(t) * r * 0.55f, y + std::sin(t) * r * 0.5f), a.L(r * hash.Range(0.48f, 0.56f)));
+        crown.AddCircle(a.P(x + std::cos(t) * r * 0.55f, y + std::sin(t) * r * 0.5f),
+                        a.L(r * hash.Range(0.48f, 0.56f)));
     }
     crown.AddCircle(a.P(x, y), a.L(r * 0.7f));
     a.Edge(crown, r * 0.14f, Alpha(Hex(0x173817), 0.95f));
@@ -641,7 +743,8 @@ void TreeCrown(Art& a, float x, float y, float r, std::uint32_t seed) {
     Path highlights;
     for (int i = 0; i < 4; ++i) {
         const float t = Pi * (1.1f + 0.25f * static_cast<float>(i)) + hash.Range(-0.15f, 0.15f);
-        highlights.AddCircle(a.P(x + std::cos(t) * r * 0.45f, y + std::sin(t) * r * 0.42f), a.L(r * hash.Range(0.16f, 0.24f)));
+        highlights.AddCircle(a.P(x + std::cos(t) * r * 0.45f, y + std::sin(t) * r * 0.42f),
+                             a.L(r * hash.Range(0.16f, 0.24f)));
     }
     a.Fill(highlights, Alpha(light, 0.75f));
     a.Fill(a.Circle(x - r * 0.3f, y - r * 0.38f, r * 0.09f), Alpha(Hex(0xe4f7b8), 0.8f));
@@ -661,16 +764,20 @@ void PaintTrees(Art& a, int count, bool shadow) {
     }
     for (int i = 0; i < count; ++i) {
         const T& t = trees[i];
-        const Path trunk = a.Box(t.x - t.r * 0.16f, t.y + t.r * 0.2f, t.r * 0.32f, t.r * 0.95f, t.r * 0.08f);
-        a.Fill(trunk, a.Linear(t.x - t.r * 0.16f, 0, Hex(0x8a5a33), t.x + t.r * 0.16f, 0, Hex(0x4e311c)));
+        const Path trunk =
+            a.Box(t.x - t.r * 0.16f, t.y + t.r * 0.2f, t.r * 0.32f, t.r * 0.95f, t.r * 0.08f);
+        a.Fill(trunk,
+               a.Linear(t.x - t.r * 0.16f, 0, Hex(0x8a5a33), t.x + t.r * 0.16f, 0, Hex(0x4e311c)));
         a.Edge(trunk, t.r * 0.08f, Alpha(Outline, 0.7f));
     }
     // Back trees first so the front crowns overlap them.
     std::array<int, 3> order{0, 1, 2};
-    std::sort(order.begin(), order.begin() + count, [&](int x, int y) { return trees[x].y < trees[y].y; });
+    std::sort(order.begin(), order.begin() + count,
+              [&](int x, int y) { return trees[x].y < trees[y].y; });
     for (int k = 0; k < count; ++k) {
         const T& t = trees[order[static_cast<std::size_t>(k)]];
-        TreeCrown(a, t.x, t.y, t.r, static_cast<std::uint32_t>(count * 10 + order[static_cast<std::size_t>(k)]));
+        TreeCrown(a, t.x, t.y, t.r,
+                  static_cast<std::uint32_t>(count * 10 + order[static_cast<std::size_t>(k)]));
     }
 }
 
@@ -680,16 +787,19 @@ void PaintWood(Art& a, bool shadow) {
     struct LogPiece {
         float x0, x1, y, r;
     };
-    const LogPiece logs[] = {{0.08f, 0.6f, 0.68f, 0.22f}, {0.4f, 0.92f, 0.68f, 0.22f}, {0.22f, 0.78f, 0.38f, 0.22f}};
+    const LogPiece logs[] = {
+        {0.08f, 0.6f, 0.68f, 0.22f}, {0.4f, 0.92f, 0.68f, 0.22f}, {0.22f, 0.78f, 0.38f, 0.22f}};
     for (const LogPiece& l : logs) {
         const float ry = l.r;  // fractions of the height (the shorter side)
-        const Path body = Path().AddRoundedRect({l.x0 * a.w, (l.y - ry) * a.h, (l.x1 - l.x0) * a.w, 2 * ry * a.h}, ry * a.h * 0.3f);
+        const Path body = Path().AddRoundedRect(
+            {l.x0 * a.w, (l.y - ry) * a.h, (l.x1 - l.x0) * a.w, 2 * ry * a.h}, ry * a.h * 0.3f);
         a.Fill(body, a.Linear(0, l.y - ry, Hex(0xb07a45), 0, l.y + ry, Hex(0x6b4222)));
         a.Clip(&body);
         Path grain;
         for (int i = 0; i < 3; ++i) {
             const float gy = l.y - ry * 0.5f + static_cast<float>(i) * ry * 0.5f;
-            grain.AddStroke(std::vector<Vec2>{a.P(l.x0 + 0.05f, gy), a.P(l.x1 - 0.12f, gy + 0.02f)}, a.h * 0.025f);
+            grain.AddStroke(std::vector<Vec2>{a.P(l.x0 + 0.05f, gy), a.P(l.x1 - 0.12f, gy + 0.02f)},
+                            a.h * 0.025f);
         }
         a.Fill(grain, Alpha(Hex(0x5a381d), 0.5f));
         a.Clip(nullptr);
@@ -701,7 +811,9 @@ void PaintWood(Art& a, bool shadow) {
         a.Fill(cut, Paint::Radial(end, er, Hex(0xf0c98d), Hex(0xc48a4c)));
         Path rings = Path().AddRing(end, er * 0.62f, er * 0.5f);
         rings.AddRing(end, er * 0.28f, er * 0.2f);
-        a.Fill(rings.Transform(engine::Affine::Translate(end).After(engine::Affine::Scale(0.55f, 1.f)).After(engine::Affine::Translate(-end))),
+        a.Fill(rings.Transform(engine::Affine::Translate(end)
+                                   .After(engine::Affine::Scale(0.55f, 1.f))
+                                   .After(engine::Affine::Translate(-end))),
                Alpha(Hex(0x9a6332), 0.7f));
         a.Edge(cut, 0.03f, Alpha(Outline, 0.8f));
     }
@@ -709,15 +821,26 @@ void PaintWood(Art& a, bool shadow) {
 
 void PaintStone(Art& a, bool shadow) {
     if (shadow) a.Shadow(0.55f, 0.76f, 0.44f, 0.16f, 0.7f);
-    const Path big = a.Poly({{0.16f, 0.7f}, {0.22f, 0.4f}, {0.42f, 0.24f}, {0.66f, 0.27f}, {0.82f, 0.45f}, {0.8f, 0.7f}, {0.55f, 0.8f}, {0.3f, 0.79f}});
+    const Path big = a.Poly({{0.16f, 0.7f},
+                             {0.22f, 0.4f},
+                             {0.42f, 0.24f},
+                             {0.66f, 0.27f},
+                             {0.82f, 0.45f},
+                             {0.8f, 0.7f},
+                             {0.55f, 0.8f},
+                             {0.3f, 0.79f}});
     a.Fill(big, a.Linear(0.2f, 0.25f, Hex(0xc3c7cc), 0.8f, 0.8f, Hex(0x70757d)));
-    const Path facet = a.Poly({{0.22f, 0.4f}, {0.42f, 0.24f}, {0.66f, 0.27f}, {0.52f, 0.45f}, {0.33f, 0.5f}});
+    const Path facet =
+        a.Poly({{0.22f, 0.4f}, {0.42f, 0.24f}, {0.66f, 0.27f}, {0.52f, 0.45f}, {0.33f, 0.5f}});
     a.Fill(facet, Alpha(Hex(0xe4e7ea), 0.7f));
-    const Path side = a.Poly({{0.52f, 0.45f}, {0.66f, 0.27f}, {0.82f, 0.45f}, {0.8f, 0.7f}, {0.58f, 0.62f}});
+    const Path side =
+        a.Poly({{0.52f, 0.45f}, {0.66f, 0.27f}, {0.82f, 0.45f}, {0.8f, 0.7f}, {0.58f, 0.62f}});
     a.Fill(side, Alpha(Hex(0x5c6168), 0.45f));
-    a.Fill(a.Line({{0.33f, 0.5f}, {0.4f, 0.62f}, {0.36f, 0.7f}}, 0.015f), Alpha(Hex(0x4a4f56), 0.6f));
+    a.Fill(a.Line({{0.33f, 0.5f}, {0.4f, 0.62f}, {0.36f, 0.7f}}, 0.015f),
+           Alpha(Hex(0x4a4f56), 0.6f));
     a.Edge(big, 0.03f);
-    const Path small = a.Poly({{0.68f, 0.86f}, {0.72f, 0.72f}, {0.84f, 0.68f}, {0.92f, 0.78f}, {0.88f, 0.88f}});
+    const Path small =
+        a.Poly({{0.68f, 0.86f}, {0.72f, 0.72f}, {0.84f, 0.68f}, {0.92f, 0.78f}, {0.88f, 0.88f}});
     a.Fill(small, a.Linear(0.7f, 0.68f, Hex(0xb8bcc2), 0.9f, 0.9f, Hex(0x6a6f77)));
     a.Edge(small, 0.025f);
     a.Fill(a.Circle(0.35f, 0.36f, 0.03f), Alpha(Hex(0xffffff), 0.5f));
@@ -727,18 +850,22 @@ void PaintStone(Art& a, bool shadow) {
 
 void PaintSlot(Art& a, bool used) {
     if (used) {
-        a.Fill(a.Circle(0.5f, 0.5f, 0.36f), a.Radial(0.45f, 0.42f, 0.4f, Hex(0x8a8f96), Hex(0x4a4e55)));
+        a.Fill(a.Circle(0.5f, 0.5f, 0.36f),
+               a.Radial(0.45f, 0.42f, 0.4f, Hex(0x8a8f96), Hex(0x4a4e55)));
         a.Fill(a.Ring(0.5f, 0.5f, 0.4f, 0.34f), Alpha(Hex(0x1c1f24), 0.85f));
         return;
     }
     a.Fill(a.Circle(0.5f, 0.5f, 0.47f), Alpha(Hex(0x10202a), 0.55f));
-    a.Fill(a.Circle(0.5f, 0.5f, 0.38f), a.Radial(0.42f, 0.38f, 0.45f, Hex(0xffffff), Hex(0xd7ecff)));
+    a.Fill(a.Circle(0.5f, 0.5f, 0.38f),
+           a.Radial(0.42f, 0.38f, 0.45f, Hex(0xffffff), Hex(0xd7ecff)));
 }
 
 void PaintBorn(Art& a) {
-    a.Fill(a.Ring(0.5f, 0.5f, 0.47f, 0.3f), a.Radial(0.5f, 0.5f, 0.47f, Hex(0xfff3b0, 0.f), Hex(0xffe066, 0.f)));
+    a.Fill(a.Ring(0.5f, 0.5f, 0.47f, 0.3f),
+           a.Radial(0.5f, 0.5f, 0.47f, Hex(0xfff3b0, 0.f), Hex(0xffe066, 0.f)));
     for (int i = 0; i < 6; ++i) {
-        const float ro = 0.47f - 0.02f * static_cast<float>(i), ri = 0.3f + 0.02f * static_cast<float>(i);
+        const float ro = 0.47f - 0.02f * static_cast<float>(i),
+                    ri = 0.3f + 0.02f * static_cast<float>(i);
         a.Fill(a.Ring(0.5f, 0.5f, ro, ri), Hex(0xffe27a, 0.08f));
     }
     a.Fill(a.Ring(0.5f, 0.5f, 0.405f, 0.385f), Hex(0xfff7d1, 0.85f));
@@ -752,7 +879,8 @@ void PaintBorn(Art& a) {
 }
 
 void PaintRange(Art& a) {
-    a.Fill(a.Circle(0.5f, 0.5f, 0.49f), a.Radial(0.5f, 0.5f, 0.49f, Hex(0xbfe9ff, 0.03f), Hex(0xbfe9ff, 0.13f)));
+    a.Fill(a.Circle(0.5f, 0.5f, 0.49f),
+           a.Radial(0.5f, 0.5f, 0.49f, Hex(0xbfe9ff, 0.03f), Hex(0xbfe9ff, 0.13f)));
     Path dashes;
     const int n = 48;
     const float r = 0.485f;
@@ -770,14 +898,17 @@ void PaintRange(Art& a) {
 }
 
 void PaintGlow(Art& a, Color core, Color halo) {
-    a.Fill(a.Circle(0.5f, 0.5f, 0.5f), a.Radial(0.5f, 0.5f, 0.5f, Alpha(halo, 0.7f), Alpha(halo, 0.f)));
+    a.Fill(a.Circle(0.5f, 0.5f, 0.5f),
+           a.Radial(0.5f, 0.5f, 0.5f, Alpha(halo, 0.7f), Alpha(halo, 0.f)));
     a.Fill(a.Circle(0.5f, 0.5f, 0.24f), a.Radial(0.5f, 0.5f, 0.24f, core, Alpha(core, 0.f)));
     a.Fill(a.Circle(0.5f, 0.5f, 0.1f), Hex(0xffffff));
 }
 
 void PaintFlash(Art& a) {
-    a.Fill(a.Circle(0.5f, 0.5f, 0.5f), a.Radial(0.5f, 0.5f, 0.5f, Hex(0xe6f8ff, 0.8f), Hex(0x6fd3ff, 0.f)));
-    a.Fill(a.StarAt(0.5f, 0.5f, 0.48f, 0.1f, 8), a.Radial(0.5f, 0.5f, 0.48f, Hex(0xffffff), Hex(0x9fe8ff, 0.1f)));
+    a.Fill(a.Circle(0.5f, 0.5f, 0.5f),
+           a.Radial(0.5f, 0.5f, 0.5f, Hex(0xe6f8ff, 0.8f), Hex(0x6fd3ff, 0.f)));
+    a.Fill(a.StarAt(0.5f, 0.5f, 0.48f, 0.1f, 8),
+           a.Radial(0.5f, 0.5f, 0.48f, Hex(0xffffff), Hex(0x9fe8ff, 0.1f)));
     a.Fill(a.StarAt(0.5f, 0.5f, 0.3f, 0.08f, 8, Pi / 8), Hex(0xfffbe0, 0.9f));
     a.Fill(a.Circle(0.5f, 0.5f, 0.1f), Hex(0xffffff));
 }
@@ -799,7 +930,8 @@ void PaintBattlefield(Art& a) {
     }
     // A checker of mown stripes gives the field some depth.
     Path stripes;
-    for (int i = 0; i < 16; i += 2) stripes.AddRect({0, static_cast<float>(i) / 16.f * a.h, a.w, a.h / 16.f});
+    for (int i = 0; i < 16; i += 2)
+        stripes.AddRect({0, static_cast<float>(i) / 16.f * a.h, a.w, a.h / 16.f});
     a.Fill(stripes, Hex(0xffffff, 0.035f));
     // Tufts, flowers and pebbles.
     Path tufts, petals, pebbles;
@@ -810,7 +942,9 @@ void PaintBattlefield(Art& a) {
         const std::vector<Vec2> blade1{{p.x - sz * 0.6f, p.y - sz}, {p.x, p.y}};
         const std::vector<Vec2> blade2{{p.x, p.y - sz * 1.2f}, {p.x, p.y}};
         const std::vector<Vec2> blade3{{p.x + sz * 0.6f, p.y - sz}, {p.x, p.y}};
-        tufts.AddStroke(blade1, u * 0.014f).AddStroke(blade2, u * 0.014f).AddStroke(blade3, u * 0.014f);
+        tufts.AddStroke(blade1, u * 0.014f)
+            .AddStroke(blade2, u * 0.014f)
+            .AddStroke(blade3, u * 0.014f);
     }
     a.Fill(tufts, Hex(0x2c6a2a, 0.45f));
     for (int i = 0; i < 70; ++i) {
@@ -830,11 +964,13 @@ void PaintBattlefield(Art& a) {
     // Soft darkening towards the edges.
     const float cx = a.w / 2, cy = a.h / 2;
     Path all = Path().AddRect({0, 0, a.w, a.h});
-    a.Fill(all, Paint::Radial({cx, cy}, std::sqrt(cx * cx + cy * cy), Hex(0x000000, 0.f), Hex(0x0a200a, 0.35f)));
+    a.Fill(all, Paint::Radial({cx, cy}, std::sqrt(cx * cx + cy * cy), Hex(0x000000, 0.f),
+                              Hex(0x0a200a, 0.35f)));
 }
 
 void PaintTrail(Art& a) {
-    a.Fill(a.Circle(0.5f, 0.5f, 0.5f), a.Radial(0.5f, 0.5f, 0.5f, Hex(0xdff3ff, 0.85f), Hex(0x7cc8ff, 0.f)));
+    a.Fill(a.Circle(0.5f, 0.5f, 0.5f),
+           a.Radial(0.5f, 0.5f, 0.5f, Hex(0xdff3ff, 0.85f), Hex(0x7cc8ff, 0.f)));
     a.Fill(a.Circle(0.5f, 0.5f, 0.2f), Hex(0xffffff, 0.95f));
 }
 
@@ -846,7 +982,9 @@ const Color IconInk = Hex(0x1d1a24, 0.85f);
 const Color IconWhite = Hex(0xffffff);
 const Color IconGrey = Hex(0xd3d9e1);
 
-Vec2 Dir(float t) { return {std::cos(t), std::sin(t)}; }
+Vec2 Dir(float t) {
+    return {std::cos(t), std::sin(t)};
+}
 
 // Points on a circle from angle t0 to t1 (radians, turning towards +y), in fractions.
 std::vector<Vec2> ArcPoints(const Art& a, Vec2 c, float r, float t0, float t1, int n = 40) {
@@ -861,7 +999,8 @@ std::vector<Vec2> ArcPoints(const Art& a, Vec2 c, float r, float t0, float t1, i
 // A contour wound against the others, so it cuts a hole where it lies.
 void AddHole(Path& p, std::vector<Vec2> pts) {
     float area = 0;
-    for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) area += Vec2::Cross(pts[j], pts[i]);
+    for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
+        area += Vec2::Cross(pts[j], pts[i]);
     if (area > 0) std::reverse(pts.begin(), pts.end());
     p.MoveTo(pts[0]);
     for (std::size_t i = 1; i < pts.size(); ++i) p.LineTo(pts[i]);
@@ -886,7 +1025,8 @@ void PaintCoin(Art& a) {
     const float cx = 0.5f, cy = 0.5f, r = 0.4f;
     const Path disc = a.Circle(cx, cy, r);
     IconBase(a, disc);
-    a.Fill(disc, a.Linear(cx - r * 0.5f, cy - r, Hex(0xffe68c), cx + r * 0.5f, cy + r, Hex(0xc27e0c)));
+    a.Fill(disc,
+           a.Linear(cx - r * 0.5f, cy - r, Hex(0xffe68c), cx + r * 0.5f, cy + r, Hex(0xc27e0c)));
     // The face is lit from below, so it reads as sunk inside the raised rim.
     const Path face = a.Circle(cx, cy, r * 0.76f);
     a.Fill(face, a.Linear(cx, cy - r, Hex(0xe8a21a), cx, cy + r, Hex(0xffd452)));
@@ -895,9 +1035,11 @@ void PaintCoin(Art& a) {
     const float sy = cy + 0.018f, so = 0.2f, si = 0.088f;
     a.Fill(a.StarAt(cx + 0.01f, sy + 0.018f, so, si), Alpha(Hex(0x8a5206), 0.75f));
     a.Fill(a.StarAt(cx - 0.008f, sy - 0.01f, so, si), Hex(0xfff4c2));
-    a.Fill(a.StarAt(cx, sy, so, si), a.Linear(cx, sy - so, Hex(0xffe680), cx, sy + so, Hex(0xf5b324)));
+    a.Fill(a.StarAt(cx, sy, so, si),
+           a.Linear(cx, sy - so, Hex(0xffe680), cx, sy + so, Hex(0xf5b324)));
     // Shine on the rim.
-    a.Fill(Path().AddStroke(ArcPoints(a, {cx, cy}, r * 0.88f, Pi * 1.05f, Pi * 1.45f, 12), a.L(0.035f)),
+    a.Fill(Path().AddStroke(ArcPoints(a, {cx, cy}, r * 0.88f, Pi * 1.05f, Pi * 1.45f, 12),
+                            a.L(0.035f)),
            Hex(0xffffff, 0.75f));
 }
 
@@ -909,7 +1051,8 @@ void PaintGear(Art& a) {
     for (int i = 0; i < teeth; ++i) {
         const float t = 2 * Pi * static_cast<float>(i) / static_cast<float>(teeth);
         const std::vector<Vec2> tooth{a.P(c + Dir(t - 0.24f) * root), a.P(c + Dir(t - 0.15f) * tip),
-                                      a.P(c + Dir(t + 0.15f) * tip), a.P(c + Dir(t + 0.24f) * root)};
+                                      a.P(c + Dir(t + 0.15f) * tip),
+                                      a.P(c + Dir(t + 0.24f) * root)};
         gear.AddPolygon(tooth);
     }
     IconBase(a, gear);
@@ -926,7 +1069,8 @@ void PaintRestart(Art& a) {
     Path arrow = Path().AddStroke(ArcPoints(a, c, r, t0, t1 - 0.05f), a.L(width));
     const Vec2 end = c + Dir(t1) * r, along{-std::sin(t1), std::cos(t1)}, out = Dir(t1);
     const Vec2 base = end - along * 0.03f;
-    arrow.AddPolygon(std::vector<Vec2>{a.P(base + out * 0.14f), a.P(base + along * 0.19f), a.P(base - out * 0.14f)});
+    arrow.AddPolygon(std::vector<Vec2>{a.P(base + out * 0.14f), a.P(base + along * 0.19f),
+                                       a.P(base - out * 0.14f)});
     IconBase(a, arrow);
     a.Fill(arrow, WhiteBody(a, c.y - r - 0.14f, c.y + r));
 }
@@ -947,7 +1091,8 @@ void PaintLock(Art& a) {
     a.Edge(body, 0.02f, Alpha(IconInk, 0.5f));
     // Keyhole.
     Path key = a.Circle(0.5f, 0.6f, 0.06f);
-    key.AddPolygon(std::vector<Vec2>{a.P(0.47f, 0.62f), a.P(0.53f, 0.62f), a.P(0.55f, 0.77f), a.P(0.45f, 0.77f)});
+    key.AddPolygon(std::vector<Vec2>{a.P(0.47f, 0.62f), a.P(0.53f, 0.62f), a.P(0.55f, 0.77f),
+                                     a.P(0.45f, 0.77f)});
     a.Fill(key, Hex(0x363b46));
 }
 
@@ -959,8 +1104,8 @@ void PaintBomb(Art& a) {
     // The cap where the fuse goes in, square to the ball's surface.
     const Vec2 capAt = c + up * (r + 0.02f);
     Path cap;
-    for (Vec2 q : {capAt - up * 0.06f - side * 0.085f, capAt + up * 0.05f - side * 0.075f, capAt + up * 0.05f + side * 0.075f,
-                   capAt - up * 0.06f + side * 0.085f})
+    for (Vec2 q : {capAt - up * 0.06f - side * 0.085f, capAt + up * 0.05f - side * 0.075f,
+                   capAt + up * 0.05f + side * 0.075f, capAt - up * 0.06f + side * 0.085f})
         cap.LineTo(a.P(q));
     cap.Close();
     const Vec2 spark{0.79f, 0.18f};
@@ -975,12 +1120,14 @@ void PaintBomb(Art& a) {
     whole.AddPath(cap).AddPath(fusePath);
     IconBase(a, whole);
     a.Fill(fusePath, Hex(0xd8b27c));
-    a.Fill(cap, a.Linear(capAt.x - 0.08f, capAt.y, Hex(0x9aa3b0), capAt.x + 0.08f, capAt.y, Hex(0x3e444d)));
+    a.Fill(cap, a.Linear(capAt.x - 0.08f, capAt.y, Hex(0x9aa3b0), capAt.x + 0.08f, capAt.y,
+                         Hex(0x3e444d)));
     a.Fill(ball, a.Radial(c.x - 0.11f, c.y - 0.12f, r * 1.45f, Hex(0x5d6472), Hex(0x0b0c10)));
     a.Fill(a.Ellipse(c.x - 0.12f, c.y - 0.13f, 0.085f, 0.045f, -0.75f), Hex(0xffffff, 0.55f));
     a.Fill(a.Circle(c.x - 0.17f, c.y - 0.03f, 0.02f), Hex(0xffffff, 0.35f));
     // The lit end: a warm glow, a ragged flame and a white-hot core.
-    a.Fill(a.Circle(spark.x, spark.y, 0.12f), a.Radial(spark.x, spark.y, 0.12f, Hex(0xffd23a, 0.9f), Hex(0xff7a00, 0.f)));
+    a.Fill(a.Circle(spark.x, spark.y, 0.12f),
+           a.Radial(spark.x, spark.y, 0.12f, Hex(0xffd23a, 0.9f), Hex(0xff7a00, 0.f)));
     a.Fill(a.StarAt(spark.x, spark.y, 0.11f, 0.045f, 8), Hex(0xff8f1f));
     a.Edge(a.StarAt(spark.x, spark.y, 0.11f, 0.045f, 8), 0.015f, Alpha(Hex(0x8a2c00), 0.6f));
     a.Fill(a.StarAt(spark.x, spark.y, 0.075f, 0.03f, 4, Pi / 4), Hex(0xfff27a));
@@ -989,7 +1136,11 @@ void PaintBomb(Art& a) {
 
 void PaintIntensify(Art& a) {
     auto chevron = [&](float y0) {
-        return a.Poly({{0.5f, y0}, {0.87f, y0 + 0.3f}, {0.87f, y0 + 0.47f}, {0.5f, y0 + 0.17f}, {0.13f, y0 + 0.47f},
+        return a.Poly({{0.5f, y0},
+                       {0.87f, y0 + 0.3f},
+                       {0.87f, y0 + 0.47f},
+                       {0.5f, y0 + 0.17f},
+                       {0.13f, y0 + 0.47f},
                        {0.13f, y0 + 0.3f}});
     };
     const Path top = chevron(0.11f), low = chevron(0.42f);
@@ -1000,7 +1151,8 @@ void PaintIntensify(Art& a) {
     a.Fill(top, a.Linear(0.5f, 0.11f, Hex(0xfff38a), 0.5f, 0.58f, Hex(0xffa21f)));
     // A glint along each upper edge.
     for (float y0 : {0.11f, 0.42f})
-        a.Fill(a.Line({{0.2f, y0 + 0.31f}, {0.5f, y0 + 0.06f}, {0.8f, y0 + 0.31f}}, 0.03f), Hex(0xffffff, 0.45f));
+        a.Fill(a.Line({{0.2f, y0 + 0.31f}, {0.5f, y0 + 0.06f}, {0.8f, y0 + 0.31f}}, 0.03f),
+               Hex(0xffffff, 0.45f));
 }
 
 void PaintSnowflake(Art& a) {
@@ -1012,28 +1164,33 @@ void PaintSnowflake(Art& a) {
         arms.AddStroke(std::vector<Vec2>{a.P(c), a.P(c + Dir(t) * R)}, a.L(0.08f));
         for (auto [at, len] : {std::pair{0.5f, 0.17f}, std::pair{0.78f, 0.1f}}) {
             const Vec2 b = c + Dir(t) * (R * at);
-            arms.AddStroke(std::vector<Vec2>{a.P(b + Dir(t - 0.85f) * len), a.P(b), a.P(b + Dir(t + 0.85f) * len)},
+            arms.AddStroke(std::vector<Vec2>{a.P(b + Dir(t - 0.85f) * len), a.P(b),
+                                             a.P(b + Dir(t + 0.85f) * len)},
                            a.L(0.065f));
         }
     }
     std::vector<Vec2> hex;
-    for (int i = 0; i < 6; ++i) hex.push_back(a.P(c + Dir(-Pi / 2 + Pi / 3 * static_cast<float>(i)) * 0.13f));
+    for (int i = 0; i < 6; ++i)
+        hex.push_back(a.P(c + Dir(-Pi / 2 + Pi / 3 * static_cast<float>(i)) * 0.13f));
     arms.AddPolygon(hex);
     IconBase(a, arms, 0.05f, Hex(0x0e2f52, 0.9f));
     a.Fill(arms, a.Radial(c.x, c.y, R, Hex(0xf4fbff), Hex(0x6cc6ff)));
     std::vector<Vec2> inner;
-    for (int i = 0; i < 6; ++i) inner.push_back(a.P(c + Dir(-Pi / 2 + Pi / 3 * static_cast<float>(i)) * 0.065f));
+    for (int i = 0; i < 6; ++i)
+        inner.push_back(a.P(c + Dir(-Pi / 2 + Pi / 3 * static_cast<float>(i)) * 0.065f));
     a.Fill(Path().AddPolygon(inner), Hex(0xa8e0ff));
 }
 
 void PaintGuideHand(Art& a) {
     // Drawn upright, then leant so the fingertip leads towards the upper left.
     const Vec2 pivot = a.P(0.5f, 0.5f);
-    const engine::Affine lean = engine::Affine::Translate(pivot).After(engine::Affine::Rotate(-0.2f)).After(
-        engine::Affine::Translate(-pivot));
+    const engine::Affine lean = engine::Affine::Translate(pivot)
+                                    .After(engine::Affine::Rotate(-0.2f))
+                                    .After(engine::Affine::Translate(-pivot));
     auto turn = [&](Path p) { return p.Transform(lean); };
     const Path finger = turn(a.Box(0.4f, 0.07f, 0.15f, 0.5f, 0.075f));
-    const Path knuckles[] = {turn(a.Box(0.53f, 0.37f, 0.13f, 0.24f, 0.065f)), turn(a.Box(0.635f, 0.41f, 0.12f, 0.22f, 0.06f)),
+    const Path knuckles[] = {turn(a.Box(0.53f, 0.37f, 0.13f, 0.24f, 0.065f)),
+                             turn(a.Box(0.635f, 0.41f, 0.12f, 0.22f, 0.06f)),
                              turn(a.Box(0.725f, 0.46f, 0.1f, 0.19f, 0.05f))};
     const Path palm = turn(a.Box(0.3f, 0.46f, 0.5f, 0.34f, 0.14f));
     const Path thumb = turn(a.Ellipse(0.31f, 0.6f, 0.065f, 0.14f, -0.55f));
@@ -1130,7 +1287,8 @@ void ChestLock(Art& a, const ChestFrame& f) {
     a.Edge(plate, 0.012f * f.k, Alpha(Hex(0x5a3300), 0.7f));
     const Vec2 hole = f.At(0.5f, 0.5f);
     Path key = a.Circle(hole.x, hole.y, 0.022f * f.k);
-    const Vec2 k0 = f.At(0.488f, 0.505f), k1 = f.At(0.512f, 0.505f), k2 = f.At(0.518f, 0.565f), k3 = f.At(0.482f, 0.565f);
+    const Vec2 k0 = f.At(0.488f, 0.505f), k1 = f.At(0.512f, 0.505f), k2 = f.At(0.518f, 0.565f),
+               k3 = f.At(0.482f, 0.565f);
     key.AddPolygon(std::vector<Vec2>{a.P(k0), a.P(k1), a.P(k2), a.P(k3)});
     a.Fill(key, Hex(0x2a1604));
 }
@@ -1196,19 +1354,23 @@ void PaintChestOpen(Art& a) {
     Path whole = lid;
     whole.AddPath(ChestBox(a, f, 0.11f, 0.43f, 0.78f, 0.44f, 0.05f));
     IconBase(a, whole);
-    a.Fill(lid, a.Linear(0.5f, f.At(0, 0.05f).y, Hex(0x8a4c1e), 0.5f, f.At(0, 0.47f).y, Hex(0x3a1c08)));
+    a.Fill(lid,
+           a.Linear(0.5f, f.At(0, 0.05f).y, Hex(0x8a4c1e), 0.5f, f.At(0, 0.47f).y, Hex(0x3a1c08)));
     a.Edge(lid, 0.014f, Alpha(Hex(0x3d1e08), 0.8f));
     // The treasure's glow spills from the mouth of the chest.
     const Vec2 mouth = f.At(0.5f, 0.45f);
-    a.Fill(a.Circle(mouth.x, mouth.y, 0.34f), a.Radial(mouth.x, mouth.y, 0.34f, Hex(0xfff3b0, 0.95f), Hex(0xffc43a, 0.f)));
+    a.Fill(a.Circle(mouth.x, mouth.y, 0.34f),
+           a.Radial(mouth.x, mouth.y, 0.34f, Hex(0xfff3b0, 0.95f), Hex(0xffc43a, 0.f)));
     ChestBody(a, f);
     // Coins heaped over the rim.
     Hash h(7);
     for (int i = 0; i < 9; ++i) {
         const float x = 0.22f + 0.56f * static_cast<float>(i) / 8.f + h.Range(-0.02f, 0.02f);
-        const float y = 0.44f - 0.06f * std::sin(static_cast<float>(i) / 8.f * Pi) + h.Range(-0.01f, 0.01f);
+        const float y =
+            0.44f - 0.06f * std::sin(static_cast<float>(i) / 8.f * Pi) + h.Range(-0.01f, 0.01f);
         const Vec2 c = f.At(x, y);
-        a.Fill(a.Ellipse(c.x, c.y, 0.06f, 0.04f), a.Linear(c.x, c.y - 0.04f, Hex(0xfff0a0), c.x, c.y + 0.04f, ChestGoldDark));
+        a.Fill(a.Ellipse(c.x, c.y, 0.06f, 0.04f),
+               a.Linear(c.x, c.y - 0.04f, Hex(0xfff0a0), c.x, c.y + 0.04f, ChestGoldDark));
         a.Edge(a.Ellipse(c.x, c.y, 0.06f, 0.04f), 0.008f, Alpha(Hex(0x7a4a00), 0.7f));
     }
     const Path rim = ChestBox(a, f, 0.11f, 0.46f, 0.78f, 0.06f, 0.02f);
@@ -1216,7 +1378,8 @@ void PaintChestOpen(Art& a) {
     a.Edge(rim, 0.01f, Alpha(Hex(0x5a3300), 0.6f));
     ChestLock(a, ChestFrame{f.cx, f.cy + 0.06f, f.k});
     // Sparkles.
-    for (auto [x, y, r] : {std::tuple{0.27f, 0.2f, 0.06f}, std::tuple{0.7f, 0.14f, 0.045f}, std::tuple{0.5f, 0.08f, 0.035f}}) {
+    for (auto [x, y, r] : {std::tuple{0.27f, 0.2f, 0.06f}, std::tuple{0.7f, 0.14f, 0.045f},
+                           std::tuple{0.5f, 0.08f, 0.035f}}) {
         a.Fill(a.StarAt(x, y, r, r * 0.28f, 4), Hex(0xffffff, 0.95f));
     }
 }
@@ -1225,14 +1388,18 @@ void PaintChestOpen(Art& a) {
 void PaintFlyChest(Art& a) {
     const ChestFrame f{0.5f, 0.6f, 0.58f};
     // Wing points are given for the right wing; the left one mirrors them.
-    auto side = [](float s, float x, float y) { return Vec2{0.5f + s * x * 0.86f, 0.06f + y * 0.92f}; };
+    auto side = [](float s, float x, float y) {
+        return Vec2{0.5f + s * x * 0.86f, 0.06f + y * 0.92f};
+    };
     // Feather tips of the trailing edge, from the wing's tip back down to the chest.
-    const Vec2 edge[] = {{0.47f, 0.1f}, {0.49f, 0.25f}, {0.44f, 0.38f}, {0.34f, 0.5f}, {0.19f, 0.58f}};
+    const Vec2 edge[] = {
+        {0.47f, 0.1f}, {0.49f, 0.25f}, {0.44f, 0.38f}, {0.34f, 0.5f}, {0.19f, 0.58f}};
     const Vec2 middle{0.33f, 0.33f};
     auto wing = [&](float s) {
         Path w;
         w.MoveTo(a.P(side(s, 0.17f, 0.44f)));
-        w.CubicTo(a.P(side(s, 0.2f, 0.2f)), a.P(side(s, 0.34f, 0.05f)), a.P(side(s, edge[0].x, edge[0].y)));
+        w.CubicTo(a.P(side(s, 0.2f, 0.2f)), a.P(side(s, 0.34f, 0.05f)),
+                  a.P(side(s, edge[0].x, edge[0].y)));
         // One scallop per feather, bulging away from the middle of the wing.
         for (std::size_t i = 0; i + 1 < std::size(edge); ++i) {
             const Vec2 mid = (edge[i] + edge[i + 1]) * 0.5f;
@@ -1246,8 +1413,10 @@ void PaintFlyChest(Art& a) {
         Path q;
         const Vec2 base{0.19f, 0.46f};
         for (std::size_t i = 1; i + 1 < std::size(edge); ++i) {
-            const Vec2 from = Vec2::Lerp(base, edge[i], 0.3f), to = Vec2::Lerp(base, edge[i], 0.88f);
-            q.AddStroke(std::vector<Vec2>{a.P(side(s, from.x, from.y)), a.P(side(s, to.x, to.y))}, a.L(0.012f));
+            const Vec2 from = Vec2::Lerp(base, edge[i], 0.3f),
+                       to = Vec2::Lerp(base, edge[i], 0.88f);
+            q.AddStroke(std::vector<Vec2>{a.P(side(s, from.x, from.y)), a.P(side(s, to.x, to.y))},
+                        a.L(0.012f));
         }
         return q;
     };
@@ -1274,33 +1443,46 @@ void PaintLineTile(PaintCanvas& tile, Color band, Color ink, Mark pattern, bool 
     const float L = static_cast<float>(tile.Width()), W = static_cast<float>(tile.Height());
     const float top = W * 0.14f, bottom = W * 0.86f;
     Path bandPath = Path().AddRect({-1, top, L + 2, bottom - top});
-    tile.Fill(bandPath, Paint::Linear({0, top}, Lighter(band, 0.25f), {0, bottom}, Darker(band, 0.25f)));
-    Path edges = Path().AddRect({-1, top, L + 2, W * 0.07f}).AddRect({-1, bottom - W * 0.07f, L + 2, W * 0.07f});
+    tile.Fill(bandPath,
+              Paint::Linear({0, top}, Lighter(band, 0.25f), {0, bottom}, Darker(band, 0.25f)));
+    Path edges = Path()
+                     .AddRect({-1, top, L + 2, W * 0.07f})
+                     .AddRect({-1, bottom - W * 0.07f, L + 2, W * 0.07f});
     tile.Fill(edges, Paint::Solid(Alpha(Darker(band, 0.45f), 0.8f)));
     const float cx = L * 0.5f, cy = W * 0.5f, r = std::min(L, W) * 0.22f;
     Path mark;
     if (invalid) {
-        const std::vector<Vec2> a{{cx - r, cy - r}, {cx + r, cy + r}}, b{{cx + r, cy - r}, {cx - r, cy + r}};
+        const std::vector<Vec2> a{{cx - r, cy - r}, {cx + r, cy + r}},
+            b{{cx + r, cy - r}, {cx - r, cy + r}};
         mark.AddStroke(a, W * 0.1f).AddStroke(b, W * 0.1f);
     } else {
         switch (pattern) {
             case Mark::Star: {
                 // Arrows: the player's lines show which way troops walk.
-                const std::vector<Vec2> chevron{{cx - r * 0.6f, cy - r}, {cx + r * 0.5f, cy}, {cx - r * 0.6f, cy + r}};
+                const std::vector<Vec2> chevron{
+                    {cx - r * 0.6f, cy - r}, {cx + r * 0.5f, cy}, {cx - r * 0.6f, cy + r}};
                 mark.AddStroke(chevron, W * 0.11f);
                 break;
             }
             case Mark::Stripes: {
                 const float sw = L * 0.16f;
-                mark.AddPolygon(std::vector<Vec2>{{cx - r * 0.5f - sw * 0.5f, bottom}, {cx - r * 0.5f + sw * 0.5f, bottom},
-                                                  {cx + r * 0.5f + sw * 0.5f, top}, {cx + r * 0.5f - sw * 0.5f, top}});
+                mark.AddPolygon(std::vector<Vec2>{{cx - r * 0.5f - sw * 0.5f, bottom},
+                                                  {cx - r * 0.5f + sw * 0.5f, bottom},
+                                                  {cx + r * 0.5f + sw * 0.5f, top},
+                                                  {cx + r * 0.5f - sw * 0.5f, top}});
                 break;
             }
-            case Mark::Dots: mark.AddCircle({cx, cy}, r * 0.62f); break;
-            case Mark::Chevron:
-                mark.AddPolygon(std::vector<Vec2>{{cx, cy - r * 0.9f}, {cx + r * 0.9f, cy}, {cx, cy + r * 0.9f}, {cx - r * 0.9f, cy}});
+            case Mark::Dots:
+                mark.AddCircle({cx, cy}, r * 0.62f);
                 break;
-            case Mark::Plain: break;
+            case Mark::Chevron:
+                mark.AddPolygon(std::vector<Vec2>{{cx, cy - r * 0.9f},
+                                                  {cx + r * 0.9f, cy},
+                                                  {cx, cy + r * 0.9f},
+                                                  {cx - r * 0.9f, cy}});
+                break;
+            case Mark::Plain:
+                break;
         }
     }
     if (!mark.Empty()) {
@@ -1312,14 +1494,18 @@ void PaintLineTile(PaintCanvas& tile, Color band, Color ink, Mark pattern, bool 
 
 // ---- names ------------------------------------------------------------------------------
 
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool StartsWith(std::string_view s, std::string_view p) {
+    return s.substr(0, p.size()) == p;
+}
 
-// "<owner>_<n>" with n 1..3.
+constexpr int MaxSlots = 3;
+
+// "<owner>_<n>" with n 1..MaxSlots.
 bool ParseOwnerSlots(std::string_view rest, const OwnerLook*& owner, int& slots) {
     const std::size_t u = rest.rfind('_');
     if (u == std::string_view::npos || u + 2 != rest.size()) return false;
     const char d = rest[u + 1];
-    if (d < '1' || d > '3') return false;
+    if (d < '1' || d > '0' + MaxSlots) return false;
     owner = FindOwner(rest.substr(0, u));
     slots = d - '0';
     return owner != nullptr;
@@ -1339,99 +1525,110 @@ bool ParseOwnerFacing(std::string_view rest, const OwnerLook*& owner, float& ang
     return false;
 }
 
-const std::array<std::pair<const char*, void (*)(Art&)>, 13>& Icons() {
-    static const std::array<std::pair<const char*, void (*)(Art&)>, 13> icons{{
-        {"icon_coin", PaintCoin},
-        {"icon_settings", PaintGear},
-        {"icon_restart", PaintRestart},
-        {"icon_lock", PaintLock},
-        {"icon_prop_bomb", PaintBomb},
-        {"icon_prop_intensify", PaintIntensify},
-        {"icon_prop_frozen", PaintSnowflake},
-        {"guide_hand", PaintGuideHand},
-        {"icon_video", PaintVideo},
-        {"icon_star", PaintGoldStar},
-        {"icon_chest", PaintChestClosed},
-        {"icon_chest_open", PaintChestOpen},
-        {"fly_chest", PaintFlyChest},
-    }};
-    return icons;
-}
+// Every picture with a name of its own, and its painter. The art sheet lists this
+// table, so nothing can be drawn in the battle and be missing from the sheet.
+struct NamedSprite {
+    const char* name;
+    void (*paint)(Art&);
+    bool icon;  // drawn on a square in the middle of whatever shape it is given
+};
+constexpr NamedSprite NamedSprites[] = {
+    {"slot_white", [](Art& a) { PaintSlot(a, false); }, false},
+    {"slot_gray", [](Art& a) { PaintSlot(a, true); }, false},
+    {"effect_born", PaintBorn, false},
+    {"tower_range", PaintRange, false},
+    {"lightning_glow", [](Art& a) { PaintGlow(a, Hex(0xd8f6ff), Hex(0x52c4ff)); }, false},
+    {"lightning_flash", PaintFlash, false},
+    {"swipe_trail", PaintTrail, false},
+    {"battlefield", PaintBattlefield, false},
+    {"effect_levelup", [](Art& a) { PaintGlow(a, Hex(0xfff6b0), Hex(0xffc83a)); }, false},
+    {"effect_hit", PaintFlash, false},
+    {"effect_fireball", [](Art& a) { PaintGlow(a, Hex(0xffe08a), Hex(0xff5a1f)); }, false},
+    {"effect_explosion", [](Art& a) { PaintGlow(a, Hex(0xfff0c0), Hex(0xe8421a)); }, false},
+    {"effect_frozen_shard", [](Art& a) { PaintGlow(a, Hex(0xf0fbff), Hex(0x7fd4ff)); }, false},
+    {"effect_win", PaintBorn, false},
+    {"effect_intensify", [](Art& a) { PaintGlow(a, Hex(0xc8ffd0), Hex(0x3adb6a)); }, false},
+    {"frost_low", [](Art& a) { PaintGlow(a, Hex(0xeafaff), Hex(0x9fdcff)); }, false},
+    {"frost_high", [](Art& a) { PaintGlow(a, Hex(0xeafaff), Hex(0x9fdcff)); }, false},
+    {"icon_coin", PaintCoin, true},
+    {"icon_settings", PaintGear, true},
+    {"icon_restart", PaintRestart, true},
+    {"icon_lock", PaintLock, true},
+    {"icon_prop_bomb", PaintBomb, true},
+    {"icon_prop_intensify", PaintIntensify, true},
+    {"icon_prop_frozen", PaintSnowflake, true},
+    {"guide_hand", PaintGuideHand, true},
+    {"icon_video", PaintVideo, true},
+    {"icon_star", PaintGoldStar, true},
+    {"icon_chest", PaintChestClosed, true},
+    {"icon_chest_open", PaintChestOpen, true},
+    {"fly_chest", PaintFlyChest, true},
+};
 
-bool PaintIcon(std::string_view name, PaintCanvas& canvas) {
-    for (const auto& [n, paint] : Icons()) {
-        if (name != n) continue;
-        Art a = Art::Square(canvas);
-        paint(a);
-        return true;
-    }
-    return false;
-}
+// Families named "<prefix><owner>_<slots>" and "troop_<kind>_<owner>_<facing>".
+struct BuildingFamily {
+    const char* prefix;
+    void (*paint)(Art&, const OwnerLook&, int slots);
+};
+constexpr BuildingFamily Buildings[] = {
+    {"camp_", PaintCamp}, {"tank_", PaintTank}, {"tower_", PaintTower}};
+struct TroopFamily {
+    const char* prefix;
+    void (*paint)(Art&, const OwnerLook&, float angle);
+};
+constexpr TroopFamily Troops[] = {{"troop_camp_", PaintSoldier}, {"troop_tank_", PaintMiniTank}};
+
+// "barrier_<kind>", and "barrier_<kind>_shadow" with its shadow on the ground.
+struct BarrierKind {
+    const char* name;
+    void (*paint)(Art&, bool shadow);
+};
+constexpr BarrierKind Barriers[] = {
+    {"tree_one", [](Art& a, bool shadow) { PaintTrees(a, 1, shadow); }},
+    {"tree_two", [](Art& a, bool shadow) { PaintTrees(a, 2, shadow); }},
+    {"tree_three", [](Art& a, bool shadow) { PaintTrees(a, 3, shadow); }},
+    {"wood", PaintWood},
+    {"stone", PaintStone},
+};
 
 }  // namespace
 
 bool BattleArt::PaintSprite(std::string_view name, PaintCanvas& canvas) const {
     if (canvas.Empty()) return false;
+    for (const NamedSprite& n : NamedSprites) {
+        if (name != n.name) continue;
+        Art a = n.icon ? Art::Square(canvas) : Art(canvas);
+        n.paint(a);
+        return true;
+    }
     Art a(canvas);
     const OwnerLook* owner = nullptr;
     int slots = 0;
     float angle = 0;
-    if (StartsWith(name, "camp_") && ParseOwnerSlots(name.substr(5), owner, slots)) {
-        PaintCamp(a, *owner, slots);
-    } else if (StartsWith(name, "tank_") && ParseOwnerSlots(name.substr(5), owner, slots)) {
-        PaintTank(a, *owner, slots);
-    } else if (StartsWith(name, "tower_") && name != "tower_range" && ParseOwnerSlots(name.substr(6), owner, slots)) {
-        PaintTower(a, *owner, slots);
-    } else if (StartsWith(name, "troop_camp_") && ParseOwnerFacing(name.substr(11), owner, angle)) {
-        PaintSoldier(a, *owner, angle);
-    } else if (StartsWith(name, "troop_tank_") && ParseOwnerFacing(name.substr(11), owner, angle)) {
-        PaintMiniTank(a, *owner, angle);
-    } else if (StartsWith(name, "barrier_")) {
-        std::string_view kind = name.substr(8);
-        const bool shadow = kind.ends_with("_shadow");
-        if (shadow) kind.remove_suffix(7);
-        if (kind == "tree_one") PaintTrees(a, 1, shadow);
-        else if (kind == "tree_two") PaintTrees(a, 2, shadow);
-        else if (kind == "tree_three") PaintTrees(a, 3, shadow);
-        else if (kind == "wood") PaintWood(a, shadow);
-        else if (kind == "stone") PaintStone(a, shadow);
-        else return false;
-    } else if (name == "slot_white") {
-        PaintSlot(a, false);
-    } else if (name == "slot_gray") {
-        PaintSlot(a, true);
-    } else if (name == "effect_born") {
-        PaintBorn(a);
-    } else if (name == "tower_range") {
-        PaintRange(a);
-    } else if (name == "lightning_glow") {
-        PaintGlow(a, Hex(0xd8f6ff), Hex(0x52c4ff));
-    } else if (name == "lightning_flash") {
-        PaintFlash(a);
-    } else if (name == "swipe_trail") {
-        PaintTrail(a);
-    } else if (name == "battlefield") {
-        PaintBattlefield(a);
-    } else if (name == "effect_levelup") {
-        PaintGlow(a, Hex(0xfff6b0), Hex(0xffc83a));
-    } else if (name == "effect_hit") {
-        PaintFlash(a);
-    } else if (name == "effect_fireball") {
-        PaintGlow(a, Hex(0xffe08a), Hex(0xff5a1f));
-    } else if (name == "effect_explosion") {
-        PaintGlow(a, Hex(0xfff0c0), Hex(0xe8421a));
-    } else if (name == "effect_frozen_shard") {
-        PaintGlow(a, Hex(0xf0fbff), Hex(0x7fd4ff));
-    } else if (name == "effect_win") {
-        PaintBorn(a);
-    } else if (name == "effect_intensify") {
-        PaintGlow(a, Hex(0xc8ffd0), Hex(0x3adb6a));
-    } else if (name == "frost_low" || name == "frost_high") {
-        PaintGlow(a, Hex(0xeafaff), Hex(0x9fdcff));
-    } else if (!PaintIcon(name, canvas)) {
-        return false;
+    for (const TroopFamily& t : Troops) {
+        if (!StartsWith(name, t.prefix) ||
+            !ParseOwnerFacing(name.substr(std::string_view(t.prefix).size()), owner, angle))
+            continue;
+        t.paint(a, *owner, angle);
+        return true;
     }
-    return true;
+    for (const BuildingFamily& b : Buildings) {
+        if (!StartsWith(name, b.prefix) ||
+            !ParseOwnerSlots(name.substr(std::string_view(b.prefix).size()), owner, slots))
+            continue;
+        b.paint(a, *owner, slots);
+        return true;
+    }
+    if (!StartsWith(name, "barrier_")) return false;
+    std::string_view kind = name.substr(8);
+    const bool shadow = kind.ends_with("_shadow");
+    if (shadow) kind.remove_suffix(7);
+    for (const BarrierKind& b : Barriers) {
+        if (kind != b.name) continue;
+        b.paint(a, shadow);
+        return true;
+    }
+    return false;
 }
 
 bool BattleArt::PaintMaterial(std::string_view name, PaintCanvas& tile) const {
@@ -1455,29 +1652,31 @@ float BattleArt::Aspect(std::string_view sprite) {
 
 std::vector<std::string> BattleArt::SpriteNames() {
     std::vector<std::string> names;
-    for (const char* kind : {"camp", "tank", "tower"}) {
+    for (const BuildingFamily& b : Buildings) {
         for (const OwnerLook& o : Owners()) {
-            for (int n = 1; n <= 3; ++n) names.push_back(std::string(kind) + "_" + o.name + "_" + std::to_string(n));
+            for (int n = 1; n <= MaxSlots; ++n)
+                names.push_back(std::string(b.prefix) + o.name + "_" + std::to_string(n));
         }
     }
-    for (const char* kind : {"camp", "tank"}) {
+    for (const TroopFamily& t : Troops) {
         for (const OwnerLook& o : Owners()) {
-            if (o.mark == Mark::Plain) continue;
-            for (const char* f : {"up", "back_right", "right", "face_right", "down", "face_left", "left", "back_left"})
-                names.push_back(std::string("troop_") + kind + "_" + o.name + "_" + f);
+            if (o.mark == Mark::Plain) continue;  // nobody sends neutral troops
+            for (const FacingLook& f : Facings)
+                names.push_back(std::string(t.prefix) + o.name + "_" + f.name);
         }
     }
-    for (const char* b : {"tree_one", "tree_two", "tree_three", "wood", "stone"}) {
-        names.push_back(std::string("barrier_") + b);
-        names.push_back(std::string("barrier_") + b + "_shadow");
+    for (const BarrierKind& b : Barriers) {
+        names.push_back(std::string("barrier_") + b.name);
+        names.push_back(std::string("barrier_") + b.name + "_shadow");
     }
-    for (const char* n : {"slot_white", "slot_gray", "effect_born", "tower_range", "lightning_glow", "lightning_flash",
-                          "swipe_trail", "battlefield"})
-        names.emplace_back(n);
-    for (const auto& icon : Icons()) names.emplace_back(icon.first);
+    for (const NamedSprite& n : NamedSprites) names.emplace_back(n.name);
     return names;
 }
 
 std::vector<std::string> BattleArt::MaterialNames() {
-    return {"line_invalid", "line_player", "line_ai_a", "line_ai_b", "line_ai_c"};
+    std::vector<std::string> names{"line_invalid"};
+    for (const OwnerLook& o : Owners()) {
+        if (o.mark != Mark::Plain) names.push_back(std::string("line_") + o.name);
+    }
+    return names;
 }

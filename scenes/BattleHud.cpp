@@ -59,12 +59,14 @@ GameProgressUI* BuildStrengthBar(GameObject* parent) {
     auto* layout = row->AddComponent<engine::HorizontalLayoutGroup>();
     layout->childAlignment = engine::TextAnchor::MiddleLeft;
     auto* progress = bar->AddComponent<GameProgressUI>();
-    const std::pair<ActorGroupType, Color> sides[] = {{ActorGroupType::Player, Color::RGBA8(64, 140, 255)},
-                                                      {ActorGroupType::AI_A, Color::RGBA8(230, 70, 60)},
-                                                      {ActorGroupType::AI_B, Color::RGBA8(160, 90, 220)},
-                                                      {ActorGroupType::AI_C, Color::RGBA8(250, 150, 40)}};
+    const std::pair<ActorGroupType, Color> sides[] = {
+        {ActorGroupType::Player, Color::RGBA8(64, 140, 255)},
+        {ActorGroupType::AI_A, Color::RGBA8(230, 70, 60)},
+        {ActorGroupType::AI_B, Color::RGBA8(160, 90, 220)},
+        {ActorGroupType::AI_C, Color::RGBA8(250, 150, 40)}};
     for (auto& [side, color] : sides) {
-        GameObject* seg = ui::Element(row, std::string("Segment_") + ActorGroupTypeName(side), {0, 0.5f}, {0, 0}, {0, 34});
+        GameObject* seg = ui::Element(row, std::string("Segment_") + ActorGroupTypeName(side),
+                                      {0, 0.5f}, {0, 0}, {0, 34});
         auto* img = seg->AddComponent<engine::Image>();
         img->color = color;
         img->raycastTarget = false;
@@ -78,8 +80,10 @@ GameProgressUI* BuildStrengthBar(GameObject* parent) {
 
 // `hintParent` holds the hint's text: the battle panel, so that the text can sit clear
 // of the battlefield rather than over the buildings above the buttons.
-void BuildPropButton(GameObject* panel, GameObject* hintParent, int propID, float x, const char* icon) {
-    GameObject* root = ui::Element(panel, "Prop" + std::to_string(propID), {0.5f, 0.5f}, {x, 0}, {150, 150});
+void BuildPropButton(GameObject* panel, GameObject* hintParent, int propID, float x,
+                     const char* icon) {
+    GameObject* root =
+        ui::Element(panel, "Prop" + std::to_string(propID), {0.5f, 0.5f}, {x, 0}, {150, 150});
     root->SetActive(false);
     auto* entry = root->AddComponent<PropEntry>();
     entry->propID = propID;
@@ -123,7 +127,8 @@ void BuildPropButton(GameObject* panel, GameObject* hintParent, int propID, floa
     entry->guideHandObj->SetActive(false);
     // Under the top row, across the screen: the levels that unlock props keep their
     // buildings lower, and the player's own building stands right above the buttons.
-    entry->desPanel = engine::CreateUIObject(panel->world(), "Describe" + std::to_string(propID), hintParent);
+    entry->desPanel =
+        engine::CreateUIObject(panel->world(), "Describe" + std::to_string(propID), hintParent);
     auto* desRect = entry->desPanel->GetComponent<engine::RectTransform>();
     desRect->anchorMin = {0, 1};
     desRect->anchorMax = {1, 1};
@@ -183,13 +188,15 @@ GuideOverlay BuildGuideOverlay(engine::World& w) {
     o.canvas = canvasObj->AddComponent<engine::Canvas>();
     o.canvas->sortingOrder = 20;  // over the battle screen, under every dialog
     // The fingertip of the art is the hand's pivot, so it points at the building itself.
-    GameObject* hand = ui::Element(canvasObj, "GuideHand", {0, 0}, {0, 0}, {170, 170}, {0.43f, 0.9f});
+    GameObject* hand =
+        ui::Element(canvasObj, "GuideHand", {0, 0}, {0, 0}, {170, 170}, {0.43f, 0.9f});
     auto* look = hand->AddComponent<engine::Image>();
     look->sprite = "guide_hand";
     look->raycastTarget = false;  // hints never take presses meant for the battlefield
     hand->SetActive(false);
     o.hand = hand->GetComponent<engine::RectTransform>();
-    GameObject* panel = ui::Element(canvasObj, "GuideHint", {0.5f, 1}, {0, -150}, {980, 180}, {0.5f, 1});
+    GameObject* panel =
+        ui::Element(canvasObj, "GuideHint", {0.5f, 1}, {0, -150}, {980, 180}, {0.5f, 1});
     auto* bubble = panel->AddComponent<engine::Image>();
     bubble->color = Color::RGBA8(20, 24, 36, 215);
     bubble->cornerRadius = 40;

@@ -21,20 +21,23 @@ using engine::GameObject;
 using engine::Vec2;
 
 // A rounded plate with its caption; `icon` (optional) sits left of the caption.
-engine::Button* MakeButton(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size, const std::string& caption,
-                           Color color, const std::string& icon = {}, const std::string& tag = {}) {
+engine::Button* MakeButton(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size,
+                           const std::string& caption, Color color, const std::string& icon = {},
+                           const std::string& tag = {}) {
     GameObject* go = ui::Element(parent, name, {0.5f, 0.5f}, pos, size);
     engine::Button* b = ui::Plate(go, color, 36);
     GameObject* captionObj = engine::CreateUIObject(go->world(), "Caption", go);
     const float iconSide = icon.empty() ? 0.f : size.y * 0.56f;
-    captionObj->GetComponent<engine::RectTransform>()->SetStretch(icon.empty() ? 20 : iconSide + 40, 0, 20, 0);
+    captionObj->GetComponent<engine::RectTransform>()->SetStretch(icon.empty() ? 20 : iconSide + 40,
+                                                                  0, 20, 0);
     // One line that shrinks to fit: captions grow in other languages.
     engine::Text* text = ui::Label(captionObj, caption, size.y * 0.38f);
     text->wrap = false;
     if (!tag.empty()) ui::Tagged(text, tag);
     if (!icon.empty()) {
         engine::Image* look = ui::Icon(go, icon, {iconSide / 2 + 30, 0}, iconSide, {0, 0.5f});
-        if (icon == "icon_video") ui::Hopping(&look->gameObject(), iconSide * 0.14f);  // the video's gift
+        if (icon == "icon_video")
+            ui::Hopping(&look->gameObject(), iconSide * 0.14f);  // the video's gift
     }
     return b;
 }
@@ -61,9 +64,10 @@ GameObject* Panel(GameObject* canvas, Vec2 pos, Vec2 size, float cornerRadius) {
 }
 
 // The common frame: a canvas, a dimming mask over everything, a panel with a title.
-GameObject* Frame(GameObject& root, Veyloft::Dialog::Dialog& dialog, const std::string& title, Color titleColor,
-                  const std::string& titleTag = {}) {
-    GameObject* panel = Panel(MaskedCanvas(root, dialog, Color::RGBA8(0, 0, 0, 204)), {0, 40}, {880, 980}, 60);
+GameObject* Frame(GameObject& root, Veyloft::Dialog::Dialog& dialog, const std::string& title,
+                  Color titleColor, const std::string& titleTag = {}) {
+    GameObject* panel =
+        Panel(MaskedCanvas(root, dialog, Color::RGBA8(0, 0, 0, 204)), {0, 40}, {880, 980}, 60);
     GameObject* head = ui::Element(panel, "Title", {0.5f, 1}, {0, -110}, {760, 150});
     engine::Text* titleText = ui::Label(head, title, 104, titleColor);
     titleText->wrap = false;
@@ -79,14 +83,16 @@ void BuildWin(GameObject& root) {
     auto* d = root.AddComponent<WinDialog>();
     GameObject* panel = Frame(root, *d, "Victory!", Color::RGBA8(255, 214, 80), "victory");
     for (int i = -1; i <= 1; ++i) {
-        ui::Icon(panel, "icon_star", {180.f * static_cast<float>(i), i == 0 ? 10.f : -10.f}, i == 0 ? 150.f : 116.f,
-                 {0.5f, 1});
+        ui::Icon(panel, "icon_star", {180.f * static_cast<float>(i), i == 0 ? 10.f : -10.f},
+                 i == 0 ? 150.f : 116.f, {0.5f, 1});
     }
     GameObject* coinRow = ui::Element(panel, "Coins", {0.5f, 0.5f}, {40, 90}, {500, 150});
     ui::Icon(coinRow, "icon_coin", {-20, 0}, 130, {0, 0.5f});
     d->textCoin = ui::Label(coinRow, "50", 110, Color::RGBA8(255, 230, 120));
-    d->btnAD = MakeButton(panel, "TripleButton", {0, -150}, {600, 170}, "x3 Coins", Color::RGBA8(230, 80, 150), "icon_video", "triple_coins");
-    d->btnNextLevel = MakeButton(panel, "NextButton", {0, -360}, {520, 150}, "Next", Color::RGBA8(70, 190, 110), {}, "next");
+    d->btnAD = MakeButton(panel, "TripleButton", {0, -150}, {600, 170}, "x3 Coins",
+                          Color::RGBA8(230, 80, 150), "icon_video", "triple_coins");
+    d->btnNextLevel = MakeButton(panel, "NextButton", {0, -360}, {520, 150}, "Next",
+                                 Color::RGBA8(70, 190, 110), {}, "next");
 }
 
 void BuildFail(GameObject& root) {
@@ -96,8 +102,10 @@ void BuildFail(GameObject& root) {
     auto* text = ui::Label(hint, "Watch a video to retry with a production booster", 50);
     text->wrap = true;
     ui::Tagged(text, "fail_hint");
-    d->btnAD = MakeButton(panel, "BoosterButton", {0, -130}, {640, 170}, "Retry + Boost", Color::RGBA8(230, 80, 150), "icon_video", "retry_boost");
-    d->btnRestart = MakeButton(panel, "RetryButton", {0, -350}, {520, 150}, "Retry", Color::RGBA8(80, 140, 230), {}, "retry");
+    d->btnAD = MakeButton(panel, "BoosterButton", {0, -130}, {640, 170}, "Retry + Boost",
+                          Color::RGBA8(230, 80, 150), "icon_video", "retry_boost");
+    d->btnRestart = MakeButton(panel, "RetryButton", {0, -350}, {520, 150}, "Retry",
+                               Color::RGBA8(80, 140, 230), {}, "retry");
 }
 
 void BuildYesNo(GameObject& root) {
@@ -106,16 +114,19 @@ void BuildYesNo(GameObject& root) {
     d->_titleText = panel->FindChild("Title")->GetComponentInChildren<engine::Text>(true);
     GameObject* body = ui::Element(panel, "Body", {0.5f, 0.5f}, {0, 80}, {760, 360});
     d->_text = ui::Label(body, "", 54);
-    d->_btnOk = MakeButton(panel, "OkButton", {-190, -330}, {340, 150}, "OK", Color::RGBA8(70, 190, 110));
+    d->_btnOk =
+        MakeButton(panel, "OkButton", {-190, -330}, {340, 150}, "OK", Color::RGBA8(70, 190, 110));
     d->_okText = d->_btnOk->gameObject().GetComponentInChildren<engine::Text>(true);
-    d->_btnNo = MakeButton(panel, "NoButton", {190, -330}, {340, 150}, "NO", Color::RGBA8(120, 130, 150));
+    d->_btnNo =
+        MakeButton(panel, "NoButton", {190, -330}, {340, 150}, "NO", Color::RGBA8(120, 130, 150));
     d->_noText = d->_btnNo->gameObject().GetComponentInChildren<engine::Text>(true);
 }
 
 // A small panel over a light mask: the cycling "loading" label and the bar.
 void BuildAdLoading(GameObject& root) {
     auto* d = root.AddComponent<ADLoadingDialog>();
-    GameObject* panel = Panel(MaskedCanvas(root, *d, Color::RGBA8(0, 0, 0, 150)), {0, 0}, {760, 380}, 48);
+    GameObject* panel =
+        Panel(MaskedCanvas(root, *d, Color::RGBA8(0, 0, 0, 150)), {0, 0}, {760, 380}, 48);
     ui::PopsIn(panel, 0.7f);
     GameObject* label = ui::Element(panel, "LoadingText", {0.5f, 0.5f}, {0, 70}, {620, 110});
     engine::Text* text = ui::Label(label, ADHost::Get().GetTextByTag("loading"), 64);
@@ -144,8 +155,10 @@ void BuildFlyChestAnim(GameObject& root) {
     auto* d = root.AddComponent<FlyChestAnimDialog>();
     GameObject* canvasObj = engine::CreateUIObject(root.world(), "Canvas", &root);
     canvasObj->AddComponent<engine::Canvas>();
-    d->beginPoint = ui::Element(canvasObj, "FlyBegin", {0, 1}, {-110, -180}, {10, 10})->GetComponent<engine::RectTransform>();
-    d->endPoint = ui::Element(canvasObj, "FlyEnd", {1, 1}, {110, -180}, {10, 10})->GetComponent<engine::RectTransform>();
+    d->beginPoint = ui::Element(canvasObj, "FlyBegin", {0, 1}, {-110, -180}, {10, 10})
+                        ->GetComponent<engine::RectTransform>();
+    d->endPoint = ui::Element(canvasObj, "FlyEnd", {1, 1}, {110, -180}, {10, 10})
+                      ->GetComponent<engine::RectTransform>();
     GameObject* chest = ui::Element(canvasObj, "FlyChestButton", {0, 0}, {0, 0}, {150, 100});
     auto* hit = chest->AddComponent<engine::Image>();
     hit->color = Color::RGBA8(0, 0, 0, 0);
@@ -181,13 +194,17 @@ void BuildFlyChest(GameObject& root) {
     GameObject* closed = ui::Element(panel, "ChestClosed", {0.5f, 0.5f}, {0, 0}, {880, 980});
     ui::Icon(closed, "icon_chest", {0, 150}, 380);
     GameObject* free = ui::Element(closed, "FreeHint", {0.5f, 0.5f}, {0, -110}, {760, 110});
-    ui::Tagged(ui::Label(free, "Your first chest is free!", 52, Color::RGBA8(140, 230, 150)), "chest_free");
+    ui::Tagged(ui::Label(free, "Your first chest is free!", 52, Color::RGBA8(140, 230, 150)),
+               "chest_free");
     GameObject* video = ui::Element(closed, "VideoHint", {0.5f, 0.5f}, {0, -110}, {760, 110});
     ui::Tagged(ui::Label(video, "Watch a short video to open it.", 48), "chest_video");
-    d->btnOpenChest = MakeButton(closed, "OpenChestButton", {0, -250}, {520, 160}, "Open", Color::RGBA8(70, 190, 110), {}, "open");
-    GameObject* badge = ui::Element(&d->btnOpenChest->gameObject(), "Video", {1, 1}, {-6, -6}, {84, 84});
+    d->btnOpenChest = MakeButton(closed, "OpenChestButton", {0, -250}, {520, 160}, "Open",
+                                 Color::RGBA8(70, 190, 110), {}, "open");
+    GameObject* badge =
+        ui::Element(&d->btnOpenChest->gameObject(), "Video", {1, 1}, {-6, -6}, {84, 84});
     ui::Icon(badge, "icon_video", {0, 0}, 84);
-    d->btnClose = MakeButton(closed, "CloseChestButton", {0, -410}, {420, 120}, "Not now", Color::RGBA8(110, 120, 140), {}, "not_now");
+    d->btnClose = MakeButton(closed, "CloseChestButton", {0, -410}, {420, 120}, "Not now",
+                             Color::RGBA8(110, 120, 140), {}, "not_now");
     d->flyChestADObjs = {video, badge};
     d->flyChestFreeObjs = {free};
     d->chestClosePanel = closed;
@@ -195,7 +212,8 @@ void BuildFlyChest(GameObject& root) {
     ui::Icon(opened, "icon_chest_open", {0, 130}, 400);
     GameObject* got = ui::Element(opened, "Got", {0.5f, 0.5f}, {0, -120}, {760, 90});
     ui::Tagged(ui::Label(got, "Here is your reward!", 52), "chest_reward");
-    d->goodsRewardEntrys = {RewardEntry(opened, "Reward0", {-140, -320}), RewardEntry(opened, "Reward1", {140, -320})};
+    d->goodsRewardEntrys = {RewardEntry(opened, "Reward0", {-140, -320}),
+                            RewardEntry(opened, "Reward1", {140, -320})};
     opened->SetActive(false);
     d->chestOpenPanel = opened;
 }
@@ -205,15 +223,19 @@ void BuildFlyChest(GameObject& root) {
 void RegisterDialogTemplates(engine::World& world) {
     world.RegisterTemplate("Dialogs/FlyChestAnimDialog", [](GameObject& root) {
         BuildFlyChestAnim(root);
-        root.GetComponent<FlyChestAnimDialog>()->openChestDialog = [](std::function<void()> onHide) {
-            using Veyloft::Dialog::DialogManager;
-            FlyChestDialog* dialog = DialogManager::IsInited() ? DialogManager::Instance()->GetDialog<FlyChestDialog>() : nullptr;
-            if (dialog) {
-                dialog->Show(std::move(onHide));
-            } else if (onHide) {
-                onHide();
-            }
-        };
+        root.GetComponent<FlyChestAnimDialog>()->openChestDialog =
+            [](std::function<void()> onHide) {
+                using Veyloft::Dialog::DialogManager;
+                FlyChestDialog* dialog =
+                    DialogManager::IsInited()
+                        ? DialogManager::Instance()->GetDialog<FlyChestDialog>()
+                        : nullptr;
+                if (dialog) {
+                    dialog->Show(std::move(onHide));
+                } else if (onHide) {
+                    onHide();
+                }
+            };
     });
     world.RegisterTemplate("Dialogs/FlyChestDialog", BuildFlyChest);
     world.RegisterTemplate("Dialogs/WinDialog", BuildWin);

@@ -10,27 +10,28 @@
 #include "battle/LevelPlane.h"
 #include "battle/LineController.h"
 #include "battle/LineRender.h"
-#include "features/FlyChestSystem.h"
-#include "features/GameGuideManager.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
-#include "engine/World.h"
 #include "engine/UI.h"
+#include "engine/World.h"
+#include "features/FlyChestSystem.h"
+#include "features/GameGuideManager.h"
 #include "framework/Dialog.h"
 #include "framework/FloatingWindow.h"
 #include "framework/JobManager.h"
 #include "framework/LocalizationExtention.h"
+#include "framework/NoticeBoard.h"
 #include "framework/PoolManager.h"
 #include "scenes/ActorTemplates.h"
 #include "scenes/BattleArt.h"
-#include "services/ADHost.h"
-#include "screens/GameADHost.h"
 #include "scenes/BattleHud.h"
 #include "scenes/DialogTemplates.h"
 #include "scenes/GameWiring.h"
+#include "screens/GameADHost.h"
 #include "screens/GameUIManager.h"
+#include "services/ADHost.h"
 
 namespace {
 // The toast sits above every dialog.
@@ -54,6 +55,26 @@ void BuildToast(engine::GameObject& root) {
     toast->_mainPanel = panel;
 }
 
+// Lasting notices, just under the battle's top row and above every dialog.
+void BuildNoticeStrip(engine::GameObject& root) {
+    engine::World& w = root.world();
+    engine::GameObject* canvasObj = engine::CreateUIObject(w, "NoticeStrip", &root);
+    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 999;
+    auto* strip = canvasObj->AddComponent<NoticeStrip>();
+    engine::GameObject* panel = engine::CreateUIObject(w, "Panel", canvasObj, false);
+    panel->GetComponent<engine::RectTransform>()->SetFixed({0.5f, 1}, {0, -150}, {1040, 76},
+                                                           {0.5f, 1});
+    auto* bg = panel->AddComponent<engine::Image>();
+    bg->color = engine::Color::RGBA8(120, 30, 30, 225);
+    bg->cornerRadius = 22;
+    bg->raycastTarget = false;
+    engine::GameObject* label = engine::CreateUIObject(w, "Text", panel);
+    label->GetComponent<engine::RectTransform>()->SetStretch(24, 8, 24, 8);
+    strip->text = label->AddComponent<engine::Text>();
+    strip->text->fontSize = 34;
+    strip->panel = panel;
+}
+
 void BuildBasicComponent(engine::GameObject& root) {
     root.SetName("BasicComponent");
     root.AddComponent<BasicComponent>();
@@ -61,6 +82,7 @@ void BuildBasicComponent(engine::GameObject& root) {
     root.AddComponent<Veyloft::Dialog::DialogManager>();
     root.AddComponent<Veyloft::Dialog::UICamera>();
     BuildToast(root);
+    BuildNoticeStrip(root);
 }
 
 void BuildLoadingScene(engine::World& world) {
@@ -88,9 +110,10 @@ void BuildGameScene(engine::World& world) {
     // Pools of the battle's effects, then the manager that shows them.
     engine::GameObject* pools = world.CreateGameObject("Pools", nullptr, false);
     std::vector<ObjectPoolInfo> infos;
-    for (const char* name : {GameEffectManager::PropBombFireBallName, GameEffectManager::PropBombExplosionName,
-                             GameEffectManager::PropFrozenEffectName, GameEffectManager::ChildHitEffectName,
-                             GameEffectManager::LevelUpEffectName}) {
+    for (const char* name :
+         {GameEffectManager::PropBombFireBallName, GameEffectManager::PropBombExplosionName,
+          GameEffectManager::PropFrozenEffectName, GameEffectManager::ChildHitEffectName,
+          GameEffectManager::LevelUpEffectName}) {
         infos.push_back({name, std::string("Effects/") + name, 4});
     }
     pools->AddComponent<PoolManager>(std::move(infos));
@@ -128,8 +151,10 @@ void BuildGameScene(engine::World& world) {
     dragRenderer->SetSortingOrder(2);
     auto* dragRender = dragLine->AddComponent<LineRender>();
     dragRender->lineRenderer = dragRenderer;
-    dragRender->lineMaterialDatas = {{LineMaterialType::Invalid, "line_invalid"}, {LineMaterialType::Player, "line_player"},
-                                     {LineMaterialType::AI_A, "line_ai_a"},       {LineMaterialType::AI_B, "line_ai_b"},
+    dragRender->lineMaterialDatas = {{LineMaterialType::Invalid, "line_invalid"},
+                                     {LineMaterialType::Player, "line_player"},
+                                     {LineMaterialType::AI_A, "line_ai_a"},
+                                     {LineMaterialType::AI_B, "line_ai_b"},
                                      {LineMaterialType::AI_C, "line_ai_c"}};
     engine::GameObject* trail = world.CreateGameObject("SwipeTrail", lines, false);
     auto* trailSprite = trail->AddComponent<engine::SpriteRenderer>();
@@ -139,7 +164,8 @@ void BuildGameScene(engine::World& world) {
     auto* streak = trail->AddComponent<engine::TrailRenderer>();
     streak->SetTime(0.22f);
     streak->SetWidths(0.16f, 0.02f);
-    streak->SetColors(engine::Color::RGBA8(236, 248, 255, 230), engine::Color::RGBA8(120, 200, 255, 0));
+    streak->SetColors(engine::Color::RGBA8(236, 248, 255, 230),
+                      engine::Color::RGBA8(120, 200, 255, 0));
     auto* controller = lines->AddComponent<LineController>();
     controller->lineRender = dragRender;
     controller->lineRoot = lineRoot;
@@ -181,9 +207,11 @@ void RegisterGameContent(engine::World& world) {
     engine::Engine::Get().eventSystem().SetEventMask(~ContactCategory::Troop);
     world.RegisterTemplate(BasicCheck::BasicComponentPath, BuildBasicComponent);
     // Tagged texts may sit on the UI's labels.
-    LocalizationExtention::AddLabelKind<engine::Text>([](engine::Text& t, const std::string& s) { t.text = s; });
+    LocalizationExtention::AddLabelKind<engine::Text>(
+        [](engine::Text& t, const std::string& s) { t.text = s; });
     ADHost::Install(std::make_unique<GameADHost>());
-    engine::SetSpriteAspectSource([](const std::string& sprite) { return BattleArt::Aspect(sprite); });
+    engine::SetSpriteAspectSource(
+        [](const std::string& sprite) { return BattleArt::Aspect(sprite); });
     RegisterBattleTasks();
     RegisterActorTemplates(world);
     RegisterDialogTemplates(world);

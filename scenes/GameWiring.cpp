@@ -54,12 +54,14 @@ void WireGame() {
     GameSystemEntry remoteControl = GameSystemEntry::Of<RemoteControlSystem>();
     remoteControl.unregisterSystem = nullptr;
     App::SetGameSystems({GameSystemEntry::Of<LineSystem>(), GameSystemEntry::Of<ActorSystem>(),
-                         GameSystemEntry::Of<LevelSystem>(WireLevelSystem), GameSystemEntry::Of<GameGuideSystem>(),
+                         GameSystemEntry::Of<LevelSystem>(WireLevelSystem),
+                         GameSystemEntry::Of<GameGuideSystem>(),
                          GameSystemEntry::Of<FlyChestSystem>(), GameSystemEntry::Of<PropSystem>(),
                          std::move(remoteControl)});
     // Each source asks the root when it is used, as the direct calls did, so nothing
     // is built earlier than before.
-    ADMudule::SetCurrentLevel([] { return App::Instance().GetSystem<LevelSystem>().LevelID().Value(); });
+    ADMudule::SetCurrentLevel(
+        [] { return App::Instance().GetSystem<LevelSystem>().LevelID().Value(); });
     ADMudule::SetWatchADPlus([] { App::Instance().GameStatic().WatchADPlus(); });
     StaticModule::SetNewPlayerDay([] { return App::Instance().Model().GetNewPlayerDay(); });
 }

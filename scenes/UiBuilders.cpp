@@ -9,14 +9,16 @@
 
 namespace ui {
 
-engine::GameObject* Element(engine::GameObject* parent, const std::string& name, engine::Vec2 anchor, engine::Vec2 pos,
-                            engine::Vec2 size, engine::Vec2 pivot) {
+engine::GameObject* Element(engine::GameObject* parent, const std::string& name,
+                            engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,
+                            engine::Vec2 pivot) {
     engine::GameObject* go = engine::CreateUIObject(parent->world(), name, parent);
     go->GetComponent<engine::RectTransform>()->SetFixed(anchor, pos, size, pivot);
     return go;
 }
 
-engine::Text* Label(engine::GameObject* parent, const std::string& text, float size, engine::Color color) {
+engine::Text* Label(engine::GameObject* parent, const std::string& text, float size,
+                    engine::Color color) {
     engine::GameObject* go = engine::CreateUIObject(parent->world(), "Text", parent);
     go->GetComponent<engine::RectTransform>()->SetStretch();
     auto* t = go->AddComponent<engine::Text>();
@@ -32,8 +34,8 @@ engine::Text* Tagged(engine::Text* label, const std::string& tag) {
     return label;
 }
 
-engine::Image* Icon(engine::GameObject* parent, const std::string& sprite, engine::Vec2 pos, float side,
-                    engine::Vec2 anchor) {
+engine::Image* Icon(engine::GameObject* parent, const std::string& sprite, engine::Vec2 pos,
+                    float side, engine::Vec2 anchor) {
     auto* look = Element(parent, "Icon", anchor, pos, {side, side})->AddComponent<engine::Image>();
     look->sprite = sprite;
     look->raycastTarget = false;

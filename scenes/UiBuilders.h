@@ -14,16 +14,17 @@ class Text;
 namespace ui {
 
 // A fixed-size element under `parent`.
-engine::GameObject* Element(engine::GameObject* parent, const std::string& name, engine::Vec2 anchor, engine::Vec2 pos,
-                            engine::Vec2 size, engine::Vec2 pivot = {0.5f, 0.5f});
+engine::GameObject* Element(engine::GameObject* parent, const std::string& name,
+                            engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,
+                            engine::Vec2 pivot = {0.5f, 0.5f});
 // A bold label filling its parent.
 engine::Text* Label(engine::GameObject* parent, const std::string& text, float size,
                     engine::Color color = {1, 1, 1, 1});
 // Shows the text of a string-table tag (in the current language) on the label.
 engine::Text* Tagged(engine::Text* label, const std::string& tag);
 // A sprite centred in `parent` that takes no presses.
-engine::Image* Icon(engine::GameObject* parent, const std::string& sprite, engine::Vec2 pos, float side,
-                    engine::Vec2 anchor = {0.5f, 0.5f});
+engine::Image* Icon(engine::GameObject* parent, const std::string& sprite, engine::Vec2 pos,
+                    float side, engine::Vec2 anchor = {0.5f, 0.5f});
 // Makes `go` a rounded plate in `color` that takes presses and darkens while pressed.
 engine::Button* Plate(engine::GameObject* go, engine::Color color, float cornerRadius);
 // Keeps `go` hopping by `height` canvas units while it is shown, as a video offer's gift does.

@@ -31,9 +31,13 @@ float ADLoadingDialog::Speed(float seconds) {
     return 0.01f;
 }
 
-void ADLoadingDialog::Show() { Activate(); }
+void ADLoadingDialog::Show() {
+    Activate();
+}
 
-void ADLoadingDialog::Close() { Deactivate(); }
+void ADLoadingDialog::Close() {
+    Deactivate();
+}
 
 void ADLoadingDialog::BindLabel(engine::Text* text) {
     _ownLabel = text ? std::make_unique<TextLabel>(text) : nullptr;
@@ -49,7 +53,8 @@ void FilledProgressBar::Update() {
     if (!fill) return;
     const float step = speed * engine::Engine::Get().time().unscaledDeltaTime();
     const float now = fill->fillAmount;
-    fill->fillAmount = now < _target ? std::min(_target, now + step) : std::max(_target, now - step);
+    fill->fillAmount =
+        now < _target ? std::min(_target, now + step) : std::max(_target, now - step);
 }
 
 void ADLoadingDialog::OnEnable() {
@@ -59,7 +64,9 @@ void ADLoadingDialog::OnEnable() {
     showAnim = true;
 }
 
-void ADLoadingDialog::OnDisable() { showAnim = false; }
+void ADLoadingDialog::OnDisable() {
+    showAnim = false;
+}
 
 void ADLoadingDialog::AnimateLabel() {
     if (!loadingText || engine::Engine::Get().time().frameCount() % kFramesPerDot != 0) return;

@@ -29,11 +29,11 @@ public:
         virtual void MoveTowards(float target) = 0;
     };
 
-    ILabel* loadingText = nullptr;       // not owned
+    ILabel* loadingText = nullptr;        // not owned
     IProgressBar* progressBar = nullptr;  // not owned
-    float timeSum = 0;        // seconds since the dialog opened
-    float progressValue = 0;  // 0..1
-    bool showAnim = false;    // true while animating
+    float timeSum = 0;                    // seconds since the dialog opened
+    float progressValue = 0;              // 0..1
+    bool showAnim = false;                // true while animating
 
     void Show();
     // Points the label at a UI text; the dialog keeps the adapter.

@@ -10,14 +10,16 @@
 #include "features/GoodsConfig.h"
 #include "framework/JobUtils.h"
 #include "services/ADMudule.h"
-#include "services/AdCalls.h"
 #include "services/ADTypes.h"
+#include "services/AdCalls.h"
 
 namespace {
 void SetShown(engine::GameObject* go, bool show) {
     if (go && go->activeSelf() != show) go->SetActive(show);
 }
-FlyChestSystem& Chests() { return App::Instance().GetSystem<FlyChestSystem>(); }
+FlyChestSystem& Chests() {
+    return App::Instance().GetSystem<FlyChestSystem>();
+}
 }  // namespace
 
 void FlyChestDialog::Show(std::function<void()> hideCallBack) {
@@ -29,7 +31,8 @@ void FlyChestDialog::Show(std::function<void()> hideCallBack) {
     SetShown(chestClosePanel, true);
     SetShown(chestOpenPanel, false);
     // Only a playing battle is paused, and only then continued on closing.
-    _pausedBattle = GameManager::IsInited() && GameManager::Instance()->NowGameState() == GameState::Play;
+    _pausedBattle =
+        GameManager::IsInited() && GameManager::Instance()->NowGameState() == GameState::Play;
     if (_pausedBattle) GameManager::Instance()->Pause();
     Activate();
 }

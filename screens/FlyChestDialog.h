@@ -19,7 +19,7 @@ public:
 
     engine::Button* btnClose = nullptr;
     engine::Button* btnOpenChest = nullptr;
-    std::vector<engine::GameObject*> flyChestADObjs;   // shown when opening costs a video
+    std::vector<engine::GameObject*> flyChestADObjs;    // shown when opening costs a video
     std::vector<engine::GameObject*> flyChestFreeObjs;  // shown when it does not
     engine::GameObject* chestClosePanel = nullptr;
     engine::GameObject* chestOpenPanel = nullptr;
@@ -44,5 +44,5 @@ private:
     bool _opened = false;
     bool _isOpen = false;        // between Show and Close
     bool _pausedBattle = false;  // the battle was playing when the dialog paused it
-    int _shown = 0;              // shows so far: a late video or timer of an earlier one does nothing
+    int _shown = 0;  // shows so far: a late video or timer of an earlier one does nothing
 };

@@ -11,17 +11,21 @@
 #include "framework/StringFormat.h"
 #include "services/AdCalls.h"
 
-std::string LevelLabel() { return StringFormat("LEVEL {0}", App::Instance().GetSystem<LevelSystem>().LevelID().Value()); }
+std::string LevelLabel() {
+    return StringFormat("LEVEL {0}", App::Instance().GetSystem<LevelSystem>().LevelID().Value());
+}
 
 namespace {
 engine::EventId WatchLevel(engine::Text* label) {
     if (label) label->text = LevelLabel();
-    return App::Instance().GetSystem<LevelSystem>().LevelID().OnValueChange.Add([label](const int&, const int&) {
-        if (label) label->text = LevelLabel();
-    });
+    return App::Instance().GetSystem<LevelSystem>().LevelID().OnValueChange.Add(
+        [label](const int&, const int&) {
+            if (label) label->text = LevelLabel();
+        });
 }
 void UnwatchLevel(engine::EventId id) {
-    if (App::HasInstance()) App::Instance().GetSystem<LevelSystem>().LevelID().OnValueChange.Remove(id);
+    if (App::HasInstance())
+        App::Instance().GetSystem<LevelSystem>().LevelID().OnValueChange.Remove(id);
 }
 void Show(engine::GameObject* panel, bool show) {
     if (panel && panel->activeSelf() != show) panel->SetActive(show);
@@ -30,15 +34,19 @@ void Show(engine::GameObject* panel, bool show) {
 
 // ---- ready screen ----------------------------------------------------------------
 
-void GameReadyUI::RefreshGameReadyUI(bool show) { Show(gameReadyPanel, show); }
+void GameReadyUI::RefreshGameReadyUI(bool show) {
+    Show(gameReadyPanel, show);
+}
 
 void GameReadyUI::OnEnable() {
-    if (btnSetting) _setting = btnSetting->onClick.Add([this] {
-        if (onSettingAction) onSettingAction();
-    });
-    if (btnStartGame) _start = btnStartGame->onClick.Add([this] {
-        if (onStartGameAction) onStartGameAction();
-    });
+    if (btnSetting)
+        _setting = btnSetting->onClick.Add([this] {
+            if (onSettingAction) onSettingAction();
+        });
+    if (btnStartGame)
+        _start = btnStartGame->onClick.Add([this] {
+            if (onStartGameAction) onStartGameAction();
+        });
     _level = WatchLevel(levelText);
 }
 
@@ -50,15 +58,18 @@ void GameReadyUI::OnDisable() {
 
 // ---- battle screen ---------------------------------------------------------------
 
-void GameUI::RefreshGameUI(bool show) { Show(gameUIPanel, show); }
+void GameUI::RefreshGameUI(bool show) {
+    Show(gameUIPanel, show);
+}
 
 void GameUI::OnEnable() {
     _level = WatchLevel(levelText);
-    if (btnRestart) _restart = btnRestart->onClick.Add([] {
-        if (!GameManager::IsInited() || GameManager::Instance()->IsDecided()) return;
-        GameManager::Instance()->GameReady();
-        AdCalls::ShowInterstitial("Restart");
-    });
+    if (btnRestart)
+        _restart = btnRestart->onClick.Add([] {
+            if (!GameManager::IsInited() || GameManager::Instance()->IsDecided()) return;
+            GameManager::Instance()->GameReady();
+            AdCalls::ShowInterstitial("Restart");
+        });
     Show(propPanel, App::Instance().GetSystem<LevelSystem>().LevelID().Value() > 2);
 }
 
@@ -80,7 +91,9 @@ void GameProgressUI::RefreshProgress() {
     for (const GameProgressData& d : _datas) {
         for (GameProgressItem* item : allProgressItem) {
             if (item->GetGroupType() != d.actorGroupType) continue;
-            item->Refresh(d.allActorLevelSum > 0 ? progressWidthMax * d.nowGroupActorLevelSum / d.allActorLevelSum : 0.f);
+            item->Refresh(d.allActorLevelSum > 0
+                              ? progressWidthMax * d.nowGroupActorLevelSum / d.allActorLevelSum
+                              : 0.f);
             break;
         }
     }

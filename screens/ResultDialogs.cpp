@@ -7,8 +7,8 @@
 #include "engine/UIControls.h"
 #include "features/PropSystem.h"
 #include "framework/JobUtils.h"
-#include "services/AdCalls.h"
 #include "framework/StringFormat.h"
+#include "services/AdCalls.h"
 
 namespace {
 void Show(engine::Button* b, bool on) {

@@ -4,23 +4,53 @@
 #include "framework/StaticReset.h"
 
 namespace {
-void Write(const std::string& line) { LDebug::Log("ADHost", line); }
+void Write(const std::string& line) {
+    LDebug::Log("ADHost", line);
+}
 }  // namespace
 
-void LoggingADHost::RewardTriger(const std::string& pos) { Write("AD_Reward_Triger pos:" + pos); }
-void LoggingADHost::WatchRewardAds(const std::string& pos) { Write("AD_Reward_Watch pos:" + pos); }
-void LoggingADHost::RewardLoading() { Write("AD_Reward_Loading"); }
-void LoggingADHost::RewardLoadingYes() { Write("AD_Reward_Loading_Yes"); }
-void LoggingADHost::RewardLoadingReplace() { Write("AD_Reward_Loading_Replace"); }
-void LoggingADHost::RewardLoadingNo() { Write("AD_Reward_Loading_No"); }
-void LoggingADHost::RewardCompleted() { Write("AD_Reward_Completed"); }
-void LoggingADHost::RewardCancel() { Write("AD_Reward_Cancel"); }
-void LoggingADHost::ADInsertitialTriger(const std::string& pos) { Write("AD_Insertitial_Triger pos:" + pos); }
-void LoggingADHost::WatchInsertitialAds(const std::string& pos) { Write("AD_Insertitial_Watch pos:" + pos); }
-void LoggingADHost::ADInsertitialNo() { Write("AD_Insertitial_No"); }
-void LoggingADHost::ShowADLoadingDialog() { Write("ADLoadingDialog open"); }
-void LoggingADHost::CloseADLoadingDialog() { Write("ADLoadingDialog close"); }
-void LoggingADHost::ShowFloatingWindow(const std::string& text) { Write("FloatingWindow " + text); }
+void LoggingADHost::RewardTriger(const std::string& pos) {
+    Write("AD_Reward_Triger pos:" + pos);
+}
+void LoggingADHost::WatchRewardAds(const std::string& pos) {
+    Write("AD_Reward_Watch pos:" + pos);
+}
+void LoggingADHost::RewardLoading() {
+    Write("AD_Reward_Loading");
+}
+void LoggingADHost::RewardLoadingYes() {
+    Write("AD_Reward_Loading_Yes");
+}
+void LoggingADHost::RewardLoadingReplace() {
+    Write("AD_Reward_Loading_Replace");
+}
+void LoggingADHost::RewardLoadingNo() {
+    Write("AD_Reward_Loading_No");
+}
+void LoggingADHost::RewardCompleted() {
+    Write("AD_Reward_Completed");
+}
+void LoggingADHost::RewardCancel() {
+    Write("AD_Reward_Cancel");
+}
+void LoggingADHost::ADInsertitialTriger(const std::string& pos) {
+    Write("AD_Insertitial_Triger pos:" + pos);
+}
+void LoggingADHost::WatchInsertitialAds(const std::string& pos) {
+    Write("AD_Insertitial_Watch pos:" + pos);
+}
+void LoggingADHost::ADInsertitialNo() {
+    Write("AD_Insertitial_No");
+}
+void LoggingADHost::ShowADLoadingDialog() {
+    Write("ADLoadingDialog open");
+}
+void LoggingADHost::CloseADLoadingDialog() {
+    Write("ADLoadingDialog close");
+}
+void LoggingADHost::ShowFloatingWindow(const std::string& text) {
+    Write("FloatingWindow " + text);
+}
 
 std::unique_ptr<IADHost>& ADHost::Slot() {
     static std::unique_ptr<IADHost> host;

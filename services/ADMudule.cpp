@@ -36,22 +36,34 @@ void ADMudule::SetWatchADPlus(std::function<void()> watchADPlus) {
     _watchADPlus = std::move(watchADPlus);
 }
 
-bool ADMudule::CanShowAutoAD() { return _currentLevel && _currentLevel() >= GameConst::ShowAutoADLv; }
+bool ADMudule::CanShowAutoAD() {
+    return _currentLevel && _currentLevel() >= GameConst::ShowAutoADLv;
+}
 
 void ADMudule::ShowBanner() {
     if (CanShowAutoAD()) IADDelegate::ShowBanner();
 }
 
-void ADMudule::HideBanner() { IADDelegate::HideBanner(); }
-bool ADMudule::IsBannerShowing() { return IADDelegate::IsBannerShowing(); }
-bool ADMudule::IsInterstitialReady() { return IADDelegate::IsInterstitialReady(); }
-bool ADMudule::IsRewardedAdReady() { return IADDelegate::IsRewardedAdReady(); }
+void ADMudule::HideBanner() {
+    IADDelegate::HideBanner();
+}
+bool ADMudule::IsBannerShowing() {
+    return IADDelegate::IsBannerShowing();
+}
+bool ADMudule::IsInterstitialReady() {
+    return IADDelegate::IsInterstitialReady();
+}
+bool ADMudule::IsRewardedAdReady() {
+    return IADDelegate::IsRewardedAdReady();
+}
 
 void ADMudule::ShowMRec() {
     if (CanShowAutoAD()) IADDelegate::ShowMRec();
 }
 
-void ADMudule::HideMRec() { IADDelegate::HideMRec(); }
+void ADMudule::HideMRec() {
+    IADDelegate::HideMRec();
+}
 
 void ADMudule::ShowMRecAndHideBanner() {
     ShowMRec();

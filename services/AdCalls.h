@@ -5,7 +5,8 @@
 // or tool installs its own handling.
 class AdCalls {
 public:
-    using Rewarded = std::function<void(const char* placement, std::function<void(bool)> onCompleted)>;
+    using Rewarded =
+        std::function<void(const char* placement, std::function<void(bool)> onCompleted)>;
     using Interstitial = std::function<void(const char* placement)>;
 
     static void ShowRewarded(const char* placement, std::function<void(bool)> onCompleted);

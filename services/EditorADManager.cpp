@@ -6,8 +6,12 @@ void EditorADManager::SetPanel(engine::GameObject* panel, bool active) {
     if (!engine::IsNull(panel)) panel->SetActive(active);
 }
 
-void EditorADManager::ShowBanner() { SetPanel(_bannerPanel, true); }
-void EditorADManager::HideBanner() { SetPanel(_bannerPanel, false); }
+void EditorADManager::ShowBanner() {
+    SetPanel(_bannerPanel, true);
+}
+void EditorADManager::HideBanner() {
+    SetPanel(_bannerPanel, false);
+}
 
 void EditorADManager::ShowInterstitial(std::function<void()> onCompleted) {
     _onPlayInterstitialCompleted = std::move(onCompleted);
@@ -28,8 +32,12 @@ void EditorADManager::OnClickCloseInterstitial() {
     if (completed) completed();
 }
 
-void EditorADManager::OnClickCloseRewarded() { CloseRewarded(false); }
-void EditorADManager::OnClickCloseAndGetRewarded() { CloseRewarded(true); }
+void EditorADManager::OnClickCloseRewarded() {
+    CloseRewarded(false);
+}
+void EditorADManager::OnClickCloseAndGetRewarded() {
+    CloseRewarded(true);
+}
 
 void EditorADManager::CloseRewarded(bool result) {
     if (!_listening) return;

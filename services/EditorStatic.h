@@ -5,8 +5,10 @@
 class EditorStatic final : public IStatic {
 public:
     void LogEvent(const std::string& name) override;
-    void LogEvent(const std::string& name, const std::string& parameterName, std::int32_t value) override;
-    void LogEvent(const std::string& name, const std::string& parameterName, const std::string& value) override;
+    void LogEvent(const std::string& name, const std::string& parameterName,
+                  std::int32_t value) override;
+    void LogEvent(const std::string& name, const std::string& parameterName,
+                  const std::string& value) override;
     void LogEvent(const std::string& name, const std::vector<StaticParameter>& parameters) override;
     void BeginStage(const std::string& stageId) override;
     void CompletedStage(const std::string& stageId) override;

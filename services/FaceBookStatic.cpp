@@ -11,17 +11,22 @@ void Log(const std::string& name, const std::map<std::string, FB::Value>& parame
 }
 }  // namespace
 
-void FaceBookStatic::LogEvent(const std::string& name) { Log(name); }
+void FaceBookStatic::LogEvent(const std::string& name) {
+    Log(name);
+}
 
-void FaceBookStatic::LogEvent(const std::string& name, const std::string& parameterName, std::int32_t value) {
+void FaceBookStatic::LogEvent(const std::string& name, const std::string& parameterName,
+                              std::int32_t value) {
     Log(name, {{parameterName, static_cast<int>(value)}});
 }
 
-void FaceBookStatic::LogEvent(const std::string& name, const std::string& parameterName, const std::string& value) {
+void FaceBookStatic::LogEvent(const std::string& name, const std::string& parameterName,
+                              const std::string& value) {
     Log(name, {{parameterName, value}});
 }
 
-void FaceBookStatic::LogEvent(const std::string& name, const std::vector<StaticParameter>& parameters) {
+void FaceBookStatic::LogEvent(const std::string& name,
+                              const std::vector<StaticParameter>& parameters) {
     std::map<std::string, FB::Value> map;
     for (const StaticParameter& p : parameters) {
         // A repeated name replaces the earlier entry rather than failing the event.
@@ -34,14 +39,20 @@ void FaceBookStatic::LogEvent(const std::string& name, const std::vector<StaticP
     Log(name, map);
 }
 
-void FaceBookStatic::BeginStage(const std::string& stageId) { Log("Stage_Begin", {{"stageId", stageId}}); }
+void FaceBookStatic::BeginStage(const std::string& stageId) {
+    Log("Stage_Begin", {{"stageId", stageId}});
+}
 
-void FaceBookStatic::CompletedStage(const std::string& stageId) { Log("Stage_Completed", {{"stageId", stageId}}); }
+void FaceBookStatic::CompletedStage(const std::string& stageId) {
+    Log("Stage_Completed", {{"stageId", stageId}});
+}
 
 void FaceBookStatic::FailedStage(const std::string& stageId, const std::string& cause) {
     Log("Stage_Failed", {{"stageId", stageId}, {"cause", cause}});
 }
 
-void FaceBookStatic::LevelUp(std::int32_t level) { Log("Level_Up", {{"level", static_cast<int>(level)}}); }
+void FaceBookStatic::LevelUp(std::int32_t level) {
+    Log("Level_Up", {{"level", static_cast<int>(level)}});
+}
 
 void FaceBookStatic::SetAccount(const std::string&) {}

@@ -4,17 +4,22 @@
 
 using platform::FirebaseAnalytics;
 
-void FireBaseStatic::LogEvent(const std::string& name) { FirebaseAnalytics::LogEvent(name); }
+void FireBaseStatic::LogEvent(const std::string& name) {
+    FirebaseAnalytics::LogEvent(name);
+}
 
-void FireBaseStatic::LogEvent(const std::string& name, const std::string& parameterName, std::int32_t value) {
+void FireBaseStatic::LogEvent(const std::string& name, const std::string& parameterName,
+                              std::int32_t value) {
     FirebaseAnalytics::LogEvent(name, parameterName, static_cast<int>(value));
 }
 
-void FireBaseStatic::LogEvent(const std::string& name, const std::string& parameterName, const std::string& value) {
+void FireBaseStatic::LogEvent(const std::string& name, const std::string& parameterName,
+                              const std::string& value) {
     FirebaseAnalytics::LogEvent(name, parameterName, value);
 }
 
-void FireBaseStatic::LogEvent(const std::string& name, const std::vector<StaticParameter>& parameters) {
+void FireBaseStatic::LogEvent(const std::string& name,
+                              const std::vector<StaticParameter>& parameters) {
     std::vector<platform::FirebaseParameter> list;
     list.reserve(parameters.size());
     for (const StaticParameter& p : parameters) {
@@ -27,7 +32,9 @@ void FireBaseStatic::LogEvent(const std::string& name, const std::vector<StaticP
     FirebaseAnalytics::LogEvent(name, list);
 }
 
-void FireBaseStatic::BeginStage(const std::string& stageId) { FirebaseAnalytics::LogEvent("Stage_Begin", "stageId", stageId); }
+void FireBaseStatic::BeginStage(const std::string& stageId) {
+    FirebaseAnalytics::LogEvent("Stage_Begin", "stageId", stageId);
+}
 
 void FireBaseStatic::CompletedStage(const std::string& stageId) {
     FirebaseAnalytics::LogEvent("Stage_Completed", "stageId", stageId);
@@ -37,6 +44,8 @@ void FireBaseStatic::FailedStage(const std::string& stageId, const std::string& 
     FirebaseAnalytics::LogEvent("Stage_Failed", {{"stageId", stageId}, {"cause", cause}});
 }
 
-void FireBaseStatic::LevelUp(std::int32_t level) { FirebaseAnalytics::LogEvent("level_up", "level", static_cast<int>(level)); }
+void FireBaseStatic::LevelUp(std::int32_t level) {
+    FirebaseAnalytics::LogEvent("level_up", "level", static_cast<int>(level));
+}
 
 void FireBaseStatic::SetAccount(const std::string&) {}

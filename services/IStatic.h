@@ -23,9 +23,12 @@ class IStatic {
 public:
     virtual ~IStatic() = default;
     virtual void LogEvent(const std::string& name) = 0;
-    virtual void LogEvent(const std::string& name, const std::string& parameterName, std::int32_t value) = 0;
-    virtual void LogEvent(const std::string& name, const std::string& parameterName, const std::string& value) = 0;
-    virtual void LogEvent(const std::string& name, const std::vector<StaticParameter>& parameters) = 0;
+    virtual void LogEvent(const std::string& name, const std::string& parameterName,
+                          std::int32_t value) = 0;
+    virtual void LogEvent(const std::string& name, const std::string& parameterName,
+                          const std::string& value) = 0;
+    virtual void LogEvent(const std::string& name,
+                          const std::vector<StaticParameter>& parameters) = 0;
     virtual void BeginStage(const std::string& stageId) = 0;
     virtual void CompletedStage(const std::string& stageId) = 0;
     virtual void FailedStage(const std::string& stageId, const std::string& cause) = 0;

@@ -42,15 +42,18 @@ void IStaticDelegate::LogEvent(const std::string& name) {
     Dispatch([&](IStatic& s) { s.LogEvent(name); });
 }
 
-void IStaticDelegate::LogEvent(const std::string& name, const std::string& parameterName, std::int32_t value) {
+void IStaticDelegate::LogEvent(const std::string& name, const std::string& parameterName,
+                               std::int32_t value) {
     Dispatch([&](IStatic& s) { s.LogEvent(name, parameterName, value); });
 }
 
-void IStaticDelegate::LogEvent(const std::string& name, const std::string& parameterName, const std::string& value) {
+void IStaticDelegate::LogEvent(const std::string& name, const std::string& parameterName,
+                               const std::string& value) {
     Dispatch([&](IStatic& s) { s.LogEvent(name, parameterName, value); });
 }
 
-void IStaticDelegate::LogEvent(const std::string& name, const std::vector<StaticParameter>& parameters) {
+void IStaticDelegate::LogEvent(const std::string& name,
+                               const std::vector<StaticParameter>& parameters) {
     Dispatch([&](IStatic& s) { s.LogEvent(name, parameters); });
 }
 

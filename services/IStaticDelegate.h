@@ -13,8 +13,10 @@ public:
     static void SetIsOpen(bool open);
 
     static void LogEvent(const std::string& name);
-    static void LogEvent(const std::string& name, const std::string& parameterName, std::int32_t value);
-    static void LogEvent(const std::string& name, const std::string& parameterName, const std::string& value);
+    static void LogEvent(const std::string& name, const std::string& parameterName,
+                         std::int32_t value);
+    static void LogEvent(const std::string& name, const std::string& parameterName,
+                         const std::string& value);
     static void LogEvent(const std::string& name, const std::vector<StaticParameter>& parameters);
     static void BeginStage(const std::string& stageId);
     static void CompletedStage(const std::string& stageId);

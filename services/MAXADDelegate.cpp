@@ -3,8 +3,12 @@
 #include "services/MAXSDKManager.h"
 #include "services/SDKManager.h"
 
-void MAXADDelegate::ShowBanner() { SDKManager::ShowBanner(); }
-void MAXADDelegate::HideBanner() { SDKManager::HideBanner(); }
+void MAXADDelegate::ShowBanner() {
+    SDKManager::ShowBanner();
+}
+void MAXADDelegate::HideBanner() {
+    SDKManager::HideBanner();
+}
 
 bool MAXADDelegate::IsBannerShowing() {
     MAXSDKManager* manager = MAXSDKManager::Instance();
@@ -19,8 +23,12 @@ void MAXADDelegate::ShowRewardedAd(const std::string& pos, ADCallBack callBack) 
     SDKManager::ShowRewardAndRetry(pos, std::move(callBack));
 }
 
-bool MAXADDelegate::IsInterstitialReady() { return SDKManager::IsInterstitialReady(); }
-bool MAXADDelegate::IsRewardedAdReady() { return SDKManager::IsRewardedAdReady(); }
+bool MAXADDelegate::IsInterstitialReady() {
+    return SDKManager::IsInterstitialReady();
+}
+bool MAXADDelegate::IsRewardedAdReady() {
+    return SDKManager::IsRewardedAdReady();
+}
 
 void MAXADDelegate::ShowMRec() {
     SDKManager::ShowMRec();

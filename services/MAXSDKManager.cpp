@@ -42,7 +42,8 @@ void MAXSDKManager::Init() {
     platform::MaxSdk* sdk = Sdk();
     if (!sdk) return;
     _initStarted = true;
-    Subscribe(sdk->OnSdkInitializedEvent, [this](const platform::MaxSdkConfiguration&) { OnSdkInitialized(); });
+    Subscribe(sdk->OnSdkInitializedEvent,
+              [this](const platform::MaxSdkConfiguration&) { OnSdkInitialized(); });
     sdk->SetSdkKey(SDKConst::MAX_SDK_KEY);
     sdk->SetUserId(platform::Device::UniqueIdentifier());
     sdk->SetVerboseLogging(true);
@@ -61,16 +62,20 @@ void MAXSDKManager::OnSdkInitialized() {
 
 void MAXSDKManager::InitializeInterstitialAds() {
     auto& ev = Sdk()->Interstitial;
-    Subscribe(ev.OnAdLoadedEvent, [this](const std::string&, const platform::MaxAdInfo&) { interstitialAdRetryAttempt = 0; });
-    Subscribe(ev.OnAdLoadFailedEvent, [this](const std::string& unit, const platform::MaxErrorInfo& error) {
+    Subscribe(ev.OnAdLoadedEvent, [this](const std::string&, const platform::MaxAdInfo&) {
+        interstitialAdRetryAttempt = 0;
+    });
+    Subscribe(ev.OnAdLoadFailedEvent, [this](const std::string& unit,
+                                             const platform::MaxErrorInfo& error) {
         ++interstitialAdRetryAttempt;
         const float delay = RetryDelay(interstitialAdRetryAttempt);
-        LDebug::Log(kTitle, StringFormat("Interstitial {0} failed to load ({1}), retry in {2} s", unit,
-                                         platform::MaxErrorCodeName(error.Code), delay));
+        LDebug::Log(kTitle, StringFormat("Interstitial {0} failed to load ({1}), retry in {2} s",
+                                         unit, platform::MaxErrorCodeName(error.Code), delay));
         ScheduleLoad(&MAXSDKManager::LoadInterstitial, delay);
     });
     Subscribe(ev.OnAdDisplayFailedEvent,
-              [this](const std::string& unit, const platform::MaxErrorInfo& error, const platform::MaxAdInfo&) {
+              [this](const std::string& unit, const platform::MaxErrorInfo& error,
+                     const platform::MaxAdInfo&) {
                   LDebug::LogWarning(kTitle, "Interstitial " + unit + " failed to display: " +
                                                  platform::MaxErrorCodeName(error.Code));
                   // Nothing was shown: the request ends here rather than waiting for ever.
@@ -86,8 +91,11 @@ void MAXSDKManager::InitializeInterstitialAds() {
 
 void MAXSDKManager::InitializeRewardedAds() {
     auto& ev = Sdk()->Rewarded;
-    Subscribe(ev.OnAdLoadedEvent, [this](const std::string&, const platform::MaxAdInfo&) { rewardedAdRetryAttempt = 0; });
-    Subscribe(ev.OnAdLoadFailedEvent, [this](const std::string& unit, const platform::MaxErrorInfo& error) {
+    Subscribe(ev.OnAdLoadedEvent, [this](const std::string&, const platform::MaxAdInfo&) {
+        rewardedAdRetryAttempt = 0;
+    });
+    Subscribe(ev.OnAdLoadFailedEvent, [this](const std::string& unit,
+                                             const platform::MaxErrorInfo& error) {
         ++rewardedAdRetryAttempt;
         const float delay = RetryDelay(rewardedAdRetryAttempt);
         LDebug::Log(kTitle, StringFormat("Rewarded {0} failed to load ({1}), retry in {2} s", unit,
@@ -95,7 +103,8 @@ void MAXSDKManager::InitializeRewardedAds() {
         ScheduleLoad(&MAXSDKManager::LoadRewardedAd, delay);
     });
     Subscribe(ev.OnAdDisplayFailedEvent,
-              [this](const std::string& unit, const platform::MaxErrorInfo& error, const platform::MaxAdInfo&) {
+              [this](const std::string& unit, const platform::MaxErrorInfo& error,
+                     const platform::MaxAdInfo&) {
                   LDebug::LogWarning(kTitle, "Rewarded " + unit + " failed to display: " +
                                                  platform::MaxErrorCodeName(error.Code));
                   Complete(rewardedAdCallBack, false);
@@ -108,21 +117,24 @@ void MAXSDKManager::InitializeRewardedAds() {
         Complete(rewardedAdCallBack, true);
         LoadRewardedAd();
     });
-    Subscribe(ev.OnAdReceivedRewardEvent,
-              [](const std::string& unit, const platform::MaxReward& reward, const platform::MaxAdInfo&) {
-                  LDebug::Log(kTitle, StringFormat("OnRewardedAdReceivedRewardEvent {0} {1} x{2}", unit, reward.Label,
-                                                   reward.Amount));
-              });
+    Subscribe(
+        ev.OnAdReceivedRewardEvent,
+        [](const std::string& unit, const platform::MaxReward& reward, const platform::MaxAdInfo&) {
+            LDebug::Log(kTitle, StringFormat("OnRewardedAdReceivedRewardEvent {0} {1} x{2}", unit,
+                                             reward.Label, reward.Amount));
+        });
     LoadRewardedAd();
 }
 
 void MAXSDKManager::InitializeBannerAds() {
     platform::MaxSdk* sdk = Sdk();
     auto& ev = sdk->Banner;
-    Subscribe(ev.OnAdExpandedEvent,
-              [](const std::string& unit, const platform::MaxAdInfo&) { LDebug::Log(kTitle, "Banner expanded" + unit); });
-    Subscribe(ev.OnAdCollapsedEvent,
-              [](const std::string& unit, const platform::MaxAdInfo&) { LDebug::Log(kTitle, "Banner collapsed " + unit); });
+    Subscribe(ev.OnAdExpandedEvent, [](const std::string& unit, const platform::MaxAdInfo&) {
+        LDebug::Log(kTitle, "Banner expanded" + unit);
+    });
+    Subscribe(ev.OnAdCollapsedEvent, [](const std::string& unit, const platform::MaxAdInfo&) {
+        LDebug::Log(kTitle, "Banner collapsed " + unit);
+    });
     Subscribe(ev.OnAdLoadedEvent, [this](const std::string& unit, const platform::MaxAdInfo&) {
         LDebug::Log(kTitle, "Banner loaded " + unit);
         LDebug::Log(kTitle, StringFormat("OnBannerLoaded IsBannerOpen:{0}", IsBannerOpen));
@@ -141,11 +153,14 @@ void MAXSDKManager::InitializeBannerAds() {
 void MAXSDKManager::InitializeMRecAds() {
     platform::MaxSdk* sdk = Sdk();
     sdk->CreateMRec(SDKConst::MAX_MREC_AD_UNIT_ID, platform::AdViewPosition::Centered);
-    Subscribe(sdk->MRec.OnAdLoadedEvent,
-              [](const std::string& unit, const platform::MaxAdInfo&) { LDebug::Log("OnMRecAdLoadedEvent", unit); });
-    Subscribe(sdk->MRec.OnAdLoadFailedEvent, [](const std::string& unit, const platform::MaxErrorInfo& error) {
-        LDebug::Log("OnMRecAdLoadFailedEvent", unit + " code：" + platform::MaxErrorCodeName(error.Code));
+    Subscribe(sdk->MRec.OnAdLoadedEvent, [](const std::string& unit, const platform::MaxAdInfo&) {
+        LDebug::Log("OnMRecAdLoadedEvent", unit);
     });
+    Subscribe(sdk->MRec.OnAdLoadFailedEvent,
+              [](const std::string& unit, const platform::MaxErrorInfo& error) {
+                  LDebug::Log("OnMRecAdLoadFailedEvent",
+                              unit + " code：" + platform::MaxErrorCodeName(error.Code));
+              });
 }
 
 void MAXSDKManager::ScheduleLoad(void (MAXSDKManager::*load)(), float seconds) {
@@ -195,29 +210,35 @@ void MAXSDKManager::ShowRewardedAd(ADCallBack callBack) {
 void MAXSDKManager::ShowBanner() {
     IsBannerOpen = true;
     LDebug::Log(kTitle, "ShowBanner");
-    if (platform::MaxSdk* sdk = Sdk(); sdk && InitSuccessFlag) sdk->ShowBanner(SDKConst::MAX_BANNER_AD_UNIT_ID);
+    if (platform::MaxSdk* sdk = Sdk(); sdk && InitSuccessFlag)
+        sdk->ShowBanner(SDKConst::MAX_BANNER_AD_UNIT_ID);
 }
 
 void MAXSDKManager::HideBanner() {
     IsBannerOpen = false;
     LDebug::Log(kTitle, "HideBanner");
-    if (platform::MaxSdk* sdk = Sdk(); sdk && InitSuccessFlag) sdk->HideBanner(SDKConst::MAX_BANNER_AD_UNIT_ID);
+    if (platform::MaxSdk* sdk = Sdk(); sdk && InitSuccessFlag)
+        sdk->HideBanner(SDKConst::MAX_BANNER_AD_UNIT_ID);
 }
 
 void MAXSDKManager::ShowMRec() {
-    if (platform::MaxSdk* sdk = Sdk(); sdk && InitSuccessFlag) sdk->ShowMRec(SDKConst::MAX_MREC_AD_UNIT_ID);
+    if (platform::MaxSdk* sdk = Sdk(); sdk && InitSuccessFlag)
+        sdk->ShowMRec(SDKConst::MAX_MREC_AD_UNIT_ID);
 }
 
 void MAXSDKManager::HideMRec() {
-    if (platform::MaxSdk* sdk = Sdk(); sdk && InitSuccessFlag) sdk->HideMRec(SDKConst::MAX_MREC_AD_UNIT_ID);
+    if (platform::MaxSdk* sdk = Sdk(); sdk && InitSuccessFlag)
+        sdk->HideMRec(SDKConst::MAX_MREC_AD_UNIT_ID);
 }
 
 void MAXSDKManager::UpdateMRecPosition(platform::AdViewPosition position) {
-    if (platform::MaxSdk* sdk = Sdk(); sdk && InitSuccessFlag) sdk->UpdateMRecPosition(SDKConst::MAX_MREC_AD_UNIT_ID, position);
+    if (platform::MaxSdk* sdk = Sdk(); sdk && InitSuccessFlag)
+        sdk->UpdateMRecPosition(SDKConst::MAX_MREC_AD_UNIT_ID, position);
 }
 
 void MAXSDKManager::UpdateMRecPosition(float x, float y) {
-    if (platform::MaxSdk* sdk = Sdk(); sdk && InitSuccessFlag) sdk->UpdateMRecPosition(SDKConst::MAX_MREC_AD_UNIT_ID, x, y);
+    if (platform::MaxSdk* sdk = Sdk(); sdk && InitSuccessFlag)
+        sdk->UpdateMRecPosition(SDKConst::MAX_MREC_AD_UNIT_ID, x, y);
 }
 
 engine::Rect MAXSDKManager::GetMRecLayout() const {

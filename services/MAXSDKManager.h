@@ -19,8 +19,8 @@ enum class AdViewPosition : std::int32_t;
 // SDK's display callbacks into one boolean completion per show.
 class MAXSDKManager : public Tessel::ComponentSingleton<MAXSDKManager> {
 public:
-    bool IsBannerOpen = false;    // the banner should be visible
-    bool InitSuccessFlag = false;  // the SDK is up and the units exist
+    bool IsBannerOpen = false;           // the banner should be visible
+    bool InitSuccessFlag = false;        // the SDK is up and the units exist
     int interstitialAdRetryAttempt = 0;  // consecutive load failures
     int rewardedAdRetryAttempt = 0;
     // The completion of the last show of each kind; taken when the show ends, so
@@ -66,7 +66,7 @@ private:
         _unsubscribe.push_back([&event, id] { event.Remove(id); });
     }
 
-    mutable engine::Weak<platform::MaxSdk> _sdk;  // found on first use
+    mutable engine::Weak<platform::MaxSdk> _sdk;      // found on first use
     std::vector<std::function<void()>> _unsubscribe;  // run only while the SDK lives
     bool _initStarted = false;
 };

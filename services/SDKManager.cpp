@@ -2,11 +2,11 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "platform/MaxSdk.h"
 #include "engine/World.h"
 #include "framework/Job.h"
 #include "framework/LDebug.h"
 #include "framework/StaticReset.h"
+#include "platform/MaxSdk.h"
 #include "services/ADHost.h"
 #include "services/MAXSDKManager.h"
 
@@ -83,7 +83,8 @@ void SDKManager::StartCheck(const std::string& pos, const ADCallBack& callBack, 
     Job::Make(CheckMoreRewardADStateAsync(pos, callBack, waitTime));
 }
 
-engine::Routine SDKManager::CheckMoreRewardADStateAsync(std::string pos, ADCallBack callBack, int waitTime) {
+engine::Routine SDKManager::CheckMoreRewardADStateAsync(std::string pos, ADCallBack callBack,
+                                                        int waitTime) {
     co_await engine::Wait::RealSeconds(static_cast<float>(waitTime) / 1000.f);
     SetTryCount(moreRewardADTryCount + 1);
     IADHost& host = ADHost::Get();

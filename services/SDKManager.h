@@ -31,7 +31,8 @@ public:
     static void ShowRewardAndRetry(const std::string& pos, ADCallBack callBack);
     static void ShowRewardedAd(ADCallBack callBack);
     // One check of the wait: `waitTime` milliseconds, then a look at the video.
-    static engine::Routine CheckMoreRewardADStateAsync(std::string pos, ADCallBack callBack, int waitTime);
+    static engine::Routine CheckMoreRewardADStateAsync(std::string pos, ADCallBack callBack,
+                                                       int waitTime);
     static void ShowBanner();
     static void HideBanner();
     // At the bottom centre of the screen.

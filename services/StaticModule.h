@@ -6,7 +6,12 @@
 // Enumerations whose value names are sent as parameter values.
 enum class StaticFailType : std::int32_t { Fail = 0, Exit = 1, Restart = 2 };
 enum class UseCoinType : std::int32_t { BuyProp = 0, BuyLife = 1, Buy6HLife = 2, ComeBack = 3 };
-enum class CoinNotEnoughType : std::int32_t { BuyLife = 0, BuyProp = 1, ComeBack = 2, GameSkin = 3 };
+enum class CoinNotEnoughType : std::int32_t {
+    BuyLife = 0,
+    BuyProp = 1,
+    ComeBack = 2,
+    GameSkin = 3
+};
 
 // The value's name as sent ("Fail", "BuyProp"...).
 const char* ToString(StaticFailType type);

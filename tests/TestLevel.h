@@ -28,7 +28,7 @@ struct ActorSpec {
     int level;
     float x, y;
     int levelMax = 64;
-    float beginWaitTime = 1000;  // computer buildings sleep unless a test wakes them
+    float beginWaitTime = 1000;      // computer buildings sleep unless a test wakes them
     nlohmann::json extra = nullptr;  // more fields written as they are (an unknown one, say)
 };
 

@@ -14,7 +14,8 @@ constexpr int SanitizerExitCode = 86;
 ProgramRun RunProgram(const std::string& program, const std::string& args, ErrorOutput errors,
                       const std::string& prefix) {
     const std::string sanitizers = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=" +
-                                   std::to_string(SanitizerExitCode) + "\" UBSAN_OPTIONS=\"${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=" +
+                                   std::to_string(SanitizerExitCode) +
+                                   "\" UBSAN_OPTIONS=\"${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=" +
                                    std::to_string(SanitizerExitCode) + "\" ";
     const char* redirect = errors == ErrorOutput::Merged    ? " 2>&1"
                            : errors == ErrorOutput::Dropped ? " 2>/dev/null"
@@ -27,7 +28,8 @@ ProgramRun RunProgram(const std::string& program, const std::string& args, Error
     while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, p)) r.out.append(buffer, n);
     const int status = pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    EXPECT_NE(r.exitCode, SanitizerExitCode) << "a sanitizer reported a fault in: " << program << " " << args << "\n"
-                                             << r.out;
+    EXPECT_NE(r.exitCode, SanitizerExitCode)
+        << "a sanitizer reported a fault in: " << program << " " << args << "\n"
+        << r.out;
     return r;
 }

@@ -12,5 +12,5 @@ struct ProgramRun {
 enum class ErrorOutput { Merged, Dropped, Only };
 
 // Runs `program args` through the shell; `prefix` goes before it (an `env` call).
-ProgramRun RunProgram(const std::string& program, const std::string& args, ErrorOutput errors = ErrorOutput::Merged,
-                      const std::string& prefix = "");
+ProgramRun RunProgram(const std::string& program, const std::string& args,
+                      ErrorOutput errors = ErrorOutput::Merged, const std::string& prefix = "");

@@ -6,9 +6,9 @@
 
 // Options for a TestWorld; the defaults suit most behaviour tests.
 struct TestWorldOptions {
-    bool echoLog = false;       // print log lines while the test runs
+    bool echoLog = false;         // print log lines while the test runs
     bool useSourceAssets = true;  // the game's assets folder as the asset root
-    std::string extraRoot;      // searched before the game's assets (fixtures)
+    std::string extraRoot;        // searched before the game's assets (fixtures)
 };
 
 // The engine with the in-memory store and the fake clock, stepped by hand.

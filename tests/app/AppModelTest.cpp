@@ -17,7 +17,9 @@ constexpr std::int64_t kHour = 3600 * 1000;
 class AppModelTest : public ::testing::Test {
 protected:
     void SetUp() override { world.clock().SetUtcMilliseconds(firstStart); }
-    void At(std::int64_t msAfterFirstStart) { world.clock().SetUtcMilliseconds(firstStart + msAfterFirstStart); }
+    void At(std::int64_t msAfterFirstStart) {
+        world.clock().SetUtcMilliseconds(firstStart + msAfterFirstStart);
+    }
     // One start of the game: a new model, and long enough for its open count.
     void StartGame() {
         auto model = std::make_unique<AppModel>();

@@ -79,7 +79,8 @@ TEST(ComponentSingletonTest, FirstComponentWinsAndDestroyedReadsAsNotInited) {
     Manager* temp = Manager::Instance();
     ASSERT_NE(temp, nullptr);
     EXPECT_EQ(temp->gameObject().Name(), "Temp Instance of Manager");
-    EXPECT_TRUE(tw.Logged(engine::LogType::Warning, "No instance of Manager, a temporary one is created."));
+    EXPECT_TRUE(
+        tw.Logged(engine::LogType::Warning, "No instance of Manager, a temporary one is created."));
 
     tw.engine().Shutdown();
     EXPECT_TRUE(Manager::IsQuiting);
@@ -99,7 +100,8 @@ TEST(AppTest, RootBuildsOnceAndLogsItsStart) {
     app.Dispose();
     EXPECT_FALSE(App::HasInstance());
     EXPECT_TRUE(tw.Logged(engine::LogType::Log, "App destory."));
-    EXPECT_EQ(App::Instance().CurrencyModel().Coin.Value(), 30) << "a new root reads the stored coins";
+    EXPECT_EQ(App::Instance().CurrencyModel().Coin.Value(), 30)
+        << "a new root reads the stored coins";
 }
 
 template <int N>
@@ -115,7 +117,8 @@ TEST(AppTest, RegistersTheHandedSystemsInOrderAndUnloadsThemInTheSameOrder) {
     auto hook = [&log](auto& system) { system.log = &log; };
     GameSystemEntry stays = GameSystemEntry::Of<OrderedSystem<3>>(hook);
     stays.unregisterSystem = nullptr;
-    App::SetGameSystems({GameSystemEntry::Of<OrderedSystem<2>>(hook), GameSystemEntry::Of<OrderedSystem<1>>(hook), stays});
+    App::SetGameSystems({GameSystemEntry::Of<OrderedSystem<2>>(hook),
+                         GameSystemEntry::Of<OrderedSystem<1>>(hook), stays});
     App& app = App::Instance();
     EXPECT_EQ(log, (std::vector<std::string>{"init 2", "init 1", "init 3"}));
     EXPECT_EQ(app.SystemGroup().Count(), 3u);
@@ -124,7 +127,8 @@ TEST(AppTest, RegistersTheHandedSystemsInOrderAndUnloadsThemInTheSameOrder) {
     App::SetGameSystems({});  // a later list is not this root's
     log.clear();
     app.Dispose();
-    EXPECT_EQ(log, (std::vector<std::string>{"destroy 2", "destroy 1"})) << "the same order, not reversed; one stays";
+    EXPECT_EQ(log, (std::vector<std::string>{"destroy 2", "destroy 1"}))
+        << "the same order, not reversed; one stays";
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ TEST(GameConfigTest, ShippedAssetsReadWithoutErrors) {
 TEST(GameConfigTest, DefaultsNameTheProductWhenTheAssetIsMissing) {
     TestWorld world({.useSourceAssets = false});
     const GameConfig& config = GameConfig::Instance();
-    EXPECT_TRUE(world.Logged(engine::LogType::Warning, "No instance of GameConfig found, using default values"));
+    EXPECT_TRUE(world.Logged(engine::LogType::Warning,
+                             "No instance of GameConfig found, using default values"));
     EXPECT_EQ(config.FeedbackSubject, "Suggestion about Lineholds");
     EXPECT_EQ(config.DebugUserString, "+ab1");
     EXPECT_FALSE(config.DebugObjectsOpen);

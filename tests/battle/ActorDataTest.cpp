@@ -5,6 +5,9 @@
 #include <set>
 #include <string>
 
+#include <climits>
+#include <cstdlib>
+
 #include "TestWorld.h"
 #include "battle/ActorConfig.h"
 
@@ -14,7 +17,8 @@ TEST(ActorDataTest, ChangeLevelRaisesViewUpOnlyOnExactStepsUpwards) {
     struct Case {
         int from, by;
         int levelEvents, viewUpEvents;
-    } cases[] = {{9, 1, 1, 1}, {10, 1, 1, 0}, {15, -5, 1, 0}, {9, 2, 1, 0}, {29, 1, 1, 1}, {19, 1, 1, 1}, {31, -1, 1, 0}};
+    } cases[] = {{9, 1, 1, 1},  {10, 1, 1, 0}, {15, -5, 1, 0}, {9, 2, 1, 0},
+                 {29, 1, 1, 1}, {19, 1, 1, 1}, {31, -1, 1, 0}};
     for (auto c : cases) {
         ActorData d;
         d.level = c.from;
@@ -28,11 +32,33 @@ TEST(ActorDataTest, ChangeLevelRaisesViewUpOnlyOnExactStepsUpwards) {
     }
 }
 
+// Power at the very ends of its type saturates: no step may wrap it to the other end.
+TEST(ActorDataTest, ChangeLevelSaturatesAtTheEndsOfItsRange) {
+    struct Case {
+        std::int32_t from, by, to;
+    } cases[] = {{INT32_MAX, 1, INT32_MAX},  {INT32_MAX - 1, INT32_MAX, INT32_MAX},
+                 {INT32_MIN, -1, INT32_MIN}, {INT32_MIN + 1, INT32_MIN, INT32_MIN},
+                 {INT32_MAX, INT32_MIN, -1}, {5, -7, -2}};
+    for (auto c : cases) {
+        ActorData d;
+        d.level = c.from;
+        d.ChangeLevel(c.by);
+        EXPECT_EQ(d.level, c.to) << c.from << " + " << c.by;
+    }
+    for (std::int32_t from : {INT32_MAX, INT32_MIN, -3, 0, 70}) {
+        ActorData d;
+        d.level = from;
+        d.ChangeLevelToZero();
+        EXPECT_LE(std::abs(static_cast<long long>(d.level)), 1) << from;
+    }
+}
+
 TEST(ActorDataTest, SlotsAndTowerRangeFollowPowerBands) {
     struct Case {
         int level, points;
         float range;
-    } cases[] = {{0, 1, 1.3f}, {9, 1, 1.3f}, {10, 2, 1.8f}, {29, 2, 1.8f}, {30, 3, 2.3f}, {64, 3, 2.3f}};
+    } cases[] = {{0, 1, 1.3f},  {9, 1, 1.3f},  {10, 2, 1.8f},
+                 {29, 2, 1.8f}, {30, 3, 2.3f}, {64, 3, 2.3f}};
     for (auto c : cases) {
         ActorData d;
         d.level = c.level;
@@ -52,7 +78,8 @@ TEST(ActorDataTest, PredicatesByOwnerAndType) {
         {ActorType::Building_Tank, ActorGroupType::AI_A, true, true, true, true},
         {ActorType::Building_Tower, ActorGroupType::AI_C, false, true, true, false},
         {ActorType::Barrier_Stone, ActorGroupType::AI_A, false, false, false, false},
-        {static_cast<ActorType>(33), ActorGroupType::Player, false, false, false, false},  // barrier by range
+        {static_cast<ActorType>(33), ActorGroupType::Player, false, false, false,
+         false},  // barrier by range
     };
     for (auto c : cases) {
         ActorData d;
@@ -116,18 +143,22 @@ TEST(ActorConfigTest, ShippedTuningCoversEveryTypeBandAndLineCount) {
     for (ActorType t : {ActorType::Building_Camp, ActorType::Building_Tank}) {
         for (int level : {0, 5, 9, 10, 29, 30, 64, 200}) {
             for (int lines = 1; lines <= 3; ++lines) {
-                EXPECT_GT(cfg.GetCreateChildTime(t, level, ActorGroupType::AI_A, lines), 0.f) << ActorTypeName(t) << level;
+                EXPECT_GT(cfg.GetCreateChildTime(t, level, ActorGroupType::AI_A, lines), 0.f)
+                    << ActorTypeName(t) << level;
             }
         }
-        for (ActorGroupType g : {ActorGroupType::Player, ActorGroupType::AI_A, ActorGroupType::AI_B, ActorGroupType::AI_C}) {
+        for (ActorGroupType g : {ActorGroupType::Player, ActorGroupType::AI_A, ActorGroupType::AI_B,
+                                 ActorGroupType::AI_C}) {
             EXPECT_NE(cfg.GetChildSpriteDatas(g, t), nullptr);
         }
         for (int p = 1; p <= 3; ++p) EXPECT_NE(cfg.GetBuildingLevelInfoData(t, p), nullptr);
     }
     for (int level : {0, 10, 30}) {
-        EXPECT_GT(cfg.GetCreateChildTime(ActorType::Building_Tower, level, ActorGroupType::None, 0), 0.f);
+        EXPECT_GT(cfg.GetCreateChildTime(ActorType::Building_Tower, level, ActorGroupType::None, 0),
+                  0.f);
     }
-    EXPECT_EQ(cfg.GetCreateChildTime(ActorType::Barrier_Wood, 5, ActorGroupType::AI_A, 1), 0.f) << "no row: 0";
+    EXPECT_EQ(cfg.GetCreateChildTime(ActorType::Barrier_Wood, 5, ActorGroupType::AI_A, 1), 0.f)
+        << "no row: 0";
     ASSERT_NE(cfg.GetBuildingSprites(ActorType::Building_Camp, ActorGroupType::AI_B), nullptr);
     EXPECT_EQ(cfg.GetBuildingSprites(ActorType::Building_Camp, ActorGroupType::AI_B)->size(), 3u);
 }

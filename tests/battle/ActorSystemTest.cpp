@@ -10,7 +10,9 @@ namespace {
 
 using namespace actors;
 
-int IdOf(const GameActor* a) { return a ? a->ownActorData->actorID : 0; }
+int IdOf(const GameActor* a) {
+    return a ? a->ownActorData->actorID : 0;
+}
 
 TEST_F(BattleTest, BestEnemyIsTheLowestScoredViableCandidateAndTheEarlierOnATie) {
     // Scores as seen from camp 1: neutral 3 is 2.4 x 0.8 = 1.92, player camps 2 and 5 are
@@ -24,11 +26,14 @@ TEST_F(BattleTest, BestEnemyIsTheLowestScoredViableCandidateAndTheEarlierOnATie)
     GameFightActor* g = Actor(1);
     GameActor* tree = Actors().FindActorByID(4);
     tree->HideActor();
-    EXPECT_EQ(IdOf(Actors().FindCanLinkBestScoreEnemyActor(*g)), 3) << "relation scores weigh the distance";
+    EXPECT_EQ(IdOf(Actors().FindCanLinkBestScoreEnemyActor(*g)), 3)
+        << "relation scores weigh the distance";
     tree->ShowActor();
-    EXPECT_EQ(IdOf(Actors().FindCanLinkBestScoreEnemyActor(*g)), 2) << "blocked: the next score, the earlier of a tie";
+    EXPECT_EQ(IdOf(Actors().FindCanLinkBestScoreEnemyActor(*g)), 2)
+        << "blocked: the next score, the earlier of a tie";
     Lay(1, 2);
-    EXPECT_EQ(IdOf(Actors().FindCanLinkBestScoreEnemyActor(*g)), 5) << "a building already targeted is not listed";
+    EXPECT_EQ(IdOf(Actors().FindCanLinkBestScoreEnemyActor(*g)), 5)
+        << "a building already targeted is not listed";
     Lay(1, 5);
     EXPECT_EQ(Actors().FindCanLinkBestScoreEnemyActor(*g), nullptr);
     EXPECT_EQ(IdOf(Actors().FindCanLinkFriendActor(*g)), 6) << "the own building, never itself";
@@ -49,7 +54,8 @@ TEST_F(BattleTest, UnloadingTheSceneForgetsTroopsUnderWayAndPooled) {
     Play({{1, Camp, Player, 40, 0, -3}, {2, Camp, Player, 64, 0, 3, 64}});
     Lay(1, 2);
     RunFor(2);
-    EXPECT_GT(Actors().NowLevelActorChilds().size(), 0u) << "the next battle sends troops as before";
+    EXPECT_GT(Actors().NowLevelActorChilds().size(), 0u)
+        << "the next battle sends troops as before";
 }
 
 // Compares the registry's by-route search with a walk over every troop under way, at
@@ -77,11 +83,13 @@ public:
         }
     }
     void Check(const ActorSystem& actors, engine::Vec3 at) {
-        for (const ActorGroupType owner : {ActorGroupType::Player, ActorGroupType::AI_A, ActorGroupType::None}) {
+        for (const ActorGroupType owner :
+             {ActorGroupType::Player, ActorGroupType::AI_A, ActorGroupType::None}) {
             for (const float range : {0.4f, 1.3f, 2.3f}) {
                 std::vector<ActorChild*> expected;
                 for (ActorChild* c : actors.NowLevelActorChilds()) {
-                    if (c->ChildData.groupType != owner && engine::Vec3::Distance(c->transform().Position(), at) <= range)
+                    if (c->ChildData.groupType != owner &&
+                        engine::Vec3::Distance(c->transform().Position(), at) <= range)
                         expected.push_back(c);
                 }
                 if (actors.FindEnemyChildsInRange(owner, at, range) != expected) ++mismatches;
@@ -117,7 +125,8 @@ TEST_F(BattleTest, TroopsInRangeByRouteAreThoseOfAWalkOverEveryTroop) {
     EXPECT_EQ(probe->mismatches, 0);
     EXPECT_GT(probe->nonEmpty, 300) << "the probe found troops often";
     EXPECT_GT(Actor(3)->ownActorData->level + Actor(4)->ownActorData->level, 0);
-    EXPECT_LT(Actor(3)->ownActorData->level + Actor(4)->ownActorData->level, 120) << "troops were sent on from camp 2";
+    EXPECT_LT(Actor(3)->ownActorData->level + Actor(4)->ownActorData->level, 120)
+        << "troops were sent on from camp 2";
 }
 
 // A pool that never runs dry hands objects back first-in first-out while its list

@@ -10,6 +10,7 @@
 #include "battle/ActorChild.h"
 #include "battle/ActorLevelPoint.h"
 #include "battle/GameTowerActor.h"
+#include "battle/LevelLoader.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "platform/MaxSdk.h"
@@ -77,9 +78,14 @@ TEST_F(BattleTest, CapturingTheLastOpponentWhileANeutralRemainsDoesNotWin) {
     EXPECT_EQ(GameManager::Instance()->NowGameState(), GameState::Play);
 }
 
+// The largest powers a level may hold, in every kind of exchange: attacks,
+// reinforcement past the cap, a tower and the bomb. The sanitizer build stops on any
+// signed overflow on the way; the sums the strength bar shows stay exact.
 TEST_F(BattleTest, ReinforcementMayPassTheCapAndTheLabelShowsMax) {
     // The camp sends a line of its own so that it does not grow by itself.
-    Play({{1, Tank, Player, 20, 0, -2}, {2, Camp, Player, 9, 0, 0, 10}, {3, Camp, Neutral, 60, 0, 4}});
+    Play({{1, Tank, Player, 20, 0, -2},
+          {2, Camp, Player, 9, 0, 0, 10},
+          {3, Camp, Neutral, 60, 0, 4}});
     Lay(2, 3);
     Lay(1, 2);
     RunFor(1.3 + 1.2);
@@ -98,9 +104,10 @@ TEST_F(BattleTest, LabelAndSlotMarkersFollowPowerCapAndLines) {
         int whites;  // lit slots, from the first
         int grays;   // used slots, from the last lit one down
     };
-    const Step steps[] = {{5, 64, 0, "5", 1, 0},     {12, 64, 0, "12", 2, 0},  {12, 64, 1, "12", 2, 1},
-                          {12, 64, 2, "12", 2, 2},   {12, 64, 0, "12", 2, 0},  {12, 12, 0, "MAX", 2, 0},
-                          {35, 12, 1, "MAX", 3, 1},  {35, 64, 1, "35", 3, 1},  {4, 64, 1, "4", 1, 1}};
+    const Step steps[] = {
+        {5, 64, 0, "5", 1, 0},    {12, 64, 0, "12", 2, 0}, {12, 64, 1, "12", 2, 1},
+        {12, 64, 2, "12", 2, 2},  {12, 64, 0, "12", 2, 0}, {12, 12, 0, "MAX", 2, 0},
+        {35, 12, 1, "MAX", 3, 1}, {35, 64, 1, "35", 3, 1}, {4, 64, 1, "4", 1, 1}};
     Play({{1, Camp, Neutral, 5, 0, 0}, {2, Camp, Neutral, 5, 0, 3}});
     GameFightActor* camp = Actor(1);
     ActorLevelPoint* point = camp->actorLevelPoint;
@@ -108,21 +115,29 @@ TEST_F(BattleTest, LabelAndSlotMarkersFollowPowerCapAndLines) {
         camp->ownActorData->level = step.level;
         camp->ownActorData->levelMax = step.levelMax;
         camp->relatedLines.clear();
-        for (int i = 0; i < step.lines; ++i) camp->relatedLines.push_back(std::make_shared<LineModel>(camp, Actor(2)));
+        for (int i = 0; i < step.lines; ++i)
+            camp->relatedLines.push_back(std::make_shared<LineModel>(camp, Actor(2)));
         tw.Step();
         EXPECT_EQ(point->textLevel->Text(), step.text) << step.level;
-        EXPECT_EQ(point->textLevel->color() == ActorLevelPoint::MaxColor, step.level >= step.levelMax);
+        EXPECT_EQ(point->textLevel->color() == ActorLevelPoint::MaxColor,
+                  step.level >= step.levelMax);
         for (int i = 0; i < 3; ++i) {
             const auto slot = static_cast<std::size_t>(i);
-            EXPECT_EQ(point->pointWhites[slot]->activeSelf(), i < step.whites) << step.text << " slot " << i;
-            EXPECT_EQ(point->pointGrays[slot]->activeSelf(), i >= step.whites - step.grays) << step.text << " slot " << i;
+            EXPECT_EQ(point->pointWhites[slot]->activeSelf(), i < step.whites)
+                << step.text << " slot " << i;
+            EXPECT_EQ(point->pointGrays[slot]->activeSelf(), i >= step.whites - step.grays)
+                << step.text << " slot " << i;
         }
     }
 }
 
 TEST_F(BattleTest, FriendlyTroopAtTheCapIsSentOnOrSpent) {
-    Play({{1, Tank, Player, 20, 0, -2}, {2, Camp, Player, 10, 0, 0, 10}, {3, Camp, Neutral, 60, -2, 3},
-          {4, Camp, Neutral, 60, 2, 3}, {5, Tank, Player, 20, 2.5f, -2}, {6, Camp, Player, 10, 2.5f, 0, 10}});
+    Play({{1, Tank, Player, 20, 0, -2},
+          {2, Camp, Player, 10, 0, 0, 10},
+          {3, Camp, Neutral, 60, -2, 3},
+          {4, Camp, Neutral, 60, 2, 3},
+          {5, Tank, Player, 20, 2.5f, -2},
+          {6, Camp, Player, 10, 2.5f, 0, 10}});
     Lay(2, 3);
     Lay(2, 4);
     Lay(1, 2);
@@ -138,8 +153,12 @@ TEST_F(BattleTest, FriendlyTroopAtTheCapIsSentOnOrSpent) {
 }
 
 TEST_F(BattleTest, TroopsFightOnlyHeadOnBetweenTheSameTwoBuildings) {
-    Play({{1, Camp, Player, 20, 0, -2}, {2, Camp, AiA, 20, 0, 2},
-          {3, Camp, Player, 20, -2, -4}, {4, Camp, Neutral, 60, 2, 0}, {5, Camp, AiA, 20, 2, -4}, {6, Camp, Neutral, 60, -2, 0}});
+    Play({{1, Camp, Player, 20, 0, -2},
+          {2, Camp, AiA, 20, 0, 2},
+          {3, Camp, Player, 20, -2, -4},
+          {4, Camp, Neutral, 60, 2, 0},
+          {5, Camp, AiA, 20, 2, -4},
+          {6, Camp, Neutral, 60, -2, 0}});
     Lay(1, 2);
     Lay(2, 1);
     Lay(3, 4);  // these two cross at (0, -2) at the same moment
@@ -169,13 +188,19 @@ TEST_F(BattleTest, OppositeLinesAreHalvesAndOnlyThePlayersDrawnHalfCanBeCut) {
 }
 
 TEST_F(BattleTest, BarriersBlockLinesButATouchedTipDoesNot) {
-    Play({{1, Camp, Player, 20, 0, -2}, {2, Camp, Neutral, 5, 0, 2}, {3, Tree, Neutral, 0, 0, 0},
-          {4, Camp, Neutral, 5, 2, 2}, {5, Tree, Neutral, 0, 1.25f, -1}});
+    Play({{1, Camp, Player, 20, 0, -2},
+          {2, Camp, Neutral, 5, 0, 2},
+          {3, Tree, Neutral, 0, 0, 0},
+          {4, Camp, Neutral, 5, 2, 2},
+          {5, Tree, Neutral, 0, 1.25f, -1}});
     auto& lines = Lines();
-    const auto pos = [&](int id) { return Actor(id) ? Actor(id)->transform().Position() : engine::Vec3{}; };
+    const auto pos = [&](int id) {
+        return Actor(id) ? Actor(id)->transform().Position() : engine::Vec3{};
+    };
     EXPECT_FALSE(lines.CheckLineViable(pos(1), pos(2)));
     // Tree 5's horizontal bar runs from x 1.0 to 1.5 at y -1.
-    EXPECT_TRUE(lines.CheckLineViable({1.5f, -2, 0}, {1.5f, 2, 0})) << "touching the bar's end is allowed";
+    EXPECT_TRUE(lines.CheckLineViable({1.5f, -2, 0}, {1.5f, 2, 0}))
+        << "touching the bar's end is allowed";
     EXPECT_FALSE(lines.CheckLineViable({1.4f, -2, 0}, {1.4f, 2, 0}));
     auto* g = Actor(1);
     auto candidates = Actors().FindCanLinkEnemyActors(*g);
@@ -222,7 +247,9 @@ TEST_F(BattleTest, PauseAndContinueKeepLinesAndLevel) {
 TEST_F(BattleTest, TroopsArePooledByTheirSendersType) {
     // Camp waves every 0.8 s, arriving 1.36 s later; tank waves every 1.3 s, arriving
     // 1.63 s later (troops touch the target's box before its centre).
-    Play({{1, Camp, Player, 20, 0, -1.5f}, {2, Camp, Neutral, 60, 0, 1.5f}, {3, Tank, Player, 20, 2.5f, -1.75f},
+    Play({{1, Camp, Player, 20, 0, -1.5f},
+          {2, Camp, Neutral, 60, 0, 1.5f},
+          {3, Tank, Player, 20, 2.5f, -1.75f},
           {4, Camp, Neutral, 60, 2.5f, 1.75f}});
     Lay(1, 2);
     Lay(3, 4);
@@ -249,7 +276,8 @@ std::string BattleFrame() {
     auto& actors = App::Instance().GetSystem<ActorSystem>();
     for (GameActor* a : actors.NowLevelActors()) {
         auto* f = dynamic_cast<GameFightActor*>(a);
-        out += std::to_string(static_cast<int>(a->Owner())) + ":" + std::to_string(a->ownActorData->level) + ":" +
+        out += std::to_string(static_cast<int>(a->Owner())) + ":" +
+               std::to_string(a->ownActorData->level) + ":" +
                std::to_string(f ? f->relatedLines.size() : 0) + " ";
     }
     for (ActorChild* c : actors.NowLevelActorChilds()) {
@@ -284,17 +312,20 @@ PausedBattle PlayWithAd(std::optional<double> adAt) {
     sdk.LoadRewardedAd("video");
     tw.Step();
     EXPECT_TRUE(sdk.IsRewardedAdReady("video"));
-    tw.engine().resources().SetOverride(
-        "Level/1", LevelJson(1, {{1, Camp, Player, 20, -2, -3}, {2, Camp, Neutral, 40, -2, 3}, {3, Tower, AiA, 10, -1.f, 0},
-                                 {4, Camp, Player, 5, 2, -3}, {5, Camp, AiA, 20, 2, 3}, {6, Camp, Player, 3, 0, -4.5f}}));
+    tw.engine().resources().SetOverride("Level/1", LevelJson(1, {{1, Camp, Player, 20, -2, -3},
+                                                                 {2, Camp, Neutral, 40, -2, 3},
+                                                                 {3, Tower, AiA, 10, -1.f, 0},
+                                                                 {4, Camp, Player, 5, 2, -3},
+                                                                 {5, Camp, AiA, 20, 2, 3},
+                                                                 {6, Camp, Player, 3, 0, -4.5f}}));
     App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(1);
     tw.world().LoadSceneNow("Game");
     tw.Step();
     auto& actors = App::Instance().GetSystem<ActorSystem>();
     auto& lines = App::Instance().GetSystem<LineSystem>();
     auto lay = [&](int from, int to) {
-        lines.AddLine(std::make_shared<LineModel>(dynamic_cast<GameFightActor*>(actors.FindActorByID(from)),
-                                                  actors.FindActorByID(to)));
+        lines.AddLine(std::make_shared<LineModel>(
+            dynamic_cast<GameFightActor*>(actors.FindActorByID(from)), actors.FindActorByID(to)));
     };
     lay(1, 2);
     lay(5, 4);
@@ -314,7 +345,8 @@ PausedBattle PlayWithAd(std::optional<double> adAt) {
         }
         out.sawThePause |= tw.engine().Paused();
         auto* tower = dynamic_cast<GameTowerActor*>(actors.FindActorByID(3));
-        out.towerStrikes += tower && tower->lightAttack && tower->lightAttack->gameObject().activeSelf();
+        out.towerStrikes +=
+            tower && tower->lightAttack && tower->lightAttack->gameObject().activeSelf();
     }
     out.grownBy = actors.FindActorByID(6)->ownActorData->level - 3;
     return out;
@@ -329,11 +361,14 @@ TEST(BattlePauseTest, AFullScreenAdStopsTheBattleAndNothingJumpsAfterIt) {
     const PausedBattle withAd = PlayWithAd(3.0);
     EXPECT_FALSE(plain.sawThePause);
     EXPECT_TRUE(withAd.sawThePause);
-    ASSERT_GE(withAd.behindTheAd.size(), static_cast<std::size_t>(14 * 60)) << "the video ran its 15 s";
-    for (const std::string& f : withAd.behindTheAd) ASSERT_EQ(f, withAd.behindTheAd.front()) << "the battle stood still";
+    ASSERT_GE(withAd.behindTheAd.size(), static_cast<std::size_t>(14 * 60))
+        << "the video ran its 15 s";
+    for (const std::string& f : withAd.behindTheAd)
+        ASSERT_EQ(f, withAd.behindTheAd.front()) << "the battle stood still";
     ASSERT_EQ(withAd.frames.size(), plain.frames.size());
     for (std::size_t i = 0; i < plain.frames.size(); ++i) {
-        ASSERT_EQ(withAd.frames[i], plain.frames[i]) << "game frame " << i << " (" << static_cast<double>(i) / 60 << " s)";
+        ASSERT_EQ(withAd.frames[i], plain.frames[i])
+            << "game frame " << i << " (" << static_cast<double>(i) / 60 << " s)";
     }
     // The battle did each thing the comparison is about.
     EXPECT_GT(plain.towerStrikes, 0);

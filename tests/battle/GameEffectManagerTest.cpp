@@ -18,8 +18,10 @@ TEST(ActorFrozenEffectTest, LargeFrostForBigBuildings) {
         ActorType type;
         int level;
         bool high;
-    } cases[] = {{ActorType::Building_Camp, 10, true}, {ActorType::Building_Camp, 9, false},
-                 {ActorType::Building_Tank, 10, false}, {ActorType::Building_Tank, 30, true}};
+    } cases[] = {{ActorType::Building_Camp, 10, true},
+                 {ActorType::Building_Camp, 9, false},
+                 {ActorType::Building_Tank, 10, false},
+                 {ActorType::Building_Tank, 30, true}};
     for (auto c : cases) {
         ActorData d;
         d.actorType = c.type;
@@ -36,7 +38,8 @@ TEST(ActorFrozenEffectTest, LargeFrostForBigBuildings) {
 class GameEffectTest : public BattleTest {};
 
 TEST_F(GameEffectTest, PooledEffectsReturnAfterTheirTimeAndTheBombCallsBackWithoutStartNodes) {
-    Play({{1, ActorType::Building_Camp, ActorGroupType::Player, 9, 0, -2}, {2, ActorType::Building_Camp, ActorGroupType::None, 5, 0, 2}});
+    Play({{1, ActorType::Building_Camp, ActorGroupType::Player, 9, 0, -2},
+          {2, ActorType::Building_Camp, ActorGroupType::None, 5, 0, 2}});
     auto* effects = GameEffectManager::Instance();
     auto* pools = PoolManager::Instance();
     const std::size_t objects = tw.world().ObjectCount();

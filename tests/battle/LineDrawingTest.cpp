@@ -18,13 +18,16 @@ protected:
     std::vector<std::pair<int, int>> LineIds() {
         std::vector<std::pair<int, int>> out;
         for (auto& l : Lines().AllLines())
-            out.emplace_back(l->beginGameActor->ownActorData->actorID, l->endGameActor->ownActorData->actorID);
+            out.emplace_back(l->beginGameActor->ownActorData->actorID,
+                             l->endGameActor->ownActorData->actorID);
         return out;
     }
     // Presses on `from`, moves through `via` in order and releases on the last point.
     void DragThrough(engine::Vec2 from, std::vector<engine::Vec2> via) {
         auto& input = tw.engine().input();
-        auto put = [&](engine::Vec2 w) { input.SetPointerPosition(engine::WorldToScreen(tw.engine(), w)); };
+        auto put = [&](engine::Vec2 w) {
+            input.SetPointerPosition(engine::WorldToScreen(tw.engine(), w));
+        };
         put(from);
         tw.Step();
         input.SetPointerDown(true);
@@ -40,7 +43,9 @@ protected:
 };
 
 TEST_F(LineDrawingTest, DragFromOwnBuildingLaysALineAndBadDragsLayNothing) {
-    Play({{1, Camp, Player, 9, 0, -3}, {2, Camp, Neutral, 5, -1.5f, 1}, {3, Camp, Neutral, 5, 1.5f, 1},
+    Play({{1, Camp, Player, 9, 0, -3},
+          {2, Camp, Neutral, 5, -1.5f, 1},
+          {3, Camp, Neutral, 5, 1.5f, 1},
           {4, Camp, AiA, 20, 0, 3}});
     tw.Drag(At(1), At(2));
     EXPECT_EQ(LineIds(), (std::vector<std::pair<int, int>>{{1, 2}}));
@@ -57,7 +62,9 @@ TEST_F(LineDrawingTest, DragFromOwnBuildingLaysALineAndBadDragsLayNothing) {
 }
 
 TEST_F(LineDrawingTest, TheTargetIsTheBuildingUnderTheFingerAtRelease) {
-    Play({{1, Camp, Player, 20, 0, -3}, {2, Camp, Neutral, 5, -1.5f, 1}, {3, Camp, Neutral, 5, 1.5f, 1}});
+    Play({{1, Camp, Player, 20, 0, -3},
+          {2, Camp, Neutral, 5, -1.5f, 1},
+          {3, Camp, Neutral, 5, 1.5f, 1}});
     DragThrough(At(1), {At(2), At(3)});
     EXPECT_EQ(LineIds(), (std::vector<std::pair<int, int>>{{1, 3}}));
 
@@ -71,7 +78,10 @@ TEST_F(LineDrawingTest, TheTargetIsTheBuildingUnderTheFingerAtRelease) {
 }
 
 TEST_F(LineDrawingTest, DragLineShowsInvalidAcrossABarrierAndTilesByLength) {
-    Play({{1, Camp, Player, 20, 0, -3}, {2, Camp, Neutral, 5, 0, 0}, {3, Tree, Neutral, 0, 0, -1.5f}, {4, Camp, Neutral, 5, 2, -3}});
+    Play({{1, Camp, Player, 20, 0, -3},
+          {2, Camp, Neutral, 5, 0, 0},
+          {3, Tree, Neutral, 0, 0, -1.5f},
+          {4, Camp, Neutral, 5, 2, -3}});
     auto* drag = LineController::Instance()->lineRender->lineRenderer;
     auto& input = tw.engine().input();
     input.SetPointerPosition(engine::WorldToScreen(tw.engine(), At(1)));
@@ -112,7 +122,9 @@ TEST_F(LineDrawingTest, ADragLaysALineOnlyFromABuildingThePlayerOwnsAtRelease) {
         SCOPED_TRACE(c.name);
         // 1: the player's weak camp the drag starts on; 2: the target; 3: the opponent next
         // to it; 4: a strong player camp to take 1 back.
-        Play({{1, Camp, Player, 0, 0, -3}, {2, Camp, Neutral, 5, 0, 1}, {3, Camp, AiA, 40, 2.5f, -3},
+        Play({{1, Camp, Player, 0, 0, -3},
+              {2, Camp, Neutral, 5, 0, 1},
+              {3, Camp, AiA, 40, 2.5f, -3},
               {4, Camp, Player, 40, -2.5f, -3}});
         auto& input = tw.engine().input();
         input.SetPointerPosition(engine::WorldToScreen(tw.engine(), At(1)));
@@ -122,7 +134,8 @@ TEST_F(LineDrawingTest, ADragLaysALineOnlyFromABuildingThePlayerOwnsAtRelease) {
         input.SetPointerPosition(engine::WorldToScreen(tw.engine(), At(2)));
         tw.Step();
         tw.Step();
-        ASSERT_EQ(LineController::Instance()->tempLineGameActors.size(), 2u) << "the drag is under way";
+        ASSERT_EQ(LineController::Instance()->tempLineGameActors.size(), 2u)
+            << "the drag is under way";
         auto runUntil = [&](auto done) {
             for (int frame = 0; frame < 60 * 30 && !done(); ++frame) tw.Step();
             return done();
@@ -131,7 +144,8 @@ TEST_F(LineDrawingTest, ADragLaysALineOnlyFromABuildingThePlayerOwnsAtRelease) {
             auto attack = Lay(3, 1);
             ASSERT_TRUE(runUntil([&] { return Actor(1)->Owner() == AiA; }));
             tw.Step();
-            EXPECT_EQ(LineController::Instance()->lineRender->lineRenderer->Material(), "line_invalid")
+            EXPECT_EQ(LineController::Instance()->lineRender->lineRenderer->Material(),
+                      "line_invalid")
                 << "the drag line shows that release will lay nothing";
             if (c.meanwhile == Meanwhile::CapturedAndTakenBack) {
                 Lines().BreakLine(attack);
@@ -139,9 +153,11 @@ TEST_F(LineDrawingTest, ADragLaysALineOnlyFromABuildingThePlayerOwnsAtRelease) {
                 ASSERT_TRUE(runUntil([&] { return Actor(1)->Owner() == Player; }));
             }
         }
-        std::vector<std::pair<GameActor*, ActorGroupType>> added;  // begin and its owner, at release
+        std::vector<std::pair<GameActor*, ActorGroupType>>
+            added;  // begin and its owner, at release
         const auto sub = Lines().OnLineAdded.Add([&](const LineModelPtr& l) {
-            if (l->endGameActor == Actor(2)) added.emplace_back(l->beginGameActor, l->beginGameActor->Owner());
+            if (l->endGameActor == Actor(2))
+                added.emplace_back(l->beginGameActor, l->beginGameActor->Owner());
         });
         input.SetPointerDown(false);
         tw.Step();
@@ -153,13 +169,17 @@ TEST_F(LineDrawingTest, ADragLaysALineOnlyFromABuildingThePlayerOwnsAtRelease) {
 }
 
 TEST_F(LineDrawingTest, SwipeFromTheGroundCutsOwnLinesOnlyAndASwipeFromABuildingIsADrag) {
-    Play({{1, Camp, Player, 20, -1, -3}, {2, Camp, Neutral, 40, -1, 3}, {3, Camp, AiA, 20, 1, 3}, {4, Camp, Neutral, 40, 1, -3}});
+    Play({{1, Camp, Player, 20, -1, -3},
+          {2, Camp, Neutral, 40, -1, 3},
+          {3, Camp, AiA, 20, 1, 3},
+          {4, Camp, Neutral, 40, 1, -3}});
     tw.Drag(At(1), At(2));
     auto theirs = Lay(3, 4);
     tw.Step();
     ASSERT_EQ(Lines().AllLines().size(), 2u);
     tw.Swipe({-2.f, 0.5f}, {2.f, 0.5f});  // across both lines
-    EXPECT_EQ(LineIds(), (std::vector<std::pair<int, int>>{{3, 4}})) << "only the player's line is cut";
+    EXPECT_EQ(LineIds(), (std::vector<std::pair<int, int>>{{3, 4}}))
+        << "only the player's line is cut";
 
     tw.Drag(At(1), At(2));
     ASSERT_EQ(Lines().AllLines().size(), 2u);

@@ -8,16 +8,22 @@ namespace {
 using namespace actors;
 
 TEST_F(BattleTest, OnlyLinesWithAnOppositePartnerAreDrawnAsHalves) {
-    Play({{1, Camp, Player, 40, 0, -3}, {2, Camp, AiA, 40, 0, 3}, {3, Camp, Player, 40, 3, 0}, {4, Camp, Player, 40, -3, 0}});
-    auto ab = Lay(1, 2), ba = Lay(2, 1), ac = Lay(1, 3), cb = Lay(3, 2), db = Lay(4, 2), bd = Lay(2, 4);
+    Play({{1, Camp, Player, 40, 0, -3},
+          {2, Camp, AiA, 40, 0, 3},
+          {3, Camp, Player, 40, 3, 0},
+          {4, Camp, Player, 40, -3, 0}});
+    auto ab = Lay(1, 2), ba = Lay(2, 1), ac = Lay(1, 3), cb = Lay(3, 2), db = Lay(4, 2),
+         bd = Lay(2, 4);
     Lines().CheckAndRefreshLine();
     struct Case {
         const LineModelPtr& line;
         bool half;
     };
-    for (const Case& c : {Case{ab, true}, Case{ba, true}, Case{ac, false}, Case{cb, false}, Case{db, true}, Case{bd, true}}) {
-        EXPECT_EQ(c.line->IsHalf(), c.half) << c.line->beginGameActor->ownActorData->actorID << " to "
-                                            << c.line->endGameActor->ownActorData->actorID;
+    for (const Case& c : {Case{ab, true}, Case{ba, true}, Case{ac, false}, Case{cb, false},
+                          Case{db, true}, Case{bd, true}}) {
+        EXPECT_EQ(c.line->IsHalf(), c.half)
+            << c.line->beginGameActor->ownActorData->actorID << " to "
+            << c.line->endGameActor->ownActorData->actorID;
     }
     Lines().BreakLine(ba);
     Lines().CheckAndRefreshLine();
@@ -44,10 +50,11 @@ TEST_F(BattleTest, GatheredBlockersAnswerAsTheLineSystem) {
         blockers.Take(Actors().NowLevelActors(), from);
         for (int i = 0; i <= 16; ++i) {
             for (int j = 0; j <= 16; ++j) {
-                const engine::Vec3 to{-2.f + 0.25f * static_cast<float>(i), -2.f + 0.25f * static_cast<float>(j), 0};
+                const engine::Vec3 to{-2.f + 0.25f * static_cast<float>(i),
+                                      -2.f + 0.25f * static_cast<float>(j), 0};
                 const bool expected = Lines().CheckLineViable(from, to);
-                ASSERT_EQ(blockers.Viable(from, to), expected) << "from " << from.x << "," << from.y << " to " << to.x
-                                                               << "," << to.y;
+                ASSERT_EQ(blockers.Viable(from, to), expected)
+                    << "from " << from.x << "," << from.y << " to " << to.x << "," << to.y;
                 (expected ? viable : blocked) += 1;
             }
         }

@@ -19,7 +19,8 @@ class AnimatorTest : public ::testing::Test {
 protected:
     // A UI element at height 40 or a map object at 2, at scale 2.
     engine::Animator* Make(bool ui) {
-        engine::GameObject* go = ui ? engine::CreateUIObject(tw.world(), "Gift", nullptr) : tw.world().CreateGameObject("Gift");
+        engine::GameObject* go = ui ? engine::CreateUIObject(tw.world(), "Gift", nullptr)
+                                    : tw.world().CreateGameObject("Gift");
         if (ui) {
             go->GetComponent<engine::RectTransform>()->anchoredPosition = {5, 40};
         } else {
@@ -32,7 +33,8 @@ protected:
         return a;
     }
     static float Height(const engine::Animator& a) {
-        if (auto* rt = a.gameObject().GetComponent<engine::RectTransform>()) return rt->anchoredPosition.y;
+        if (auto* rt = a.gameObject().GetComponent<engine::RectTransform>())
+            return rt->anchoredPosition.y;
         return a.transform().LocalPosition().y;
     }
     TestWorld tw;
@@ -47,7 +49,8 @@ TEST_F(AnimatorTest, AShowTriggerPopsInFromTheRestingSizeEvenOverAPopUnderWay) {
     const float half = a->transform().LocalScale().x;
     EXPECT_GT(half, 2 * a->popFrom);
     a->SetTrigger("Show");
-    EXPECT_FLOAT_EQ(a->transform().LocalScale().x, 2 * a->popFrom) << "from the resting size, not from " << half;
+    EXPECT_FLOAT_EQ(a->transform().LocalScale().x, 2 * a->popFrom)
+        << "from the resting size, not from " << half;
     float largest = 0;
     for (int i = 0; i < 40; ++i) {
         tw.Step(kDt);
@@ -116,8 +119,10 @@ TEST_F(AnimatorTest, ADisabledAnimatorRestsForgetsItsBoolsAndIgnoresCalls) {
 
     a->SetBool("IsSpinning", true);
     a->SetTrigger("IsJumping");  // a bool, not a trigger
-    EXPECT_TRUE(tw.Logged(engine::LogType::Warning, "Animator on 'Gift': no bool parameter 'IsSpinning'"));
-    EXPECT_TRUE(tw.Logged(engine::LogType::Warning, "Animator on 'Gift': no trigger parameter 'IsJumping'"));
+    EXPECT_TRUE(
+        tw.Logged(engine::LogType::Warning, "Animator on 'Gift': no bool parameter 'IsSpinning'"));
+    EXPECT_TRUE(tw.Logged(engine::LogType::Warning,
+                          "Animator on 'Gift': no trigger parameter 'IsJumping'"));
     EXPECT_TRUE(a->HasParameter("IsJumping"));
     EXPECT_FALSE(a->GetBool("IsSpinning"));
 }

@@ -42,8 +42,8 @@ TEST(CoroutineTest, WaitsResumeOnTheRightFrames) {
     tw.Step(0.25);  // frame 4 (0.75 s)
     EXPECT_EQ(log.back(), "child-start");
     tw.Step(0.25);  // frame 5: child resumes, parent continues and waits for this frame's end
-    EXPECT_EQ(log, (std::vector<std::string>{"start@1", "next@2", "seconds@4", "child-start", "child-end",
-                                             "after-child@5", "eof@5"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"start@1", "next@2", "seconds@4", "child-start",
+                                             "child-end", "after-child@5", "eof@5"}));
     EXPECT_EQ(tw.engine().scheduler().Count(), 0u);
 }
 
@@ -51,8 +51,14 @@ TEST(CoroutineTest, RealSecondsIgnoreTimeScaleAndGameSecondsFollowIt) {
     TestWorld tw;
     auto* host = tw.world().CreateGameObject("host")->AddComponent<Host>();
     bool realDone = false, gameDone = false;
-    auto real = [&]() -> engine::Routine { co_await engine::Wait::RealSeconds(1); realDone = true; };
-    auto game = [&]() -> engine::Routine { co_await engine::Wait::Seconds(1); gameDone = true; };
+    auto real = [&]() -> engine::Routine {
+        co_await engine::Wait::RealSeconds(1);
+        realDone = true;
+    };
+    auto game = [&]() -> engine::Routine {
+        co_await engine::Wait::Seconds(1);
+        gameDone = true;
+    };
     tw.engine().time().SetTimeScale(0);
     host->StartCoroutine(real());
     host->StartCoroutine(game());

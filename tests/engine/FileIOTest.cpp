@@ -16,7 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 using engine::FileAccess;
 
-std::string Text(const fs::path& file) { return engine::ReadWholeFile(file).value_or("<unreadable>"); }
+std::string Text(const fs::path& file) {
+    return engine::ReadWholeFile(file).value_or("<unreadable>");
+}
 
 mode_t ModeOf(const fs::path& file) {
     struct stat st {};
@@ -30,7 +32,8 @@ mode_t Umask() {
 }
 
 std::size_t Entries(const fs::path& folder) {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
 TEST(FileIOTest, ReadsWholeFilesAndTellsMissingOnesAndFoldersApart) {

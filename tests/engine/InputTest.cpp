@@ -13,13 +13,18 @@
 
 namespace {
 
-struct Target : engine::Component, engine::IPointerDownHandler, engine::IPointerUpHandler,
-                engine::IPointerEnterHandler, engine::IPointerExitHandler {
+struct Target : engine::Component,
+                engine::IPointerDownHandler,
+                engine::IPointerUpHandler,
+                engine::IPointerEnterHandler,
+                engine::IPointerExitHandler {
     std::string tag;
     std::vector<std::string>* log = nullptr;
     void OnPointerDown(const engine::PointerEventData&) override { log->push_back(tag + ".down"); }
     void OnPointerUp(const engine::PointerEventData&) override { log->push_back(tag + ".up"); }
-    void OnPointerEnter(const engine::PointerEventData&) override { log->push_back(tag + ".enter"); }
+    void OnPointerEnter(const engine::PointerEventData&) override {
+        log->push_back(tag + ".enter");
+    }
     void OnPointerExit(const engine::PointerEventData&) override { log->push_back(tag + ".exit"); }
 };
 
@@ -47,7 +52,8 @@ TEST(InputTest, PointerEventsGoToTheTopmostShapeAndTheReleaseToWhereThePressBega
     tw.engine().eventSystem().SetGround(ground);
 
     tw.Drag({0.1f, 0}, {3, 0});
-    EXPECT_EQ(log, (std::vector<std::string>{"front.enter", "front.down", "front.exit", "other.enter", "front.up"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"front.enter", "front.down", "front.exit",
+                                             "other.enter", "front.up"}));
     log.clear();
     tw.Drag({-2, 2}, {-2, 3});
     EXPECT_EQ(log, (std::vector<std::string>{"other.exit", "ground.down", "ground.up"}));
@@ -61,6 +67,34 @@ TEST(InputTest, PointerEventsGoToTheTopmostShapeAndTheReleaseToWhereThePressBega
     tw.Step();
     EXPECT_TRUE(input.GetMouseButtonUp(0));
     EXPECT_FALSE(input.GetMouseButton(0));
+}
+
+// A press handler that adds components to its own object moves the component list
+// under the loop that delivers the press: the components after it must still hear it.
+struct Grower : engine::Component, engine::IPointerDownHandler {
+    int* downs = nullptr;
+    void OnPointerDown(const engine::PointerEventData&) override {
+        ++*downs;
+        for (int i = 0; i < 40; ++i) gameObject().AddComponent<engine::Component>();
+    }
+};
+
+TEST(InputTest, AHandlerThatAddsComponentsLetsTheOthersOnItsObjectHearThePress) {
+    std::vector<std::string> log;
+    int downs = 0;
+    TestWorld tw;
+    auto& w = tw.world();
+    w.CreateGameObject("cam")->AddComponent<engine::Camera>();
+    auto* go = w.CreateGameObject("shape", nullptr, false);
+    go->AddComponent<engine::BoxCollider2D>(engine::Vec2{1, 1});
+    go->AddComponent<Grower>()->downs = &downs;
+    auto* after = go->AddComponent<Target>();
+    after->tag = "after";
+    after->log = &log;
+    go->SetActive(true);
+    tw.Drag({0, 0}, {0.05f, 0});
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"after.enter", "after.down", "after.up"}));
 }
 
 TEST(InputTest, ScreenAndWorldConvertThroughTheCamera) {

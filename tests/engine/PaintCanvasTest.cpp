@@ -4,15 +4,15 @@
 
 #include <cmath>
 
-#include "engine/PaintCanvas.h"
 #include "engine/Mesh.h"
+#include "engine/PaintCanvas.h"
 #include "engine/Path.h"
 
 namespace {
 
-using engine::PaintCanvas;
 using engine::Color;
 using engine::Paint;
+using engine::PaintCanvas;
 using engine::Path;
 using engine::Vec2;
 
@@ -36,8 +36,10 @@ TEST(CanvasTest, FilledShapesCoverTheirAreaWithSoftEdges) {
     const std::vector<Case> cases = {
         {"circle", Path().AddCircle({50, 50}, 30), Pi * 30 * 30},
         {"ring", Path().AddRing({50, 50}, 40, 20), Pi * (40 * 40 - 20 * 20)},
-        {"triangle", Path().AddPolygon(triangle), 0.5 * std::abs((90 - 10) * (80 - 10) - (30 - 10) * (20 - 10))},
-        {"overlapping squares merge", Path().AddRect({10, 10, 40, 40}).AddRect({30, 30, 40, 40}), 2 * 1600.0 - 400.0},
+        {"triangle", Path().AddPolygon(triangle),
+         0.5 * std::abs((90 - 10) * (80 - 10) - (30 - 10) * (20 - 10))},
+        {"overlapping squares merge", Path().AddRect({10, 10, 40, 40}).AddRect({30, 30, 40, 40}),
+         2 * 1600.0 - 400.0},
         {"stroke", Path().AddStroke(std::vector<Vec2>{{20, 50}, {80, 50}}, 10), 60 * 10 + Pi * 25},
     };
     for (const Case& c : cases) {
@@ -59,7 +61,8 @@ TEST(CanvasTest, FilledShapesCoverTheirAreaWithSoftEdges) {
 
 TEST(CanvasTest, OverlapsInOnePathAreBlendedOnceAndClipsLimitFills) {
     PaintCanvas c(100, 100);
-    c.Fill(Path().AddRect({10, 10, 40, 40}).AddRect({30, 30, 40, 40}), Paint::Solid({0, 0, 1, 0.5f}));
+    c.Fill(Path().AddRect({10, 10, 40, 40}).AddRect({30, 30, 40, 40}),
+           Paint::Solid({0, 0, 1, 0.5f}));
     EXPECT_NEAR(c.At(40, 40).a, 128, 1) << "the overlap is not darker";
     EXPECT_EQ(c.At(40, 40), c.At(15, 15));
 
@@ -74,7 +77,8 @@ TEST(CanvasTest, OverlapsInOnePathAreBlendedOnceAndClipsLimitFills) {
 
 TEST(CanvasTest, GradientsRunBetweenTheirEnds) {
     PaintCanvas c(100, 10);
-    c.Fill(Path().AddRect({0, 0, 100, 10}), Paint::Linear({0, 0}, {0, 0, 0, 1}, {100, 0}, {1, 1, 1, 1}));
+    c.Fill(Path().AddRect({0, 0, 100, 10}),
+           Paint::Linear({0, 0}, {0, 0, 0, 1}, {100, 0}, {1, 1, 1, 1}));
     EXPECT_LT(c.At(2, 5).r, 10);
     EXPECT_NEAR(c.At(50, 5).r, 128, 3);
     EXPECT_GT(c.At(97, 5).r, 245);
@@ -83,8 +87,10 @@ TEST(CanvasTest, GradientsRunBetweenTheirEnds) {
 TEST(CanvasTest, TrianglesSharingAnEdgeNeitherGapNorOverlap) {
     // A quad at half alpha split along a diagonal that passes through pixel centres.
     PaintCanvas c(64, 64);
-    std::vector<engine::Vertex> v{{{8, 8}, {1, 1, 1, 0.5f}, {}}, {{56, 8}, {1, 1, 1, 0.5f}, {}},
-                                  {{56, 56}, {1, 1, 1, 0.5f}, {}}, {{8, 56}, {1, 1, 1, 0.5f}, {}}};
+    std::vector<engine::Vertex> v{{{8, 8}, {1, 1, 1, 0.5f}, {}},
+                                  {{56, 8}, {1, 1, 1, 0.5f}, {}},
+                                  {{56, 56}, {1, 1, 1, 0.5f}, {}},
+                                  {{8, 56}, {1, 1, 1, 0.5f}, {}}};
     std::vector<int> idx{0, 1, 2, 0, 2, 3};
     c.DrawTriangles(v, idx, nullptr, Everything);
     for (int y = 8; y < 56; ++y) {

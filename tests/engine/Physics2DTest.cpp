@@ -283,8 +283,13 @@ TEST_F(Physics2DTest, CallbacksMayChangeTheListenersWhileContactsAreBeingSent) {
     const Case cases[] = {
         {"disable listeners", true, disableLogs, {"X1+Y", "Y+X", "Z+X", "Y+Z", "Z+Y"}},
         {"disable listeners", false, disableLogs, {"X1+Y", "X2+Y", "X1+Z", "X2+Z", "Z+X", "Z+Y"}},
-        {"add a listener", true, addLog, {"X1+Y", "X2+Y", "Y+X", "X1+Z", "X2+Z", "N+Z", "Z+X", "Y+Z", "Z+Y"}},
-        {"add a listener", false, addLog,
+        {"add a listener",
+         true,
+         addLog,
+         {"X1+Y", "X2+Y", "Y+X", "X1+Z", "X2+Z", "N+Z", "Z+X", "Y+Z", "Z+Y"}},
+        {"add a listener",
+         false,
+         addLog,
          {"X1+Y", "X2+Y", "Y+X", "N+X", "X1+Z", "X2+Z", "Z+X", "Y+Z", "N+Z", "Z+Y"}},
     };
     for (const Case& c : cases) {
@@ -299,7 +304,8 @@ TEST_F(Physics2DTest, CallbacksMayChangeTheListenersWhileContactsAreBeingSent) {
         x->AddComponent<BoxCollider2D>();
         x->AddComponent<ContactLog>(events, "X1", &hook);
         x->AddComponent<ContactLog>(events, "X2");
-        const engine::Weak<GameObject> objects[] = {engine::MakeWeak(x), engine::MakeWeak(Box("Y", {0.2f, 0})),
+        const engine::Weak<GameObject> objects[] = {engine::MakeWeak(x),
+                                                    engine::MakeWeak(Box("Y", {0.2f, 0})),
                                                     engine::MakeWeak(Box("Z", {0, 0.2f}))};
         EXPECT_EQ(Step(), c.expected);
         for (const auto& g : objects) world().DestroyImmediate(g.Get());
@@ -441,7 +447,8 @@ TEST_F(Physics2DTest, OverlapQueriesSeeShapesWhereTheyAreNow) {
     auto* eBox = e->GetComponent<BoxCollider2D>();
     eBox->SetCategory(4);
     eBox->SetEnabled(true);
-    EXPECT_EQ(names(physics().OverlapPoint({0, 0}, ~4u)), (Names{"A", "D"})) << "categories as they are now";
+    EXPECT_EQ(names(physics().OverlapPoint({0, 0}, ~4u)), (Names{"A", "D"}))
+        << "categories as they are now";
 }
 
 // The grid against a brute-force count of begins and ends over a moving mixed
@@ -459,7 +466,8 @@ TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
         Vec2 half;
     };
     struct Log : engine::Component {
-        Log(std::vector<std::pair<int, int>>& beganList, std::vector<std::pair<int, int>>& endedList, int bodyIndex)
+        Log(std::vector<std::pair<int, int>>& beganList,
+            std::vector<std::pair<int, int>>& endedList, int bodyIndex)
             : began(beganList), ended(endedList), index(bodyIndex) {}
         void OnTriggerEnter2D(Collider2D& other) override {
             began.push_back({index, std::stoi(other.gameObject().Name())});
@@ -490,12 +498,8 @@ TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
         Vec2 farGroup;  // where every other body is moved to
     };
     const Layout layouts[] = {{0.f, {0, 0}},  // 0: picked at every step
-                              {0.f, {5000, -3000}},
-                              {0.25f, {0, 0}},
-                              {1.0f, {0, 0}},
-                              {4.0f, {0, 0}},
-                              {0.25f, {5000, -3000}},
-                              {1.0f, {-800, 900}}};
+                              {0.f, {5000, -3000}}, {0.25f, {0, 0}},        {1.0f, {0, 0}},
+                              {4.0f, {0, 0}},       {0.25f, {5000, -3000}}, {1.0f, {-800, 900}}};
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(testing::Message()
                      << "cell " << layout.cell << ", far group at " << layout.farGroup.x);
@@ -553,7 +557,8 @@ TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
             // A few leap across the field in one step, leaving their contacts behind.
             for (int k = 0; k < 3; ++k) {
                 const Vec3 p = bodies[rnd.NextU32() % bodies.size()].go->transform().Position();
-                bodies[rnd.NextU32() % bodies.size()].go->transform().SetPosition({p.x + 0.1f, p.y - 0.1f});
+                bodies[rnd.NextU32() % bodies.size()].go->transform().SetPosition(
+                    {p.x + 0.1f, p.y - 0.1f});
             }
         }
         for (Body& b : bodies) world().DestroyImmediate(b.go);

@@ -20,10 +20,14 @@ class SwatchArt final : public engine::SpriteArt {
 public:
     bool PaintSprite(std::string_view name, engine::PaintCanvas& c) const override {
         Color col;
-        if (name == "red") col = {1, 0, 0, 1};
-        else if (name == "green") col = {0, 1, 0, 1};
-        else if (name == "blue") col = {0, 0, 1, 1};
-        else return false;
+        if (name == "red")
+            col = {1, 0, 0, 1};
+        else if (name == "green")
+            col = {0, 1, 0, 1};
+        else if (name == "blue")
+            col = {0, 0, 1, 1};
+        else
+            return false;
         ++paints;
         c.Clear(col);
         return true;
@@ -40,7 +44,8 @@ public:
 class UvRecorder final : public engine::RenderBackend {
 public:
     void BeginFrame(const engine::FrameSetup&) override { uvs.clear(); }
-    void DrawGeometry(std::span<const engine::Vertex> v, std::span<const int>, const engine::Bitmap*) override {
+    void DrawGeometry(std::span<const engine::Vertex> v, std::span<const int>,
+                      const engine::Bitmap*) override {
         for (auto& x : v) uvs.push_back(x.uv);
     }
     void DrawImage(const engine::Bitmap&, const engine::ImageDraw&) override {}
@@ -87,8 +92,8 @@ protected:
 
 TEST_F(SceneRendererTest, DrawsBySortingOrderThenCreationOrder) {
     Sprite("red", {0, 0}, 5);
-    Sprite("green", {0, 0}, 2);   // below red despite being newer
-    Sprite("blue", {0.5f, 0}, 5); // same order as red, newer: on top where they overlap
+    Sprite("green", {0, 0}, 2);    // below red despite being newer
+    Sprite("blue", {0.5f, 0}, 5);  // same order as red, newer: on top where they overlap
     engine::OffscreenBackend b;
     Draw(b);
     EXPECT_EQ(PixelAt(b, {-0.4f, 0}), (Color{1, 0, 0, 1}));
@@ -239,7 +244,8 @@ TEST(RichTextTest, TagsSplitTheTextIntoColouredRuns) {
         {"12", {{"12", w}}},
         {"<color=#FF0000>MAX</color>", {{"MAX", {1, 0, 0, 1}}}},
         {"a<color=#00ff0080>b</color>c", {{"a", w}, {"b", {0, 1, 0, 128 / 255.f}}, {"c", w}}},
-        {"<color=blue>x<color=red>y</color>z</color>", {{"x", {0, 0, 1, 1}}, {"y", {1, 0, 0, 1}}, {"z", {0, 0, 1, 1}}}},
+        {"<color=blue>x<color=red>y</color>z</color>",
+         {{"x", {0, 0, 1, 1}}, {"y", {1, 0, 0, 1}}, {"z", {0, 0, 1, 1}}}},
         {"<b>bold</b> <size=20>big</size>", {{"bold big", w}}},
         {"<color=#12>odd</color>", {{"<color=#12>odd", w}}},
         {"open <color=#0000FF>end", {{"open ", w}, {"end", {0, 0, 1, 1}}}},

@@ -39,7 +39,8 @@ TEST(ResourcesTest, JsonSyntaxErrorNamesFileLineAndColumn) {
     EXPECT_TRUE(engine::ParseJson(R"({"a": 1})", "ok.json", log).has_value());
     EXPECT_FALSE(engine::ParseJson("{\n  \"a\": 1,\n  oops\n}", "Level/4.json", log).has_value());
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_NE(log.Lines()[0].text.find("Level/4.json:3:3"), std::string::npos) << log.Lines()[0].text;
+    EXPECT_NE(log.Lines()[0].text.find("Level/4.json:3:3"), std::string::npos)
+        << log.Lines()[0].text;
 }
 
 TEST(ResourcesTest, AnInstalledGameReadsItsInstalledAssetsBeforeTheSourceTree) {
@@ -55,5 +56,6 @@ TEST(ResourcesTest, AnInstalledGameReadsItsInstalledAssetsBeforeTheSourceTree) {
     }
     ASSERT_GE(existing.size(), 2u);
     EXPECT_EQ(existing[0], share);
-    EXPECT_EQ(engine::Resources::DefaultRoots("/some/data", bin), (std::vector<fs::path>{"/some/data"}));
+    EXPECT_EQ(engine::Resources::DefaultRoots("/some/data", bin),
+              (std::vector<fs::path>{"/some/data"}));
 }

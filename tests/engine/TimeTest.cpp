@@ -37,7 +37,8 @@ TEST(TimeTest, APauseStopsGameTimeHoweverItIsSpentAndTheRunningClockGoesOnFromWh
         auto* recorder = w.world().CreateGameObject("Recorder")->AddComponent<PauseRecorder>();
         engine::Time& time = w.engine().time();
         w.RunFor(1.0, kDt);
-        const double game = time.time(), unscaled = time.unscaledTime(), real = time.realtimeSinceStartup();
+        const double game = time.time(), unscaled = time.unscaledTime(),
+                     real = time.realtimeSinceStartup();
         const std::int64_t running = time.RunningUtcMilliseconds(), wall = time.UtcMilliseconds();
         EXPECT_EQ(running, wall) << "no pause yet: the running clock is the wall clock";
 
@@ -51,7 +52,8 @@ TEST(TimeTest, APauseStopsGameTimeHoweverItIsSpentAndTheRunningClockGoesOnFromWh
             }
         } else {
             w.clock().Advance(15.0);
-            if (c.spent == Spent::SuspendedWhileTheDateChanged) w.clock().SetUtcMilliseconds(time.UtcMilliseconds() + 3'600'000);
+            if (c.spent == Spent::SuspendedWhileTheDateChanged)
+                w.clock().SetUtcMilliseconds(time.UtcMilliseconds() + 3'600'000);
         }
         EXPECT_EQ(time.time(), game);
         EXPECT_EQ(time.unscaledTime(), unscaled);
@@ -60,13 +62,15 @@ TEST(TimeTest, APauseStopsGameTimeHoweverItIsSpentAndTheRunningClockGoesOnFromWh
         w.engine().SetPaused(false);
 
         w.Step(kDt);
-        EXPECT_NEAR(time.deltaTime(), kDt, 1e-6) << "the first frame after the pause is one frame long";
+        EXPECT_NEAR(time.deltaTime(), kDt, 1e-6)
+            << "the first frame after the pause is one frame long";
         w.RunFor(1.0 - kDt, kDt);
         EXPECT_NEAR(time.time() - game, 1.0, 1e-6);
         EXPECT_NEAR(time.unscaledTime() - unscaled, 1.0, 1e-6);
         EXPECT_NEAR(static_cast<double>(time.RunningUtcMilliseconds() - running), 1000.0, 1.0);
         const double away = c.spent == Spent::SuspendedWhileTheDateChanged ? 3600.0 : 0.0;
-        EXPECT_NEAR(static_cast<double>(time.UtcMilliseconds() - wall) / 1000.0, 16.0 + away, 0.002);
+        EXPECT_NEAR(static_cast<double>(time.UtcMilliseconds() - wall) / 1000.0, 16.0 + away,
+                    0.002);
         EXPECT_EQ(recorder->calls, (std::vector<bool>{true, false}));
     }
 }

@@ -61,15 +61,19 @@ TEST(EaseTest, ShapesHitTheirKnownValuesAndEndpoints) {
         float expected;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.3f, 0.3f},        {Ease::InQuad, 0.5f, 0.25f},         {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::InOutQuad, 0.25f, 0.125f},  {Ease::InOutQuad, 0.75f, 0.875f},    {Ease::InCubic, 0.5f, 0.125f},
-        {Ease::OutCubic, 0.5f, 0.875f},    {Ease::InOutCubic, 0.25f, 0.0625f},  {Ease::InCirc, 0.6f, 0.2f},
-        {Ease::OutCirc, 0.4f, 0.8f},       {Ease::InOutCirc, 0.3f, 0.1f},       {Ease::InOutCirc, 0.5f, 0.5f},
-        {Ease::OutSine, 1.f / 3.f, 0.5f},  {Ease::InOutSine, 0.5f, 0.5f},       {Ease::InQuart, 0.5f, 0.0625f},
-        {Ease::OutQuad, -1.f, 0.f},        {Ease::InCubic, 2.f, 1.f},
+        {Ease::Linear, 0.3f, 0.3f},       {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},     {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InOutQuad, 0.75f, 0.875f}, {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::OutCubic, 0.5f, 0.875f},   {Ease::InOutCubic, 0.25f, 0.0625f},
+        {Ease::InCirc, 0.6f, 0.2f},       {Ease::OutCirc, 0.4f, 0.8f},
+        {Ease::InOutCirc, 0.3f, 0.1f},    {Ease::InOutCirc, 0.5f, 0.5f},
+        {Ease::OutSine, 1.f / 3.f, 0.5f}, {Ease::InOutSine, 0.5f, 0.5f},
+        {Ease::InQuart, 0.5f, 0.0625f},   {Ease::OutQuad, -1.f, 0.f},
+        {Ease::InCubic, 2.f, 1.f},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(engine::Evaluate(c.ease, c.t), c.expected, EPS) << "ease " << static_cast<int>(c.ease) << " t " << c.t;
+        EXPECT_NEAR(engine::Evaluate(c.ease, c.t), c.expected, EPS)
+            << "ease " << static_cast<int>(c.ease) << " t " << c.t;
     }
     for (int e = 0; e <= static_cast<int>(Ease::InOutBack); ++e) {
         EXPECT_NEAR(engine::Evaluate(static_cast<Ease>(e), 0.f), 0.f, EPS) << e;
@@ -84,12 +88,18 @@ TEST_F(TweenTest, MoveFollowsItsEaseFromWhereTheObjectIsWhenItFirstPlays) {
         float at;  // seconds into a 1 s move
         float fraction;
     };
-    const Case cases[] = {{Ease::Linear, 0.25f, 0.25f}, {Ease::OutQuad, 0.25f, 0.4375f}, {Ease::InCubic, 0.5f, 0.125f},
-                          {Ease::OutCirc, 0.5f, 0.8660254f}, {Ease::InOutQuad, 0.75f, 0.875f}};
+    const Case cases[] = {{Ease::Linear, 0.25f, 0.25f},
+                          {Ease::OutQuad, 0.25f, 0.4375f},
+                          {Ease::InCubic, 0.5f, 0.125f},
+                          {Ease::OutCirc, 0.5f, 0.8660254f},
+                          {Ease::InOutQuad, 0.75f, 0.875f}};
     for (const Case& c : cases) {
         auto* g = Make("mover");
         int completed = 0;
-        TweenHandle h = tweens().Move(g->transform(), {10, 0, 0}, 1.f).SetEase(c.ease).OnComplete([&] { ++completed; });
+        TweenHandle h =
+            tweens().Move(g->transform(), {10, 0, 0}, 1.f).SetEase(c.ease).OnComplete([&] {
+                ++completed;
+            });
         g->transform().SetPosition({2, 0, 0});  // moved after the tween was made, before it plays
         Play(c.at);
         EXPECT_NEAR(X(g), 2 + 8 * c.fraction, EPS) << static_cast<int>(c.ease);
@@ -126,7 +136,8 @@ TEST_F(TweenTest, DelayHoldsTheStartThenLoopsRestartOrYoyo) {
         LoopType type;
         float at1_0, at1_75, atEnd;  // x at 1.0 s, 1.75 s and 2.5 s after creation
     };
-    const Case cases[] = {{2, LoopType::Restart, 0.5f, 0.25f, 1.f}, {2, LoopType::Yoyo, 0.5f, 0.75f, 0.f},
+    const Case cases[] = {{2, LoopType::Restart, 0.5f, 0.25f, 1.f},
+                          {2, LoopType::Yoyo, 0.5f, 0.75f, 0.f},
                           {3, LoopType::Yoyo, 0.5f, 0.75f, 0.f}};
     for (const Case& c : cases) {
         auto* g = Make("looper");
@@ -152,7 +163,8 @@ TEST_F(TweenTest, DelayHoldsTheStartThenLoopsRestartOrYoyo) {
             EXPECT_FALSE(h.IsActive());
         }
         Play(2.0);
-        EXPECT_NEAR(X(g), c.loops == 3 ? 1.f : c.atEnd, EPS);  // three yoyo loops end at the far end
+        EXPECT_NEAR(X(g), c.loops == 3 ? 1.f : c.atEnd,
+                    EPS);  // three yoyo loops end at the far end
         EXPECT_EQ(completed, 1);
         world.world().DestroyImmediate(g);
     }
@@ -169,13 +181,22 @@ TEST_F(TweenTest, ValueTweensThroughGettersAndSetters) {
     engine::Color col{0.2f, 0.2f, 0.2f, 0.2f};
     float alpha = 0.5f;
     tweens().To([&] { return f; }, [&](float x) { f = x; }, 4.f, 1.f).SetEase(Ease::Linear);
-    tweens().To([&] { return v; }, [&](Vec3 x) { v = x; }, Vec3{2, 0, 0}, 1.f).SetEase(Ease::Linear).SetRelative();
+    tweens()
+        .To([&] { return v; }, [&](Vec3 x) { v = x; }, Vec3{2, 0, 0}, 1.f)
+        .SetEase(Ease::Linear)
+        .SetRelative();
     tweens()
         .To([&] { return col; }, [&](engine::Color x) { col = x; }, engine::Color{1, 1, 1, 1}, 1.f)
         .SetEase(Ease::Linear)
         .From(engine::Color{0, 0, 0, 0});
     float highest = 0;
-    tweens().Fade([&] { return alpha; }, [&](float a) { alpha = a; highest = std::max(highest, a); }, 1.f, 1.f)
+    tweens()
+        .Fade([&] { return alpha; },
+              [&](float a) {
+                  alpha = a;
+                  highest = std::max(highest, a);
+              },
+              1.f, 1.f)
         .SetEase(Ease::OutBack);
     auto* probe = Make("probe")->AddComponent<AlphaProbe>();
     probe->alpha = 0.f;
@@ -191,7 +212,9 @@ TEST_F(TweenTest, ValueTweensThroughGettersAndSetters) {
     EXPECT_EQ(alpha, 1.f);
     EXPECT_LE(highest, 1.f);  // the overshooting ease is clamped for alpha
     EXPECT_EQ(probe->alpha, 1.f);
-    EXPECT_EQ(tweens().To(std::function<float()>{}, [](float) {}, 1.f, 1.f), TweenHandle{});
+    EXPECT_EQ(tweens().To(
+                  std::function<float()>{}, [](float) {}, 1.f, 1.f),
+              TweenHandle{});
     EXPECT_TRUE(world.Logged(engine::LogType::Warning, "needs a getter and a setter"));
 }
 
@@ -202,15 +225,21 @@ struct Event {
 };
 
 // A sequence exercising every way of adding a part; returns the end of its move.
-TweenHandle BuildSequence(engine::TweenManager& tw, engine::GameObject* g, float& f, std::vector<Event>& log,
-                          const double& now) {
-    auto note = [&log, &now](std::string what) { return [&log, &now, what] { log.push_back({what, now}); }; };
-    TweenHandle a = tw.MoveLocal(g->transform(), {1, 0, 0}, 1.f).SetEase(Ease::Linear).OnComplete(note("A"));
+TweenHandle BuildSequence(engine::TweenManager& tw, engine::GameObject* g, float& f,
+                          std::vector<Event>& log, const double& now) {
+    auto note = [&log, &now](std::string what) {
+        return [&log, &now, what] { log.push_back({what, now}); };
+    };
+    TweenHandle a =
+        tw.MoveLocal(g->transform(), {1, 0, 0}, 1.f).SetEase(Ease::Linear).OnComplete(note("A"));
     TweenHandle b = tw.Scale(g->transform(), 2.f, 1.f).SetEase(Ease::Linear);
     // Relative: it ends 2 on from wherever A left the object.
-    TweenHandle c =
-        tw.MoveLocal(g->transform(), {2, 0, 0}, 1.f).SetEase(Ease::Linear).SetRelative().OnComplete(note("C"));
-    TweenHandle d = tw.To([&f] { return f; }, [&f](float x) { f = x; }, 1.f, 0.5f).SetEase(Ease::Linear);
+    TweenHandle c = tw.MoveLocal(g->transform(), {2, 0, 0}, 1.f)
+                        .SetEase(Ease::Linear)
+                        .SetRelative()
+                        .OnComplete(note("C"));
+    TweenHandle d =
+        tw.To([&f] { return f; }, [&f](float x) { f = x; }, 1.f, 0.5f).SetEase(Ease::Linear);
     return tw.Sequence()
         .Append(a)
         .Join(b)
@@ -321,25 +350,34 @@ TEST_F(TweenTest, PauseHoldsAndPlayResumesTweensAndSequences) {
 }
 
 TEST_F(TweenTest, KillAndCompleteEndOnceWithOrWithoutTheEnd) {
-    enum class How { Kill, KillComplete, CompleteEndlessYoyo, CompleteFromOnUpdate, CompleteSequence };
+    enum class How {
+        Kill,
+        KillComplete,
+        CompleteEndlessYoyo,
+        CompleteFromOnUpdate,
+        CompleteSequence
+    };
     struct Case {
         How how;
         double playFor;  // before the control
         float x;         // after it
         int completed;   // OnComplete calls, also after more frames and a second Complete
     };
-    const Case cases[] = {{How::Kill, 0.25, 0.25f, 0},
-                          {How::KillComplete, 0.25, 1.f, 1},
-                          {How::CompleteEndlessYoyo, 1.25, 0.f, 1},  // the way back ends at the start
-                          {How::CompleteFromOnUpdate, 0.25, 1.f, 1},
-                          {How::CompleteSequence, 0.25, 3.f, 1}};
+    const Case cases[] = {
+        {How::Kill, 0.25, 0.25f, 0},
+        {How::KillComplete, 0.25, 1.f, 1},
+        {How::CompleteEndlessYoyo, 1.25, 0.f, 1},  // the way back ends at the start
+        {How::CompleteFromOnUpdate, 0.25, 1.f, 1},
+        {How::CompleteSequence, 0.25, 3.f, 1}};
     for (const Case& c : cases) {
         auto* g = Make("killed");
         int completed = 0;
         int lateCallbacks = 0;
         TweenHandle h = tweens().MoveLocal(g->transform(), {1, 0, 0}, 1.f).SetEase(Ease::Linear);
         switch (c.how) {
-            case How::CompleteEndlessYoyo: h.SetLoops(-1, LoopType::Yoyo); break;
+            case How::CompleteEndlessYoyo:
+                h.SetLoops(-1, LoopType::Yoyo);
+                break;
             case How::CompleteFromOnUpdate:
                 h.OnUpdate([h] { h.Complete(); });
                 break;
@@ -350,7 +388,8 @@ TEST_F(TweenTest, KillAndCompleteEndOnceWithOrWithoutTheEnd) {
                         .AppendCallback([&] { ++lateCallbacks; })
                         .Append(tweens().MoveLocal(g->transform(), {3, 0, 0}, 1.f));
                 break;
-            default: break;
+            default:
+                break;
         }
         h.OnComplete([&] { ++completed; });
         Play(c.playFor);
@@ -402,7 +441,8 @@ TEST_F(TweenTest, KillTargetFollowsTargetsChangedByItsOwnCallbacks) {
     TweenHandle made;
     TweenHandle first = tweens().MoveLocal(a->transform(), {1, 0, 0}, 1.f);
     TweenHandle leaves = tweens().Scale(a->transform(), 2.f, 1.f);
-    TweenHandle joins = tweens().To([&] { return f; }, [&](float x) { f = x; }, 1.f, 1.f).SetTarget(b);
+    TweenHandle joins =
+        tweens().To([&] { return f; }, [&](float x) { f = x; }, 1.f, 1.f).SetTarget(b);
     TweenHandle stays = tweens().MoveLocal(b->transform(), {1, 0, 0}, 1.f);
     first.OnComplete([&] {
         first.SetTarget(b);
@@ -437,9 +477,11 @@ TEST_F(TweenTest, KillTargetKeepsEachOfManyObjectsApart) {
             objects.push_back(Make("o"));
             tweens().MoveLocal(objects.back()->transform(), {1, 0, 0}, 1.f);
         }
-        for (int i = 0; i < N; ++i) tweens().Scale(objects[static_cast<std::size_t>(i)]->transform(), 2.f, 1.f);
+        for (int i = 0; i < N; ++i)
+            tweens().Scale(objects[static_cast<std::size_t>(i)]->transform(), 2.f, 1.f);
         Play(0.25);
-        for (int i = N - 1; i >= 0; i -= 3) EXPECT_EQ(tweens().KillTarget(objects[static_cast<std::size_t>(i)]), 2);
+        for (int i = N - 1; i >= 0; i -= 3)
+            EXPECT_EQ(tweens().KillTarget(objects[static_cast<std::size_t>(i)]), 2);
         Play(0.25);  // the killed ones are freed
         for (int i = 0; i < N; ++i) {
             const int expected = (N - 1 - i) % 3 == 0 ? 0 : 2;
@@ -500,9 +542,20 @@ TEST_F(TweenTest, StaleHandleStaysInactiveWhenItsSlotIsReused) {
 // The pool keeps its size over rounds of tweens that end in any way: each slot
 // goes back once its tween ended, whether it ended inside or outside a frame.
 TEST_F(TweenTest, EveryWayOfEndingGivesTheSlotBack) {
-    enum class End { Finish, Kill, KillComplete, KillTarget, KillAll, DestroyTarget, Throw, FinishSequence, KillSequence };
-    const End ends[] = {End::Finish,        End::Kill,  End::KillComplete,   End::KillTarget,  End::KillAll,
-                        End::DestroyTarget, End::Throw, End::FinishSequence, End::KillSequence};
+    enum class End {
+        Finish,
+        Kill,
+        KillComplete,
+        KillTarget,
+        KillAll,
+        DestroyTarget,
+        Throw,
+        FinishSequence,
+        KillSequence
+    };
+    const End ends[] = {End::Finish,     End::Kill,           End::KillComplete,
+                        End::KillTarget, End::KillAll,        End::DestroyTarget,
+                        End::Throw,      End::FinishSequence, End::KillSequence};
     for (const End end : ends) {
         std::size_t pool = 0;
         for (int round = 0; round < 3; ++round) {
@@ -514,19 +567,31 @@ TEST_F(TweenTest, EveryWayOfEndingGivesTheSlotBack) {
                         .Append(tweens().MoveLocal(g->transform(), {1, 0, 0}, 0.25f))
                         .Join(tweens().Scale(g->transform(), 2.f, 0.5f));
             } else if (end == End::Throw) {
-                h = tweens().To([] { return 0.f; }, [](float) { throw std::runtime_error("no"); }, 1.f, 1.f);
+                h = tweens().To([] { return 0.f; }, [](float) { throw std::runtime_error("no"); },
+                                1.f, 1.f);
             } else {
                 h = tweens().MoveLocal(g->transform(), {1, 0, 0}, 0.5f);
             }
             Play(0.25);
             switch (end) {
-                case End::Kill: h.Kill(); break;
+                case End::Kill:
+                    h.Kill();
+                    break;
                 case End::KillComplete:
-                case End::KillSequence: h.Kill(end == End::KillComplete); break;
-                case End::KillTarget: EXPECT_EQ(tweens().KillTarget(g), 1); break;
-                case End::KillAll: EXPECT_EQ(tweens().KillAll(), 1); break;
-                case End::DestroyTarget: world.world().Destroy(g); break;
-                default: break;
+                case End::KillSequence:
+                    h.Kill(end == End::KillComplete);
+                    break;
+                case End::KillTarget:
+                    EXPECT_EQ(tweens().KillTarget(g), 1);
+                    break;
+                case End::KillAll:
+                    EXPECT_EQ(tweens().KillAll(), 1);
+                    break;
+                case End::DestroyTarget:
+                    world.world().Destroy(g);
+                    break;
+                default:
+                    break;
             }
             Play(0.5);
             EXPECT_FALSE(h.IsActive()) << static_cast<int>(end);
@@ -561,16 +626,19 @@ TEST_F(TweenTest, DestroyedTargetEndsItsTweensQuietly) {
     auto* survivor = Make("survivor");
     int calls = 0;
     float f = 0;
-    TweenHandle move = tweens().MoveLocal(mover->transform(), {1, 0, 0}, 1.f).OnComplete([&] { ++calls; });
+    TweenHandle move =
+        tweens().MoveLocal(mover->transform(), {1, 0, 0}, 1.f).OnComplete([&] { ++calls; });
     move.OnUpdate([&] { ++calls; });
     TweenHandle fade = tweens().Fade(*probe, 0.f, 1.f).OnComplete([&] { ++calls; });
-    TweenHandle value = tweens().To([&] { return f; }, [&](float x) { f = x; }, 1.f, 1.f).SetTarget(owner);
+    TweenHandle value =
+        tweens().To([&] { return f; }, [&](float x) { f = x; }, 1.f, 1.f).SetTarget(owner);
     int seqDone = 0;
-    TweenHandle seq = tweens()
-                          .Sequence()
-                          .Append(tweens().MoveLocal(Make("part")->transform(), {1, 0, 0}, 0.5f))
-                          .Join(tweens().MoveLocal(survivor->transform(), {1, 0, 0}, 1.f).SetEase(Ease::Linear))
-                          .OnComplete([&] { ++seqDone; });
+    TweenHandle seq =
+        tweens()
+            .Sequence()
+            .Append(tweens().MoveLocal(Make("part")->transform(), {1, 0, 0}, 0.5f))
+            .Join(tweens().MoveLocal(survivor->transform(), {1, 0, 0}, 1.f).SetEase(Ease::Linear))
+            .OnComplete([&] { ++seqDone; });
     Play(0.25);
     const int callsBefore = calls;
     const float fBefore = f;
@@ -580,7 +648,8 @@ TEST_F(TweenTest, DestroyedTargetEndsItsTweensQuietly) {
     world.world().Destroy(world.world().Find("part"));
     Play(0.25);  // destroyed at the end of this frame
     Play(1.0);
-    EXPECT_EQ(calls, callsBefore + 1);  // the last OnUpdate ran in the frame before the objects died
+    EXPECT_EQ(calls,
+              callsBefore + 1);  // the last OnUpdate ran in the frame before the objects died
     EXPECT_FALSE(move.IsActive());
     EXPECT_FALSE(fade.IsActive());
     EXPECT_FALSE(value.IsActive());
@@ -657,9 +726,11 @@ TEST_F(TweenTest, ThrowingCallbackIsLoggedAndTheTweenStillEnds) {
     TweenHandle h = tweens().MoveLocal(g->transform(), {1, 0, 0}, 0.5f).OnComplete([] {
         throw std::runtime_error("boom");
     });
-    TweenHandle next = tweens().MoveLocal(Make("n")->transform(), {1, 0, 0}, 1.f).OnComplete([&] { ++after; });
+    TweenHandle next =
+        tweens().MoveLocal(Make("n")->transform(), {1, 0, 0}, 1.f).OnComplete([&] { ++after; });
     float f = 0;
-    TweenHandle bad = tweens().To([&] { return f; }, [](float) { throw std::runtime_error("bad setter"); }, 1.f, 1.f);
+    TweenHandle bad = tweens().To([&] { return f; },
+                                  [](float) { throw std::runtime_error("bad setter"); }, 1.f, 1.f);
     Play(1.0);
     EXPECT_TRUE(world.Logged(engine::LogType::Exception, "boom"));
     EXPECT_TRUE(world.Logged(engine::LogType::Exception, "bad setter"));

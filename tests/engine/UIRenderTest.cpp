@@ -27,7 +27,8 @@ public:
 // Every label is a white block half a line high per character, so its place shows.
 class BlockText final : public engine::TextRasterizer {
 public:
-    engine::BitmapPtr Render(const std::vector<engine::TextRun>& runs, int lineHeight, bool) override {
+    engine::BitmapPtr Render(const std::vector<engine::TextRun>& runs, int lineHeight,
+                             bool) override {
         std::size_t chars = 0;
         for (auto& r : runs) chars += r.text.size();
         engine::PaintCanvas c(static_cast<int>(chars) * lineHeight / 2, lineHeight);
@@ -100,7 +101,13 @@ TEST_F(UIRenderTest, FillsKeepThePartTheyName) {
         {"vertical from the bottom", FillMethod::Vertical, 0.5f, 0, false, {50, 150}, {50, 50}},
         {"radial quarter from the top", FillMethod::Radial360, 0.25f, 0, false, {75, 50}, {25, 50}},
         {"radial three quarters", FillMethod::Radial360, 0.75f, 0, false, {25, 150}, {25, 50}},
-        {"a sprite filled from the left", FillMethod::Horizontal, 0.5f, 0, true, {25, 100}, {75, 100}},
+        {"a sprite filled from the left",
+         FillMethod::Horizontal,
+         0.5f,
+         0,
+         true,
+         {25, 100},
+         {75, 100}},
         {"a sprite's radial quarter", FillMethod::Radial360, 0.25f, 0, true, {75, 50}, {25, 150}},
     };
     for (const Case& c : cases) {
@@ -120,7 +127,8 @@ TEST_F(UIRenderTest, FillsKeepThePartTheyName) {
 TEST_F(UIRenderTest, LabelsSitByTheirAlignmentAndShrinkIntoTheirBox) {
     engine::GameObject* canvas = CanvasAt(0);
     engine::GameObject* box = engine::CreateUIObject(tw.world(), "Box", canvas);
-    box->GetComponent<engine::RectTransform>()->SetFixed({0, 0}, {10, 80}, {80, 40}, {0, 0});  // x 10..90, y 80..120
+    box->GetComponent<engine::RectTransform>()->SetFixed({0, 0}, {10, 80}, {80, 40},
+                                                         {0, 0});  // x 10..90, y 80..120
     auto* label = box->AddComponent<engine::Text>();
     label->text = "abcd";  // 40 x 20 pixels at size 20
     label->fontSize = 20;

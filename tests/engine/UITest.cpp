@@ -53,9 +53,10 @@ TEST_F(UITest, RectsFollowAnchorsPivotsAndTheCanvasScaler) {
         Rect expect;
     } cases[] = {
         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {440, 910, 200, 100}},
-        {{0, 1}, {0, 1}, {0, 1}, {10, -20}, {100, 50}, {10, 1850, 100, 50}},         // top-left corner
-        {{0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {-40, 120}, {20, 30, 1040, 120}},       // stretched across the bottom
-        {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 1080, 1920}},         // fills the parent
+        {{0, 1}, {0, 1}, {0, 1}, {10, -20}, {100, 50}, {10, 1850, 100, 50}},    // top-left corner
+        {{0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {-40, 120}, {20, 30, 1040, 120}},  // stretched across
+                                                                                // the bottom
+        {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 1080, 1920}},     // fills the parent
     };
     for (auto& c : cases) {
         GameObject* go = engine::CreateUIObject(tw.world(), "p", canvasObj);
@@ -82,7 +83,8 @@ TEST_F(UITest, ClicksReachTheTopmostControlAndTheUIHidesTheBattlefield) {
         return b;
     };
     button(Panel("back", canvasObj, {0.5f, 0.5f}, {0, 0}, {400, 400}), &back);
-    button(Panel("front", canvasObj, {0.5f, 0.5f}, {100, 0}, {200, 200}), &front);  // later sibling: on top
+    button(Panel("front", canvasObj, {0.5f, 0.5f}, {100, 0}, {200, 200}),
+           &front);  // later sibling: on top
     Click({540 + 150, 960});
     Click({540 - 150, 960});
     EXPECT_EQ(front, 1);
@@ -103,7 +105,8 @@ TEST_F(UITest, ClicksReachTheTopmostControlAndTheUIHidesTheBattlefield) {
     Click({540, 300});
     EXPECT_EQ(shape, 1);
 
-    // A group that does not block lets presses through; an uninteractable one blocks without clicking.
+    // A group that does not block lets presses through; an uninteractable one blocks without
+    // clicking.
     auto* group = canvasObj->AddComponent<engine::CanvasGroup>();
     group->interactable = false;
     Click({540 + 150, 960});
@@ -113,7 +116,8 @@ TEST_F(UITest, ClicksReachTheTopmostControlAndTheUIHidesTheBattlefield) {
     Click({540 + 150, 960});
     EXPECT_EQ(shape, 2) << "a group that does not block lets the press through";
     group->alpha = 0.5f;
-    auto* plain = Panel("plain", canvasObj, {0.5f, 0.5f}, {0, 0}, {10, 10})->AddComponent<engine::Image>();
+    auto* plain =
+        Panel("plain", canvasObj, {0.5f, 0.5f}, {0, 0}, {10, 10})->AddComponent<engine::Image>();
     EXPECT_FLOAT_EQ(plain->EffectiveColor().a, 0.5f);
 }
 
@@ -122,7 +126,8 @@ TEST_F(UITest, TogglesSlidersScrollsFieldsAndDropdownsRespondToThePointer) {
     auto* group = groupObj->AddComponent<engine::ToggleGroup>();
     engine::Toggle* toggles[2];
     for (int i = 0; i < 2; ++i) {
-        GameObject* t = Panel("toggle", canvasObj, {0.5f, 0.5f}, {i * 300.f - 150, 700}, {200, 100});
+        GameObject* t =
+            Panel("toggle", canvasObj, {0.5f, 0.5f}, {i * 300.f - 150, 700}, {200, 100});
         t->AddComponent<engine::Image>();
         toggles[i] = t->AddComponent<engine::Toggle>();
         toggles[i]->group = group;
@@ -164,7 +169,8 @@ TEST_F(UITest, TogglesSlidersScrollsFieldsAndDropdownsRespondToThePointer) {
     tw.Drag(Px({540, 960 - 700}), Px({540, 960 - 500}));  // no camera: gestures are in pixels
     EXPECT_NEAR(scroll->content->anchoredPosition.y, 200, 1e-3) << "dragged up by 200 canvas units";
     EXPECT_NEAR(scroll->normalizedPosition().y, 1 - 200.f / 600, 1e-4);
-    tw.Drag(Px({540, 960 - 500}), Px({540, 960 - 1300}));  // pulled far down, past the top of the content
+    tw.Drag(Px({540, 960 - 500}),
+            Px({540, 960 - 1300}));  // pulled far down, past the top of the content
     EXPECT_NEAR(scroll->content->anchoredPosition.y, 0, 1e-3) << "held inside the scroll range";
 
     GameObject* ddObj = Panel("dropdown", canvasObj, {0.5f, 0.5f}, {0, -200}, {400, 90});
@@ -178,6 +184,41 @@ TEST_F(UITest, TogglesSlidersScrollsFieldsAndDropdownsRespondToThePointer) {
     Click({540, 960 - 200 - 45 - 90 * 2});  // the third item below the button
     EXPECT_EQ(chosen, 2);
     EXPECT_FALSE(dd->IsShown());
+}
+
+// Switching a toggle off tells its handlers while the group walks its toggles; a
+// handler that brings new toggles into the group must not pull the list away.
+TEST_F(UITest, AToggleHandlerThatAddsTogglesToItsGroupLeavesOneOn) {
+    GameObject* groupObj = Panel("group", canvasObj, {0.5f, 0.5f}, {0, 600}, {10, 10});
+    auto* group = groupObj->AddComponent<engine::ToggleGroup>();
+    engine::Toggle* toggles[3];
+    for (int i = 0; i < 3; ++i) {
+        GameObject* t =
+            Panel("toggle", canvasObj, {0.5f, 0.5f}, {i * 300.f - 300, 700}, {200, 100});
+        toggles[i] = t->AddComponent<engine::Toggle>();
+        toggles[i]->group = group;
+    }
+    tw.Step();
+    toggles[0]->SetIsOn(true);
+    int offs = 0;
+    toggles[0]->onValueChanged.Add([&](bool on) {
+        if (on) return;
+        ++offs;
+        for (int i = 0; i < 20; ++i) {
+            GameObject* late = engine::CreateUIObject(tw.world(), "late", canvasObj, false);
+            late->AddComponent<engine::Toggle>()->group = group;
+            late->SetActive(true);  // joins the group as it wakes
+        }
+    });
+    toggles[2]->SetIsOn(true);
+    EXPECT_EQ(offs, 1);
+    EXPECT_FALSE(toggles[0]->isOn());
+    EXPECT_TRUE(toggles[2]->isOn());
+    int on = 0;
+    for (engine::Toggle* t : group->toggles) on += t->isOn();
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(group->toggles.size(), 22u)
+        << "the first toggle joined when switched on, the middle one never";
 }
 
 TEST_F(UITest, LayoutGroupsStackChildrenAndFittersSizeToThem) {

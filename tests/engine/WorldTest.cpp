@@ -12,7 +12,8 @@ namespace {
 // Records every lifecycle hook it receives into a shared journal.
 class Probe : public engine::Component {
 public:
-    explicit Probe(std::vector<std::string>& journal, std::string tag = "p") : _j(journal), _tag(std::move(tag)) {}
+    explicit Probe(std::vector<std::string>& journal, std::string tag = "p")
+        : _j(journal), _tag(std::move(tag)) {}
     void Awake() override { _j.push_back(_tag + ".Awake"); }
     void OnEnable() override { _j.push_back(_tag + ".OnEnable"); }
     void Start() override { _j.push_back(_tag + ".Start"); }
@@ -42,7 +43,8 @@ TEST(WorldTest, LifecycleRunsInOrderAndDestroyIsDeferredToFrameEnd) {
     tw.world().Destroy(go);
     EXPECT_TRUE(weak) << "still alive until the end of the frame";
     tw.Step();
-    EXPECT_EQ(j, (Journal{"p.OnDisable", "p.OnDestroy"})) << "a destroy-pending object gets no Update";
+    EXPECT_EQ(j, (Journal{"p.OnDisable", "p.OnDestroy"}))
+        << "a destroy-pending object gets no Update";
     EXPECT_FALSE(weak);
     EXPECT_EQ(weak.Get(), nullptr);
 }
@@ -62,7 +64,8 @@ TEST(WorldTest, ActivationIsHierarchicalAndAwakeWaitsForFirstActivation) {
     parent->SetActive(false);
     parent->SetActive(true);
     tw.Step();
-    EXPECT_EQ(j, (Journal{"c.Awake", "c.OnEnable", "c.OnDisable", "c.OnEnable", "c.Start", "c.Update", "c.LateUpdate"}));
+    EXPECT_EQ(j, (Journal{"c.Awake", "c.OnEnable", "c.OnDisable", "c.OnEnable", "c.Start",
+                          "c.Update", "c.LateUpdate"}));
 
     j.clear();
     child->SetActive(false);
@@ -81,7 +84,8 @@ TEST(WorldTest, ComponentsUpdateInCreationOrderAcrossObjects) {
     tw.Step();
     j.clear();
     tw.Step();
-    EXPECT_EQ(j, (Journal{"b1.Update", "a1.Update", "b2.Update", "b1.LateUpdate", "a1.LateUpdate", "b2.LateUpdate"}));
+    EXPECT_EQ(j, (Journal{"b1.Update", "a1.Update", "b2.Update", "b1.LateUpdate", "a1.LateUpdate",
+                          "b2.LateUpdate"}));
 }
 
 // Hooks declared on a base, hooks of one phase only, and classes without hooks:
@@ -123,14 +127,16 @@ TEST(WorldTest, PhaseListsKeepCreationOrderThroughDestroysAndNewComponents) {
     tw.Step();
     j.clear();
     tw.Step();
-    EXPECT_EQ(j, (Journal{"i1.Update", "p1.Update", "p2.Update", "p1.LateUpdate", "l1.LateUpdate", "p2.LateUpdate"}));
+    EXPECT_EQ(j, (Journal{"i1.Update", "p1.Update", "p2.Update", "p1.LateUpdate", "l1.LateUpdate",
+                          "p2.LateUpdate"}));
     tw.world().Destroy(gone);
     tw.Step();  // the destroy is carried out and the lists compacted at the frame's end
     b->AddComponent<UpdateOnly>(j, "u1");
     tw.Step();  // u1 starts
     j.clear();
     tw.Step();
-    EXPECT_EQ(j, (Journal{"i1.Update", "p2.Update", "u1.Update", "l1.LateUpdate", "p2.LateUpdate"}));
+    EXPECT_EQ(j,
+              (Journal{"i1.Update", "p2.Update", "u1.Update", "l1.LateUpdate", "p2.LateUpdate"}));
 }
 
 TEST(WorldTest, TemplatesBuildInactiveTreesThatWakeTogether) {
@@ -215,7 +221,7 @@ TEST(WorldTest, TeardownKeepsChildrenReachableAndSurvivesDoubleDestroy) {
     auto* peek = parent->AddComponent<ParentPeek>();
     peek->child = kid->AddComponent<engine::Component>();
     peek->childWasAlive = &childAlive;
-    tw.world().Destroy(parent);      // queued for the end of the frame...
+    tw.world().Destroy(parent);           // queued for the end of the frame...
     tw.world().DestroyImmediate(parent);  // ...and gone before it
     EXPECT_TRUE(childAlive) << "OnDestroy runs for the whole tree before anything is freed";
     tw.Step();  // the queued destroy of a dead object is skipped

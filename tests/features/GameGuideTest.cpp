@@ -55,14 +55,20 @@ constexpr int Never = 0, LineCount = 1, Seconds = 2;
 
 class GameGuideTest : public BattleTest {
 protected:
-    void Guide(const std::vector<Step>& steps) { tw.engine().resources().SetOverride("GameGuideConfig", GuideJson(steps)); }
+    void Guide(const std::vector<Step>& steps) {
+        tw.engine().resources().SetOverride("GameGuideConfig", GuideJson(steps));
+    }
     GameGuideManager& Manager() { return *GameGuideManager::Instance(); }
     GameGuideSystem& System() { return App::Instance().GetSystem<GameGuideSystem>(); }
     int Showing() { return Manager().showingGuideData ? Manager().showingGuideData->guideID : 0; }
     std::string Hint() { return Manager().HintShowing() ? Manager().textGuideDes->text : ""; }
-    static std::string Text(const char* tag) { return LocalizationManager::Instance().GetTextByTag(tag); }
+    static std::string Text(const char* tag) {
+        return LocalizationManager::Instance().GetTextByTag(tag);
+    }
     engine::Vec2 Hand() { return Manager().guideHand->anchoredPosition; }
-    engine::Vec2 OnUI(int actor) { return Manager().GamePosTurnToUI(Actor(actor)->transform().Position()); }
+    engine::Vec2 OnUI(int actor) {
+        return Manager().GamePosTurnToUI(Actor(actor)->transform().Position());
+    }
     void Restart() { GameManager::Instance()->GameReady(); }
 
     // The player with three lines to spend, two neutral camps and a sleeping opponent.
@@ -84,7 +90,8 @@ TEST_F(GameGuideTest, StepsShowInTurnAndTheNextIdIsLookedUpInTheWholeTable) {
     ASSERT_TRUE(Manager().HandShowing());
     EXPECT_LT((Hand() - OnUI(1)).Length(), 1.f) << "the hand starts on its first building";
     RunFor(0.5);
-    EXPECT_LT((Hand() - (OnUI(1) + OnUI(2)) * 0.5f).Length(), 40.f) << "and is half way after half a second";
+    EXPECT_LT((Hand() - (OnUI(1) + OnUI(2)) * 0.5f).Length(), 40.f)
+        << "and is half way after half a second";
     RunFor(0.49);
     EXPECT_LT((Hand() - OnUI(2)).Length(), 20.f) << "it reaches the second in a second";
     RunFor(0.1);
@@ -95,7 +102,8 @@ TEST_F(GameGuideTest, StepsShowInTurnAndTheNextIdIsLookedUpInTheWholeTable) {
     EXPECT_FALSE(Manager().HandShowing()) << "a step without buildings for the hand shows none";
     EXPECT_EQ(Hint(), Text("guide_des_2"));
     RunFor(2.1);
-    EXPECT_EQ(Showing(), 13) << "after the level's last step the next id is shown, whatever its level";
+    EXPECT_EQ(Showing(), 13)
+        << "after the level's last step the next id is shown, whatever its level";
     EXPECT_EQ(Hint(), Text("guide_des_3"));
 }
 
@@ -120,13 +128,15 @@ TEST_F(GameGuideTest, ALineCountStepEndsOnlyWhenTheCountEqualsItsValue) {
         {0, {1, 0}, 1},     // all lines cut
     };
     for (const Case& c : cases) {
-        Guide({{11, 1, LineCount, c.value, 0, 0, 0, 0, "guide_des_1"}, {12, 1, Never, 0, 0, 0, 0, 0, "guide_des_2"}});
+        Guide({{11, 1, LineCount, c.value, 0, 0, 0, 0, "guide_des_1"},
+               {12, 1, Never, 0, 0, 0, 0, 0, "guide_des_2"}});
         GameGuideConfig::Unload();
         Play(field);
         for (std::size_t i = 0; i < c.counts.size(); ++i) {
             Lines().OnPlayerLineChanged.Invoke(c.counts[i]);
             const bool ended = c.endsAt >= 0 && static_cast<int>(i) >= c.endsAt;
-            EXPECT_EQ(Showing(), ended ? 12 : 11) << "value " << c.value << " after count " << c.counts[i];
+            EXPECT_EQ(Showing(), ended ? 12 : 11)
+                << "value " << c.value << " after count " << c.counts[i];
         }
     }
     // Through real lines: the second line ends a step that waits for two.
@@ -140,7 +150,8 @@ TEST_F(GameGuideTest, ALineCountStepEndsOnlyWhenTheCountEqualsItsValue) {
 }
 
 TEST_F(GameGuideTest, ATimedStepEndsAfterItsSecondsAndARestartShowsTheGuideAgain) {
-    Guide({{11, 1, Seconds, 3, 0, 0, 0, 0, "guide_des_1"}, {12, 1, LineCount, 1, 0, 0, 1, 3, "guide_des_2"}});
+    Guide({{11, 1, Seconds, 3, 0, 0, 0, 0, "guide_des_1"},
+           {12, 1, LineCount, 1, 0, 0, 1, 3, "guide_des_2"}});
     Play(field);
     RunFor(2.9);
     EXPECT_EQ(Showing(), 11);
@@ -217,7 +228,8 @@ TEST_F(GameGuideTest, AWinOrALossHidesHandAndHintAtOnce) {
 }
 
 TEST_F(GameGuideTest, StepsHideAndRevealBuildingsAndALevelWithoutStepsShowsNothing) {
-    Guide({{11, 1, LineCount, 1, 0, 0, 0, 0, "", {3, 4}}, {12, 1, Never, 0, 0, 0, 0, 0, "", {}, {4}}});
+    Guide({{11, 1, LineCount, 1, 0, 0, 0, 0, "", {3, 4}},
+           {12, 1, Never, 0, 0, 0, 0, 0, "", {}, {4}}});
     Play(field);
     EXPECT_FALSE(Actor(3)->gameObject().activeSelf());
     EXPECT_FALSE(Actor(4)->gameObject().activeSelf());
@@ -241,10 +253,15 @@ TEST_F(GameGuideTest, BadReferencesAreLoggedOnceAndTheRestOfTheStepPlays) {
     const std::size_t before = tw.log().Count(engine::LogType::Error);
     Play(field);
     EXPECT_TRUE(tw.Logged(engine::LogType::Error,
-                          "GameGuideConfig.json: guide 11 of level 1: moveEndItemID 9 is not a building of this level"));
-    EXPECT_TRUE(tw.Logged(engine::LogType::Error, "guide 11 of level 1: needHideItemIDs 8 is not a building"));
-    EXPECT_TRUE(tw.Logged(engine::LogType::Error, "guide 12 of level 1: targetItemID 7 is not a building"));
-    EXPECT_TRUE(tw.Logged(engine::LogType::Error, "guide 13 of level 1: guideDesTag 'no_such_tag' is not in the string table"));
+                          "GameGuideConfig.json: guide 11 of level 1: moveEndItemID 9 is not a "
+                          "building of this level"));
+    EXPECT_TRUE(tw.Logged(engine::LogType::Error,
+                          "guide 11 of level 1: needHideItemIDs 8 is not a building"));
+    EXPECT_TRUE(
+        tw.Logged(engine::LogType::Error, "guide 12 of level 1: targetItemID 7 is not a building"));
+    EXPECT_TRUE(
+        tw.Logged(engine::LogType::Error,
+                  "guide 13 of level 1: guideDesTag 'no_such_tag' is not in the string table"));
     EXPECT_EQ(Showing(), 11);
     EXPECT_FALSE(Manager().HandShowing()) << "no hand without both of its buildings";
     EXPECT_EQ(Hint(), Text("guide_des_1")) << "the text still shows";
@@ -271,7 +288,8 @@ TEST_F(GameGuideTest, OutOfRangeStepsAreLeftOutAndABrokenTableMeansNoGuide) {
         {{11, 1, Seconds, 9999}, "guide 11): guideFinishValue 9999 is out of range (0 to 600)"},
         {{11, 1, LineCount, -1}, "guide 11): guideFinishValue -1 is out of range (0 to 999)"},
         {{11, 1, Never, 0, 0, 0, -1, 2}, "guide 11): moveBeginItemID -1 is negative"},
-        {{11, 1, Never, 0, 0, 0, 0, 0, "", {0}}, "guide 11): needHideItemIDs holds 0, not a building id"},
+        {{11, 1, Never, 0, 0, 0, 0, 0, "", {0}},
+         "guide 11): needHideItemIDs holds 0, not a building id"},
     };
     for (const Case& c : cases) {
         Guide({c.step, {12, 1, Never, 0, 0, 0, 0, 0, "guide_des_2"}});
@@ -294,7 +312,8 @@ TEST_F(GameGuideTest, OutOfRangeStepsAreLeftOutAndABrokenTableMeansNoGuide) {
     EXPECT_TRUE(tw.Logged(engine::LogType::Error, "GameGuideConfig.json:1:"));
     EXPECT_EQ(Showing(), 0);
     EXPECT_FALSE(Manager().HandShowing());
-    EXPECT_EQ(GameManager::Instance()->NowGameState(), GameState::Play) << "the level plays on without guide";
+    EXPECT_EQ(GameManager::Instance()->NowGameState(), GameState::Play)
+        << "the level plays on without guide";
 }
 
 // The shipped table against the shipped levels: every building it names is on its
@@ -306,7 +325,8 @@ TEST(GameGuideDataTest, TheShippedGuideFitsTheShippedLevels) {
     ASSERT_GE(steps.size(), 4u);
     std::map<int, std::vector<const GuideLevelData*>> byLevel;
     for (const auto& s : steps) byLevel[s.levelID].push_back(&s);
-    for (int level : {1, 2, 3, 4}) EXPECT_TRUE(byLevel.count(level)) << "level " << level << " teaches with a guide";
+    for (int level : {1, 2, 3, 4})
+        EXPECT_TRUE(byLevel.count(level)) << "level " << level << " teaches with a guide";
     const auto& strings = LocalizationManager::Instance().Model();
     for (const auto& [level, list] : byLevel) {
         SCOPED_TRACE("level " + std::to_string(level));
@@ -325,13 +345,15 @@ TEST(GameGuideDataTest, TheShippedGuideFitsTheShippedLevels) {
             if (i > 0) {
                 EXPECT_EQ(s.guideID, list[i - 1]->guideID + 1);
             }
-            for (int id : {s.targetItemID, s.moveBeginItemID, s.moveEndItemID}) EXPECT_TRUE(onMap(id)) << id;
+            for (int id : {s.targetItemID, s.moveBeginItemID, s.moveEndItemID})
+                EXPECT_TRUE(onMap(id)) << id;
             for (int id : s.needHideItemIDs) EXPECT_TRUE(onMap(id)) << id;
             for (int id : s.needShowItemIDs) EXPECT_TRUE(onMap(id)) << id;
             if (!s.guideDesTag.empty()) {
                 EXPECT_TRUE(strings.HasTag(s.guideDesTag)) << s.guideDesTag;
             }
-            EXPECT_EQ(s.NeedShowMoveAnimGuid(), s.moveBeginItemID != 0) << "a hand names both of its buildings or neither";
+            EXPECT_EQ(s.NeedShowMoveAnimGuid(), s.moveBeginItemID != 0)
+                << "a hand names both of its buildings or neither";
         }
         EXPECT_EQ(GameGuideConfig::Instance().GetGuideLevelData(list.back()->guideID + 1), nullptr);
     }

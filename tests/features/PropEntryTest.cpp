@@ -26,7 +26,9 @@ class PropEntryTest : public BattleTest {
 protected:
     void SetUp() override {
         BattleTest::SetUp();
-        Play({{1, Camp, ActorGroupType::Player, 20, 0, -2}, {2, Camp, ActorGroupType::AI_A, 30, 0, 2}}, 9);
+        Play({{1, Camp, ActorGroupType::Player, 20, 0, -2},
+              {2, Camp, ActorGroupType::AI_A, 30, 0, 2}},
+             9);
         for (auto* entry : tw.world().FindObjectsOfType<PropEntry>(true)) {
             if (entry->propID == 102) booster = entry;
         }
@@ -91,7 +93,9 @@ protected:
             {"IntID": 101, "Name": "Bomb", "UnlockLevel": 3, "Type": 1, "Price": 50, "Icon": "icon_prop_bomb"},
             {"IntID": 102, "Name": "Intensify", "UnlockLevel": 5, "Type": 1, "Price": 40, "Icon": "icon_prop_intensify"}]})");
         BattleTest::SetUp();
-        Play({{1, Camp, ActorGroupType::Player, 20, 0, -2}, {2, Camp, ActorGroupType::AI_A, 30, 0, 2}}, 9);
+        Play({{1, Camp, ActorGroupType::Player, 20, 0, -2},
+              {2, Camp, ActorGroupType::AI_A, 30, 0, 2}},
+             9);
     }
     PropEntry* Entry(int id) {
         for (auto* entry : tw.world().FindObjectsOfType<PropEntry>(true)) {
@@ -111,7 +115,8 @@ TEST_F(MissingPropTest, ItsButtonShowsLockedAndDoesNothing) {
     PropEntry* booster = Entry(102);
     EXPECT_FALSE(booster->lockObj->activeSelf());
     booster->propBtn->Press();
-    EXPECT_TRUE(App::Instance().GetSystem<PropSystem>().CheckPropWorking(102)) << "the rest of the game works";
+    EXPECT_TRUE(App::Instance().GetSystem<PropSystem>().CheckPropWorking(102))
+        << "the rest of the game works";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "BattleFixture.h"
 #include "battle/ActorConfig.h"
 #include "battle/GameEffectManager.h"
+#include "battle/LevelLoader.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "features/GoodsConfig.h"
@@ -23,7 +24,8 @@ protected:
 TEST_F(PropSystemTest, StocksStartAtTwoAndRewardsCreditCoinsAndProps) {
     for (int id : {Bomb, Intensify, Frozen}) EXPECT_EQ(Props().FindProp(id)->Value(), 2);
     std::vector<std::pair<int, int>> changes;
-    const auto sub = Props().OnPropCountChanged.Add([&](int id, int n) { changes.emplace_back(id, n); });
+    const auto sub =
+        Props().OnPropCountChanged.Add([&](int id, int n) { changes.emplace_back(id, n); });
     RewardClaimHandle::ClaimReward({1, 30}, false);
     RewardClaimHandle::ClaimReward({1, 30}, true);
     EXPECT_EQ(App::Instance().CurrencyModel().Coin.Value(), 90);
@@ -66,8 +68,12 @@ TEST_F(PropSystemTest, TheBoosterGlowShowsOnThePlayersBuildingsWhileItWorks) {
 }
 
 TEST_F(PropSystemTest, BombHitsTheStrongestOpponentAndBreaksItsLinesEvenAtZero) {
-    Play({{1, Camp, Player, 20, 0, -3}, {2, Camp, AiA, 12, -1.5f, 2}, {3, Camp, AiB, 30, 1.5f, 2}, {4, Camp, Neutral, 50, 0, 0.5f}});
-    EXPECT_EQ(Props().FindBombTargetActor(), Actor(3)) << "computer buildings before neutral ones, strongest first";
+    Play({{1, Camp, Player, 20, 0, -3},
+          {2, Camp, AiA, 12, -1.5f, 2},
+          {3, Camp, AiB, 30, 1.5f, 2},
+          {4, Camp, Neutral, 50, 0, 0.5f}});
+    EXPECT_EQ(Props().FindBombTargetActor(), Actor(3))
+        << "computer buildings before neutral ones, strongest first";
     Lay(3, 1);
     Props().ApplyBattleEffect(Bomb);
     RunFor(0.9);
@@ -82,7 +88,9 @@ TEST_F(PropSystemTest, BombHitsTheStrongestOpponentAndBreaksItsLinesEvenAtZero) 
 }
 
 TEST_F(PropSystemTest, FreezeStopsOtherBuildingsForFiveSecondsUnlessTheirStateChanged) {
-    Play({{1, Camp, Player, 20, 0, -3}, {2, Camp, AiA, 12, -1.5f, 2}, {3, Camp, Neutral, 5, 1.5f, 2}});
+    Play({{1, Camp, Player, 20, 0, -3},
+          {2, Camp, AiA, 12, -1.5f, 2},
+          {3, Camp, Neutral, 5, 1.5f, 2}});
     Props().ApplyBattleEffect(Frozen);
     RunFor(1.1);
     EXPECT_EQ(Actor(2)->NowActorState(), ActorState::Frozen);
@@ -105,18 +113,44 @@ TEST_F(PropSystemTest, RewardEntryShowsTheGoodsIconAndCount) {
     engine::GameObject* icon = engine::CreateUIObject(tw.world(), "Icon", go);
     icon->GetComponent<engine::RectTransform>()->sizeDelta = {300, 120};
     entry->_iconImage = icon->AddComponent<engine::Image>();
-    entry->_textCoinNum = engine::CreateUIObject(tw.world(), "Count", go)->AddComponent<engine::Text>();
+    entry->_textCoinNum =
+        engine::CreateUIObject(tw.world(), "Count", go)->AddComponent<engine::Text>();
     const RewardData coins{1, 30};
     entry->SetData(&coins);
     EXPECT_EQ(entry->_iconImage->sprite, "icon_coin");
     EXPECT_EQ(entry->_textCoinNum->text, "30");
-    EXPECT_EQ(icon->GetComponent<engine::RectTransform>()->sizeDelta, (engine::Vec2{120, 120})) << "square art, same height";
+    EXPECT_EQ(icon->GetComponent<engine::RectTransform>()->sizeDelta, (engine::Vec2{120, 120}))
+        << "square art, same height";
     entry->SetData(nullptr);
     EXPECT_EQ(entry->NowRewardData()->Count, 30) << "no data keeps the display";
     const RewardData unknown{4242, 7};
     entry->SetData(&unknown);
     EXPECT_EQ(entry->NowRewardData()->GoodsID, 4242);
-    EXPECT_EQ(entry->_textCoinNum->text, "30") << "an id outside the catalogue keeps icon and count";
+    EXPECT_EQ(entry->_textCoinNum->text, "30")
+        << "an id outside the catalogue keeps icon and count";
+}
+
+TEST_F(BattleTest, TheLargestPowersFightWithoutOverflow) {
+    constexpr int Max = LevelLimits::MaxPower;
+    Play({{1, Camp, Player, Max - 1, -1.5f, -2, Max},
+          {2, Tank, Player, Max, 1.5f, -2, Max},
+          {3, Tank, AiA, Max, -1.5f, 2, Max},
+          {4, Camp, AiA, Max, 1.5f, 2, Max},
+          {5, ActorType::Building_Tower, Player, Max, 3.2f, 2, Max}},
+         7);
+    Lay(1, 3);
+    Lay(2, 1);  // tank troops bring 2 each: past the cap
+    RunFor(6);
+    EXPECT_EQ(Actor(1)->ownActorData->level, Max + 1)
+        << "reinforced once past its cap, then troops are sent on";
+    EXPECT_LT(Actor(3)->ownActorData->level, Max) << "worn down by the player's troops";
+    EXPECT_LT(Actor(4)->ownActorData->level, Max) << "struck by the tower";
+    double sum = 0;
+    for (int id : {1, 2, 3, 4, 5}) sum += Actor(id)->ownActorData->level;
+    EXPECT_FLOAT_EQ(Actors().GetGameProgressDatas()[0].allActorLevelSum, static_cast<float>(sum));
+    App::Instance().GetSystem<PropSystem>().HandlePropBomb(Actor(3));
+    EXPECT_EQ(Actor(3)->ownActorData->level, 0);
+    RunFor(1);
 }
 
 }  // namespace

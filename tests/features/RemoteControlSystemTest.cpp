@@ -37,7 +37,8 @@ TEST(RemoteControlSystemTest, AValueOfTheWrongKindOrOutOfRangeIsRefusedAndNamed)
         nlohmann::json value;
         const char* error;
     } const cases[] = {
-        {"free_coin_duration", -1, "remote: free_coin_duration: -1 is out of range (0 to 604800 seconds)"},
+        {"free_coin_duration", -1,
+         "remote: free_coin_duration: -1 is out of range (0 to 604800 seconds)"},
         {"free_coin_duration", 604801, "remote: free_coin_duration: 604801 is out of range"},
         {"free_coin_duration", "900", "remote: free_coin_duration: expected a number of seconds"},
         {"is_open_ios_check", 1, "remote: is_open_ios_check: expected true or false"},
@@ -51,7 +52,8 @@ TEST(RemoteControlSystemTest, AValueOfTheWrongKindOrOutOfRangeIsRefusedAndNamed)
     EXPECT_EQ(remote.FreeCoinDuration(), 1800) << "nothing was stored";
     EXPECT_TRUE(remote.IsOpenIOSCheck());
     std::string error;
-    EXPECT_TRUE(remote.SetRemoteValue("free_coin_duration", 604800.9, "remote", error)) << "the top of the range, cut";
+    EXPECT_TRUE(remote.SetRemoteValue("free_coin_duration", 604800.9, "remote", error))
+        << "the top of the range, cut";
     EXPECT_EQ(remote.FreeCoinDuration(), 604800);
 }
 

@@ -11,7 +11,9 @@ int Local(int y, int mo, int d, int h, int mi = 0, int s = 0) {
     return DataFormater::ConvertDateTimeToTimeStamp(engine::DateTime(y, mo, d, h, mi, s));
 }
 
-void SetNow(TestWorld& w, int timeStamp) { w.clock().SetUtcMilliseconds(static_cast<std::int64_t>(timeStamp) * 1000); }
+void SetNow(TestWorld& w, int timeStamp) {
+    w.clock().SetUtcMilliseconds(static_cast<std::int64_t>(timeStamp) * 1000);
+}
 
 TEST(DailyRefresh, IsDueOnlyAfterTheFourOClockBoundary) {
     ScopedTimeZone zone("CST-8");
@@ -33,8 +35,9 @@ TEST(DailyRefresh, IsDueOnlyAfterTheFourOClockBoundary) {
         DailyRefreshManagerModel model;
         model.LastRefreshTime.SetValue(c.last);
         SetNow(w, c.now);
-        EXPECT_EQ(model.NeedRefresh(), c.due) << DataFormater::ConvertTimeStampToDateTime(c.last).ToString() << " -> "
-                                              << DataFormater::ConvertTimeStampToDateTime(c.now).ToString();
+        EXPECT_EQ(model.NeedRefresh(), c.due)
+            << DataFormater::ConvertTimeStampToDateTime(c.last).ToString() << " -> "
+            << DataFormater::ConvertTimeStampToDateTime(c.now).ToString();
     }
 }
 

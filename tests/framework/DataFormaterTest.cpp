@@ -10,7 +10,9 @@ int Local(int y, int mo, int d, int h, int mi = 0) {
     return DataFormater::ConvertDateTimeToTimeStamp(engine::DateTime(y, mo, d, h, mi));
 }
 
-std::string Text(int timeStamp) { return DataFormater::ConvertTimeStampToDateTime(timeStamp).ToString(); }
+std::string Text(int timeStamp) {
+    return DataFormater::ConvertTimeStampToDateTime(timeStamp).ToString();
+}
 
 // 2026-03-09 is a Monday. Boundaries are local: the zone must not leak into them.
 class DataFormaterBoundaryTest : public ::testing::TestWithParam<const char*> {};
@@ -31,7 +33,8 @@ TEST_P(DataFormaterBoundaryTest, DailyBoundaryIsTheNextBeginHour) {
         {Local(2026, 3, 10, 0, 0), 0, Local(2026, 3, 11, 0)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Text(DataFormater::GetDayRefreshTime(c.at, c.hour)), Text(c.expected)) << Text(c.at) << " hour " << c.hour;
+        EXPECT_EQ(Text(DataFormater::GetDayRefreshTime(c.at, c.hour)), Text(c.expected))
+            << Text(c.at) << " hour " << c.hour;
     }
 }
 
@@ -42,19 +45,21 @@ TEST_P(DataFormaterBoundaryTest, WeeklyBoundaryIsTheNextMondayAtTheBeginHour) {
         int expected;
     };
     const Case cases[] = {
-        {Local(2026, 3, 9, 3), Local(2026, 3, 9, 4)},    // Monday before the hour
-        {Local(2026, 3, 9, 5), Local(2026, 3, 16, 4)},   // Monday after it
-        {Local(2026, 3, 8, 23), Local(2026, 3, 9, 4)},   // Sunday
-        {Local(2026, 3, 11, 1), Local(2026, 3, 16, 4)},  // Wednesday
-        {Local(2026, 3, 14, 12), Local(2026, 3, 16, 4)}, // Saturday
+        {Local(2026, 3, 9, 3), Local(2026, 3, 9, 4)},     // Monday before the hour
+        {Local(2026, 3, 9, 5), Local(2026, 3, 16, 4)},    // Monday after it
+        {Local(2026, 3, 8, 23), Local(2026, 3, 9, 4)},    // Sunday
+        {Local(2026, 3, 11, 1), Local(2026, 3, 16, 4)},   // Wednesday
+        {Local(2026, 3, 14, 12), Local(2026, 3, 16, 4)},  // Saturday
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Text(DataFormater::GetWeekRefreshTime(c.at, 4)), Text(c.expected)) << Text(c.at);
     }
 }
 
-// A fixed-offset zone east of UTC, and one west of it whose summer time has begun on the dates above.
-INSTANTIATE_TEST_SUITE_P(Zones, DataFormaterBoundaryTest, ::testing::Values("CST-8", "EST5EDT,M3.2.0,M11.1.0"));
+// A fixed-offset zone east of UTC, and one west of it whose summer time has begun on the dates
+// above.
+INSTANTIATE_TEST_SUITE_P(Zones, DataFormaterBoundaryTest,
+                         ::testing::Values("CST-8", "EST5EDT,M3.2.0,M11.1.0"));
 
 TEST(DataFormaterTest, DurationTexts) {
     struct Case {
@@ -74,7 +79,9 @@ TEST(DataFormaterTest, DurationTexts) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DataFormater::ToTimeString(c.seconds), c.timeString) << c.seconds;
-        EXPECT_EQ(DataFormater::ToTimeString(engine::TimeSpan::FromSeconds(c.seconds)), c.timeString) << c.seconds;
+        EXPECT_EQ(DataFormater::ToTimeString(engine::TimeSpan::FromSeconds(c.seconds)),
+                  c.timeString)
+            << c.seconds;
         EXPECT_EQ(DataFormater::FormatDigitalClock(c.seconds), c.clock) << c.seconds;
     }
 }

@@ -36,9 +36,14 @@ class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& w = tw.world();
-        w.RegisterTemplate("Dialogs/PlainDialog", [](engine::GameObject& r) { BuildDialog<PlainDialog>(r, false, false); });
-        w.RegisterTemplate("Dialogs/AnimatedDialog", [](engine::GameObject& r) { BuildDialog<AnimatedDialog>(r, true, false); });
-        w.RegisterTemplate("Dialogs/TopDialog", [](engine::GameObject& r) { BuildDialog<TopDialog>(r, false, true); });
+        w.RegisterTemplate("Dialogs/PlainDialog", [](engine::GameObject& r) {
+            BuildDialog<PlainDialog>(r, false, false);
+        });
+        w.RegisterTemplate("Dialogs/AnimatedDialog", [](engine::GameObject& r) {
+            BuildDialog<AnimatedDialog>(r, true, false);
+        });
+        w.RegisterTemplate("Dialogs/TopDialog",
+                           [](engine::GameObject& r) { BuildDialog<TopDialog>(r, false, true); });
         w.RegisterTemplate("Dialogs/YesNoDialog", [](engine::GameObject& r) {
             auto* d = r.AddComponent<YesNoDialog>();
             engine::GameObject* canvas = engine::CreateUIObject(r.world(), "Canvas", &r);
@@ -50,7 +55,8 @@ protected:
             };
             d->_btnOk = button("Ok");
             d->_btnNo = button("No");
-            d->_text = engine::CreateUIObject(r.world(), "Text", canvas)->AddComponent<engine::Text>();
+            d->_text =
+                engine::CreateUIObject(r.world(), "Text", canvas)->AddComponent<engine::Text>();
         });
         engine::GameObject* host = w.CreateGameObject("Managers");
         host->AddComponent<JobManager>();
@@ -69,7 +75,8 @@ TEST_F(DialogTest, DialogsLoadOnceAndEachOpeningSortsOnTop) {
     EXPECT_FALSE(plain->gameObject().activeSelf()) << "returned closed";
     EXPECT_EQ(manager->GetDialog<PlainDialog>(), plain);
     int loads = 0;
-    for (auto& l : tw.log().Lines()) loads += l.text.find("Load PlainDialog from Dialogs/PlainDialog") != std::string::npos;
+    for (auto& l : tw.log().Lines())
+        loads += l.text.find("Load PlainDialog from Dialogs/PlainDialog") != std::string::npos;
     EXPECT_EQ(loads, 1);
 
     auto* top = manager->GetDialog<TopDialog>();
@@ -163,13 +170,15 @@ TEST_F(DialogTest, ClearingKeepsOpenDialogsAndTheCounter) {
 TEST_F(DialogTest, YesNoShowsNoOnlyWithACancelAction) {
     auto* d = manager->GetDialog<YesNoDialog>();
     int ok = 0, no = 0;
-    d->Show("Quit?", [&] { ++ok; }, nullptr);
+    d->Show(
+        "Quit?", [&] { ++ok; }, nullptr);
     EXPECT_FALSE(d->_btnNo->gameObject().activeSelf());
     EXPECT_EQ(d->_text->text, "Quit?");
     d->_btnOk->Press();
     EXPECT_EQ(ok, 1);
     EXPECT_FALSE(d->gameObject().activeSelf());
-    d->Show("Again?", [&] { ++ok; }, [&] { ++no; });
+    d->Show(
+        "Again?", [&] { ++ok; }, [&] { ++no; });
     EXPECT_TRUE(d->_btnNo->gameObject().activeSelf());
     d->_btnNo->Press();
     EXPECT_EQ(no, 1);
@@ -179,12 +188,14 @@ TEST_F(DialogTest, YesNoShowsNoOnlyWithACancelAction) {
 TEST_F(DialogTest, TransitionCoversCallsBackThenUncovers) {
     engine::GameObject* canvas = engine::CreateUIObject(tw.world(), "Fade", nullptr);
     canvas->AddComponent<engine::Canvas>();
-    auto* image = engine::CreateUIObject(tw.world(), "Image", canvas, false)->AddComponent<engine::Image>();
+    auto* image =
+        engine::CreateUIObject(tw.world(), "Image", canvas, false)->AddComponent<engine::Image>();
     auto* transition = canvas->AddComponent<TransitionManager>();
     transition->_transitionImage = image;
     std::vector<std::string> calls;
-    transition->Transition(0.5f, [&] { calls.push_back("covered@" + std::to_string(image->color.a)); }, 0.5f,
-                           [&] { calls.push_back("done"); }, true);
+    transition->Transition(
+        0.5f, [&] { calls.push_back("covered@" + std::to_string(image->color.a)); }, 0.5f,
+        [&] { calls.push_back("done"); }, true);
     EXPECT_EQ(image->color.r, 0.f) << "black";
     tw.RunFor(0.55);
     ASSERT_EQ(calls.size(), 1u);

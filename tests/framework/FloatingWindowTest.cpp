@@ -15,7 +15,8 @@ TEST(FloatingWindowTest, FadesInHoldsFadesOutAndRestartsOnANewMessage) {
     auto* toast = canvas->AddComponent<FloatingWindow>();
     toast->_mainPanel = engine::CreateUIObject(tw.world(), "Panel", canvas, false);
     toast->_mainGroup = toast->_mainPanel->AddComponent<engine::CanvasGroup>();
-    toast->_text = engine::CreateUIObject(tw.world(), "Text", toast->_mainPanel)->AddComponent<engine::Text>();
+    toast->_text =
+        engine::CreateUIObject(tw.world(), "Text", toast->_mainPanel)->AddComponent<engine::Text>();
 
     toast->Show("video_not_ready", 2.0f);
     EXPECT_TRUE(toast->_mainPanel->activeSelf());

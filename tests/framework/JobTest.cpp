@@ -176,7 +176,8 @@ TEST_F(JobTest, StartAsCoroutineResumesTheAwaiterAfterTheJobEnds) {
     auto job = Track(Job::Make(Counter(steps, 5), false, false));
     std::vector<int> order;
     struct Waiter {
-        static engine::Routine Run(std::shared_ptr<Job> j, std::vector<int>& order, const std::vector<bool>& done) {
+        static engine::Routine Run(std::shared_ptr<Job> j, std::vector<int>& order,
+                                   const std::vector<bool>& done) {
             co_await j->StartAsCoroutine();
             order.push_back(static_cast<int>(done.size()));
         }

@@ -36,17 +36,22 @@ TEST(JobUtilsTest, DelayRunsOnceAfterTheDelayAndNeverInTheCallingFrame) {
 TEST(JobUtilsTest, DelayNextFrameRunsAtTheEndOfTheNextFrame) {
     struct Recorder : engine::Component {
         std::vector<std::string>* out = nullptr;
-        void LateUpdate() override { out->push_back("late" + std::to_string(engine::Engine::Get().time().frameCount())); }
+        void LateUpdate() override {
+            out->push_back("late" + std::to_string(engine::Engine::Get().time().frameCount()));
+        }
     };
     TestWorld w;
     std::vector<std::string> events;
     w.world().CreateGameObject("Recorder")->AddComponent<Recorder>()->out = &events;
     w.Step();
     const auto frame = w.engine().time().frameCount();
-    JobUtils::DelayNextFrame([&] { events.push_back("task" + std::to_string(engine::Engine::Get().time().frameCount())); });
+    JobUtils::DelayNextFrame([&] {
+        events.push_back("task" + std::to_string(engine::Engine::Get().time().frameCount()));
+    });
     w.RunFor(0.1);
     const std::string next = std::to_string(frame + 1);
-    const std::vector<std::string> expected = {"late" + std::to_string(frame), "late" + next, "task" + next};
+    const std::vector<std::string> expected = {"late" + std::to_string(frame), "late" + next,
+                                               "task" + next};
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 3), expected);
     EXPECT_EQ(std::count(events.begin(), events.end(), "task" + next), 1);

@@ -61,7 +61,8 @@ TEST(LocalizationConfigTest, ShippedTablesCarryEveryTagWithTheEnglishArguments) 
     ASSERT_NE(LocalizationConfig::Instance().GetLanguage("zh"), nullptr);
 
     // Words that some languages share with English ("OK", "Pause", "Start", "Level {0}").
-    const std::set<std::string> kSameAsEnglishSomewhere = {"ok", "pause", "start", "vibration", "level", "no"};
+    const std::set<std::string> kSameAsEnglishSomewhere = {"ok",        "pause", "start",
+                                                           "vibration", "level", "no"};
     LocalizationModel english, other;
     auto englishTable = LocalizationManager::ReadFormXML("en");
     english.LoadAllText(englishTable.Root(), englishTable.fileName);
@@ -82,7 +83,7 @@ TEST(LocalizationConfigTest, ShippedTablesCarryEveryTagWithTheEnglishArguments) 
             }
         }
         const bool asian = language.LangaugeCode == "zh" || language.LangaugeCode == "jp";
-        EXPECT_EQ(language.FontData.Font == "NotoSansCJK-Regular", asian);
+        EXPECT_EQ(language.FontData.Font == "wqy-microhei, NotoSansCJK-Regular", asian);
         EXPECT_GT(language.FontData.FontTextUnitWidth, 0.f);
         EXPECT_GT(language.FontData.FontTextUnitHeight, 0.f);
     }

@@ -62,11 +62,13 @@ TEST_F(LocalizationExtentionTest, LabelAndObjectFormsSetTheTagsText) {
     LocalizationExtention::SetLocalizedTextByTag(*bare, "hello");
     auto* sprite = bare->AddComponent<engine::SpriteRenderer>();
     LocalizationExtention::SetText(*sprite, "x");
-    EXPECT_TRUE(world.Logged(engine::LogType::Warning, "SpriteRenderer on 'bare' is not a text label"));
+    EXPECT_TRUE(
+        world.Logged(engine::LogType::Warning, "SpriteRenderer on 'bare' is not a text label"));
 }
 
 TEST_F(LocalizationExtentionTest, AddedLabelKindsAreFoundOnObjects) {
-    LocalizationExtention::AddLabelKind<PanelLabel>([](PanelLabel& l, const std::string& t) { l.caption = t; });
+    LocalizationExtention::AddLabelKind<PanelLabel>(
+        [](PanelLabel& l, const std::string& t) { l.caption = t; });
     auto* go = world.world().CreateGameObject("panel");
     go->AddComponent<engine::SpriteRenderer>();
     auto* label = go->AddComponent<PanelLabel>();

@@ -50,7 +50,8 @@ protected:
     LanguageEvents events;
 };
 
-TEST_F(LocalizationManagerTest, FreshInstallationStartsInEnglishWhateverTheDeviceSaysAndStoresNothing) {
+TEST_F(LocalizationManagerTest,
+       FreshInstallationStartsInEnglishWhateverTheDeviceSaysAndStoresNothing) {
     ScopedSystemLanguage device("ChineseSimplified");
     auto& manager = LocalizationManager::Instance();
     const auto& model = manager.Model();
@@ -61,7 +62,8 @@ TEST_F(LocalizationManagerTest, FreshInstallationStartsInEnglishWhateverTheDevic
     ASSERT_NE(model.CurrentLanguage(), nullptr);
     EXPECT_EQ(model.CurrentLanguage()->LanguageName, "English");
     EXPECT_FALSE(manager.IsAsianCharactor());
-    EXPECT_TRUE(world.Logged(engine::LogType::Log, "Current systemlanguageName : ChineseSimplified"));
+    EXPECT_TRUE(
+        world.Logged(engine::LogType::Log, "Current systemlanguageName : ChineseSimplified"));
     EXPECT_TRUE(world.Logged(engine::LogType::Log, "Load data file en success "));
     EXPECT_TRUE(events.codes.empty());
     EXPECT_EQ(StoredCode(), std::nullopt);
@@ -77,7 +79,7 @@ TEST_F(LocalizationManagerTest, SwitchLoadsTheTableStoresTheCodeAnnouncesItAndSu
     EXPECT_EQ(events.okTexts, std::vector<std::string>{"确定"});  // handlers see the new table
     EXPECT_EQ(LocalizationManager::Instance().GetTextByTag("level", {5}), "第5关");
     EXPECT_TRUE(LocalizationManager::Instance().IsAsianCharactor());
-    EXPECT_EQ(model.CurrentFontName(), "NotoSansCJK-Regular");
+    EXPECT_EQ(model.CurrentFontName(), "wqy-microhei, NotoSansCJK-Regular");
 
     const auto linesBefore = world.log().Lines().size();
     auto& restarted = Restart();
@@ -134,7 +136,8 @@ TEST_F(LocalizationManagerTest, BrokenTableLogsItsFileAndCountsAsMissing) {
         SCOPED_TRACE(c.code);
         manager.SetLanguage(c.code);
         EXPECT_TRUE(world.Logged(engine::LogType::Error, c.logged));
-        EXPECT_TRUE(world.Logged(engine::LogType::Warning, std::string("Load data file ") + c.code + " failed "));
+        EXPECT_TRUE(world.Logged(engine::LogType::Warning,
+                                 std::string("Load data file ") + c.code + " failed "));
         EXPECT_FALSE(manager.Model().IsReadSuccess());
         EXPECT_EQ(manager.GetTextByTag("ok"), "OK");
         EXPECT_EQ(events.codes.back(), c.code);
@@ -152,11 +155,15 @@ TEST_F(LocalizationManagerTest, EntriesWithoutBothAttributesAreSkippedAndTheRest
     EXPECT_EQ(manager.GetTextByTag("lonely"), "(unset tag)");
     EXPECT_EQ(model.TextCount(), 3u);
     EXPECT_TRUE(world.Logged(engine::LogType::Error,
-                             "strings-partial.xml: entry 2 <string name=\"lonely\"> has no \"text\" attribute; skipped"));
-    EXPECT_TRUE(world.Logged(engine::LogType::Error, "strings-partial.xml: entry 3 <string> has no \"name\" attribute"));
+                             "strings-partial.xml: entry 2 <string name=\"lonely\"> has no "
+                             "\"text\" attribute; skipped"));
     EXPECT_TRUE(world.Logged(engine::LogType::Error,
-                             "strings-partial.xml: entry 4 <string> has neither a \"name\" nor a \"text\" attribute"));
-    EXPECT_TRUE(world.Logged(engine::LogType::Warning, "strings-partial.xml: tag 'ok' repeated at entry 5"));
+                             "strings-partial.xml: entry 3 <string> has no \"name\" attribute"));
+    EXPECT_TRUE(world.Logged(
+        engine::LogType::Error,
+        "strings-partial.xml: entry 4 <string> has neither a \"name\" nor a \"text\" attribute"));
+    EXPECT_TRUE(world.Logged(engine::LogType::Warning,
+                             "strings-partial.xml: tag 'ok' repeated at entry 5"));
 }
 
 TEST(LocalizationManagerWithoutAssetsTest, NoTablesAtAllLeaveEveryTagUnsetWithoutFailing) {
@@ -167,7 +174,8 @@ TEST(LocalizationManagerWithoutAssetsTest, NoTablesAtAllLeaveEveryTagUnsetWithou
     EXPECT_FALSE(manager.Model().IsReadSuccess());
     EXPECT_EQ(manager.GetTextByTag("ok"), "(unset tag)");
     EXPECT_EQ(events.codes, std::vector<std::string>{"en"});
-    EXPECT_TRUE(world.Logged(engine::LogType::Error, "strings-en.xml: the English string table is missing"));
+    EXPECT_TRUE(world.Logged(engine::LogType::Error,
+                             "strings-en.xml: the English string table is missing"));
     manager.SetLanguage("zh");
     EXPECT_EQ(manager.GetTextByTag("ok"), "(unset tag)");
 }

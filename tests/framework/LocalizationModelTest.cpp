@@ -32,13 +32,10 @@ TEST(LocalizationModelTest, TextsAreFormattedWithTheirArgumentsAndMissingTagsRea
         const char* expected;
     };
     const Case cases[] = {
-        {"count", {5}, "5 left"},
-        {"pair", {"a", "b"}, "b then a"},
-        {"braces", {7}, "{7}"},
+        {"count", {5}, "5 left"},     {"pair", {"a", "b"}, "b then a"}, {"braces", {7}, "{7}"},
         {"plain", {}, "100% {sure}"},  // formatted even without arguments
         {"count", {}, "{0} left"},     // a missing argument stays visible rather than failing
-        {"digits", {3}, "03"},
-        {"absent", {5}, "(unset tag)"},
+        {"digits", {3}, "03"},        {"absent", {5}, "(unset tag)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);

@@ -13,7 +13,8 @@ class LocalizedTextTest : public ::testing::Test {
 protected:
     LocalizedTextTest() { world.Step(); }  // the clock runs from the first frame on
 
-    engine::TextRenderer* MakeLabel(const std::string& tag, const std::string& text = "placeholder") {
+    engine::TextRenderer* MakeLabel(const std::string& tag,
+                                    const std::string& text = "placeholder") {
         auto* go = world.world().CreateGameObject("label " + tag);
         auto* label = go->AddComponent<engine::TextRenderer>();
         label->SetText(text);

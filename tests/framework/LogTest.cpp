@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string LastLine(TestWorld& tw) { return tw.log().Lines().empty() ? "" : tw.log().Lines().back().text; }
+std::string LastLine(TestWorld& tw) {
+    return tw.log().Lines().empty() ? "" : tw.log().Lines().back().text;
+}
 
 TEST(LDebugTest, LinesCarryTheColouredTitleAndTheSwitchSilencesEverything) {
     TestWorld tw;
@@ -44,7 +46,9 @@ TEST(TaggedLogTest, CheckersFormatTagsAndErrorsBypassTheCheck) {
 
     struct Mute : Tessel::ICheckTagDelegate {
         bool Check(int) override { return false; }
-        std::string GetTagFormatString(int t, const std::string& v) override { return std::to_string(t) + v; }
+        std::string GetTagFormatString(int t, const std::string& v) override {
+            return std::to_string(t) + v;
+        }
     };
     Tessel::Log::Init(std::make_unique<Mute>());
     const auto before = tw.log().Lines().size();

@@ -14,7 +14,8 @@ TEST(OfflineTimeManagerTest, MeasuresTheTimeAwayBetweenPauseAndResume) {
     TestWorld w;
     auto* offline = w.world().CreateGameObject("Time")->AddComponent<OfflineTimeManager>();
     w.Step();
-    EXPECT_FALSE(Storage::Instance().HasKey(kStoredKey)) << "the default is not written until the app goes away";
+    EXPECT_FALSE(Storage::Instance().HasKey(kStoredKey))
+        << "the default is not written until the app goes away";
 
     const int left = DataFormater::NowTimeStamp();
     w.engine().SetPaused(true);
@@ -29,7 +30,8 @@ TEST(OfflineTimeManagerTest, MeasuresTheTimeAwayBetweenPauseAndResume) {
 
     clock.SetUtcMilliseconds(clock.UtcMilliseconds() + 5'000);
     w.engine().Shutdown();
-    EXPECT_EQ(Storage::Instance().GetInt(kStoredKey, 0), left + 95) << "quitting also counts as going away";
+    EXPECT_EQ(Storage::Instance().GetInt(kStoredKey, 0), left + 95)
+        << "quitting also counts as going away";
 }
 
 }  // namespace

@@ -12,10 +12,14 @@ namespace {
 
 TEST(PersistenceDataTest, StoredKeysCarryTheKindTag) {
     TestWorld tw;
-    EXPECT_EQ(PersistenceData<int>("AppCurrencyModel_Coin", 0).GetKey(), "PersistenceData_System.Int32_AppCurrencyModel_Coin");
-    EXPECT_EQ(PersistenceData<bool>("AppCurrencyModel_Coin", false).GetKey(), "PersistenceData_System.Boolean_AppCurrencyModel_Coin");
-    EXPECT_EQ(PersistenceData<float>("AppCurrencyModel_Coin", 0).GetKey(), "PersistenceData_System.Single_AppCurrencyModel_Coin");
-    EXPECT_EQ(PersistenceData<std::string>("AppCurrencyModel_Coin", "").GetKey(), "PersistenceData_System.String_AppCurrencyModel_Coin");
+    EXPECT_EQ(PersistenceData<int>("AppCurrencyModel_Coin", 0).GetKey(),
+              "PersistenceData_System.Int32_AppCurrencyModel_Coin");
+    EXPECT_EQ(PersistenceData<bool>("AppCurrencyModel_Coin", false).GetKey(),
+              "PersistenceData_System.Boolean_AppCurrencyModel_Coin");
+    EXPECT_EQ(PersistenceData<float>("AppCurrencyModel_Coin", 0).GetKey(),
+              "PersistenceData_System.Single_AppCurrencyModel_Coin");
+    EXPECT_EQ(PersistenceData<std::string>("AppCurrencyModel_Coin", "").GetKey(),
+              "PersistenceData_System.String_AppCurrencyModel_Coin");
 }
 
 TEST(PersistenceDataTest, DefaultStaysInMemoryUntilFirstAssignmentAndEveryAssignmentNotifies) {
@@ -102,15 +106,19 @@ TEST_P(TimestampTest, RoundTripsToWholeSecondsInTheLocalZone) {
     const int ts = DataFormater::ConvertDateTimeToTimeStamp(local);
     EXPECT_EQ(DataFormater::ConvertTimeStampToDateTime(ts), local.AddMilliseconds(-535));
     // The stored number is seconds since the epoch in UTC: local wall time minus the offset.
-    const engine::DateTime utc(2026, 3, 14, 15 - GetParam().expectedOffsetHours, 9, 26, 0, engine::DateTimeKind::Utc);
+    const engine::DateTime utc(2026, 3, 14, 15 - GetParam().expectedOffsetHours, 9, 26, 0,
+                               engine::DateTimeKind::Utc);
     EXPECT_EQ(ts, static_cast<int>(utc.CivilMilliseconds() / 1000));
-    EXPECT_EQ(DataFormater::ConvertTimeStampToDateTime(-60), DataFormater::ConvertTimeStampToDateTime(0).AddSeconds(-60));
-    EXPECT_EQ(DataFormater::GetDayTimeStamp(local), DataFormater::ConvertDateTimeToTimeStamp(local.Date()));
+    EXPECT_EQ(DataFormater::ConvertTimeStampToDateTime(-60),
+              DataFormater::ConvertTimeStampToDateTime(0).AddSeconds(-60));
+    EXPECT_EQ(DataFormater::GetDayTimeStamp(local),
+              DataFormater::ConvertDateTimeToTimeStamp(local.Date()));
     // Now (fake clock: 2026-01-01 00:00 UTC) read back through the local zone.
     EXPECT_EQ(DataFormater::NowTimeStamp(), 1767225600);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, TimestampTest,
-                         ::testing::Values(ZoneCase{"UTC0", 0}, ZoneCase{"CST-8", 8}, ZoneCase{"PST8", -8}));
+                         ::testing::Values(ZoneCase{"UTC0", 0}, ZoneCase{"CST-8", 8},
+                                           ZoneCase{"PST8", -8}));
 
 }  // namespace

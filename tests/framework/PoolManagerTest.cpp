@@ -35,7 +35,8 @@ TEST_F(PoolManagerTest, GrowsOnDemandAndHandsOutTheFirstCopyAgainAfterFreeingAll
     engine::GameObject* holder = &manager->GetRootTransform("Spark")->gameObject();
     EXPECT_EQ(holder->Parent(), managerObject);
     EXPECT_FALSE(pool->GetObjectList()[0]->gameObject().activeSelf());
-    EXPECT_EQ(pool->GetObjectList()[0]->gameObject().transform().LocalPosition(), (engine::Vec3{1, 2, 0}));
+    EXPECT_EQ(pool->GetObjectList()[0]->gameObject().transform().LocalPosition(),
+              (engine::Vec3{1, 2, 0}));
 
     engine::GameObject* a = manager->CreateObject("Spark");
     engine::GameObject* b = manager->CreateObject("Spark");
@@ -57,7 +58,8 @@ TEST_F(PoolManagerTest, GrowsOnDemandAndHandsOutTheFirstCopyAgainAfterFreeingAll
     EXPECT_EQ(world.world().ObjectCount(), objects) << "warm pools create no objects";
 }
 
-TEST_F(PoolManagerTest, UnknownOrTemplatelessPoolsGiveNothingAndFreeingForeignObjectsChangesNothing) {
+TEST_F(PoolManagerTest,
+       UnknownOrTemplatelessPoolsGiveNothingAndFreeingForeignObjectsChangesNothing) {
     EXPECT_TRUE(world.Logged(engine::LogType::Warning, "pool info prefab :Ghost is null!"));
     EXPECT_EQ(manager->CreateObject("Ghost"), nullptr);
     EXPECT_EQ(manager->GetRootTransform("Ghost"), nullptr);
@@ -66,7 +68,8 @@ TEST_F(PoolManagerTest, UnknownOrTemplatelessPoolsGiveNothingAndFreeingForeignOb
     manager->FreeObject("Ghost", stranger);  // no such pool: ignored
     EXPECT_FALSE(world.log().Contains("Stranger"));
     manager->FreeObject("Spark", stranger);
-    EXPECT_TRUE(world.Logged(engine::LogType::Error, "Try to free [Stranger] that is not recyclable."));
+    EXPECT_TRUE(
+        world.Logged(engine::LogType::Error, "Try to free [Stranger] that is not recyclable."));
     EXPECT_TRUE(stranger->activeSelf());
     EXPECT_EQ(stranger->Parent(), nullptr);
 }
@@ -123,7 +126,8 @@ TEST_F(PoolManagerTest, DestroyedCopiesAreReportedOnceAndReplacedOnDemand) {
     manager->FreeAll();
     std::size_t warnings = 0;
     for (auto& line : world.log().Lines())
-        warnings += line.text.find("An object from recycler [Spark] is already destroyed.") != std::string::npos;
+        warnings += line.text.find("An object from recycler [Spark] is already destroyed.") !=
+                    std::string::npos;
     EXPECT_EQ(warnings, 1u);
     ObjectRecycler* pool = manager->GetRecycler("Spark");
     EXPECT_EQ(pool->GetObjectList().size(), 1u);

@@ -30,7 +30,9 @@ protected:
     std::vector<std::string> started;
     std::map<std::string, std::shared_ptr<Procedure>> byName;
     int workerCompleted = 0;
-    void SetUp() override { station.OnWorkerCompleted.Add([this] { ++workerCompleted; }); }
+    void SetUp() override {
+        station.OnWorkerCompleted.Add([this] { ++workerCompleted; });
+    }
 };
 
 TEST_F(ProcedureTest, SerialGroupsRunInTurnAndReportTheirWeightedFraction) {
@@ -57,7 +59,8 @@ TEST_F(ProcedureTest, SerialGroupsRunInTurnAndReportTheirWeightedFraction) {
 }
 
 TEST_F(ProcedureTest, ParallelGroupCompletesOnlyAfterAllItsProceduresInEitherOrder) {
-    for (const auto& order : {std::vector<std::string>{"P", "Q"}, std::vector<std::string>{"Q", "P"}}) {
+    for (const auto& order :
+         {std::vector<std::string>{"P", "Q"}, std::vector<std::string>{"Q", "P"}}) {
         SCOPED_TRACE(order[0] + order[1]);
         ProcedureWorkerStation s;
         int done = 0;

@@ -17,8 +17,9 @@ protected:
 TEST_F(RandomizerTest, WeightsBecomeCumulativeBoundsAndDrawsPickTheFirstBoundAtOrAboveThem) {
     Randomizer<std::string> r({"a", "b", "c"}, std::vector<int>{1, 1, 2});
     EXPECT_EQ(r.Probabilities(), (std::vector<float>{0.25f, 0.5f, 1.f}));
-    const std::pair<float, const char*> draws[] = {
-        {0.f, "a"}, {0.25f, "a"}, {0.2501f, "b"}, {0.5f, "b"}, {0.5001f, "c"}, {0.9f, "c"}, {1.f, "c"}};
+    const std::pair<float, const char*> draws[] = {{0.f, "a"},  {0.25f, "a"},   {0.2501f, "b"},
+                                                   {0.5f, "b"}, {0.5001f, "c"}, {0.9f, "c"},
+                                                   {1.f, "c"}};
     for (auto [draw, expected] : draws) EXPECT_EQ(r.GetWithDraw(draw), expected) << "draw " << draw;
 
     // Thirds do not sum to exactly 1 in floats; the last bound is pinned so r = 1 still lands.
@@ -49,7 +50,8 @@ TEST_F(RandomizerTest, RefusedWeightsKeepThePreviousState) {
     }
     world.log().Clear();
     r.ResetElements({1, 2}, std::vector<int>{1});  // the integer form refuses the same way
-    EXPECT_TRUE(world.Logged(engine::LogType::Error, "Count of probabilities should be equal to count of elements"));
+    EXPECT_TRUE(world.Logged(engine::LogType::Error,
+                             "Count of probabilities should be equal to count of elements"));
     EXPECT_EQ(r.Elements(), (std::vector<int>{7, 8}));
 }
 
@@ -71,7 +73,8 @@ TEST_F(RandomizerTest, DrawsComeFromTheEngineGeneratorAndCoverTheElements) {
     const auto evenDraws = sample(even);
     const auto weightedDraws = sample(weighted);
     EXPECT_EQ(std::set<int>(evenDraws.begin(), evenDraws.end()), (std::set<int>{0, 1, 2, 3}));
-    EXPECT_EQ(std::set<int>(weightedDraws.begin(), weightedDraws.end()), (std::set<int>{0, 2})) << "weight 0 is never drawn";
+    EXPECT_EQ(std::set<int>(weightedDraws.begin(), weightedDraws.end()), (std::set<int>{0, 2}))
+        << "weight 0 is never drawn";
     world.engine().random().InitState(9);
     EXPECT_EQ(sample(even), evenDraws) << "same seed, same draws";
 }

@@ -44,7 +44,8 @@ TEST(ScriptableConfigGroupTest, IndexesRecordsByIdFirstWinsAndNullItemsAreSkippe
     EXPECT_FALSE(group.HasConfigByID(4));
     EXPECT_EQ(group.GetConfigByID(4), nullptr);
     EXPECT_EQ(CountLines(world.log(), "RewardGroup config with same ID: 3"), 1u);
-    EXPECT_TRUE(world.Logged(engine::LogType::Error, "ScriptableConfigGroup [RewardGroup]'s 2 item is null."));
+    EXPECT_TRUE(world.Logged(engine::LogType::Error,
+                             "ScriptableConfigGroup [RewardGroup]'s 2 item is null."));
     EXPECT_EQ(group.created, 0);
     EXPECT_EQ(group.inited, 1);
 }
@@ -54,7 +55,8 @@ TEST(ScriptableConfigGroupTest, MissingAssetGivesAnEmptyDefaultWithAWarning) {
     auto& group = RewardGroup::Instance();
     EXPECT_TRUE(group.All().empty());
     EXPECT_EQ(group.created, 1);
-    EXPECT_TRUE(world.Logged(engine::LogType::Warning, "No instance of RewardGroup found, using default values"));
+    EXPECT_TRUE(world.Logged(engine::LogType::Warning,
+                             "No instance of RewardGroup found, using default values"));
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ TEST(TimeManagerTest, RestoresFromTheStoredStartAndLength) {
 
         // The app was closed meanwhile: only the wall clock moved.
         auto& clock = w.clock();
-        clock.SetUtcMilliseconds(clock.UtcMilliseconds() + static_cast<std::int64_t>(c.awaySeconds * 1000));
+        clock.SetUtcMilliseconds(clock.UtcMilliseconds() +
+                                 static_cast<std::int64_t>(c.awaySeconds * 1000));
         auto restored = TimeItem::Create("gift");
         ASSERT_NE(restored, nullptr);
         EXPECT_EQ(restored->ID(), "gift");

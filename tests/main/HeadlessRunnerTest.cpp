@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -11,16 +12,16 @@
 #include "TestProcess.h"
 #include "TestWorld.h"
 #include "app/App.h"
-#include "engine/Camera.h"
-#include "engine/UI.h"
-#include "features/FlyChestAnimDialog.h"
-#include "framework/Dialog.h"
 #include "app/AppModel.h"
 #include "battle/ActorChild.h"
 #include "battle/ActorSystem.h"
 #include "battle/GameActor.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/UI.h"
+#include "features/FlyChestAnimDialog.h"
 #include "features/PropSystem.h"
+#include "framework/Dialog.h"
 #include "main/HeadlessRunner.h"
 #include "platform/MaxSdk.h"
 #include "scenes/GameScenes.h"
@@ -30,7 +31,9 @@ namespace {
 const std::string kFixtures = std::string(LINEHOLDS_FIXTURES) + "/battles/";
 
 // A headless run's report; its log lines are dropped.
-ProgramRun Game(const std::string& args) { return RunProgram(LINEHOLDS_GAME_BINARY, "--headless " + args, ErrorOutput::Dropped); }
+ProgramRun Game(const std::string& args) {
+    return RunProgram(LINEHOLDS_GAME_BINARY, "--headless " + args, ErrorOutput::Dropped);
+}
 
 nlohmann::json Battle(const std::string& level, const std::string& extra = "") {
     ProgramRun r = Game("--level-file " + kFixtures + level + " " + extra);
@@ -68,7 +71,8 @@ TEST(HeadlessRunnerTest, PlayerWinsByDragsAndTheLevelMovesOn) {
     EXPECT_EQ(r["levelID"], 6) << "level 5 won: the next is 6";
     EXPECT_EQ(CountEvents(r, "line_laid"), 2);
     EXPECT_EQ(CountEvents(r, "capture"), 2);
-    EXPECT_GT(EventsOf(r, {"line_laid"})[0]["at"].get<double>(), 0.5) << "a drag takes a few frames from its step time";
+    EXPECT_GT(EventsOf(r, {"line_laid"})[0]["at"].get<double>(), 0.5)
+        << "a drag takes a few frames from its step time";
 }
 
 TEST(HeadlessRunnerTest, ComputerOpponentTakesTheOnlyPlayerBuilding) {
@@ -87,7 +91,8 @@ TEST(HeadlessRunnerTest, SwipeCutsThePlayersLine) {
 }
 
 TEST(HeadlessRunnerTest, TowerKillsPassingTroopsAndWeakensABuildingInRange) {
-    auto r = Battle("tower_level.json", "--script " + kFixtures + "tower_script.json --max-seconds 8");
+    auto r =
+        Battle("tower_level.json", "--script " + kFixtures + "tower_script.json --max-seconds 8");
     EXPECT_EQ((*ActorIn(r, 2))["level"], 20) << "no troop reaches the far camp";
     EXPECT_LT((*ActorIn(r, 4))["level"].get<int>(), 12);
     EXPECT_EQ((*ActorIn(r, 4))["owner"], 0) << "towers never capture";
@@ -102,11 +107,13 @@ TEST(HeadlessRunnerTest, ComputerCampChoosesTheLowerScoredTargetFirst) {
 }
 
 TEST(HeadlessRunnerTest, PropAndButtonStepsPressTheOnScreenButtons) {
-    auto r = Battle("props_level.json", "--script " + kFixtures + "props_script.json --max-seconds 2.5");
+    auto r =
+        Battle("props_level.json", "--script " + kFixtures + "props_script.json --max-seconds 2.5");
     EXPECT_EQ(r["props"]["101"], 1) << "the bomb came from the stock";
     EXPECT_EQ((*ActorIn(r, 2))["level"], 0) << "and hit the opponent";
     EXPECT_EQ(r["coins"], 0);
-    auto restarted = Battle("props_level.json", "--script " + kFixtures + "props_script.json --max-seconds 3.5");
+    auto restarted =
+        Battle("props_level.json", "--script " + kFixtures + "props_script.json --max-seconds 3.5");
     EXPECT_EQ((*ActorIn(restarted, 2))["level"], 30) << "the restart button reloaded the level";
 }
 
@@ -123,8 +130,10 @@ TEST(HeadlessRunnerTest, BadInputExitsWithTwoAndWritesNoReport) {
     const std::string report = dir.Path() + "/report.json";
     const std::string cases[] = {
         "--level-file " + kFixtures + "win_level.json --script " + kFixtures + "broken_script.json",
-        "--level-file " + kFixtures + "win_level.json --script " + kFixtures + "negative_time_script.json",
-        "--level-file " + kFixtures + "win_level.json --script " + kFixtures + "missing_actor_script.json",
+        "--level-file " + kFixtures + "win_level.json --script " + kFixtures +
+            "negative_time_script.json",
+        "--level-file " + kFixtures + "win_level.json --script " + kFixtures +
+            "missing_actor_script.json",
         "--level-file " + kFixtures + "broken_script.json",
         "--no-such-flag",
     };
@@ -134,11 +143,12 @@ TEST(HeadlessRunnerTest, BadInputExitsWithTwoAndWritesNoReport) {
         EXPECT_FALSE(std::filesystem::exists(report)) << c;
     }
     // The error names the file and the step.
-    const std::string err = RunProgram(LINEHOLDS_GAME_BINARY,
-                                       "--headless --level-file " + kFixtures + "win_level.json --script " + kFixtures +
-                                           "negative_time_script.json",
-                                       ErrorOutput::Only)
-                                .out;
+    const std::string err =
+        RunProgram(LINEHOLDS_GAME_BINARY,
+                   "--headless --level-file " + kFixtures + "win_level.json --script " + kFixtures +
+                       "negative_time_script.json",
+                   ErrorOutput::Only)
+            .out;
     EXPECT_NE(err.find("negative_time_script.json: step 0"), std::string::npos) << err;
 }
 
@@ -158,16 +168,19 @@ TEST(HeadlessRunnerTest, ReportsTellWhenGuideStepsShowAndHowTheyEnd) {
 }
 
 TEST(HeadlessRunnerTest, ChestStepsTapTheFlyingChestAndItsDialogButtons) {
-    auto r = Battle("chest_level.json", "--script " + kFixtures + "chest_script.json --max-seconds 67");
+    auto r =
+        Battle("chest_level.json", "--script " + kFixtures + "chest_script.json --max-seconds 67");
     const auto chest = EventsOf(r, {"chest_shown", "chest_tapped", "chest_opened"});
     ASSERT_EQ(chest.size(), 3u) << r["events"];
     EXPECT_EQ(chest[0]["type"], "chest_shown");
-    EXPECT_NEAR(chest[0]["at"].get<double>(), 61.0, 0.1) << "a minute and the chest's wait after this battle began";
+    EXPECT_NEAR(chest[0]["at"].get<double>(), 61.0, 0.1)
+        << "a minute and the chest's wait after this battle began";
     EXPECT_EQ(chest[1]["type"], "chest_tapped");
     EXPECT_EQ(chest[2]["type"], "chest_opened");
     EXPECT_EQ(chest[2]["set"], 1);
     EXPECT_EQ(chest[2]["video"], false) << "the first chest is free";
-    EXPECT_EQ(chest[2]["rewards"], nlohmann::json::parse(R"([{"goods": 1, "count": 100}, {"goods": 101, "count": 1}])"));
+    EXPECT_EQ(chest[2]["rewards"],
+              nlohmann::json::parse(R"([{"goods": 1, "count": 100}, {"goods": 101, "count": 1}])"));
     EXPECT_EQ(r["coins"], 100) << "the rewards are in the report's stocks";
     EXPECT_EQ(r["props"]["101"], 3);
 }
@@ -176,9 +189,11 @@ TEST(HeadlessRunnerTest, BadTapAndChestStepsExitWithTwoAndNameTheStep) {
     TempDir dir;
     const std::pair<const char*, const char*> cases[] = {
         {R"({"steps": [{"at": 1, "tap": [0, 9]}]})", "step 0: \"tap\" at [0, 9] is off the map"},
-        {R"({"steps": [{"at": 1, "tap": [-6.5, 0]}]})", "step 0: \"tap\" at [-6.5, 0] is off the map"},
+        {R"({"steps": [{"at": 1, "tap": [-6.5, 0]}]})",
+         "step 0: \"tap\" at [-6.5, 0] is off the map"},
         {R"({"steps": [{"at": 1, "tap": 3}]})", "step 0: \"tap\" needs [x, y]"},
-        {R"({"steps": [{"at": 1, "drag": [1, 2]}, {"at": 2, "chest": false}]})", "step 1: \"chest\" needs true"},
+        {R"({"steps": [{"at": 1, "drag": [1, 2]}, {"at": 2, "chest": false}]})",
+         "step 1: \"chest\" needs true"},
         {R"({"steps": [{"at": 1, "chest": "yes"}]})", "step 0: \"chest\" needs true"},
     };
     for (auto [script, message] : cases) {
@@ -240,11 +255,128 @@ TEST(HeadlessRunnerTest, ATapAtTheChestsMapPositionTapsItAndTheMinuteCountsFromT
     }
     EXPECT_EQ(shown, 1);
     const engine::Vec2 at = first.chestAt62;
-    const std::string tap = "{\"steps\": [{\"at\": 62, \"tap\": [" + std::to_string(at.x) + ", " + std::to_string(at.y) + "]}]}";
+    const std::string tap = "{\"steps\": [{\"at\": 62, \"tap\": [" + std::to_string(at.x) + ", " +
+                            std::to_string(at.y) + "]}]}";
     const ChestRun tapped = PlayChestLevel(tap);
     bool hit = false;
     for (const auto& e : tapped.report["events"]) hit = hit || e["type"] == "chest_tapped";
     EXPECT_TRUE(hit) << tap << "\n" << tapped.report["events"];
+}
+
+// Input at the edges: every number that comes in is checked for range where it comes
+// in, and a run with one out of range exits with 2 before it begins, with one line
+// that names the file or flag and the field.
+TEST(HeadlessRunnerTest, ValuesOutOfRangeExitWithTwoNamingTheSourceAndTheField) {
+    TempDir dir;
+    auto write = [&](const std::string& name, const std::string& text) {
+        const std::string path = dir.Path() + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    };
+    const std::string level = kFixtures + "win_level.json";
+    auto levelWith = [&](const std::string& name, const std::string& actor) {
+        return write(name, R"({"levelID": 5, "levelActorDatas": [
+            {"actorID": 1, "actorType": 0, "actorGroupType": 1, "level": 20, "actorPos": [0, -3, 0]},
+            )" + actor + "]}");
+    };
+    auto script = [&](const std::string& name, const std::string& step) {
+        return write(name, R"({"steps": [)" + step + "]}");
+    };
+    struct Case {
+        std::string args;
+        std::string names;     // the source, named exactly once
+        const char* mentions;  // the field and what is wrong
+    };
+    const std::string power = levelWith(
+        "power.json",
+        R"({"actorID": 2, "actorType": 0, "actorGroupType": 0, "level": 80, "actorPos": [1, 1, 0]})");
+    const std::string id = levelWith(
+        "id.json",
+        R"({"actorID": 8589934593, "actorType": 0, "actorGroupType": 0, "level": 8, "actorPos": [1, 1, 0]})");
+    const std::string pos = levelWith(
+        "pos.json",
+        R"({"actorID": 2, "actorType": 0, "actorGroupType": 0, "level": 8, "actorPos": [1, -1e9, 0]})");
+    const std::string wait = levelWith(
+        "wait.json",
+        R"({"actorID": 2, "actorType": 0, "actorGroupType": 2, "level": 8, "beginWaitTime": -3, "actorPos": [1, 1, 0]})");
+    const std::string kind = levelWith(
+        "kind.json",
+        R"({"actorID": 2, "actorType": 0, "actorGroupType": 0, "level": "x", "actorPos": [1, 1, 0]})");
+    const Case cases[] = {
+        {"--level-file " + power, power,
+         "actor 2 (#1): field 'level': power 80 is above its levelMax 64"},
+        {"--level-file " + id, id, "field 'actorID': 8589934593 does not fit"},
+        {"--level-file " + pos, pos, "field 'actorPos'"},
+        {"--level-file " + wait, wait, "field 'beginWaitTime': -3 s is outside"},
+        {"--level-file " + kind, kind, "actor 2 (#1): field 'level': expected an integer"},
+        {"--level-file " + level + " --script " +
+             script("drag.json", R"({"at": 1, "drag": [1, 4294967297]})"),
+         dir.Path() + "/drag.json", "step 0: \"drag\" needs [fromActorID, toActorID]"},
+        {"--level-file " + level + " --script " +
+             script("button.json", R"({"at": 1, "button": "Startbutton"})"),
+         dir.Path() + "/button.json",
+         "step 0: \"button\" \"Startbutton\" is not a button; the buttons are StartButton"},
+        {"--level-file " + level + " --script " + script("prop.json", R"({"at": 1, "prop": 104})"),
+         dir.Path() + "/prop.json", "step 0: \"prop\" 104 is not a prop id"},
+        {"--level-file " + level + " --script " +
+             script("swipe.json", R"({"at": 1, "swipe": [[0, 0], [1e30, 0]]})"),
+         dir.Path() + "/swipe.json", "step 0: \"swipe\" needs"},
+        {"--level-file " + level + " --fps nan", "--fps", "nan"},
+        {"--level-file " + level + " --fps inf", "--fps", "from 1 to 1000"},
+        {"--level-file " + level + " --fps 0", "--fps", "from 1 to 1000"},
+        {"--level-file " + level + " --max-seconds nan", "--max-seconds", "nan"},
+        {"--level-file " + level + " --max-seconds -inf", "--max-seconds", "above 0"},
+        {"--level-file " + level + " --max-seconds 0", "--max-seconds", "above 0"},
+        {"--level-file " + level + " --max-seconds -5", "--max-seconds", "above 0"},
+    };
+    const std::string report = dir.Path() + "/report.json";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        FILE* p = popen((std::string(LINEHOLDS_GAME_BINARY) + " --headless " + c.args +
+                         " --report " + report + " 2>&1")
+                            .c_str(),
+                        "r");
+        ASSERT_TRUE(p);
+        std::string out;
+        char buf[4096];
+        while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        const int status = pclose(p);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << out;
+        EXPECT_FALSE(std::filesystem::exists(report));
+        EXPECT_NE(out.find(c.mentions), std::string::npos) << out;
+        std::size_t named = 0;
+        for (std::size_t at = out.find(c.names); at != std::string::npos;
+             at = out.find(c.names, at + 1))
+            ++named;
+        EXPECT_EQ(named, 1u) << "named once: " << out;
+    }
+}
+
+// A stalemate must not grow the report for ever: past the cap one marker says how
+// much was left out.
+TEST(HeadlessRunnerTest, TheEventListStopsAtItsCapWithAMarker) {
+    TestWorld tw;
+    std::ifstream in(kFixtures + "win_level.json");
+    tw.engine().resources().SetOverride("Level/11",
+                                        std::string(std::istreambuf_iterator<char>(in), {}));
+    RegisterGameContent(tw.world());
+    App::Instance();
+    HeadlessOptions options;
+    options.level = 11;  // no guide step
+    options.script = kFixtures + "win_script.json";
+    options.maxEvents = 2;
+    HeadlessRunner runner(tw.engine());
+    std::string error;
+    ASSERT_TRUE(runner.Prepare(options, error)) << error;
+    runner.Run();
+    const auto report = runner.Report();
+    ASSERT_EQ(report["result"], "won");
+    const auto& events = report["events"];
+    ASSERT_EQ(events.size(), 3u) << report.dump(1);
+    EXPECT_EQ(events[0]["type"], "line_laid");
+    EXPECT_EQ(events[2]["type"], "events_cut");
+    EXPECT_GE(events[2]["dropped"].get<int>(), 2) << "two captures at least were left out";
+    EXPECT_GE(events[2]["at"].get<double>(), events[1]["at"].get<double>());
 }
 
 // The player against two computer opponents, with neutral camps, a tower and a tree.
@@ -279,7 +411,8 @@ std::string PlayOnce(std::uint32_t seed) {
 // In one process too: nothing from a finished battle may leak into the next.
 TEST(HeadlessRunnerTest, TheSameLevelSeedAndBotGiveTheSameReportInProcess) {
     const std::string first = PlayOnce(3);
-    EXPECT_NE(first.find("\"events\":[{"), std::string::npos) << "the battle did something: " << first;
+    EXPECT_NE(first.find("\"events\":[{"), std::string::npos)
+        << "the battle did something: " << first;
     EXPECT_EQ(PlayOnce(3), first);
 }
 
@@ -289,7 +422,8 @@ TEST(HeadlessRunnerTest, TheBattleStandsStillBehindAVideo) {
     TestWorld tw;
     TempDir dir;
     const std::string script = dir.Path() + "/video.json";
-    std::ofstream(script) << R"({"steps": [{"at": 0.2, "drag": [1, 3]}, {"at": 1.0, "prop": 103}]})";
+    std::ofstream(script)
+        << R"({"steps": [{"at": 0.2, "drag": [1, 3]}, {"at": 1.0, "prop": 103}]})";
     tw.engine().resources().SetOverride("Level/9", R"({"levelID": 9, "levelActorDatas": [
       {"actorID": 1, "actorType": 0, "actorGroupType": 1, "level": 20, "actorPos": [0, -3, 0]},
       {"actorID": 2, "actorType": 0, "actorGroupType": 1, "level": 3, "actorPos": [-2.5, -3, 0]},
@@ -315,9 +449,11 @@ TEST(HeadlessRunnerTest, TheBattleStandsStillBehindAVideo) {
     runner.afterFrame = [&](double at) {
         std::string frame;
         auto& actors = app.GetSystem<ActorSystem>();
-        for (GameActor* a : actors.NowLevelActors()) frame += std::to_string(a->ownActorData->level) + " ";
+        for (GameActor* a : actors.NowLevelActors())
+            frame += std::to_string(a->ownActorData->level) + " ";
         for (ActorChild* c : actors.NowLevelActorChilds()) {
-            frame += std::to_string(c->transform().Position().x) + "," + std::to_string(c->transform().Position().y) + " ";
+            frame += std::to_string(c->transform().Position().x) + "," +
+                     std::to_string(c->transform().Position().y) + " ";
         }
         const platform::MaxSdk* sdk = platform::MaxSdk::Existing();
         if (!sdk || !sdk->IsShowingFullscreenAd()) return;

@@ -38,7 +38,9 @@ protected:
         return true;
     }
     LevelSystem& Levels() { return App::Instance().GetSystem<LevelSystem>(); }
-    std::size_t ActorCount() { return App::Instance().GetSystem<ActorSystem>().NowLevelActors().size(); }
+    std::size_t ActorCount() {
+        return App::Instance().GetSystem<ActorSystem>().NowLevelActors().size();
+    }
     GameState State() { return GameManager::Instance()->NowGameState(); }
 
     TestWorld tw;

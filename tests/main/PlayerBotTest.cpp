@@ -17,11 +17,13 @@ namespace {
 std::string Level(const std::vector<std::tuple<int, int, int, float, float, float>>& camps) {
     std::vector<ActorSpec> actors;
     for (auto [id, owner, level, x, y, wait] : camps)
-        actors.push_back({id, ActorType::Building_Camp, static_cast<ActorGroupType>(owner), level, x, y, 64, wait});
+        actors.push_back({id, ActorType::Building_Camp, static_cast<ActorGroupType>(owner), level,
+                          x, y, 64, wait});
     return LevelJson(5, actors);
 }
 
-nlohmann::ordered_json Play(TestWorld& tw, const std::string& level, double seconds, std::uint32_t seed = 1) {
+nlohmann::ordered_json Play(TestWorld& tw, const std::string& level, double seconds,
+                            std::uint32_t seed = 1) {
     RegisterGameContent(tw.world());
     App::Instance();
     tw.engine().resources().SetOverride("Level/5", level);
@@ -40,7 +42,8 @@ nlohmann::ordered_json Play(TestWorld& tw, const std::string& level, double seco
 TEST(PlayerBotTest, AnAttackedBuildingAnswersHeadOn) {
     TestWorld tw;
     // The opponent is much stronger than the camp it attacks; the neutral is a lure.
-    const auto report = Play(tw, Level({{1, 1, 4, 0, -3, 0}, {2, 2, 25, 0, 2, 0}, {3, 0, 2, -2, -1, 0}}), 6);
+    const auto report =
+        Play(tw, Level({{1, 1, 4, 0, -3, 0}, {2, 2, 25, 0, 2, 0}, {3, 0, 2, -2, -1, 0}}), 6);
     double attackedAt = -1, answeredAt = -1;
     for (const auto& e : report["events"]) {
         if (e["type"] != "line_laid") continue;
@@ -48,28 +51,37 @@ TEST(PlayerBotTest, AnAttackedBuildingAnswersHeadOn) {
         if (e["from"] == 1 && e["to"] == 2 && answeredAt < 0) answeredAt = e["at"];
     }
     ASSERT_GE(attackedAt, 0) << report.dump(1);
-    ASSERT_GE(answeredAt, 0) << "the camp never sent its line back at the attacker\n" << report.dump(1);
+    ASSERT_GE(answeredAt, 0) << "the camp never sent its line back at the attacker\n"
+                             << report.dump(1);
     EXPECT_LT(answeredAt - attackedAt, 2.5);
 }
 
 TEST(PlayerBotTest, LinesSettleRatherThanFlap) {
     TestWorld tw;
     // Two camps of the player and two opponents: plenty of reasons to reinforce and cut.
-    const auto report = Play(tw, Level({{1, 1, 12, -1.4, -3.4, 0}, {2, 1, 12, 1.4, -3.4, 0}, {3, 2, 12, -1.5, 3.6, 1},
-                                        {4, 3, 12, 1.5, 3.6, 1}, {5, 0, 8, 0, 0, 0}, {6, 0, 10, -1.8, 0.8, 0},
-                                        {7, 0, 10, 1.8, 0.8, 0}}),
+    const auto report = Play(tw,
+                             Level({{1, 1, 12, -1.4, -3.4, 0},
+                                    {2, 1, 12, 1.4, -3.4, 0},
+                                    {3, 2, 12, -1.5, 3.6, 1},
+                                    {4, 3, 12, 1.5, 3.6, 1},
+                                    {5, 0, 8, 0, 0, 0},
+                                    {6, 0, 10, -1.8, 0.8, 0},
+                                    {7, 0, 10, 1.8, 0.8, 0}}),
                              60);
     std::map<std::pair<int, int>, int> laid;
     for (const auto& e : report["events"]) {
-        if (e["type"] == "line_laid" && e["owner"] == 1) ++laid[{e["from"].get<int>(), e["to"].get<int>()}];
+        if (e["type"] == "line_laid" && e["owner"] == 1)
+            ++laid[{e["from"].get<int>(), e["to"].get<int>()}];
     }
     for (const auto& [line, times] : laid) {
-        EXPECT_LE(times, 4) << "line " << line.first << "->" << line.second << " was laid " << times << " times in a minute";
+        EXPECT_LE(times, 4) << "line " << line.first << "->" << line.second << " was laid " << times
+                            << " times in a minute";
     }
 }
 
 TEST(PlayerBotTest, TheSeedChangesTheGameOnlyAsMuchAsAPersonWould) {
-    const std::string level = Level({{1, 1, 10, 0, -3, 0}, {2, 0, 6, -1.5, 0, 0}, {3, 0, 6, 1.5, 0, 0}, {4, 0, 12, 0, 3, 0}});
+    const std::string level = Level(
+        {{1, 1, 10, 0, -3, 0}, {2, 0, 6, -1.5, 0, 0}, {3, 0, 6, 1.5, 0, 0}, {4, 0, 12, 0, 3, 0}});
     std::vector<double> seconds;
     for (std::uint32_t seed : {1u, 2u, 1u}) {
         TestWorld tw;
@@ -78,7 +90,8 @@ TEST(PlayerBotTest, TheSeedChangesTheGameOnlyAsMuchAsAPersonWould) {
         seconds.push_back(report["seconds"]);
     }
     EXPECT_DOUBLE_EQ(seconds[0], seconds[2]) << "a seed repeats its game";
-    EXPECT_NEAR(seconds[0], seconds[1], 0.25 * seconds[0]) << "seeds vary the timing, not the outcome of an easy level";
+    EXPECT_NEAR(seconds[0], seconds[1], 0.25 * seconds[0])
+        << "seeds vary the timing, not the outcome of an easy level";
 }
 
 }  // namespace

@@ -13,15 +13,15 @@
 #include "battle/LevelSystem.h"
 #include "battle/LineController.h"
 #include "battle/LineSystem.h"
-#include "engine/Gestures.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Gestures.h"
 #include "engine/OffscreenBackend.h"
+#include "engine/Renderer.h"
 #include "engine/UI.h"
 #include "features/FlyChestAnimDialog.h"
 #include "features/GameGuideManager.h"
 #include "framework/Dialog.h"
-#include "engine/Renderer.h"
 #include "main/Screenshots.h"
 #include "platform/PngFile.h"
 #include "scenes/BattleArt.h"
@@ -48,8 +48,8 @@ protected:
     void Load(const std::vector<std::array<float, 4>>& actors) {
         std::vector<ActorSpec> specs;
         for (const auto& a : actors) {
-            specs.push_back({static_cast<int>(specs.size()) + 1, static_cast<ActorType>(a[0]), static_cast<ActorGroupType>(a[1]),
-                             12, a[2], a[3]});
+            specs.push_back({static_cast<int>(specs.size()) + 1, static_cast<ActorType>(a[0]),
+                             static_cast<ActorGroupType>(a[1]), 12, a[2], a[3]});
         }
         tw.engine().resources().SetOverride("Level/1", LevelJson(1, specs));
         App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(1);
@@ -58,7 +58,9 @@ protected:
     }
     GameActor* Actor(int id) { return App::Instance().GetSystem<ActorSystem>().FindActorByID(id); }
     void Draw() { scene.Render(tw.world(), engine::Camera::Main(), backend, setup); }
-    Vec2 Pixel(Vec2 world) { return engine::Camera::Main()->WorldToScreen({world.x, world.y, 0}, tw.engine().screen()); }
+    Vec2 Pixel(Vec2 world) {
+        return engine::Camera::Main()->WorldToScreen({world.x, world.y, 0}, tw.engine().screen());
+    }
     // Strongly coloured pixels in a box of `radius` map units round a point.
     Counts Around(Vec2 world, float radius) {
         const Vec2 c = Pixel(world);
@@ -88,7 +90,8 @@ TEST_F(BattleFrameTest, BuildingsShowTheirOwnersColourAndALineJoinsThem) {
     Load({{0, 1, -1.5f, -2.5f}, {0, 2, 1.5f, 2.5f}});
     Draw();
     const Vec2 a{-1.5f, -2.5f}, b{1.5f, 2.5f};
-    const Counts player = Around(a, 0.3f), enemy = Around(b, 0.3f), between = Around((a + b) * 0.5f, 0.05f);
+    const Counts player = Around(a, 0.3f), enemy = Around(b, 0.3f),
+                 between = Around((a + b) * 0.5f, 0.05f);
     EXPECT_GT(player.blue, 100);
     EXPECT_EQ(player.red, 0);
     EXPECT_GT(enemy.red, 100);
@@ -136,7 +139,8 @@ TEST_F(BattleFrameTest, TheDragLineShowsWhetherTheLineMayBeLaid) {
             tw.Step();
         }
     }
-    EXPECT_EQ(App::Instance().GetSystem<LineSystem>().AllLines().size(), 1u) << "only the open line was laid";
+    EXPECT_EQ(App::Instance().GetSystem<LineSystem>().AllLines().size(), 1u)
+        << "only the open line was laid";
 }
 
 // Pixels in a box of screen pixels that pass a test.
@@ -144,16 +148,25 @@ template <class Test>
 int CountIn(const engine::PaintCanvas& frame, Vec2 centre, float half, Test test) {
     int n = 0;
     for (int y = static_cast<int>(centre.y - half); y <= static_cast<int>(centre.y + half); ++y) {
-        for (int x = static_cast<int>(centre.x - half); x <= static_cast<int>(centre.x + half); ++x) n += test(frame.ColorAt(x, y));
+        for (int x = static_cast<int>(centre.x - half); x <= static_cast<int>(centre.x + half); ++x)
+            n += test(frame.ColorAt(x, y));
     }
     return n;
 }
-bool Light(engine::Color k) { return std::min({k.r, k.g, k.b}) > 0.75f && std::max({k.r, k.g, k.b}) - std::min({k.r, k.g, k.b}) < 0.15f; }
-bool Dark(engine::Color k) { return std::max({k.r, k.g, k.b}) < 0.25f; }
-bool Wood(engine::Color k) { return k.r > 0.35f && k.r > k.g && k.g > k.b + 0.05f && k.r - k.b > 0.25f; }
+bool Light(engine::Color k) {
+    return std::min({k.r, k.g, k.b}) > 0.75f &&
+           std::max({k.r, k.g, k.b}) - std::min({k.r, k.g, k.b}) < 0.15f;
+}
+bool Dark(engine::Color k) {
+    return std::max({k.r, k.g, k.b}) < 0.25f;
+}
+bool Wood(engine::Color k) {
+    return k.r > 0.35f && k.r > k.g && k.g > k.b + 0.05f && k.r - k.b > 0.25f;
+}
 
 TEST_F(BattleFrameTest, LevelOnesHandSlidesBetweenTheBuildingsUnderItsHint) {
-    Load({{0, 1, 0, -2.5f}, {0, 0, 0, 1.5f}});  // level 1: the guide's first step points from camp 1 to camp 2
+    Load({{0, 1, 0, -2.5f},
+          {0, 0, 0, 1.5f}});  // level 1: the guide's first step points from camp 1 to camp 2
     GameGuideManager* guide = GameGuideManager::Instance();
     ASSERT_TRUE(guide->HandShowing());
     tw.RunFor(0.5);
@@ -164,8 +177,10 @@ TEST_F(BattleFrameTest, LevelOnesHandSlidesBetweenTheBuildingsUnderItsHint) {
     EXPECT_GT(hand.y, b.y);
     EXPECT_LT(hand.y, a.y) << "between the two camps half a second in";
     EXPECT_GT(CountIn(backend.Target(), hand, 30, Light), 300) << "the white glove";
-    EXPECT_EQ(CountIn(backend.Target(), (Pixel({-2.2f, -0.5f})), 30, Light), 0) << "grass away from it";
-    const Vec2 hint = canvas->CanvasToScreen(guide->guideDesPanel->GetComponent<engine::RectTransform>()->WorldRect().Center());
+    EXPECT_EQ(CountIn(backend.Target(), (Pixel({-2.2f, -0.5f})), 30, Light), 0)
+        << "grass away from it";
+    const Vec2 hint = canvas->CanvasToScreen(
+        guide->guideDesPanel->GetComponent<engine::RectTransform>()->WorldRect().Center());
     EXPECT_LT(hint.y, b.y) << "the hint sits above the buildings";
     EXPECT_GT(CountIn(backend.Target(), hint, 20, Dark), 600) << "its dark bubble";
     EXPECT_TRUE(scene.UnknownSprites().empty());
@@ -178,7 +193,8 @@ TEST_F(BattleFrameTest, TheChestFliesAcrossTheTopOfTheBattle) {
     tw.RunFor(1.05 + 7.5);  // its wait, then half way across
     ASSERT_TRUE(overlay->Flying());
     Draw();
-    const Vec2 at = overlay->flyChestObj->GetCanvas()->CanvasToScreen(overlay->flyChestObj->WorldRect().Center());
+    const Vec2 at = overlay->flyChestObj->GetCanvas()->CanvasToScreen(
+        overlay->flyChestObj->WorldRect().Center());
     EXPECT_NEAR(at.x, 270, 20) << "half way across a 540 pixel screen";
     EXPECT_GT(CountIn(backend.Target(), at, 25, Wood), 300) << "the chest's oak";
     EXPECT_GT(CountIn(backend.Target(), at + Vec2{-30, -25}, 12, Light), 30) << "a wing";
@@ -187,7 +203,8 @@ TEST_F(BattleFrameTest, TheChestFliesAcrossTheTopOfTheBattle) {
 
 TEST(ScreenshotPlanTest, ShotsAreTakenOnceWhenTheirTimeComesAndMissedOnesAreReported) {
     TempDir dir;
-    ScreenshotPlan plan({{1.0, dir.Path() + "/a.png"}, {2.5, dir.Path() + "/b.png"}, {9, dir.Path() + "/c.png"}});
+    ScreenshotPlan plan(
+        {{1.0, dir.Path() + "/a.png"}, {2.5, dir.Path() + "/b.png"}, {9, dir.Path() + "/c.png"}});
     engine::PaintCanvas frame(4, 4);
     frame.Clear({1, 0, 0, 1});
     std::string error;

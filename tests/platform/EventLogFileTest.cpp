@@ -24,14 +24,17 @@ std::vector<std::string> ReadLines(const fs::path& file) {
     return out;
 }
 
-std::size_t Warnings(TestWorld& tw) { return tw.log().Count(engine::LogType::Warning); }
+std::size_t Warnings(TestWorld& tw) {
+    return tw.log().Count(engine::LogType::Warning);
+}
 
 class EventLogFileTest : public ::testing::Test {
 protected:
     void SetUp() override { platform::EventLogFile::SetFolder(dir.Path()); }
     void TearDown() override { platform::EventLogFile::SetFolder({}); }
     static nlohmann::ordered_json Event(const std::string& name) {
-        return nlohmann::ordered_json{{"time", 1}, {"name", name}, {"params", nlohmann::ordered_json::object()}};
+        return nlohmann::ordered_json{
+            {"time", 1}, {"name", name}, {"params", nlohmann::ordered_json::object()}};
     }
 
     TestWorld tw;
@@ -70,7 +73,8 @@ TEST_F(EventLogFileTest, ALineCutShortByTheDiskIsTakenBackSoEveryLineStaysWhole)
     EXPECT_TRUE(file.Append(Event("third")));
     auto lines = ReadLines(file.Path());
     ASSERT_EQ(lines.size(), 2u);
-    for (auto& l : lines) EXPECT_FALSE(nlohmann::json::parse(l, nullptr, false).is_discarded()) << l;
+    for (auto& l : lines)
+        EXPECT_FALSE(nlohmann::json::parse(l, nullptr, false).is_discarded()) << l;
     EXPECT_EQ(Warnings(tw), 1u);
 }
 

@@ -11,10 +11,10 @@ TEST(LetterboxTest, PortraitShapesInRangeFillTheWindowOthersAreBoxed) {
         engine::Rect view;
     };
     const Case cases[] = {
-        {540, 960, {0, 0, 540, 960}},      // 9:16
-        {540, 1200, {0, 0, 540, 1200}},    // 9:20
-        {540, 1100, {0, 0, 540, 1100}},    // in between
-        {1920, 1080, {656, 0, 608, 1080}}, // landscape: bars left and right
+        {540, 960, {0, 0, 540, 960}},       // 9:16
+        {540, 1200, {0, 0, 540, 1200}},     // 9:20
+        {540, 1100, {0, 0, 540, 1100}},     // in between
+        {1920, 1080, {656, 0, 608, 1080}},  // landscape: bars left and right
         {1000, 1000, {218, 0, 563, 1000}},
         {540, 1600, {0, 200, 540, 1200}},  // taller than 9:20: bars above and below
         {0, 960, {0, 0, 0, 0}},
@@ -43,9 +43,10 @@ TEST(LetterboxTest, WindowSizesParseOnlyAsWidthByHeight) {
         bool ok;
         int w, h;
     };
-    const Case cases[] = {{"540x960", true, 540, 960}, {"1080X1920", true, 1080, 1920}, {"540", false, 0, 0},
-                          {"x960", false, 0, 0},       {"540x", false, 0, 0},          {"0x960", false, 0, 0},
-                          {"540x960px", false, 0, 0},  {"99999x10", false, 0, 0},      {"-5x10", false, 0, 0}};
+    const Case cases[] = {
+        {"540x960", true, 540, 960}, {"1080X1920", true, 1080, 1920}, {"540", false, 0, 0},
+        {"x960", false, 0, 0},       {"540x", false, 0, 0},           {"0x960", false, 0, 0},
+        {"540x960px", false, 0, 0},  {"99999x10", false, 0, 0},       {"-5x10", false, 0, 0}};
     for (const Case& c : cases) {
         int w = 0, h = 0;
         EXPECT_EQ(platform::ParseWindowSize(c.text, w, h), c.ok) << c.text;

@@ -26,20 +26,30 @@ protected:
         sdk.SetSdkKey("test-key");
         sdk.InitializeSdk();
         Until([&] { return sdk.IsInitialized(); }, 2);
-        sdk.Interstitial.OnAdLoadedEvent.Add([this](const std::string& u, const platform::MaxAdInfo&) { Note("loaded " + u); });
-        sdk.Interstitial.OnAdLoadFailedEvent.Add([this](const std::string& u, const platform::MaxErrorInfo& e) {
-            Note("load failed " + u + " " + platform::MaxErrorCodeName(e.Code));
-        });
+        sdk.Interstitial.OnAdLoadedEvent.Add(
+            [this](const std::string& u, const platform::MaxAdInfo&) { Note("loaded " + u); });
+        sdk.Interstitial.OnAdLoadFailedEvent.Add(
+            [this](const std::string& u, const platform::MaxErrorInfo& e) {
+                Note("load failed " + u + " " + platform::MaxErrorCodeName(e.Code));
+            });
         for (auto* ev : {&sdk.Interstitial, &sdk.Rewarded}) {
-            ev->OnAdDisplayFailedEvent.Add([this](const std::string& u, const platform::MaxErrorInfo& e, const platform::MaxAdInfo&) {
+            ev->OnAdDisplayFailedEvent.Add([this](const std::string& u,
+                                                  const platform::MaxErrorInfo& e,
+                                                  const platform::MaxAdInfo&) {
                 Note("display failed " + u + " " + platform::MaxErrorCodeName(e.Code));
             });
-            ev->OnAdDisplayedEvent.Add([this](const std::string& u, const platform::MaxAdInfo&) { Note("displayed " + u); });
-            ev->OnAdHiddenEvent.Add([this](const std::string& u, const platform::MaxAdInfo&) { Note("hidden " + u); });
+            ev->OnAdDisplayedEvent.Add([this](const std::string& u, const platform::MaxAdInfo&) {
+                Note("displayed " + u);
+            });
+            ev->OnAdHiddenEvent.Add(
+                [this](const std::string& u, const platform::MaxAdInfo&) { Note("hidden " + u); });
         }
-        sdk.Rewarded.OnAdLoadedEvent.Add([this](const std::string& u, const platform::MaxAdInfo&) { Note("loaded " + u); });
+        sdk.Rewarded.OnAdLoadedEvent.Add(
+            [this](const std::string& u, const platform::MaxAdInfo&) { Note("loaded " + u); });
         sdk.Rewarded.OnAdReceivedRewardEvent.Add(
-            [this](const std::string& u, const platform::MaxReward&, const platform::MaxAdInfo&) { Note("reward " + u); });
+            [this](const std::string& u, const platform::MaxReward&, const platform::MaxAdInfo&) {
+                Note("reward " + u);
+            });
     }
 
     static platform::MaxSdkSettings Settings() {
@@ -59,7 +69,8 @@ protected:
     void LoadBoth() {
         sdk.LoadInterstitial(kInter);
         sdk.LoadRewardedAd(kReward);
-        ASSERT_TRUE(Until([&] { return sdk.IsInterstitialReady(kInter) && sdk.IsRewardedAdReady(kReward); }, 2));
+        ASSERT_TRUE(Until(
+            [&] { return sdk.IsInterstitialReady(kInter) && sdk.IsRewardedAdReady(kReward); }, 2));
         events.clear();
     }
 
@@ -74,7 +85,8 @@ TEST_F(MaxSdkTest, LoadsAnswerAfterTheirLatencyWithTheirFill) {
         std::string outcome;
         bool ready;
     };
-    for (const Case& c : {Case{1.f, "loaded " + kInter, true}, Case{0.f, "load failed " + kInter + " NoFill", false}}) {
+    for (const Case& c : {Case{1.f, "loaded " + kInter, true},
+                          Case{0.f, "load failed " + kInter + " NoFill", false}}) {
         SCOPED_TRACE(c.fill);
         auto s = sdk.Settings();
         s.interstitial = {c.fill, 1.f, 2.f};
@@ -112,8 +124,10 @@ TEST(MaxSdkFillTest, FillRateIsASeededChance) {
         sdk.InitializeSdk();
         w.Step();
         std::string out;
-        sdk.Interstitial.OnAdLoadedEvent.Add([&](const std::string&, const platform::MaxAdInfo&) { out += '1'; });
-        sdk.Interstitial.OnAdLoadFailedEvent.Add([&](const std::string&, const platform::MaxErrorInfo&) { out += '0'; });
+        sdk.Interstitial.OnAdLoadedEvent.Add(
+            [&](const std::string&, const platform::MaxAdInfo&) { out += '1'; });
+        sdk.Interstitial.OnAdLoadFailedEvent.Add(
+            [&](const std::string&, const platform::MaxErrorInfo&) { out += '0'; });
         for (int i = 0; i < 200; ++i) {
             sdk.LoadInterstitial("u");
             w.Step();
@@ -146,7 +160,8 @@ TEST_F(MaxSdkTest, ShownAdCountsDownAndClosesOnlyOnceAllowed) {
     EXPECT_NEAR(shown->secondsLeft, 3.0, 0.05);
     EXPECT_FALSE(shown->closable);
     EXPECT_FALSE(sdk.CloseShownAd());
-    EXPECT_TRUE(sdk.HandlePointerDown(shown->closeButton.Center())) << "a press on the cover is the ad's, not the game's";
+    EXPECT_TRUE(sdk.HandlePointerDown(shown->closeButton.Center()))
+        << "a press on the cover is the ad's, not the game's";
 
     w.RunFor(1.1);
     shown = sdk.Screen().fullscreen;
@@ -167,7 +182,10 @@ TEST_F(MaxSdkTest, RewardComesOnlyWhenTheVideoRanToItsEnd) {
     };
     const Case cases[] = {
         {"closed early", false, 3.5, {"displayed " + kReward, "hidden " + kReward}},
-        {"closed by itself", true, 0, {"displayed " + kReward, "reward " + kReward, "hidden " + kReward}},
+        {"closed by itself",
+         true,
+         0,
+         {"displayed " + kReward, "reward " + kReward, "hidden " + kReward}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,14 +209,16 @@ TEST_F(MaxSdkTest, ShowingWithoutAReadyAdFailsOnTheNextFrame) {
     sdk.ShowInterstitial(kInter);
     EXPECT_TRUE(events.empty());
     w.Step();
-    EXPECT_EQ(events, std::vector<std::string>{"display failed " + kInter + " FullscreenAdNotReady"});
+    EXPECT_EQ(events,
+              std::vector<std::string>{"display failed " + kInter + " FullscreenAdNotReady"});
 
     LoadBoth();
     sdk.ShowInterstitial(kInter);
     sdk.ShowRewardedAd(kReward);
     w.Step();
-    EXPECT_EQ(events, (std::vector<std::string>{"displayed " + kInter,
-                                                "display failed " + kReward + " FullscreenAdAlreadyShowing"}))
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"displayed " + kInter, "display failed " + kReward +
+                                                                   " FullscreenAdAlreadyShowing"}))
         << "answers come in the order of the calls";
     EXPECT_TRUE(sdk.IsRewardedAdReady(kReward)) << "a refused show keeps its ad";
 }
@@ -207,7 +227,9 @@ TEST_F(MaxSdkTest, ShowingWithoutAReadyAdFailsOnTheNextFrame) {
 class PauseListener : public engine::Component {
 public:
     std::vector<std::string>* events = nullptr;
-    void OnApplicationPause(bool paused) override { events->push_back(paused ? "paused" : "resumed"); }
+    void OnApplicationPause(bool paused) override {
+        events->push_back(paused ? "paused" : "resumed");
+    }
 };
 
 // A full-screen ad pauses the application as it does on a phone: the pause comes after
@@ -220,7 +242,8 @@ TEST_F(MaxSdkTest, AShownAdPausesTheApplicationUntilItIsClosed) {
     sdk.ShowInterstitial(kInter);  // nothing loaded
     w.RunFor(0.5);
     EXPECT_FALSE(w.engine().Paused());
-    EXPECT_EQ(events, std::vector<std::string>{"display failed " + kInter + " FullscreenAdNotReady"});
+    EXPECT_EQ(events,
+              std::vector<std::string>{"display failed " + kInter + " FullscreenAdNotReady"});
 
     for (bool pausedBefore : {false, true}) {
         SCOPED_TRACE(pausedBefore ? "already paused" : "running");
@@ -237,7 +260,8 @@ TEST_F(MaxSdkTest, AShownAdPausesTheApplicationUntilItIsClosed) {
         w.Step();
         const std::vector<std::string> want =
             pausedBefore ? std::vector<std::string>{"displayed " + kInter, "hidden " + kInter}
-                         : std::vector<std::string>{"displayed " + kInter, "paused", "resumed", "hidden " + kInter};
+                         : std::vector<std::string>{"displayed " + kInter, "paused", "resumed",
+                                                    "hidden " + kInter};
         EXPECT_EQ(events, want);
         EXPECT_EQ(w.engine().Paused(), pausedBefore);
         w.engine().SetPaused(false);
@@ -292,18 +316,21 @@ TEST_F(MaxSdkTest, BannerAndMRecArePlaceholdersAtTheirPositions) {
 TEST(MaxSdkSettingsTest, BadFieldsKeepTheirDefaultsAndNameTheFile) {
     TestWorld w;
     w.engine().resources().SetOverride(
-        "MaxSdkSettings", R"({"initSeconds": 2, "rewarded": {"fillRate": 1.5, "maxLatency": 1}, "autoClose": "yes"})");
+        "MaxSdkSettings",
+        R"({"initSeconds": 2, "rewarded": {"fillRate": 1.5, "maxLatency": 1}, "autoClose": "yes"})");
     const auto s = platform::MaxSdkSettings::Load();
     const platform::MaxSdkSettings defaults;
     EXPECT_FLOAT_EQ(s.initSeconds, 2);
     EXPECT_FLOAT_EQ(s.rewarded.fillRate, defaults.rewarded.fillRate);
-    EXPECT_FLOAT_EQ(s.rewarded.maxLatency, defaults.rewarded.minLatency) << "below the minimum: raised to it";
+    EXPECT_FLOAT_EQ(s.rewarded.maxLatency, defaults.rewarded.minLatency)
+        << "below the minimum: raised to it";
     EXPECT_FALSE(s.autoClose);
     EXPECT_TRUE(w.Logged(engine::LogType::Error, "MaxSdkSettings.json: field 'rewarded.fillRate'"));
     EXPECT_TRUE(w.Logged(engine::LogType::Error, "MaxSdkSettings.json: field 'autoClose'"));
 
     w.engine().resources().SetOverride("MaxSdkSettings", "{ not json");
-    EXPECT_FLOAT_EQ(platform::MaxSdkSettings::Load().interstitial.fillRate, defaults.interstitial.fillRate);
+    EXPECT_FLOAT_EQ(platform::MaxSdkSettings::Load().interstitial.fillRate,
+                    defaults.interstitial.fillRate);
     EXPECT_TRUE(w.Logged(engine::LogType::Error, "MaxSdkSettings.json:1:"));
 }
 
@@ -331,11 +358,17 @@ TEST_F(MaxSdkTest, OverlayCoversTheGameAndShowsTheCloseButtonWhenClosable) {
     draw();
     EXPECT_LT(backend.Target().ColorAt(5, 395).g, 0.2f) << "the cover hides the game";
     const engine::Rect close = sdk.Screen().fullscreen->closeButton;
-    EXPECT_LT(backend.Target().ColorAt(static_cast<int>(close.Center().x), static_cast<int>(close.Center().y)).r, 0.5f)
+    EXPECT_LT(backend.Target()
+                  .ColorAt(static_cast<int>(close.Center().x), static_cast<int>(close.Center().y))
+                  .r,
+              0.5f)
         << "no close button yet";
     w.RunFor(2.5);
     draw();
-    EXPECT_GT(backend.Target().ColorAt(static_cast<int>(close.x + 3), static_cast<int>(close.Center().y)).r, 0.8f);
+    EXPECT_GT(backend.Target()
+                  .ColorAt(static_cast<int>(close.x + 3), static_cast<int>(close.Center().y))
+                  .r,
+              0.8f);
     EXPECT_TRUE(sdk.HandlePointerDown(close.Center()));
     draw();
     EXPECT_GT(backend.Target().ColorAt(100, 200).g, 0.5f) << "closed: the game shows again";

@@ -54,7 +54,8 @@ protected:
 TEST_F(WindowDriverTest, PointerAndKeysArriveInGameViewPixels) {
     ASSERT_TRUE(Frame());
     const engine::Rect view = window->View();
-    EXPECT_EQ(tw.engine().screen().width, static_cast<int>(view.width)) << "the screen is the boxed view";
+    EXPECT_EQ(tw.engine().screen().width, static_cast<int>(view.width))
+        << "the screen is the boxed view";
     EXPECT_EQ(tw.engine().screen().height, 1000);
 
     SDL_Event e{};
@@ -109,7 +110,9 @@ TEST_F(WindowDriverTest, FramesAreLetterboxedAndCanBeReadBack) {
     ASSERT_EQ(frame.Width(), window->PixelWidth());
     const engine::Rect view = window->View();
     EXPECT_EQ(frame.ColorAt(5, 500), (engine::Color{1, 0, 0, 1})) << "a bar";
-    EXPECT_EQ(frame.ColorAt(static_cast<int>(view.x + view.width / 2), 500), (engine::Color{0, 0, 1, 1})) << "the view";
+    EXPECT_EQ(frame.ColorAt(static_cast<int>(view.x + view.width / 2), 500),
+              (engine::Color{0, 0, 1, 1}))
+        << "the view";
 }
 
 }  // namespace

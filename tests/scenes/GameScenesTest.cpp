@@ -31,7 +31,8 @@ TEST(BasicCheckTest, InstantiatesThePersistentObjectOnceAcrossSceneLoads) {
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0], first[0]);
     EXPECT_TRUE(after[0]->gameObject().IsPersistent());
-    EXPECT_NE(world.world().FindObjectOfType<BasicCheck>(), nullptr) << "the scene itself was rebuilt";
+    EXPECT_NE(world.world().FindObjectOfType<BasicCheck>(), nullptr)
+        << "the scene itself was rebuilt";
 }
 
 TEST(JobTest, BasicComponentHostsTheJobManager) {
@@ -49,7 +50,8 @@ struct NoticeDialog : Veyloft::Dialog::Dialog {};
 TEST(AppTest, EveryEnterGameClearsClosedDialogsOneAndAHalfSecondsLater) {
     TestWorld tw;
     RegisterGameContent(tw.world());
-    tw.world().RegisterTemplate("Dialogs/NoticeDialog", [](engine::GameObject& r) { r.AddComponent<NoticeDialog>(); });
+    tw.world().RegisterTemplate("Dialogs/NoticeDialog",
+                                [](engine::GameObject& r) { r.AddComponent<NoticeDialog>(); });
     tw.world().LoadSceneNow("Loading");
     tw.Step();
     auto* dialogs = Veyloft::Dialog::DialogManager::Instance();
@@ -75,6 +77,7 @@ TEST(GameScenesTest, EveryBarrierTypeHasItsTemplate) {
     TestWorld tw;
     RegisterGameContent(tw.world());
     for (const auto& [type, name] : ActorTypeNames) {
-        EXPECT_EQ(tw.world().HasTemplate(std::string("Actors/") + name), IsBarrierType(type)) << name;
+        EXPECT_EQ(tw.world().HasTemplate(std::string("Actors/") + name), IsBarrierType(type))
+            << name;
     }
 }

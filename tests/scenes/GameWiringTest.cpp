@@ -11,15 +11,14 @@
 
 #include "BattleFixture.h"
 #include "BuildInfo.h"
+#include "engine/GameObject.h"
 #include "engine/UIControls.h"
 #include "features/FlyChestAnimDialog.h"
 #include "features/FlyChestSystem.h"
 #include "features/GameGuideSystem.h"
-#include "features/RemoteControlSystem.h"
-#include "features/PropSystem.h"
-#include "engine/GameObject.h"
-#include "screens/GameUIManager.h"
 #include "features/PropEntry.h"
+#include "features/PropSystem.h"
+#include "features/RemoteControlSystem.h"
 #include "framework/Dialog.h"
 #include "platform/AppsFlyer.h"
 #include "platform/EventLogFile.h"
@@ -27,6 +26,7 @@
 #include "platform/Firebase.h"
 #include "platform/MaxSdk.h"
 #include "screens/FlyChestDialog.h"
+#include "screens/GameUIManager.h"
 #include "services/ADMudule.h"
 #include "services/AdCalls.h"
 #include "services/AnalyticsFixture.h"
@@ -79,7 +79,8 @@ TEST_F(GameWiringTest, TheAdsReadTheStoredLevelAndCountShowingsInGameStatic) {
 
     // The banner comes up as a battle from level 4 starts.
     EXPECT_FALSE(ADMudule::IsBannerShowing());
-    tw.engine().resources().SetOverride("Level/4", LevelJson(4, {{1, Camp, Player, 10, 0, -2}, {2, Camp, AiA, 10, 0, 2}}));
+    tw.engine().resources().SetOverride(
+        "Level/4", LevelJson(4, {{1, Camp, Player, 10, 0, -2}, {2, Camp, AiA, 10, 0, 2}}));
     GameManager::Instance()->GameReady();
     EXPECT_FALSE(ADMudule::IsBannerShowing()) << "not on the ready screen";
     GameManager::Instance()->StartGame();
@@ -113,8 +114,10 @@ protected:
         BattleTest::SetUp();
         StartSdks(tw);
         auto& res = tw.engine().resources();
-        res.SetOverride("Level/1", LevelJson(1, {{1, Camp, Player, 10, 0, -2}, {2, Camp, Neutral, 1, 0, 1}}));
-        res.SetOverride("Level/2", LevelJson(2, {{1, Camp, Player, 0, 0, -1, 0}, {2, Camp, AiA, 20, 0, 1}}));
+        res.SetOverride("Level/1",
+                        LevelJson(1, {{1, Camp, Player, 10, 0, -2}, {2, Camp, Neutral, 1, 0, 1}}));
+        res.SetOverride("Level/2",
+                        LevelJson(2, {{1, Camp, Player, 0, 0, -1, 0}, {2, Camp, AiA, 20, 0, 1}}));
     }
     // The first start: the game scene is entered and level 1 begins at once.
     void EnterGame() {
@@ -137,7 +140,7 @@ protected:
 TEST_F(AnalyticsBattleTest, AScriptedRunLeavesExactlyTheTablesEventsInEachServicesFile) {
     EnterGame();
     const long long begunAt = tw.engine().time().UtcMilliseconds();
-    WinLevelOne();  // the first-day open is counted 2 s into it
+    WinLevelOne();                         // the first-day open is counted 2 s into it
     GameManager::Instance()->GameReady();  // the win dialog's next level: the ready screen
     GameManager::Instance()->StartGame();
     Lay(2, 1);
@@ -147,32 +150,39 @@ TEST_F(AnalyticsBattleTest, AScriptedRunLeavesExactlyTheTablesEventsInEachServic
     App::Instance().GameStatic().WatchADPlus();  // the first advert closed
 
     const std::string version = std::string(R"({"version":")") + LINEHOLDS_VERSION + "\"}";
-    EXPECT_EQ(files.Firebase(), (Sent{"GameFlow_EnterGame {}", R"(Stage_Begin {"stageId":"00001"})",
-                                       R"(NewPlayerOpenApp {"count":"1"})", "NewPlayer " + version,
-                                       R"(Stage_Completed {"stageId":"00001"})", R"(Stage_Begin {"stageId":"00002"})",
-                                       R"(Stage_Failed {"stageId":"00002","cause":"Fail"})", "WatchAd1 {}"}));
-    EXPECT_EQ(files.Facebook(), (Sent{"GameFlow_EnterGame {}", R"(Stage_Begin {"stageId":"00001"})",
-                                       R"(NewPlayerOpenApp {"count":"1"})", "NewPlayer " + version,
-                                       R"(Stage_Completed {"stageId":"00001"})", R"(Stage_Begin {"stageId":"00002"})",
-                                       R"(Stage_Failed {"cause":"Fail","stageId":"00002"})", "WatchAd1 {}"}));
-    EXPECT_EQ(files.AppsFlyer(), (Sent{"GameFlow_EnterGame {}", R"(BeginStage {"stageId":"00001"})",
-                                        R"(NewPlayerOpenApp {"count":"1"})", "NewPlayer " + version,
-                                        R"(CompletedStage {"stageId":"00001"})", R"(BeginStage {"stageId":"00002"})",
-                                        R"(FailedStage {"cause":"Fail","stageId":"00002"})", "WatchAd1 {}"}));
+    EXPECT_EQ(files.Firebase(),
+              (Sent{"GameFlow_EnterGame {}", R"(Stage_Begin {"stageId":"00001"})",
+                    R"(NewPlayerOpenApp {"count":"1"})", "NewPlayer " + version,
+                    R"(Stage_Completed {"stageId":"00001"})", R"(Stage_Begin {"stageId":"00002"})",
+                    R"(Stage_Failed {"stageId":"00002","cause":"Fail"})", "WatchAd1 {}"}));
+    EXPECT_EQ(files.Facebook(),
+              (Sent{"GameFlow_EnterGame {}", R"(Stage_Begin {"stageId":"00001"})",
+                    R"(NewPlayerOpenApp {"count":"1"})", "NewPlayer " + version,
+                    R"(Stage_Completed {"stageId":"00001"})", R"(Stage_Begin {"stageId":"00002"})",
+                    R"(Stage_Failed {"cause":"Fail","stageId":"00002"})", "WatchAd1 {}"}));
+    EXPECT_EQ(files.AppsFlyer(),
+              (Sent{"GameFlow_EnterGame {}", R"(BeginStage {"stageId":"00001"})",
+                    R"(NewPlayerOpenApp {"count":"1"})", "NewPlayer " + version,
+                    R"(CompletedStage {"stageId":"00001"})", R"(BeginStage {"stageId":"00002"})",
+                    R"(FailedStage {"cause":"Fail","stageId":"00002"})", "WatchAd1 {}"}));
 
     // Times are the engine clock's, in milliseconds since 1970 UTC.
-    for (const fs::path& file : {FirebaseAnalytics::FilePath(), FB::FilePath(), AppsFlyer::FilePath()}) {
+    for (const fs::path& file :
+         {FirebaseAnalytics::FilePath(), FB::FilePath(), AppsFlyer::FilePath()}) {
         auto lines = ReadEventFile(file);
         ASSERT_EQ(lines.size(), 8u) << file;
         EXPECT_EQ(lines[1]["time"].get<long long>(), begunAt) << file;
         // The open count waits 2 s from the start and resumes on the first frame after.
-        EXPECT_NEAR(lines[2]["time"].get<long long>() - lines[0]["time"].get<long long>(), 2000, 17) << file;
-        for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_LE(lines[i - 1]["time"], lines[i]["time"]) << file;
+        EXPECT_NEAR(lines[2]["time"].get<long long>() - lines[0]["time"].get<long long>(), 2000, 17)
+            << file;
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            EXPECT_LE(lines[i - 1]["time"], lines[i]["time"]) << file;
     }
 }
 
 TEST_F(AnalyticsBattleTest, TheFlyingChestCountsItsShowingsAndHowItWasOpened) {
-    AdCalls::Install([](const char*, std::function<void(bool)> done) { done(true); }, [](const char*) {});
+    AdCalls::Install([](const char*, std::function<void(bool)> done) { done(true); },
+                     [](const char*) {});
     Play({{1, Camp, Player, 10, 0, -2}, {2, Camp, Neutral, 30, 0, 1}}, 6);
     using Veyloft::Dialog::DialogManager;
     auto* overlay = DialogManager::Instance()->GetDialog<FlyChestAnimDialog>();
@@ -197,9 +207,11 @@ TEST_F(AnalyticsBattleTest, TheFlyingChestCountsItsShowingsAndHowItWasOpened) {
 TEST_F(AnalyticsBattleTest, APropUsedInBattleSendsUsePropThenUsePropStage) {
     Play({{1, Camp, Player, 20, 0, -2}, {2, Camp, AiA, 30, 0, 2}}, 12);
     bool videoPays = false;
-    AdCalls::Install([&](const char*, std::function<void(bool)> done) { done(videoPays); }, nullptr);
+    AdCalls::Install([&](const char*, std::function<void(bool)> done) { done(videoPays); },
+                     nullptr);
     auto entry = [](int id) -> PropEntry* {
-        for (auto* e : dynamic_cast<GameUIManager*>(GameManager::Instance()->gameUIManager)->gameUI->propPanel->Children()) {
+        for (auto* e : dynamic_cast<GameUIManager*>(GameManager::Instance()->gameUIManager)
+                           ->gameUI->propPanel->Children()) {
             if (auto* p = e->GetComponent<PropEntry>(); p && p->propID == id) return p;
         }
         return nullptr;
@@ -220,10 +232,25 @@ TEST_F(AnalyticsBattleTest, APropUsedInBattleSendsUsePropThenUsePropStage) {
         Sent sent;  // the prop events this press adds
     };
     const Case cases[] = {
-        {"from the stock", 101, 2, 0, false, {R"(UseProp {"id":"Bomb"})", R"(UsePropStage {"level":"00012"})"}},
-        {"with coins", 102, 0, 500, false, {R"(UseProp {"id":"Intensify"})", R"(UsePropStage {"level":"00012"})"}},
+        {"from the stock",
+         101,
+         2,
+         0,
+         false,
+         {R"(UseProp {"id":"Bomb"})", R"(UsePropStage {"level":"00012"})"}},
+        {"with coins",
+         102,
+         0,
+         500,
+         false,
+         {R"(UseProp {"id":"Intensify"})", R"(UsePropStage {"level":"00012"})"}},
         {"a video that does not pay", 103, 0, 0, false, {}},
-        {"for a video", 103, 0, 0, true, {R"(UseProp {"id":"Frozen"})", R"(UsePropStage {"level":"00012"})"}},
+        {"for a video",
+         103,
+         0,
+         0,
+         true,
+         {R"(UseProp {"id":"Frozen"})", R"(UsePropStage {"level":"00012"})"}},
     };
     auto& props = App::Instance().GetSystem<PropSystem>();
     Sent want;
@@ -252,7 +279,9 @@ TEST_F(AnalyticsBattleTest, AnUnwritableFolderWarnsOnceAndTheGameGoesOn) {
         WinLevelOne();
     });
     std::size_t warnings = 0;
-    for (auto& l : tw.log().Lines()) warnings += l.type == engine::LogType::Warning && l.text.find("Cannot write events to") != std::string::npos;
+    for (auto& l : tw.log().Lines())
+        warnings += l.type == engine::LogType::Warning &&
+                    l.text.find("Cannot write events to") != std::string::npos;
     EXPECT_EQ(warnings, 1u) << "one warning for every event of three services";
     EXPECT_TRUE(tw.Logged(engine::LogType::Warning, (blocker / "lineholds").string()));
 }

@@ -82,7 +82,8 @@ TEST_F(ADLoadingDialogTest, LabelCyclesThroughThreeDotsEveryThirtyFrames) {
             frames.push_back(tw.engine().time().frameCount());
         }
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"<loading>.", "<loading>..", "<loading>...", "<loading>", "<loading>."}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"<loading>.", "<loading>..", "<loading>...",
+                                               "<loading>", "<loading>."}));
     for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i] - frames[i - 1], 30);
 }
 

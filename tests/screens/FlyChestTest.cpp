@@ -34,7 +34,8 @@ protected:
             {"IntID": 1, "Rewards": [{"GoodsID": 1, "Count": 100}, {"GoodsID": 101, "Count": 1}]},
             {"IntID": 2, "Rewards": [{"GoodsID": 1, "Count": 150}, {"GoodsID": 102, "Count": 1}]},
             {"IntID": 3, "Rewards": [{"GoodsID": 1, "Count": 200}, {"GoodsID": 103, "Count": 1}]}]})");
-        tw.world().LoadSceneNow("Loading");  // the persistent object with the dialog manager; the app starts here
+        tw.world().LoadSceneNow(
+            "Loading");  // the persistent object with the dialog manager; the app starts here
         tw.Step();
         AdCalls::Install(
             [this](const char* placement, std::function<void(bool)> done) {
@@ -44,7 +45,9 @@ protected:
             [](const char*) {});
     }
     FlyChestSystem& Chests() { return App::Instance().GetSystem<FlyChestSystem>(); }
-    FlyChestAnimDialog* Overlay() { return DialogManager::Instance()->GetDialog<FlyChestAnimDialog>(); }
+    FlyChestAnimDialog* Overlay() {
+        return DialogManager::Instance()->GetDialog<FlyChestAnimDialog>();
+    }
     FlyChestDialog* ChestDialog() { return DialogManager::Instance()->GetDialog<FlyChestDialog>(); }
     int Coins() { return App::Instance().CurrencyModel().Coin.Value(); }
     int Stock(int prop) { return App::Instance().GetSystem<PropSystem>().FindProp(prop)->Value(); }
@@ -60,7 +63,8 @@ protected:
     static bool Shown(engine::GameObject* go) { return go && go->activeInHierarchy(); }
 
     // The player and a neutral camp; no line is laid, so the battle lasts.
-    const std::vector<ActorSpec> field = {{1, Camp, Player, 20, 0, -3}, {2, Camp, Neutral, 10, 0, 2}};
+    const std::vector<ActorSpec> field = {{1, Camp, Player, 20, 0, -3},
+                                          {2, Camp, Neutral, 10, 0, 2}};
     std::vector<std::string> rewarded;
     bool videoPays = true;
 };
@@ -116,7 +120,8 @@ TEST_F(FlyChestTest, TheFirstChestOpensFreeAndLaterOnesForAVideoWhileTheBattleWa
     Play(field, 6);
     ASSERT_TRUE(RunUntilFlying(62));
     FlyChestAnimDialog* overlay = Overlay();
-    for (auto* badge : overlay->flyChestADObjs) EXPECT_FALSE(Shown(badge)) << "the first chest shows no video badge";
+    for (auto* badge : overlay->flyChestADObjs)
+        EXPECT_FALSE(Shown(badge)) << "the first chest shows no video badge";
     overlay->btnFlyChest->Press();
     FlyChestDialog* dialog = ChestDialog();
     ASSERT_TRUE(dialog->IsOpen());
@@ -232,7 +237,9 @@ TEST_F(FlyChestTest, TheChestsButtonStaysClearOfTheBattlefieldAndTheTopRow) {
         Play(field, 6);
         Overlay()->Show(nullptr);
         const engine::Camera* camera = engine::Camera::Main();
-        auto* restart = dynamic_cast<GameUIManager*>(GameManager::Instance()->gameUIManager)->gameUI->btnRestart->gameObject().GetComponent<engine::RectTransform>();
+        auto* restart = dynamic_cast<GameUIManager*>(GameManager::Instance()->gameUIManager)
+                            ->gameUI->btnRestart->gameObject()
+                            .GetComponent<engine::RectTransform>();
         const engine::Rect top = restart->WorldRect();
         RunFor(1.05);
         ASSERT_TRUE(Overlay()->Flying());
@@ -258,8 +265,12 @@ TEST_F(FlyChestTest, BadRewardsAreLeftOutAndAnEmptySetPaysNothing) {
     FlyChestConfig::Unload();
     const std::size_t before = tw.log().Count(engine::LogType::Error);
     ASSERT_EQ(FlyChestConfig::Instance().All().size(), 3u);
-    EXPECT_TRUE(tw.Logged(engine::LogType::Error, "FlyChestConfig.json: _configs[0] (set 1): Rewards[1]: GoodsID 4242 is not in the goods catalogue"));
-    EXPECT_TRUE(tw.Logged(engine::LogType::Error, "FlyChestConfig.json: _configs[1] (set 2): Rewards[0]: Count 0 is out of range"));
+    EXPECT_TRUE(tw.Logged(engine::LogType::Error,
+                          "FlyChestConfig.json: _configs[0] (set 1): Rewards[1]: GoodsID 4242 is "
+                          "not in the goods catalogue"));
+    EXPECT_TRUE(
+        tw.Logged(engine::LogType::Error,
+                  "FlyChestConfig.json: _configs[1] (set 2): Rewards[0]: Count 0 is out of range"));
     EXPECT_TRUE(tw.Logged(engine::LogType::Error, "_configs[1] (set 2): the set has no rewards"));
     EXPECT_TRUE(tw.Logged(engine::LogType::Error, "_configs[2] (set 3): the set has no rewards"));
     EXPECT_EQ(tw.log().Count(engine::LogType::Error), before + 4);
@@ -286,7 +297,8 @@ TEST(FlyChestDataTest, TheShippedChestTakesTurnsOverThreeSetsOfKnownGoods) {
     for (const FlyChestData& set : sets) {
         EXPECT_GE(set.Rewards.size(), 2u) << "the dialog shows two rewards; set " << set.IntID;
     }
-    EXPECT_EQ(tw.log().Count(engine::LogType::Error), 0u) << "every reward names catalogue goods and a count in range";
+    EXPECT_EQ(tw.log().Count(engine::LogType::Error), 0u)
+        << "every reward names catalogue goods and a count in range";
 }
 
 }  // namespace

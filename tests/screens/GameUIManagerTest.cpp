@@ -17,11 +17,15 @@ using namespace actors;
 
 class HudTest : public BattleTest {
 protected:
-    GameUIManager* Hud() { return dynamic_cast<GameUIManager*>(GameManager::Instance()->gameUIManager); }
+    GameUIManager* Hud() {
+        return dynamic_cast<GameUIManager*>(GameManager::Instance()->gameUIManager);
+    }
     bool ReadyShown() { return Hud()->gameReadyUI->gameReadyPanel->activeInHierarchy(); }
     bool BattleShown() { return Hud()->gameUI->gameUIPanel->activeInHierarchy(); }
     bool PropsShown() { return Hud()->gameUI->propPanel->activeInHierarchy(); }
-    const std::vector<ActorSpec> level = {{1, Camp, Player, 30, 0, -2, 30}, {2, Camp, AiA, 10, 0, 2, 10}, {3, Camp, Neutral, 0, 2, 0}};
+    const std::vector<ActorSpec> level = {{1, Camp, Player, 30, 0, -2, 30},
+                                          {2, Camp, AiA, 10, 0, 2, 10},
+                                          {3, Camp, Neutral, 0, 2, 0}};
 };
 
 TEST_F(HudTest, PanelsFollowTheLevelNumber) {
@@ -30,7 +34,8 @@ TEST_F(HudTest, PanelsFollowTheLevelNumber) {
         bool readyAtLoad, props;
     } cases[] = {{1, false, false}, {2, true, false}, {3, true, true}};
     for (auto c : cases) {
-        tw.engine().resources().SetOverride("Level/" + std::to_string(c.level), LevelJson(c.level, level));
+        tw.engine().resources().SetOverride("Level/" + std::to_string(c.level),
+                                            LevelJson(c.level, level));
         Levels().LevelID().SetValue(c.level);
         tw.world().LoadSceneNow("Game");
         tw.Step();
@@ -70,7 +75,8 @@ TEST_F(HudTest, RestartReloadsTheSameLevelAndShowsTheReadyScreenAgain) {
 // A press in the second between a win and its dialog once reloaded the level, then the
 // pending win cleared the new battlefield, moved the level on and opened the dialog.
 TEST_F(HudTest, TheBattlesButtonsAreInertBetweenAResultAndItsDialog) {
-    Play({{1, Camp, Player, 30, 0, -2, 30}, {2, Camp, Neutral, 0, 0, 0}}, 9);  // every prop unlocked
+    Play({{1, Camp, Player, 30, 0, -2, 30}, {2, Camp, Neutral, 0, 0, 0}},
+         9);  // every prop unlocked
     int readies = 0;
     auto counted = GameManager::Instance()->OnGameReady.Add([&] { ++readies; });
     Lay(1, 2);
@@ -93,7 +99,10 @@ TEST_F(HudTest, TheBattlesButtonsAreInertBetweenAResultAndItsDialog) {
     EXPECT_FALSE(App::Instance().GetSystem<PropSystem>().CheckPropWorking(102));
     RunFor(1.1);
     EXPECT_EQ(Levels().LevelID().Value(), 10) << "the level moved on once";
-    EXPECT_TRUE(Veyloft::Dialog::DialogManager::Instance()->GetDialog<WinDialog>()->gameObject().activeSelf());
+    EXPECT_TRUE(Veyloft::Dialog::DialogManager::Instance()
+                    ->GetDialog<WinDialog>()
+                    ->gameObject()
+                    .activeSelf());
     GameManager::Instance()->OnGameReady.Remove(counted);
 }
 
@@ -103,7 +112,8 @@ TEST_F(HudTest, StrengthBarSharesTheWidthAndRefreshesOncePerSecond) {
     ASSERT_NE(bar, nullptr);
     auto width = [&](ActorGroupType side) {
         for (auto* item : bar->allProgressItem)
-            if (item->GetGroupType() == side) return item->gameObject().activeSelf() ? item->itemRect->sizeDelta.x : 0.f;
+            if (item->GetGroupType() == side)
+                return item->gameObject().activeSelf() ? item->itemRect->sizeDelta.x : 0.f;
         return -1.f;
     };
     EXPECT_FLOAT_EQ(width(Player), 555.f * 30 / 40);

@@ -34,22 +34,33 @@ protected:
         tw.RunFor(0.5);  // the hint has popped in
     }
     static PropEntry* Entry(int id) {
-        for (auto* e : dynamic_cast<GameUIManager*>(GameManager::Instance()->gameUIManager)->gameUI->propPanel->Children()) {
-            if (auto* entry = e->GetComponent<PropEntry>(); entry && entry->propID == id) return entry;
+        for (auto* e : dynamic_cast<GameUIManager*>(GameManager::Instance()->gameUIManager)
+                           ->gameUI->propPanel->Children()) {
+            if (auto* entry = e->GetComponent<PropEntry>(); entry && entry->propID == id)
+                return entry;
         }
         return nullptr;
     }
-    static std::string Shown(const PropEntry& e) { return e.desPanel->GetComponentInChildren<engine::Text>(true)->text; }
+    static std::string Shown(const PropEntry& e) {
+        return e.desPanel->GetComponentInChildren<engine::Text>(true)->text;
+    }
     // The text of `tag` as the language's table file has it.
     static std::string TableText(const std::string& code, const std::string& tag) {
         pugi::xml_document doc;
-        EXPECT_TRUE(doc.load_file((std::string(LINEHOLDS_SOURCE_ASSETS) + "/strings-" + code + ".xml").c_str())) << code;
-        return doc.child("Resources").find_child_by_attribute("string", "name", tag.c_str()).attribute("text").as_string();
+        EXPECT_TRUE(doc.load_file(
+            (std::string(LINEHOLDS_SOURCE_ASSETS) + "/strings-" + code + ".xml").c_str()))
+            << code;
+        return doc.child("Resources")
+            .find_child_by_attribute("string", "name", tag.c_str())
+            .attribute("text")
+            .as_string();
     }
     // Pixels, y down.
     struct Box {
         float left, top, right, bottom;
-        bool Overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+        bool Overlaps(const Box& o) const {
+            return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+        }
     };
     static Box UiBox(const engine::RectTransform& rt) {
         const engine::Rect r = rt.WorldRect();
@@ -65,8 +76,10 @@ protected:
         auto add = [&](engine::Vec3 centre, engine::Vec2 half) {
             for (float sx : {-1.f, 1.f}) {
                 for (float sy : {-1.f, 1.f}) {
-                    const engine::Vec2 p = cam->WorldToScreen({centre.x + sx * half.x, centre.y + sy * half.y, 0}, screen);
-                    box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x), std::max(box.bottom, p.y)};
+                    const engine::Vec2 p = cam->WorldToScreen(
+                        {centre.x + sx * half.x, centre.y + sy * half.y, 0}, screen);
+                    box = {std::min(box.left, p.x), std::min(box.top, p.y),
+                           std::max(box.right, p.x), std::max(box.bottom, p.y)};
                 }
             }
         };
@@ -80,7 +93,8 @@ protected:
         actor.gameObject().GetComponentsInChildren(labels);
         for (auto* t : labels) {
             const float h = t->FontSize() * t->transform().LossyScale().y;
-            add(t->transform().Position(), {h * 0.35f * static_cast<float>(t->Text().size()), h / 2});
+            add(t->transform().Position(),
+                {h * 0.35f * static_cast<float>(t->Text().size()), h / 2});
         }
         return box;
     }
@@ -105,7 +119,8 @@ TEST_F(PropHintTest, TheHintTellsWhatThePropDoesInEveryLanguage) {
             seen.push_back(Shown(*e));
         }
         std::sort(seen.begin(), seen.end());
-        EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "each language its own text";
+        EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end())
+            << "each language its own text";
         LocalizationManager::Instance().SetLanguage("en");
     }
 }
@@ -129,15 +144,20 @@ TEST_F(PropHintTest, TheHintAndItsHandCoverNoBuildingOfItsLevelOnTallAndTallerPh
             EXPECT_GT(hint.bottom - hint.top, 60.f) << "room for two lines";
             int actors = 0;
             for (GameActor* a : Actors().NowLevelActors()) {
-                EXPECT_FALSE(hint.Overlaps(ActorBox(*a))) << "covers actor " << a->ownActorData->actorID;
-                EXPECT_FALSE(hand.Overlaps(ActorBox(*a))) << "the hand covers actor " << a->ownActorData->actorID;
+                EXPECT_FALSE(hint.Overlaps(ActorBox(*a)))
+                    << "covers actor " << a->ownActorData->actorID;
+                EXPECT_FALSE(hand.Overlaps(ActorBox(*a)))
+                    << "the hand covers actor " << a->ownActorData->actorID;
                 ++actors;
             }
             EXPECT_GT(actors, 1);
             // Nor does it hide the top row.
-            GameUI* ui = dynamic_cast<GameUIManager*>(GameManager::Instance()->gameUIManager)->gameUI;
-            for (engine::GameObject* top : {&ui->levelText->gameObject(), &ui->btnRestart->gameObject()}) {
-                EXPECT_FALSE(hint.Overlaps(UiBox(*top->GetComponent<engine::RectTransform>()))) << top->Name();
+            GameUI* ui =
+                dynamic_cast<GameUIManager*>(GameManager::Instance()->gameUIManager)->gameUI;
+            for (engine::GameObject* top :
+                 {&ui->levelText->gameObject(), &ui->btnRestart->gameObject()}) {
+                EXPECT_FALSE(hint.Overlaps(UiBox(*top->GetComponent<engine::RectTransform>())))
+                    << top->Name();
             }
             EXPECT_TRUE(hint.Overlaps(hint)) << "the check can see an overlap";
         }

@@ -32,7 +32,9 @@ protected:
     int Coins() { return App::Instance().CurrencyModel().Coin.Value(); }
     // Wins the current level 1 of two camps by capturing the neutral one.
     void Win(int levelID) {
-        Play({{1, Camp, ActorGroupType::Player, 20, 0, -2}, {2, Camp, ActorGroupType::None, 0, 0, 1}}, levelID);
+        Play({{1, Camp, ActorGroupType::Player, 20, 0, -2},
+              {2, Camp, ActorGroupType::None, 0, 0, 1}},
+             levelID);
         Lay(1, 2);
         RunFor(0.8 + 1.4 + 1.1);  // captured, and the dialog opens a second later
     }
@@ -58,7 +60,9 @@ TEST_F(ResultDialogsTest, TheVideoOffersIconHopsWhileTheDialogIsOpen) {
     }
     EXPECT_GT(top, low + 5) << "it hops";
     const float rest = low;
-    tw.engine().resources().SetOverride("Level/11", LevelJson(11, {{1, Camp, ActorGroupType::Player, 5, 0, -2}, {2, Camp, ActorGroupType::None, 5, 0, 2}}));
+    tw.engine().resources().SetOverride("Level/11",
+                                        LevelJson(11, {{1, Camp, ActorGroupType::Player, 5, 0, -2},
+                                                       {2, Camp, ActorGroupType::None, 5, 0, 2}}));
     win->btnNextLevel->Press();
     RunFor(2.3);  // 2 s, then the close of 0.2 s
     ASSERT_FALSE(win->gameObject().activeSelf());
@@ -79,13 +83,16 @@ TEST_F(ResultDialogsTest, WinPaysOnNextAfterTheButtonAppearsAndShowsAnInterstiti
     auto* win = DialogManager::Instance()->GetDialog<WinDialog>();
     ASSERT_TRUE(win->gameObject().activeSelf());
     EXPECT_EQ(win->textCoin->text, "70");
-    EXPECT_FALSE(win->btnNextLevel->gameObject().activeSelf()) << "no next button in the first second";
+    EXPECT_FALSE(win->btnNextLevel->gameObject().activeSelf())
+        << "no next button in the first second";
     win->btnNextLevel->Press();
     EXPECT_EQ(Coins(), 0);
     RunFor(1.05);
     win->btnNextLevel->Press();
     EXPECT_EQ(Coins(), 70);
-    tw.engine().resources().SetOverride("Level/11", LevelJson(11, {{1, Camp, ActorGroupType::Player, 5, 0, -2}, {2, Camp, ActorGroupType::None, 5, 0, 2}}));
+    tw.engine().resources().SetOverride("Level/11",
+                                        LevelJson(11, {{1, Camp, ActorGroupType::Player, 5, 0, -2},
+                                                       {2, Camp, ActorGroupType::None, 5, 0, 2}}));
     RunFor(2.3);  // 2 s, then the close of 0.2 s
     EXPECT_EQ(interstitials, (std::vector<std::string>{"NextLevel"}));
     EXPECT_FALSE(win->gameObject().activeSelf());
@@ -110,7 +117,9 @@ TEST_F(ResultDialogsTest, TripledRewardReplacesTheSingleOneAndSkipsTheInterstiti
 }
 
 TEST_F(ResultDialogsTest, FailRetriesTheSameLevelOrAddsABoosterForAVideo) {
-    Play({{1, Camp, ActorGroupType::Player, 0, 0, -1, 0}, {2, Camp, ActorGroupType::AI_A, 20, 0, 1}}, 6);
+    Play(
+        {{1, Camp, ActorGroupType::Player, 0, 0, -1, 0}, {2, Camp, ActorGroupType::AI_A, 20, 0, 1}},
+        6);
     Lay(2, 1);
     RunFor(0.8 + 1.0);
     auto* fail = DialogManager::Instance()->GetDialog<FailDialog>();

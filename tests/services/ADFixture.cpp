@@ -20,7 +20,8 @@ ADFixture::ADFixture() {
 platform::MaxSdkSettings ADFixture::Fixed(float fill, float latency) {
     platform::MaxSdkSettings s;
     s.initSeconds = 0.5f;
-    for (auto* unit : {&s.interstitial, &s.rewarded, &s.banner, &s.mrec}) *unit = {fill, latency, latency};
+    for (auto* unit : {&s.interstitial, &s.rewarded, &s.banner, &s.mrec})
+        *unit = {fill, latency, latency};
     s.interstitialSeconds = s.rewardedSeconds = 5.f;
     s.interstitialClosableAfter = s.rewardedClosableAfter = 1.f;
     return s;
@@ -32,7 +33,9 @@ void ADFixture::StartSdk(const platform::MaxSdkSettings& settings) {
     ASSERT_TRUE(RunUntil([] { return MAXSDKManager::Instance()->InitSuccessFlag; }, 5));
 }
 
-void ADFixture::SetLevel(int level) { _level = level; }
+void ADFixture::SetLevel(int level) {
+    _level = level;
+}
 
 bool ADFixture::RunUntil(const std::function<bool()>& done, double seconds) {
     constexpr double dt = 1.0 / 60.0;
@@ -43,14 +46,19 @@ bool ADFixture::RunUntil(const std::function<bool()>& done, double seconds) {
     return done();
 }
 
-platform::MaxSdk& ADFixture::Sdk() { return platform::MaxSdk::Instance(); }
+platform::MaxSdk& ADFixture::Sdk() {
+    return platform::MaxSdk::Instance();
+}
 
 void ADFixture::CloseShownAd() {
-    ASSERT_TRUE(RunUntil([this] { return Sdk().CloseShownAd(); }, 10)) << "no closable ad was shown";
+    ASSERT_TRUE(RunUntil([this] { return Sdk().CloseShownAd(); }, 10))
+        << "no closable ad was shown";
     world.Step();
 }
 
-int ADFixture::SumWatchAD() { return _watched; }
+int ADFixture::SumWatchAD() {
+    return _watched;
+}
 
 std::size_t ADFixture::Count(const std::string& call) const {
     return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));

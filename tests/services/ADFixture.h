@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "RecordingADHost.h"
 #include "TestWorld.h"
 #include "platform/MaxSdkSettings.h"
-#include "RecordingADHost.h"
 
 namespace platform {
 class MaxSdk;

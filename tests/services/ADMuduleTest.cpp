@@ -58,7 +58,8 @@ TEST_F(ADMuduleTest, BannerMRecAndInterstitialsWaitForLevelFour) {
         EXPECT_EQ(ADMudule::interstitial_count, interstitials + (c.shown ? 1 : 0));
         EXPECT_EQ(Sdk().IsShowingFullscreenAd(), c.shown);
         if (!c.shown) {
-            EXPECT_EQ(calls, Calls{"completed:true"}) << "no ad, no analytics, and the game goes on at once";
+            EXPECT_EQ(calls, Calls{"completed:true"})
+                << "no ad, no analytics, and the game goes on at once";
             EXPECT_EQ(SumWatchAD(), watched);
             continue;
         }
@@ -86,10 +87,12 @@ TEST_F(ADMuduleTest, ReadyVideoAtLevelOneCompletesWhenClosedEvenEarly) {
     EXPECT_TRUE(Sdk().IsShowingFullscreenAd());
     EXPECT_EQ(calls, (Calls{"RewardTriger:WinDouble", "WatchRewardAds:WinDouble"}));
     CloseShownAd();  // 1 s into a 5 s video
-    EXPECT_EQ(calls, (Calls{"RewardTriger:WinDouble", "WatchRewardAds:WinDouble", "completed:true", "RewardCompleted"}));
+    EXPECT_EQ(calls, (Calls{"RewardTriger:WinDouble", "WatchRewardAds:WinDouble", "completed:true",
+                            "RewardCompleted"}));
     EXPECT_EQ(sumAtCompletion, watched + 1);
     EXPECT_FALSE(world.Logged(engine::LogType::Log, "OnRewardedAdReceivedRewardEvent"));
-    EXPECT_TRUE(RunUntil([] { return ADMudule::IsRewardedAdReady(); }, 2)) << "the next video loads";
+    EXPECT_TRUE(RunUntil([] { return ADMudule::IsRewardedAdReady(); }, 2))
+        << "the next video loads";
 }
 
 TEST_F(ADMuduleTest, AVideoReadyAfterAWaitShowsOverTheOpenLoadingDialog) {
@@ -102,10 +105,12 @@ TEST_F(ADMuduleTest, AVideoReadyAfterAWaitShowsOverTheOpenLoadingDialog) {
     EXPECT_EQ(calls, (Calls{"RewardTriger:FlyChest", "RewardLoading", "ShowADLoadingDialog"}));
     ASSERT_TRUE(RunUntil([&] { return Sdk().IsShowingFullscreenAd(); }, 5));
     EXPECT_EQ(SDKManager::moreRewardADTryCount, 3);
-    EXPECT_EQ(Count("CloseADLoadingDialog"), 0u) << "the dialog stays under the video until it ends";
+    EXPECT_EQ(Count("CloseADLoadingDialog"), 0u)
+        << "the dialog stays under the video until it ends";
     CloseShownAd();
-    EXPECT_EQ(calls, (Calls{"RewardTriger:FlyChest", "RewardLoading", "ShowADLoadingDialog", "RewardLoadingYes",
-                            "WatchRewardAds:FlyChest", "CloseADLoadingDialog", "completed:true", "RewardCompleted"}));
+    EXPECT_EQ(calls, (Calls{"RewardTriger:FlyChest", "RewardLoading", "ShowADLoadingDialog",
+                            "RewardLoadingYes", "WatchRewardAds:FlyChest", "CloseADLoadingDialog",
+                            "completed:true", "RewardCompleted"}));
 }
 
 // Fill 0 for videos: the wait runs its ten checks, then an interstitial stands in or
@@ -129,8 +134,8 @@ TEST_P(ADMuduleNoVideoTest, TenChecksThenTheInterstitialOrTheToast) {
     EXPECT_EQ(Count("CloseADLoadingDialog"), 0u);
     ASSERT_TRUE(RunUntil([&] { return Count("CloseADLoadingDialog") > 0; }, 2));
     EXPECT_EQ(SDKManager::moreRewardADTryCount, 10);
-    const Calls head{"RewardTriger:Fail", "RewardLoading", "ShowADLoadingDialog", "CloseADLoadingDialog",
-                     "ADInsertitialTriger:Replace"};
+    const Calls head{"RewardTriger:Fail", "RewardLoading", "ShowADLoadingDialog",
+                     "CloseADLoadingDialog", "ADInsertitialTriger:Replace"};
     if (interstitialReady) {
         Calls expected = head;
         expected.push_back("RewardLoadingReplace");
@@ -141,7 +146,8 @@ TEST_P(ADMuduleNoVideoTest, TenChecksThenTheInterstitialOrTheToast) {
         EXPECT_EQ(results, std::vector<bool>{true}) << "closing the stand-in grants the reward";
     } else {
         Calls expected = head;
-        for (const char* c : {"ADInsertitialNo", "RewardLoadingNo", "FloatingWindow:<video_not_ready>", "completed:false"})
+        for (const char* c : {"ADInsertitialNo", "RewardLoadingNo",
+                              "FloatingWindow:<video_not_ready>", "completed:false"})
             expected.push_back(c);
         EXPECT_EQ(calls, expected);
         world.RunFor(5);
@@ -152,7 +158,9 @@ TEST_P(ADMuduleNoVideoTest, TenChecksThenTheInterstitialOrTheToast) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fallback, ADMuduleNoVideoTest, ::testing::Values(true, false),
-                         [](const auto& test) { return test.param ? "InterstitialReady" : "NothingReady"; });
+                         [](const auto& test) {
+                             return test.param ? "InterstitialReady" : "NothingReady";
+                         });
 
 TEST_F(ADMuduleTest, PlacementsTravelAsTheirNames) {
     SetLevel(5);
@@ -162,9 +170,11 @@ TEST_F(ADMuduleTest, PlacementsTravelAsTheirNames) {
         std::string expected;
     };
     const Case cases[] = {
-        {[] { ADMudule::ShowInterstitialAds(InsertPos::NextLevel); }, "ADInsertitialTriger:NextLevel"},
+        {[] { ADMudule::ShowInterstitialAds(InsertPos::NextLevel); },
+         "ADInsertitialTriger:NextLevel"},
         {[] { ADMudule::ShowInterstitialAds(InsertPos::Restart); }, "ADInsertitialTriger:Restart"},
-        {[] { ADMudule::ShowInterstitialAds(InsertPos::FailRestart); }, "ADInsertitialTriger:FailRestart"},
+        {[] { ADMudule::ShowInterstitialAds(InsertPos::FailRestart); },
+         "ADInsertitialTriger:FailRestart"},
         {[] { ADMudule::ShowRewardedAd(RewardPos::Fail, nullptr); }, "RewardTriger:Fail"},
         {[] { ADMudule::ShowRewardedAd(RewardPos::WinDouble, nullptr); }, "RewardTriger:WinDouble"},
         {[] { ADMudule::ShowRewardedAd(RewardPos::FlyChest, nullptr); }, "RewardTriger:FlyChest"},
@@ -173,7 +183,8 @@ TEST_F(ADMuduleTest, PlacementsTravelAsTheirNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        ASSERT_TRUE(RunUntil([] { return ADMudule::IsInterstitialReady() && ADMudule::IsRewardedAdReady(); }, 3));
+        ASSERT_TRUE(RunUntil(
+            [] { return ADMudule::IsInterstitialReady() && ADMudule::IsRewardedAdReady(); }, 3));
         calls.clear();
         c.request();
         ASSERT_FALSE(calls.empty());

@@ -14,18 +14,21 @@ namespace fs = std::filesystem;
 std::vector<nlohmann::ordered_json> ReadEventFile(const fs::path& file) {
     std::vector<nlohmann::ordered_json> out;
     std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::ordered_json::parse(line, nullptr, false));
+    for (std::string line; std::getline(in, line);)
+        out.push_back(nlohmann::ordered_json::parse(line, nullptr, false));
     return out;
 }
 
 Sent Events(const fs::path& file, bool ordered) {
     Sent out;
     for (auto& j : ReadEventFile(file)) {
-        if (j.is_discarded() || !j.contains("name") || !j.contains("params") || !j["time"].is_number_integer()) {
+        if (j.is_discarded() || !j.contains("name") || !j.contains("params") ||
+            !j["time"].is_number_integer()) {
             out.push_back("unreadable line");
             continue;
         }
-        const std::string params = ordered ? j["params"].dump() : nlohmann::json::parse(j["params"].dump()).dump();
+        const std::string params =
+            ordered ? j["params"].dump() : nlohmann::json::parse(j["params"].dump()).dump();
         out.push_back(j["name"].get<std::string>() + " " + params);
     }
     return out;
@@ -48,9 +51,15 @@ void AnalyticsFolder::ResetStandIns() {
     platform::AppsFlyer::Reset();
 }
 
-Sent AnalyticsFolder::Firebase() const { return Events(platform::FirebaseAnalytics::FilePath(), true); }
-Sent AnalyticsFolder::Facebook() const { return Events(platform::FB::FilePath(), false); }
-Sent AnalyticsFolder::AppsFlyer() const { return Events(platform::AppsFlyer::FilePath(), false); }
+Sent AnalyticsFolder::Firebase() const {
+    return Events(platform::FirebaseAnalytics::FilePath(), true);
+}
+Sent AnalyticsFolder::Facebook() const {
+    return Events(platform::FB::FilePath(), false);
+}
+Sent AnalyticsFolder::AppsFlyer() const {
+    return Events(platform::AppsFlyer::FilePath(), false);
+}
 
 void StartSdks(TestWorld& tw) {
     platform::FirebaseApp::CheckAndFixDependenciesAsync({});

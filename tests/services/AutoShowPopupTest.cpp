@@ -52,7 +52,8 @@ TEST(AutoShowPopupTest, EachShowingPopsThePopupAndSetsTheGiftJumping) {
             }
             go->SetActive(false);
         }
-        EXPECT_FALSE(tw.Logged(engine::LogType::Warning, "Animator")) << "the names are the animator's own";
+        EXPECT_FALSE(tw.Logged(engine::LogType::Warning, "Animator"))
+            << "the names are the animator's own";
         EXPECT_FALSE(tw.Logged(engine::LogType::Error, ""));
     }
 }

@@ -15,7 +15,8 @@ class EditorADManagerTest : public ::testing::Test {
 protected:
     EditorADManagerTest() {
         auto* root = tw.world().CreateGameObject("EditorAD", nullptr, false);
-        for (auto** panel : {&interstitial, &rewarded}) *panel = tw.world().CreateGameObject("Panel", root, false);
+        for (auto** panel : {&interstitial, &rewarded})
+            *panel = tw.world().CreateGameObject("Panel", root, false);
         manager = root->AddComponent<EditorADManager>();
         manager->_interstitialPanel = interstitial;
         manager->_rewardedPanel = rewarded;
@@ -40,9 +41,11 @@ TEST_F(EditorADManagerTest, PanelButtonsCompleteTheirRequestOnce) {
         bool result;
     };
     const Case cases[] = {
-        {"close interstitial", false, [](EditorADManager& m) { m.OnClickCloseInterstitial(); }, true},
+        {"close interstitial", false, [](EditorADManager& m) { m.OnClickCloseInterstitial(); },
+         true},
         {"close video", true, [](EditorADManager& m) { m.OnClickCloseRewarded(); }, false},
-        {"close video and get", true, [](EditorADManager& m) { m.OnClickCloseAndGetRewarded(); }, true},
+        {"close video and get", true, [](EditorADManager& m) { m.OnClickCloseAndGetRewarded(); },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -42,11 +42,13 @@ TEST_F(MAXSDKManagerTest, StartsOnceAndSetsUpEveryUnit) {
     world.RunFor(1);
     EXPECT_EQ(world.world().FindObjectsOfType<MAXSDKManager>().size(), 1u);
     std::size_t inits = 0;
-    for (auto& line : world.log().Lines()) inits += line.text.find("Applovin Max Inititial success.") != std::string::npos;
+    for (auto& line : world.log().Lines())
+        inits += line.text.find("Applovin Max Inititial success.") != std::string::npos;
     EXPECT_EQ(inits, 1u);
     EXPECT_EQ(Sdk().UserId().size(), 32u);
-    for (const char* unit : {SDKConst::MAX_INTERSTITIAL_AD_UNIT_ID, SDKConst::MAX_REWARDED_AD_UNIT_ID,
-                             SDKConst::MAX_BANNER_AD_UNIT_ID, SDKConst::MAX_MREC_AD_UNIT_ID}) {
+    for (const char* unit :
+         {SDKConst::MAX_INTERSTITIAL_AD_UNIT_ID, SDKConst::MAX_REWARDED_AD_UNIT_ID,
+          SDKConst::MAX_BANNER_AD_UNIT_ID, SDKConst::MAX_MREC_AD_UNIT_ID}) {
         EXPECT_EQ(Sdk().LoadCount(unit), 1) << unit;
     }
     EXPECT_TRUE(Manager().IsInterstitialReady());
@@ -86,7 +88,8 @@ TEST_F(MAXSDKManagerTest, LoadFailuresBackOffAndASuccessStartsOver) {
     const double reloadedAt = Now();
     const auto after = NextLoadStarts(SDKConst::MAX_INTERSTITIAL_AD_UNIT_ID, 1, 10);
     ASSERT_EQ(after.size(), 1u);
-    EXPECT_NEAR(after[0] - reloadedAt, latency + 2, slack + 1.0 / 30) << "a success resets the back-off";
+    EXPECT_NEAR(after[0] - reloadedAt, latency + 2, slack + 1.0 / 30)
+        << "a success resets the back-off";
 }
 
 TEST_F(MAXSDKManagerTest, EachShowCompletesOnceAndAFailedDisplayCompletesWithFalse) {
@@ -108,7 +111,8 @@ TEST_F(MAXSDKManagerTest, EachShowCompletesOnceAndAFailedDisplayCompletesWithFal
         if (c.closeByPlayer) CloseShownAd();
         world.RunFor(1);
         EXPECT_EQ(results, std::vector<bool>{c.result});
-        EXPECT_EQ(Sdk().LoadCount(SDKConst::MAX_REWARDED_AD_UNIT_ID), loads + 1) << "the unit loads again at once";
+        EXPECT_EQ(Sdk().LoadCount(SDKConst::MAX_REWARDED_AD_UNIT_ID), loads + 1)
+            << "the unit loads again at once";
         EXPECT_FALSE(static_cast<bool>(Manager().rewardedAdCallBack));
     }
 }
@@ -119,9 +123,12 @@ struct BannerCase {
     bool visible;
 };
 
-void PrintTo(const BannerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BannerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-class MAXSDKManagerBannerTest : public MAXSDKManagerTest, public ::testing::WithParamInterface<BannerCase> {};
+class MAXSDKManagerBannerTest : public MAXSDKManagerTest,
+                                public ::testing::WithParamInterface<BannerCase> {};
 
 TEST_P(MAXSDKManagerBannerTest, TheBannerTakesTheWantedStateWhenItLoads) {
     const BannerCase& c = GetParam();
@@ -134,11 +141,12 @@ TEST_P(MAXSDKManagerBannerTest, TheBannerTakesTheWantedStateWhenItLoads) {
     world.Step();
     world.Step();
     bool drawn = false;
-    for (auto& view : Sdk().Screen().views) drawn = drawn || view.format == platform::MaxAdFormat::Banner;
+    for (auto& view : Sdk().Screen().views)
+        drawn = drawn || view.format == platform::MaxAdFormat::Banner;
     EXPECT_EQ(drawn, c.visible);
     EXPECT_EQ(Manager().IsBannerOpen, c.visible);
-    EXPECT_TRUE(world.Logged(engine::LogType::Log,
-                             std::string("OnBannerLoaded IsBannerOpen:") + (c.visible ? "True" : "False")));
+    EXPECT_TRUE(world.Logged(engine::LogType::Log, std::string("OnBannerLoaded IsBannerOpen:") +
+                                                       (c.visible ? "True" : "False")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MAXSDKManagerBannerTest,

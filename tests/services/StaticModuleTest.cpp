@@ -47,9 +47,11 @@ TEST(StaticModuleTest, SinksThatAreNotReadyDropEventsAndNothingIsQueued) {
     StaticModule::WatchAd5();
 
     EXPECT_EQ(files.Firebase(), (Sent{"WatchAd5 {}"}));
-    EXPECT_EQ(files.Facebook(), (Sent{R"(Stage_Failed {"cause":"Fail","stageId":"00007"})", "WatchAd1 {}", "WatchAd5 {}"}));
-    EXPECT_EQ(files.AppsFlyer(), (Sent{R"(BeginStage {"stageId":"00007"})", R"(FailedStage {"cause":"Fail","stageId":"00007"})",
-                                        "WatchAd1 {}", "WatchAd5 {}"}));
+    EXPECT_EQ(files.Facebook(), (Sent{R"(Stage_Failed {"cause":"Fail","stageId":"00007"})",
+                                      "WatchAd1 {}", "WatchAd5 {}"}));
+    EXPECT_EQ(files.AppsFlyer(), (Sent{R"(BeginStage {"stageId":"00007"})",
+                                       R"(FailedStage {"cause":"Fail","stageId":"00007"})",
+                                       "WatchAd1 {}", "WatchAd5 {}"}));
 
     // A Facebook start-up that fails still calls back; its events are dropped from then on.
     FB::Reset();
@@ -80,9 +82,12 @@ TEST(StaticModuleTest, OnceOnlyEventsStoreTheirFlagFirstAndNeverSendAgain) {
         {StaticModule::LoginSecondDay, "LoginSecondDay_StaticModule", "LoginSecondDay"},
         {StaticModule::LoginThirdDay, "LoginThirdDay_StaticModule", "LoginThirdDay"},
         {StaticModule::LoginSevenDay, "LoginSevenDay_StaticModule", "LoginSevenDay"},
-        {StaticModule::GameFlow_LoadingCompleted, "GameFlow_LoadingCompleted_StaticModule_GameFlowKey", "GameFlow_LoadingCompleted"},
-        {StaticModule::GameFlow_EnterHome, "GameFlow_EnterHome_StaticModule_GameFlowKey", "GameFlow_EnterHome"},
-        {StaticModule::GameFlow_EnterGame, "GameFlow_EnterGame_StaticModule_GameFlowKey", "GameFlow_EnterGame"},
+        {StaticModule::GameFlow_LoadingCompleted,
+         "GameFlow_LoadingCompleted_StaticModule_GameFlowKey", "GameFlow_LoadingCompleted"},
+        {StaticModule::GameFlow_EnterHome, "GameFlow_EnterHome_StaticModule_GameFlowKey",
+         "GameFlow_EnterHome"},
+        {StaticModule::GameFlow_EnterGame, "GameFlow_EnterGame_StaticModule_GameFlowKey",
+         "GameFlow_EnterGame"},
         {StaticModule::GameFlow_InitSuccess, "GameFlow_InitSuccess_StaticModule_GameFlowKey",
          "GameFlow_InitSuccess_StaticModule_GameFlowKey"},
     };
@@ -127,18 +132,23 @@ TEST(StaticModuleTest, EveryEventReachesEachServiceByItsOwnNamesAndTypes) {
         std::string appsFlyer = {};  // empty: as Firebase
     };
     const Case cases[] = {
-        {[] { StaticModule::RewardTriger("NextLevel"); }, R"(AD_Reward_Triger {"pos":"NextLevel"})"},
-        {[] { StaticModule::WatchRewardAds("NextLevel"); }, R"(AD_Reward_Watch {"pos":"NextLevel"})"},
+        {[] { StaticModule::RewardTriger("NextLevel"); },
+         R"(AD_Reward_Triger {"pos":"NextLevel"})"},
+        {[] { StaticModule::WatchRewardAds("NextLevel"); },
+         R"(AD_Reward_Watch {"pos":"NextLevel"})"},
         {StaticModule::RewardLoading, "AD_Reward_Loading {}"},
         {StaticModule::RewardLoadingYes, "AD_Reward_Loading_Yes {}"},
         {StaticModule::RewardLoadingReplace, "AD_Reward_Loading_Replace {}"},
         {StaticModule::RewardLoadingNo, "AD_Reward_Loading_No {}"},
         {StaticModule::RewardCompleted, "AD_Reward_Completed {}"},
         {StaticModule::RewardCancel, "AD_Reward_Cancel {}"},
-        {[] { StaticModule::ADInsertitialTriger("Replace"); }, R"(AD_Insertitial_Triger {"pos":"Replace"})"},
-        {[] { StaticModule::WatchInsertitialAds("Replace"); }, R"(AD_Insertitial_Watch {"pos":"Replace"})"},
+        {[] { StaticModule::ADInsertitialTriger("Replace"); },
+         R"(AD_Insertitial_Triger {"pos":"Replace"})"},
+        {[] { StaticModule::WatchInsertitialAds("Replace"); },
+         R"(AD_Insertitial_Watch {"pos":"Replace"})"},
         {StaticModule::ADInsertitialNo, "AD_Insertitial_No {}"},
-        {[] { StaticModule::ADInsertitialTrigerBegin1("Home"); }, R"(AD_Insertitial_Triger_Begin_1 {"pos":"Home"})"},
+        {[] { StaticModule::ADInsertitialTrigerBegin1("Home"); },
+         R"(AD_Insertitial_Triger_Begin_1 {"pos":"Home"})"},
         {StaticModule::WatchAd5, "WatchAd5 {}"},
         {StaticModule::WatchAd10, "WatchAd10 {}"},
         {StaticModule::WatchAd20, "WatchAd20 {}"},
@@ -151,21 +161,27 @@ TEST(StaticModuleTest, EveryEventReachesEachServiceByItsOwnNamesAndTypes) {
         {StaticModule::SwitchMusicOff, "MusicOff {}"},
         {StaticModule::SwitchSoundOff, "SoundOff {}"},
         {StaticModule::SwitchVibrateOff, "VibrateOff {}"},
-        {[] { StaticModule::AppsFlyerInstallStatus("Organic"); }, R"(AppsFlyer_Install_Type {"status":"Organic"})"},
+        {[] { StaticModule::AppsFlyerInstallStatus("Organic"); },
+         R"(AppsFlyer_Install_Type {"status":"Organic"})"},
         {[] { StaticModule::AppsFlyerMediaSource("af_app_invites"); },
          R"(AppsFlyer_Media_Source {"media_source":"af_app_invites"})"},
-        {[] { StaticModule::AppsFlyerPlayerType("cash"); }, R"(AppsFlyer_Player_Type {"type":"cash"})"},
+        {[] { StaticModule::AppsFlyerPlayerType("cash"); },
+         R"(AppsFlyer_Player_Type {"type":"cash"})"},
         {[] { StaticModule::UseProp("Bomb"); }, R"(UseProp {"id":"Bomb"})"},
         {[] { StaticModule::UsePropStage(12); }, R"(UsePropStage {"level":"00012"})"},
         {[] { StaticModule::ABTestPlayer("ABTest_Level_0402"); }, "ABTest_Level_0402 {}"},
-        {[] { StaticModule::SetLevel(3); }, R"(level_up {"level":3})", R"(Level_Up {"level":3})", R"(LevelUp {"level":"3"})"},
-        {[] { StaticModule::CompletedStageGetStarCount(2); }, R"(CompletedStageGetStarCount {"star":2})", "",
+        {[] { StaticModule::SetLevel(3); }, R"(level_up {"level":3})", R"(Level_Up {"level":3})",
+         R"(LevelUp {"level":"3"})"},
+        {[] { StaticModule::CompletedStageGetStarCount(2); },
+         R"(CompletedStageGetStarCount {"star":2})", "",
          R"(CompletedStageGetStarCount {"star":"2"})"},
-        {[] { StaticModule::CompletedStageRemainStep(12, 4); }, R"(CompletedStageRemainStep {"00012":"4"})"},
+        {[] { StaticModule::CompletedStageRemainStep(12, 4); },
+         R"(CompletedStageRemainStep {"00012":"4"})"},
         {[] { StaticModule::UIPoint_Dialog_Enter("WinDialog"); }, "UIPoint_WinDialog_Enter {}"},
         {StaticModule::Rating_StarUnder4, "Rating_RatingStarUnder4 {}"},
         {[] { StaticModule::UseCoin(UseCoinType::Buy6HLife); }, R"(UseCoin {"type":"Buy6HLife"})"},
-        {[] { StaticModule::CoinNotEnough(CoinNotEnoughType::GameSkin); }, R"(Coin_Not_Enough {"type":"GameSkin"})"},
+        {[] { StaticModule::CoinNotEnough(CoinNotEnoughType::GameSkin); },
+         R"(Coin_Not_Enough {"type":"GameSkin"})"},
         {[] { StaticModule::ShowUnlockBG(3); }, R"(Unlock_BG {"ID":"3"})"},
         {[] { StaticModule::LifeNo(12); }, R"(Life_No {"level":"00012"})"},
         {[] { StaticModule::CheckInDaySum(4); }, R"(CheckInDaySum {"DaySum":"4"})"},
@@ -183,13 +199,15 @@ TEST(StaticModuleTest, EveryEventReachesEachServiceByItsOwnNamesAndTypes) {
         EXPECT_EQ(af.back(), c.appsFlyer.empty() ? c.firebase : c.appsFlyer);
     }
     StaticModule::SetAccount("42");
-    EXPECT_EQ(files.Firebase().size() + files.Facebook().size() + files.AppsFlyer().size(), 3 * count)
+    EXPECT_EQ(files.Firebase().size() + files.Facebook().size() + files.AppsFlyer().size(),
+              3 * count)
         << "no installed service takes the account";
 }
 
 TEST(StaticModuleTest, StageIdsAreFiveCharactersWithZerosInFront) {
-    const std::pair<int, const char*> cases[] = {{7, "00007"}, {12, "00012"}, {0, "00000"},
-                                                 {9999, "09999"}, {10000, "10000"}, {123456, "123456"}};
+    const std::pair<int, const char*> cases[] = {{7, "00007"},     {12, "00012"},
+                                                 {0, "00000"},     {9999, "09999"},
+                                                 {10000, "10000"}, {123456, "123456"}};
     for (auto [num, id] : cases) EXPECT_EQ(StaticModule::StageNumToString(num), id) << num;
 }
 
@@ -199,8 +217,8 @@ TEST(StaticModuleTest, NewPlayerEventsFollowTheCalendarDaysSinceTheFirstStart) {
     TestWorld tw;
     AnalyticsFolder files;
     StartSdks(tw);
-    const char* expected[] = {"CompletedStageNewPlayerDay1", "CompletedStageNewPlayerDay2", "CompletedStageNewPlayerDay3",
-                              nullptr, nullptr};
+    const char* expected[] = {"CompletedStageNewPlayerDay1", "CompletedStageNewPlayerDay2",
+                              "CompletedStageNewPlayerDay3", nullptr, nullptr};
     double newPlayerDay = 0;
     for (int day = 0; day < 5; ++day) {
         const bool known = day < 4;
@@ -221,10 +239,12 @@ TEST(StaticModuleTest, NewPlayerEventsFollowTheCalendarDaysSinceTheFirstStart) {
         Sent want;
         if (expected[day]) want.push_back(std::string(expected[day]) + R"( {"Level":"00003"})");
         if (day == 0) {
-            want.insert(want.end(), {R"(NewPlayerBackHome {"level":"00003"})", R"(NewPlayerFirstOpenBackHome {"ABTestID":"402"})",
+            want.insert(want.end(), {R"(NewPlayerBackHome {"level":"00003"})",
+                                     R"(NewPlayerFirstOpenBackHome {"ABTestID":"402"})",
                                      R"(NewPlayerFirstDayStageBegin {"402":"00003"})"});
         }
-        EXPECT_EQ(sent, want) << (known ? "day " + std::to_string(day) : std::string("no day known"));
+        EXPECT_EQ(sent, want) << (known ? "day " + std::to_string(day)
+                                        : std::string("no day known"));
     }
 }
 
@@ -233,9 +253,14 @@ TEST(EditorStaticTest, WritesEachCallToTheLogUnderItsTitle) {
     EditorStatic sink;
     const std::pair<std::function<void()>, const char*> cases[] = {
         {[&] { sink.LogEvent("MusicOff"); }, "MusicOff"},
-        {[&] { sink.LogEvent("CompletedStageGetStarCount", "star", 2); }, "name:CompletedStageGetStarCount parameter:star int value:2"},
-        {[&] { sink.LogEvent("UseProp", "id", std::string("Bomb")); }, "name:UseProp parameter:id string value:Bomb"},
-        {[&] { sink.LogEvent("Stage", {{"a", 1}, {"b", std::string("x")}}); }, "name:Stage parameter length:2 "},
+        {[&] { sink.LogEvent("CompletedStageGetStarCount", "star", 2); },
+         "name:CompletedStageGetStarCount parameter:star int value:2"},
+        {[&] { sink.LogEvent("UseProp", "id", std::string("Bomb")); },
+         "name:UseProp parameter:id string value:Bomb"},
+        {[&] {
+             sink.LogEvent("Stage", {{"a", 1}, {"b", std::string("x")}});
+         },
+         "name:Stage parameter length:2 "},
         {[&] { sink.BeginStage("00007"); }, "BeginStage 00007"},
         {[&] { sink.CompletedStage("00007"); }, "CompletedStage 00007"},
         {[&] { sink.FailedStage("00007", "Fail"); }, "FailedStage 00007"},
@@ -244,7 +269,8 @@ TEST(EditorStaticTest, WritesEachCallToTheLogUnderItsTitle) {
     };
     for (auto& [call, text] : cases) {
         call();
-        EXPECT_EQ(tw.log().Lines().back().text, std::string("<color=00FF2FF>IStatic:</color> ") + text);
+        EXPECT_EQ(tw.log().Lines().back().text,
+                  std::string("<color=00FF2FF>IStatic:</color> ") + text);
     }
 }
 

@@ -14,10 +14,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<fs::path> Roots() { return {LINEHOLDS_SOURCE_ASSETS}; }
+std::vector<fs::path> Roots() {
+    return {LINEHOLDS_SOURCE_ASSETS};
+}
 
 std::string GameReport(const std::string& args) {
-    const std::string cmd = std::string(LINEHOLDS_GAME_BINARY) + " --headless " + args + " 2>/dev/null";
+    const std::string cmd =
+        std::string(LINEHOLDS_GAME_BINARY) + " --headless " + args + " 2>/dev/null";
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return out;
@@ -39,9 +42,11 @@ TEST(LevelDigestTest, TheReportIsTheOneTheGamePrints) {
     // An early win, a level with towers and two opponents, and the last level.
     for (int n : {1, 38, 100}) {
         std::string error;
-        const auto here = HeadlessReportText(ShippedLevel(n), "Level/" + std::to_string(n) + ".json", n, 1, Roots(), error);
+        const auto here = HeadlessReportText(
+            ShippedLevel(n), "Level/" + std::to_string(n) + ".json", n, 1, Roots(), error);
         ASSERT_TRUE(here) << error;
-        EXPECT_EQ(*here, GameReport("--level " + std::to_string(n) + " --autoplay --seed 1")) << "level " << n;
+        EXPECT_EQ(*here, GameReport("--level " + std::to_string(n) + " --autoplay --seed 1"))
+            << "level " << n;
     }
     // A battle the player loses, played from a file as the game plays one.
     const std::string lossFile = std::string(LINEHOLDS_FIXTURES) + "/battles/loss_level.json";
@@ -94,37 +99,46 @@ TEST(LevelDigestTest, ComparingNamesEveryLevelThatMovedCameOrWent) {
     const LevelDigests onFile = {{1, 1}, {2, 2}, {3, 3}, {5, 5}};
     const LevelDigests now = {{1, 1}, {2, 0x22}, {3, 3}, {4, 4}};
     EXPECT_EQ(CompareDigests(onFile, now, "d.txt"),
-              (std::vector<std::string>{"level 2: the report changed (0000000000000002 in d.txt, now 0000000000000022)",
-                                        "level 4: not in d.txt (report 0000000000000004)", "level 5: in d.txt but not played"}));
+              (std::vector<std::string>{
+                  "level 2: the report changed (0000000000000002 in d.txt, now 0000000000000022)",
+                  "level 4: not in d.txt (report 0000000000000004)",
+                  "level 5: in d.txt but not played"}));
     EXPECT_TRUE(CompareDigests(now, now, "d.txt").empty());
 }
 
 TEST(LevelToolTest, DigestWritesThenChecksAndNamesTheLevelThatMoved) {
     TempDir levels, out;
-    for (int n : {1, 2, 3}) WriteAll(fs::path(levels.Path()) / (std::to_string(n) + ".json"), ShippedLevel(n));
+    for (int n : {1, 2, 3})
+        WriteAll(fs::path(levels.Path()) / (std::to_string(n) + ".json"), ShippedLevel(n));
     const std::string file = (fs::path(out.Path()) / "digests.txt").string();
-    const ProgramRun written = RunTool("digest " + levels.Path() + " --write " + file + " --jobs 2");
+    const ProgramRun written =
+        RunTool("digest " + levels.Path() + " --write " + file + " --jobs 2");
     ASSERT_EQ(written.exitCode, 0) << written.out;
     const std::string kept = ReadAll(file);
     // Each line is the hash of what the game prints for that level.
     const std::string level2 = GameReport("--level 2 --autoplay --seed 1");
     char line[64];
-    std::snprintf(line, sizeof line, "\n2 %016llx\n", static_cast<unsigned long long>(Fnv1a64(level2)));
+    std::snprintf(line, sizeof line, "\n2 %016llx\n",
+                  static_cast<unsigned long long>(Fnv1a64(level2)));
     EXPECT_NE(kept.find(line), std::string::npos) << kept;
 
     const ProgramRun same = RunTool("digest " + levels.Path() + " --check " + file);
     EXPECT_EQ(same.exitCode, 0) << same.out;
     // Level 2's neutral camps get stronger: its battle, and only its, moves.
     const fs::path two = fs::path(levels.Path()) / "2.json";
-    WriteAll(two, std::regex_replace(ShippedLevel(2), std::regex("\"actorGroupType\": 0, \"actorAIType\": 0, \"level\": ([0-9]+)"),
-                                     "\"actorGroupType\": 0, \"actorAIType\": 0, \"level\": 1$1"));
+    WriteAll(two, std::regex_replace(
+                      ShippedLevel(2),
+                      std::regex("\"actorGroupType\": 0, \"actorAIType\": 0, \"level\": ([0-9]+)"),
+                      "\"actorGroupType\": 0, \"actorAIType\": 0, \"level\": 1$1"));
     ASSERT_NE(ReadAll(two), ShippedLevel(2));
     const ProgramRun moved = RunTool("digest " + levels.Path() + " --check " + file + " --jobs 3");
     EXPECT_EQ(moved.exitCode, 1) << moved.out;
     EXPECT_NE(moved.out.find("level 2: the report changed"), std::string::npos) << moved.out;
     EXPECT_EQ(moved.out.find("level 1:"), std::string::npos) << moved.out;
     EXPECT_EQ(moved.out.find("level 3:"), std::string::npos) << moved.out;
-    EXPECT_NE(moved.out.find("--write " + file), std::string::npos) << "it says how to accept the change\n" << moved.out;
+    EXPECT_NE(moved.out.find("--write " + file), std::string::npos)
+        << "it says how to accept the change\n"
+        << moved.out;
     EXPECT_EQ(ReadAll(file), kept) << "checking never rewrites the file";
 }
 

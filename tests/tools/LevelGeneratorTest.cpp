@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "BuildInfo.h"
-#include "engine/FileIO.h"
 #include "TestProcess.h"
 #include "TestWorld.h"
 #include "ToolProgram.h"
+#include "engine/FileIO.h"
 #include "tools/leveltool/LevelCheck.h"
 #include "tools/leveltool/LevelGenerator.h"
 
@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<fs::path> Roots() { return {LINEHOLDS_SOURCE_ASSETS}; }
+std::vector<fs::path> Roots() {
+    return {LINEHOLDS_SOURCE_ASSETS};
+}
 
 // The first layout from this seed on that passes the check, as the program looks for one.
 GeneratedLevel FirstPassing(GenerateParams p) {
@@ -71,23 +73,39 @@ TEST(LevelGeneratorTest, LayoutsHoldWhatWasAskedForAndRepeatTheirSymmetry) {
             if (owner(a) >= 2) opponents.insert(owner(a));
         }
         EXPECT_EQ(static_cast<int>(opponents.size()), c.opponents);
-        EXPECT_EQ(Count(level, [](const GeneratedActor& a) { return a.owner == ActorGroupType::Player; }), 1);
-        EXPECT_GE(Count(level, [](const GeneratedActor& a) { return a.type == ActorType::Building_Tower; }), c.towers);
-        EXPECT_GE(Count(level, [](const GeneratedActor& a) { return a.type == ActorType::Building_Tank; }), c.tanks);
-        EXPECT_GE(Count(level, [](const GeneratedActor& a) { return a.owner == ActorGroupType::None && a.type == ActorType::Building_Camp; }),
+        EXPECT_EQ(
+            Count(level, [](const GeneratedActor& a) { return a.owner == ActorGroupType::Player; }),
+            1);
+        EXPECT_GE(
+            Count(level,
+                  [](const GeneratedActor& a) { return a.type == ActorType::Building_Tower; }),
+            c.towers);
+        EXPECT_GE(Count(level,
+                        [](const GeneratedActor& a) { return a.type == ActorType::Building_Tank; }),
+                  c.tanks);
+        EXPECT_GE(Count(level,
+                        [](const GeneratedActor& a) {
+                            return a.owner == ActorGroupType::None &&
+                                   a.type == ActorType::Building_Camp;
+                        }),
                   c.neutrals);
-        EXPECT_GE(Count(level, [](const GeneratedActor& a) { return IsBarrierType(a.type); }), 3 * c.walls);
+        EXPECT_GE(Count(level, [](const GeneratedActor& a) { return IsBarrierType(a.type); }),
+                  3 * c.walls);
         if (c.symmetry == LevelSymmetry::None) continue;
         for (const auto& a : level.actors) {
-            if (a.owner != ActorGroupType::None) continue;  // bases are placed by the opponents' slots
-            EXPECT_TRUE(HasTwin(level, a, c.sx, c.sy)) << "actor " << a.actorID << " at " << a.pos.x << ", " << a.pos.y;
+            if (a.owner != ActorGroupType::None)
+                continue;  // bases are placed by the opponents' slots
+            EXPECT_TRUE(HasTwin(level, a, c.sx, c.sy))
+                << "actor " << a.actorID << " at " << a.pos.x << ", " << a.pos.y;
         }
     }
 }
 
 TEST(LevelGeneratorTest, CandidatesPassTheCheckAndNeverReplaceAFile) {
     TempDir dir;
-    const std::string args = "generate --out " + dir.Path() + " --id 42 --count 2 --opponents 2 --towers 1 --walls 2 --symmetry mirror";
+    const std::string args =
+        "generate --out " + dir.Path() +
+        " --id 42 --count 2 --opponents 2 --towers 1 --walls 2 --symmetry mirror";
     const ProgramRun made = RunTool(args);
     ASSERT_EQ(made.exitCode, 0) << made.out;
     const fs::path first = fs::path(dir.Path()) / "42-1.json";

@@ -16,10 +16,14 @@ namespace {
 // Spread over the curve: the first lessons, the climb, the replay cycle and the last level.
 constexpr int SampleLevels[] = {1, 6, 10, 17, 29, 38, 46, 55, 63, 74, 88, 100};
 
-std::vector<fs::path> Roots() { return {LINEHOLDS_SOURCE_ASSETS}; }
+std::vector<fs::path> Roots() {
+    return {LINEHOLDS_SOURCE_ASSETS};
+}
 
 std::string Shipped(int n) {
-    return engine::ReadWholeFile(fs::path(LINEHOLDS_SOURCE_ASSETS) / "Level" / (std::to_string(n) + ".json")).value_or("");
+    return engine::ReadWholeFile(fs::path(LINEHOLDS_SOURCE_ASSETS) / "Level" /
+                                 (std::to_string(n) + ".json"))
+        .value_or("");
 }
 
 // Every shipped level is won in one of its first five seeds; the sample stops at the
@@ -33,7 +37,8 @@ TEST(LevelPlayTest, TheBotWinsASampleOfTheShippedLevelsAndTakesLongerLater) {
             options.seeds = 1;
             options.firstSeed = seed;
             std::string error;
-            auto stats = PlayLevelText(Shipped(n), "Level/" + std::to_string(n) + ".json", options, Roots(), error);
+            auto stats = PlayLevelText(Shipped(n), "Level/" + std::to_string(n) + ".json", options,
+                                       Roots(), error);
             ASSERT_TRUE(stats) << error;
             EXPECT_EQ(stats->levelID, n);
             if (stats->Wins() > 0) win = stats->runs.front();
@@ -42,7 +47,8 @@ TEST(LevelPlayTest, TheBotWinsASampleOfTheShippedLevelsAndTakesLongerLater) {
         levels.push_back(n);
         seconds.push_back(win->seconds);
     }
-    EXPECT_GT(Correlation(levels, seconds), 0.7) << "later levels should take the bot longer on the whole";
+    EXPECT_GT(Correlation(levels, seconds), 0.7)
+        << "later levels should take the bot longer on the whole";
 }
 
 TEST(LevelPlayTest, ASeedRepeatsItsGameAndTheFiguresFollowTheRuns) {

@@ -26,7 +26,9 @@ TEST(WorkerPoolTest, ResultsComeBackInTaskOrderForAnyNumberOfWorkers) {
             auto got = RunInWorkers(count, jobs, Payload, error);
             ASSERT_TRUE(got) << count << " tasks, " << jobs << " jobs: " << error;
             ASSERT_EQ(got->size(), count);
-            for (std::size_t i = 0; i < count; ++i) EXPECT_EQ((*got)[i], Payload(i)) << "task " << i << " of " << count << ", " << jobs << " jobs";
+            for (std::size_t i = 0; i < count; ++i)
+                EXPECT_EQ((*got)[i], Payload(i))
+                    << "task " << i << " of " << count << ", " << jobs << " jobs";
         }
     }
 }
@@ -34,13 +36,15 @@ TEST(WorkerPoolTest, ResultsComeBackInTaskOrderForAnyNumberOfWorkers) {
 TEST(WorkerPoolTest, EachWorkerIsAProcessOfItsOwn) {
     const pid_t self = getpid();
     std::string error;
-    auto many = RunInWorkers(6, 3, [](std::size_t) { return std::to_string(getpid()); }, error);
+    auto many = RunInWorkers(
+        6, 3, [](std::size_t) { return std::to_string(getpid()); }, error);
     ASSERT_TRUE(many) << error;
     const std::set<std::string> pids(many->begin(), many->end());
     EXPECT_EQ(pids.size(), 3u) << "tasks k, k + 3 share worker k";
     EXPECT_FALSE(pids.count(std::to_string(self)));
     EXPECT_EQ((*many)[0], (*many)[3]);
-    auto one = RunInWorkers(2, 1, [](std::size_t) { return std::to_string(getpid()); }, error);
+    auto one = RunInWorkers(
+        2, 1, [](std::size_t) { return std::to_string(getpid()); }, error);
     ASSERT_TRUE(one) << error;
     EXPECT_EQ((*one)[0], std::to_string(self)) << "one job runs here";
 }
@@ -52,18 +56,24 @@ TEST(WorkerPoolTest, AWorkerThatDiesIsNamedAndNothingIsReturned) {
         const char* says;
     };
     const Case cases[] = {
-        {"killed", [](std::size_t i) -> std::string {
+        {"killed",
+         [](std::size_t i) -> std::string {
              if (i == 5) raise(SIGKILL);
              return "fine";
-         }, "worker 3 was killed by signal 9"},
-        {"exits early", [](std::size_t i) -> std::string {
+         },
+         "worker 3 was killed by signal 9"},
+        {"exits early",
+         [](std::size_t i) -> std::string {
              if (i == 4) _exit(0);
              return "fine";
-         }, "no worker handed back task 5"},
-        {"throws", [](std::size_t i) -> std::string {
+         },
+         "no worker handed back task 5"},
+        {"throws",
+         [](std::size_t i) -> std::string {
              if (i == 3) throw std::runtime_error("bad");
              return "fine";
-         }, "worker 1 exited with 4"},
+         },
+         "worker 1 exited with 4"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -28,8 +28,8 @@ constexpr float MarkerTop = 0.62f;
 // Any level number from 2 on loads without starting the battle.
 constexpr int CheckLevelID = 2;
 
-const char* const KnownActorFields[] = {"actorID", "actorType", "actorGroupType", "actorAIType",
-                                        "level",   "beginWaitTime", "actorPos", "levelMax"};
+const char* const KnownActorFields[] = {"actorID", "actorType",     "actorGroupType", "actorAIType",
+                                        "level",   "beginWaitTime", "actorPos",       "levelMax"};
 
 std::string Fmt(float v) {
     char buf[32];
@@ -37,7 +37,9 @@ std::string Fmt(float v) {
     return buf;
 }
 
-std::string Who(int actorID) { return "actor " + std::to_string(actorID); }
+std::string Who(int actorID) {
+    return "actor " + std::to_string(actorID);
+}
 
 struct Rect {
     float left, right, bottom, top;
@@ -47,10 +49,13 @@ struct Rect {
 Rect Footprint(const GameActor& actor) {
     const ActorData& d = *actor.ownActorData;
     const float x = d.actorPos.x, y = d.actorPos.y;
-    if (d.IsBarrier()) return {x - actor.rangeRadiusX, x + actor.rangeRadiusX, y - actor.rangeRadiusY, y + actor.rangeRadiusY};
+    if (d.IsBarrier())
+        return {x - actor.rangeRadiusX, x + actor.rangeRadiusX, y - actor.rangeRadiusY,
+                y + actor.rangeRadiusY};
     Rect r{x - 0.5f, x + 0.5f, y - 0.5f, y + 0.5f};
     float labelY = -0.5f;
-    if (const auto* b = ActorConfig::Instance().GetActorBuildingData(d.actorType); b && !b->actorBuildingLevelInfoDatas.empty()) {
+    if (const auto* b = ActorConfig::Instance().GetActorBuildingData(d.actorType);
+        b && !b->actorBuildingLevelInfoDatas.empty()) {
         r = {x, x, y, y};
         labelY = 0;
         for (const auto& info : b->actorBuildingLevelInfoDatas) {
@@ -67,7 +72,9 @@ Rect Footprint(const GameActor& actor) {
     return r;
 }
 
-float Overlap(float a0, float a1, float b0, float b1) { return std::min(a1, b1) - std::max(a0, b0); }
+float Overlap(float a0, float a1, float b0, float b1) {
+    return std::min(a1, b1) - std::max(a0, b0);
+}
 
 // "Level/9.json actor 3 (#2): field 'x': why; using the default" -> who, detail.
 LevelProblem FromLoaderLine(const std::string& file, std::string text) {
@@ -107,13 +114,17 @@ public:
             Add("level", "schema", "no \"levelID\"");
         } else if (id->is_number_integer()) {
             const std::string stem = fs::path(_file).stem().string();
-            if (!stem.empty() && std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+            if (!stem.empty() &&
+                std::all_of(stem.begin(), stem.end(),
+                            [](char c) { return c >= '0' && c <= '9'; }) &&
                 stem.size() < 9 && std::stoi(stem) != id->get<int>()) {
-                Add("level", "schema", "levelID " + std::to_string(id->get<int>()) + " does not match the file name");
+                Add("level", "schema",
+                    "levelID " + std::to_string(id->get<int>()) + " does not match the file name");
             }
         }
         for (auto it = j.begin(); it != j.end(); ++it) {
-            if (it.key() != "levelID" && it.key() != "levelActorDatas") Add("level", "schema", "unknown field '" + it.key() + "'");
+            if (it.key() != "levelID" && it.key() != "levelActorDatas")
+                Add("level", "schema", "unknown field '" + it.key() + "'");
         }
         std::map<long long, int> seen;
         const auto& list = j["levelActorDatas"];
@@ -125,10 +136,13 @@ public:
                 const long long v = aid->get<long long>();
                 who = Who(static_cast<int>(v));
                 if (v == 0) Add(who, "unique-id", "actorID must not be 0");
-                if (++seen[v] == 2) Add(who, "unique-id", "actorID " + std::to_string(v) + " is used more than once");
+                if (++seen[v] == 2)
+                    Add(who, "unique-id",
+                        "actorID " + std::to_string(v) + " is used more than once");
             }
             for (auto f = a.begin(); f != a.end(); ++f) {
-                if (std::find(std::begin(KnownActorFields), std::end(KnownActorFields), f.key()) == std::end(KnownActorFields))
+                if (std::find(std::begin(KnownActorFields), std::end(KnownActorFields), f.key()) ==
+                    std::end(KnownActorFields))
                     Add(who, "schema", "unknown field '" + f.key() + "'");
             }
         }
@@ -137,12 +151,16 @@ public:
     void ValueRules(const LevelConfig& config) {
         for (const auto& d : config.levelActorDatas) {
             const std::string who = Who(d->actorID);
-            if (!std::isfinite(d->beginWaitTime) || d->beginWaitTime < 0) Add(who, "schema", "beginWaitTime below 0");
+            if (!std::isfinite(d->beginWaitTime) || d->beginWaitTime < 0)
+                Add(who, "schema", "beginWaitTime below 0");
             if (d->IsBarrier()) continue;
             if (d->level < 0) Add(who, "schema", "power " + std::to_string(d->level) + " below 0");
-            if (d->levelMax < 1) Add(who, "schema", "levelMax " + std::to_string(d->levelMax) + " below 1");
+            if (d->levelMax < 1)
+                Add(who, "schema", "levelMax " + std::to_string(d->levelMax) + " below 1");
             if (d->level > d->levelMax)
-                Add(who, "schema", "power " + std::to_string(d->level) + " above its levelMax " + std::to_string(d->levelMax));
+                Add(who, "schema",
+                    "power " + std::to_string(d->level) + " above its levelMax " +
+                        std::to_string(d->levelMax));
         }
     }
 
@@ -155,10 +173,11 @@ public:
             rects.push_back(r);
             if (r.left < -hx || r.right > hx || r.bottom < -hy || r.top > hy) {
                 Add(Who(a->ownActorData->actorID), "inside-battlefield",
-                    "at (" + Fmt(a->ownActorData->actorPos.x) + ", " + Fmt(a->ownActorData->actorPos.y) + ") it spans x " +
-                        Fmt(r.left) + ".." + Fmt(r.right) + ", y " + Fmt(r.bottom) + ".." + Fmt(r.top) +
-                        "; a 9:16 and a 9:20 screen both show x within +-" + Fmt(hx) + " and y within +-" + Fmt(hy) +
-                        " (margin included)");
+                    "at (" + Fmt(a->ownActorData->actorPos.x) + ", " +
+                        Fmt(a->ownActorData->actorPos.y) + ") it spans x " + Fmt(r.left) + ".." +
+                        Fmt(r.right) + ", y " + Fmt(r.bottom) + ".." + Fmt(r.top) +
+                        "; a 9:16 and a 9:20 screen both show x within +-" + Fmt(hx) +
+                        " and y within +-" + Fmt(hy) + " (margin included)");
             }
         }
         for (std::size_t i = 0; i < actors.size(); ++i) {
@@ -179,12 +198,15 @@ public:
         for (GameActor* a : actors) {
             if (!a->ownActorData->IsBarrier()) fighting.push_back(a);
         }
-        const bool anyPlayer = std::any_of(fighting.begin(), fighting.end(),
-                                           [](GameActor* a) { return a->Owner() == ActorGroupType::Player; });
-        const bool anyOther = std::any_of(fighting.begin(), fighting.end(),
-                                          [](GameActor* a) { return a->Owner() != ActorGroupType::Player; });
+        const bool anyPlayer = std::any_of(fighting.begin(), fighting.end(), [](GameActor* a) {
+            return a->Owner() == ActorGroupType::Player;
+        });
+        const bool anyOther = std::any_of(fighting.begin(), fighting.end(), [](GameActor* a) {
+            return a->Owner() != ActorGroupType::Player;
+        });
         if (!anyPlayer) Add("level", "player-building", "the player owns no fighting building");
-        if (!anyOther) Add("level", "other-building", "every fighting building already belongs to the player");
+        if (!anyOther)
+            Add("level", "other-building", "every fighting building already belongs to the player");
         if (!anyPlayer) return;
         // Lines leave camps and tanks only: a tower can be taken but never sends.
         std::vector<bool> reached(fighting.size(), false);
@@ -201,7 +223,8 @@ public:
             if (fighting[from]->Type() == ActorType::Building_Tower) continue;
             const engine::Vec3 p = fighting[from]->transform().Position();
             for (std::size_t to = 0; to < fighting.size(); ++to) {
-                if (reached[to] || !lines.CheckLineViable(p, fighting[to]->transform().Position())) continue;
+                if (reached[to] || !lines.CheckLineViable(p, fighting[to]->transform().Position()))
+                    continue;
                 reached[to] = true;
                 open.push_back(to);
             }
@@ -225,34 +248,52 @@ Battlefield Battlefield::Visible() {
     const std::pair<int, int> screens[] = {{1080, 1920}, {1080, 2400}};
     Battlefield field{1e9f, 1e9f};
     for (auto [w, h] : screens) {
-        const float size = std::clamp(GameCameraController::TargetSize(5.2f, w, h), GameCameraController::MinSize,
-                                      GameCameraController::MaxSize);
+        const float size = std::clamp(GameCameraController::TargetSize(5.2f, w, h),
+                                      GameCameraController::MinSize, GameCameraController::MaxSize);
         field.halfHeight = std::min(field.halfHeight, size);
-        field.halfWidth = std::min(field.halfWidth, size * static_cast<float>(w) / static_cast<float>(h));
+        field.halfWidth =
+            std::min(field.halfWidth, size * static_cast<float>(w) / static_cast<float>(h));
     }
     return field;
 }
 
-LevelCheckResult CheckLevelText(const std::string& text, const std::string& fileName, const std::vector<fs::path>& dataRoots) {
+LevelCheckResult CheckLevelText(const std::string& text, const std::string& fileName,
+                                const std::vector<fs::path>& dataRoots) {
     LevelCheckResult result;
+    // The loader's own cap, checked first: a level past it would not load at all, and
+    // checking its placement would take minutes.
+    const nlohmann::json raw = nlohmann::json::parse(text, nullptr, false);
+    if (raw.is_object() && raw.contains("levelActorDatas") && raw["levelActorDatas"].is_array() &&
+        raw["levelActorDatas"].size() > LevelLimits::MaxActors) {
+        result.isLevel = true;
+        result.problems.push_back({fileName, "level", "actor-count",
+                                   std::to_string(raw["levelActorDatas"].size()) +
+                                       " actors; a level holds at most " +
+                                       std::to_string(LevelLimits::MaxActors)});
+        return result;
+    }
     ToolEngine tool(dataRoots);
     auto& log = tool.engine().log();
     const std::size_t before = log.Lines().size();
     auto config = LevelLoader::ParseLevelConfig(text, fileName);
     std::vector<std::string> loaderLines;
     for (std::size_t i = before; i < log.Lines().size(); ++i) {
-        if (log.Lines()[i].type == engine::LogType::Error) loaderLines.push_back(log.Lines()[i].text);
+        if (log.Lines()[i].type == engine::LogType::Error)
+            loaderLines.push_back(log.Lines()[i].text);
     }
     if (!config) {
         result.error = fileName + ": not a level file";
-        if (!loaderLines.empty()) result.error += ": " + FromLoaderLine(fileName, loaderLines.back()).detail;
+        if (!loaderLines.empty())
+            result.error += ": " + FromLoaderLine(fileName, loaderLines.back()).detail;
         return result;
     }
     result.isLevel = true;
     Checker check(fileName, result);
     for (const auto& line : loaderLines) {
-        if (line.find("duplicate actorID") != std::string::npos) continue;  // the unique-id rule says it
-        if (line.find("skipped: bad field") != std::string::npos) continue;  // the field's own line says why
+        if (line.find("duplicate actorID") != std::string::npos)
+            continue;  // the unique-id rule says it
+        if (line.find("skipped: bad field") != std::string::npos)
+            continue;  // the field's own line says why
         auto p = FromLoaderLine(fileName, line);
         check.Add(p.who, "schema", p.detail);
     }

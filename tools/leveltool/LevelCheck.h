@@ -7,7 +7,8 @@
 struct LevelProblem {
     std::string file;
     std::string who;   // "actor 7", or "level" for the file as a whole
-    std::string rule;  // schema, unique-id, inside-battlefield, no-overlap, reachable, player-building, other-building
+    std::string rule;  // actor-count, schema, unique-id, inside-battlefield, no-overlap, reachable,
+                       // player-building, other-building
     std::string detail;
     std::string Text() const { return file + ": " + who + ": " + rule + ": " + detail; }
 };
@@ -35,4 +36,5 @@ inline constexpr float OverlapTolerance = 0.05f;
 // lines and ownership. Runs on a fresh engine with the assets found in `dataRoots`.
 LevelCheckResult CheckLevelText(const std::string& text, const std::string& fileName,
                                 const std::vector<std::filesystem::path>& dataRoots);
-LevelCheckResult CheckLevelFile(const std::filesystem::path& file, const std::vector<std::filesystem::path>& dataRoots);
+LevelCheckResult CheckLevelFile(const std::filesystem::path& file,
+                                const std::vector<std::filesystem::path>& dataRoots);

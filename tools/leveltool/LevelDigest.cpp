@@ -25,7 +25,8 @@ std::string Hex(std::uint64_t v) {
 
 bool ParseLine(const std::string& line, int& level, std::uint64_t& digest) {
     const std::size_t space = line.find(' ');
-    if (space == std::string::npos || space == 0 || space > 7 || line.size() != space + 17) return false;
+    if (space == std::string::npos || space == 0 || space > 7 || line.size() != space + 17)
+        return false;
     long long n = 0;
     for (std::size_t i = 0; i < space; ++i) {
         if (!std::isdigit(static_cast<unsigned char>(line[i]))) return false;
@@ -59,18 +60,22 @@ std::uint64_t Fnv1a64(std::string_view bytes) {
     return h;
 }
 
-std::optional<std::string> HeadlessReportText(const std::string& levelText, const std::string& fileName, int level,
-                                              std::uint32_t seed, const std::vector<fs::path>& dataRoots,
+std::optional<std::string> HeadlessReportText(const std::string& levelText,
+                                              const std::string& fileName, int level,
+                                              std::uint32_t seed,
+                                              const std::vector<fs::path>& dataRoots,
                                               std::string& error) {
     // The game's own defaults: its headless options, window and screen density.
     const GameOptions game;
     const engine::Rect view = platform::GameViewRect(game.windowWidth, game.windowHeight);
-    ToolEngine tool(dataRoots, engine::Screen{static_cast<int>(view.width), static_cast<int>(view.height), 160});
+    ToolEngine tool(dataRoots, engine::Screen{static_cast<int>(view.width),
+                                              static_cast<int>(view.height), 160});
     if (!LevelLoader::ParseLevelConfig(levelText, fileName)) {
         error = fileName + ": not a level file";
         return std::nullopt;
     }
-    tool.engine().resources().SetOverride("Level/" + std::to_string(LevelLoader::FixLevelID(level)), levelText);
+    tool.engine().resources().SetOverride("Level/" + std::to_string(LevelLoader::FixLevelID(level)),
+                                          levelText);
     HeadlessOptions run = game.battle;
     run.level = level;
     run.autoplay = true;
@@ -89,13 +94,17 @@ std::string FormatDigests(const LevelDigests& digests, const std::string& rewrit
         "# Per level: its number and the 64-bit FNV-1a of the report that\n"
         "#   game --headless --level N --autoplay --seed 1\n"
         "# prints. When a change is meant to move battles, rewrite this file with\n"
-        "#   " + rewrite + "\n"
+        "#   " +
+        rewrite +
+        "\n"
         "# and commit it: the diff shows which levels moved.\n";
-    for (const auto& [level, digest] : digests) out += std::to_string(level) + " " + Hex(digest) + "\n";
+    for (const auto& [level, digest] : digests)
+        out += std::to_string(level) + " " + Hex(digest) + "\n";
     return out;
 }
 
-std::optional<LevelDigests> ParseDigests(const std::string& text, const std::string& fileName, std::string& error) {
+std::optional<LevelDigests> ParseDigests(const std::string& text, const std::string& fileName,
+                                         std::string& error) {
     LevelDigests out;
     std::istringstream in(text);
     std::string line;
@@ -118,19 +127,23 @@ std::optional<LevelDigests> ParseDigests(const std::string& text, const std::str
     return out;
 }
 
-std::vector<std::string> CompareDigests(const LevelDigests& onFile, const LevelDigests& now, const std::string& fileName) {
+std::vector<std::string> CompareDigests(const LevelDigests& onFile, const LevelDigests& now,
+                                        const std::string& fileName) {
     std::vector<std::string> lines;
     for (const auto& [level, digest] : now) {
         auto it = onFile.find(level);
         if (it == onFile.end()) {
-            lines.push_back("level " + std::to_string(level) + ": not in " + fileName + " (report " + Hex(digest) + ")");
+            lines.push_back("level " + std::to_string(level) + ": not in " + fileName +
+                            " (report " + Hex(digest) + ")");
         } else if (it->second != digest) {
-            lines.push_back("level " + std::to_string(level) + ": the report changed (" + Hex(it->second) + " in " + fileName +
-                            ", now " + Hex(digest) + ")");
+            lines.push_back("level " + std::to_string(level) + ": the report changed (" +
+                            Hex(it->second) + " in " + fileName + ", now " + Hex(digest) + ")");
         }
     }
     for (const auto& [level, digest] : onFile) {
-        if (!now.count(level)) lines.push_back("level " + std::to_string(level) + ": in " + fileName + " but not played");
+        if (!now.count(level))
+            lines.push_back("level " + std::to_string(level) + ": in " + fileName +
+                            " but not played");
     }
     return lines;
 }

@@ -18,7 +18,8 @@ constexpr float BuildingGapX = 1.15f, BuildingGapY = 1.55f;
 struct Box {
     float left, right, bottom, top;
     bool Hits(const Box& o, float gap) const {
-        return left < o.right + gap && o.left < right + gap && bottom < o.top + gap && o.bottom < top + gap;
+        return left < o.right + gap && o.left < right + gap && bottom < o.top + gap &&
+               o.bottom < top + gap;
     }
 };
 
@@ -28,12 +29,17 @@ struct BarrierKind {
 };
 
 const BarrierKind BarrierKinds[] = {
-    {ActorType::Barrier_Tree_One, 0.25f, 0.25f},   {ActorType::Barrier_Tree_Two_Shadow, 0.25f, 0.25f},
-    {ActorType::Barrier_Tree_Three, 0.25f, 0.25f}, {ActorType::Barrier_Stone, 0.25f, 0.25f},
-    {ActorType::Barrier_Stone_Shadow, 0.25f, 0.25f}, {ActorType::Barrier_Wood, 0.4f, 0.15f},
+    {ActorType::Barrier_Tree_One, 0.25f, 0.25f},
+    {ActorType::Barrier_Tree_Two_Shadow, 0.25f, 0.25f},
+    {ActorType::Barrier_Tree_Three, 0.25f, 0.25f},
+    {ActorType::Barrier_Stone, 0.25f, 0.25f},
+    {ActorType::Barrier_Stone_Shadow, 0.25f, 0.25f},
+    {ActorType::Barrier_Wood, 0.4f, 0.15f},
 };
 
-float Round2(float v) { return std::round(v * 100.f) / 100.f; }
+float Round2(float v) {
+    return std::round(v * 100.f) / 100.f;
+}
 
 class Layout {
 public:
@@ -48,16 +54,24 @@ public:
         GeneratedLevel level;
         level.levelID = _p.levelID;
         PlaceBases();
-        for (int i = 0; i < _p.neutrals;) i += PlaceBuilding(ActorType::Building_Camp, ActorGroupType::None, NeutralPower(), -2.6f, 2.9f);
-        for (int i = 0; i < _p.tanks;) i += PlaceBuilding(ActorType::Building_Tank, ActorGroupType::None, NeutralPower(), -2.0f, 2.6f);
-        for (int i = 0; i < _p.towers;) i += PlaceBuilding(ActorType::Building_Tower, ActorGroupType::None, TowerPower(), -1.6f, 2.2f);
+        for (int i = 0; i < _p.neutrals;)
+            i += PlaceBuilding(ActorType::Building_Camp, ActorGroupType::None, NeutralPower(),
+                               -2.6f, 2.9f);
+        for (int i = 0; i < _p.tanks;)
+            i += PlaceBuilding(ActorType::Building_Tank, ActorGroupType::None, NeutralPower(),
+                               -2.0f, 2.6f);
+        for (int i = 0; i < _p.towers;)
+            i += PlaceBuilding(ActorType::Building_Tower, ActorGroupType::None, TowerPower(), -1.6f,
+                               2.2f);
         for (int i = 0; i < _p.enemyTowers; ++i) {
             const auto owner = static_cast<ActorGroupType>(2 + i % std::max(1, _p.opponents));
-            PlaceNear(ActorType::Building_Tower, _p.opponents > 0 ? owner : ActorGroupType::None, TowerPower(), _bases[owner]);
+            PlaceNear(ActorType::Building_Tower, _p.opponents > 0 ? owner : ActorGroupType::None,
+                      TowerPower(), _bases[owner]);
         }
         for (int i = 0; i < _p.enemyTanks; ++i) {
             const auto owner = static_cast<ActorGroupType>(2 + i % std::max(1, _p.opponents));
-            PlaceNear(ActorType::Building_Tank, _p.opponents > 0 ? owner : ActorGroupType::None, _p.opponentPower, _bases[owner]);
+            PlaceNear(ActorType::Building_Tank, _p.opponents > 0 ? owner : ActorGroupType::None,
+                      _p.opponentPower, _bases[owner]);
         }
         for (int i = 0; i < _p.walls; ++i) PlaceWall();
         int id = 0;
@@ -74,18 +88,25 @@ private:
     int TowerPower() { return _rng.Range(_p.towerPowerMin, _p.towerPowerMax + 1); }
 
     static Box BuildingBox(engine::Vec2 p) {
-        return {p.x - BuildingHalfWidth, p.x + BuildingHalfWidth, p.y - BuildingBottom, p.y + BuildingTop};
+        return {p.x - BuildingHalfWidth, p.x + BuildingHalfWidth, p.y - BuildingBottom,
+                p.y + BuildingTop};
     }
     bool Free(engine::Vec2 p, bool building, float rx = 0, float ry = 0) const {
-        if (p.x < -_maxX - (building ? 0 : 0.1f) || p.x > _maxX + (building ? 0 : 0.1f) || p.y < _minY || p.y > _maxY) return false;
+        if (p.x < -_maxX - (building ? 0 : 0.1f) || p.x > _maxX + (building ? 0 : 0.1f) ||
+            p.y < _minY || p.y > _maxY)
+            return false;
         const Box mine = building ? BuildingBox(p) : Box{p.x - rx, p.x + rx, p.y - ry, p.y + ry};
         for (const auto& a : _actors) {
             const bool otherBuilding = !IsBarrierType(a.type);
             if (building && otherBuilding) {
-                if (std::fabs(a.pos.x - p.x) < BuildingGapX && std::fabs(a.pos.y - p.y) < BuildingGapY) return false;
+                if (std::fabs(a.pos.x - p.x) < BuildingGapX &&
+                    std::fabs(a.pos.y - p.y) < BuildingGapY)
+                    return false;
                 continue;
             }
-            const Box other = otherBuilding ? BuildingBox(a.pos) : _barrierBoxes[static_cast<std::size_t>(&a - _actors.data())];
+            const Box other = otherBuilding
+                                  ? BuildingBox(a.pos)
+                                  : _barrierBoxes[static_cast<std::size_t>(&a - _actors.data())];
             if (mine.Hits(other, 0.06f)) return false;
         }
         return true;
@@ -93,14 +114,14 @@ private:
     // The spots a placement at p takes under the symmetry: p itself, and its twin.
     std::vector<engine::Vec2> Twins(engine::Vec2 p) const {
         switch (_p.symmetry) {
-        case LevelSymmetry::Mirror:
-            if (std::fabs(p.x) < 0.6f) return {{0, p.y}};
-            return {p, {-p.x, p.y}};
-        case LevelSymmetry::Point:
-            if (std::fabs(p.x) < 0.3f && std::fabs(p.y) < 0.3f) return {{0, 0}};
-            return {p, {-p.x, -p.y}};
-        case LevelSymmetry::None:
-            break;
+            case LevelSymmetry::Mirror:
+                if (std::fabs(p.x) < 0.6f) return {{0, p.y}};
+                return {p, {-p.x, p.y}};
+            case LevelSymmetry::Point:
+                if (std::fabs(p.x) < 0.3f && std::fabs(p.y) < 0.3f) return {{0, 0}};
+                return {p, {-p.x, -p.y}};
+            case LevelSymmetry::None:
+                break;
         }
         return {p};
     }
@@ -117,7 +138,8 @@ private:
     // Places one building, or a symmetric pair; returns how many it placed (0 on no room).
     int PlaceBuilding(ActorType type, ActorGroupType owner, int level, float yMin, float yMax) {
         for (int attempt = 0; attempt < 200; ++attempt) {
-            const engine::Vec2 p{_rng.Range(-_maxX, _maxX), _rng.Range(std::max(yMin, _minY), std::min(yMax, _maxY))};
+            const engine::Vec2 p{_rng.Range(-_maxX, _maxX),
+                                 _rng.Range(std::max(yMin, _minY), std::min(yMax, _maxY))};
             auto spots = Twins(p);
             if (spots.size() == 2 && !Free(spots[1], true)) continue;
             if (!Free(spots[0], true)) continue;
@@ -131,7 +153,8 @@ private:
     }
     void PlaceNear(ActorType type, ActorGroupType owner, int level, engine::Vec2 centre) {
         for (int attempt = 0; attempt < 200; ++attempt) {
-            const engine::Vec2 p{centre.x + _rng.Range(-1.6f, 1.6f), centre.y + _rng.Range(-2.0f, 0.4f)};
+            const engine::Vec2 p{centre.x + _rng.Range(-1.6f, 1.6f),
+                                 centre.y + _rng.Range(-2.0f, 0.4f)};
             if (Free(p, true)) {
                 Add(type, owner, level, p);
                 return;
@@ -143,38 +166,47 @@ private:
         std::vector<engine::Vec2> players;
         for (int i = 0; i < _p.playerBuildings; ++i) {
             const float spread = 1.3f * static_cast<float>(i - (_p.playerBuildings - 1) / 2.f);
-            players.push_back({spread + _rng.Range(-0.15f, 0.15f), bottom + _rng.Range(0.f, 0.4f) + (i % 2) * 0.2f});
+            players.push_back({spread + _rng.Range(-0.15f, 0.15f),
+                               bottom + _rng.Range(0.f, 0.4f) + (i % 2) * 0.2f});
         }
         std::vector<engine::Vec2> opponents;
         if (_p.symmetry == LevelSymmetry::Point && _p.opponents >= 1) {
             opponents.push_back({-players[0].x, -players[0].y});
         }
         const std::vector<std::vector<engine::Vec2>> slots = {
-            {}, {{0, top}}, {{-1.5f, top}, {1.5f, top}}, {{-1.65f, top - 0.2f}, {1.65f, top - 0.2f}, {0, top}}};
+            {},
+            {{0, top}},
+            {{-1.5f, top}, {1.5f, top}},
+            {{-1.65f, top - 0.2f}, {1.65f, top - 0.2f}, {0, top}}};
         const auto& mine = slots[static_cast<std::size_t>(std::clamp(_p.opponents, 0, 3))];
         for (std::size_t i = opponents.size(); i < mine.size(); ++i) {
-            const float jitter = _p.symmetry == LevelSymmetry::Mirror ? 0.f : _rng.Range(-0.25f, 0.25f);
+            const float jitter =
+                _p.symmetry == LevelSymmetry::Mirror ? 0.f : _rng.Range(-0.25f, 0.25f);
             opponents.push_back({mine[i].x + jitter, mine[i].y - _rng.Range(0.f, 0.3f)});
         }
-        for (auto p : players) Add(ActorType::Building_Camp, ActorGroupType::Player, _p.playerPower, p);
+        for (auto p : players)
+            Add(ActorType::Building_Camp, ActorGroupType::Player, _p.playerPower, p);
         for (std::size_t i = 0; i < opponents.size(); ++i) {
             const auto owner = static_cast<ActorGroupType>(2 + static_cast<int>(i));
             _bases[owner] = opponents[i];
             Add(ActorType::Building_Camp, owner, _p.opponentPower, opponents[i]);
-            for (int k = 1; k < _p.opponentBuildings; ++k) PlaceNear(ActorType::Building_Camp, owner, _p.opponentPower, opponents[i]);
+            for (int k = 1; k < _p.opponentBuildings; ++k)
+                PlaceNear(ActorType::Building_Camp, owner, _p.opponentPower, opponents[i]);
         }
     }
     void PlaceWall() {
         for (int attempt = 0; attempt < 200; ++attempt) {
-            const BarrierKind kind = BarrierKinds[_rng.Range(0, static_cast<int>(std::size(BarrierKinds)))];
+            const BarrierKind kind =
+                BarrierKinds[_rng.Range(0, static_cast<int>(std::size(BarrierKinds)))];
             const bool horizontal = kind.type == ActorType::Barrier_Wood || _rng.Value() < 0.75f;
             const int pieces = _rng.Range(_p.wallMin, _p.wallMax + 1);
             const float step = horizontal ? 2 * kind.rx - 0.04f : 2 * kind.ry - 0.04f;
             const engine::Vec2 start{_rng.Range(-_maxX, _maxX), _rng.Range(-2.4f, 2.6f)};
             std::vector<engine::Vec2> pts;
             for (int k = 0; k < pieces; ++k) {
-                pts.push_back(horizontal ? engine::Vec2{start.x + step * static_cast<float>(k), start.y}
-                                         : engine::Vec2{start.x, start.y + step * static_cast<float>(k)});
+                pts.push_back(horizontal
+                                  ? engine::Vec2{start.x + step * static_cast<float>(k), start.y}
+                                  : engine::Vec2{start.x, start.y + step * static_cast<float>(k)});
             }
             std::vector<engine::Vec2> all;
             for (auto p : pts) {
@@ -183,10 +215,13 @@ private:
             bool ok = true;
             for (std::size_t i = 0; i < all.size() && ok; ++i) {
                 ok = Free(all[i], false, kind.rx, kind.ry);
-                for (std::size_t k = 0; k < i && ok; ++k) ok = engine::Vec2::Distance(all[i], all[k]) > step * 0.9f;
+                for (std::size_t k = 0; k < i && ok; ++k)
+                    ok = engine::Vec2::Distance(all[i], all[k]) > step * 0.9f;
             }
             if (!ok) continue;
-            for (auto p : all) Add(kind.type, ActorGroupType::None, 0, p, {p.x - kind.rx, p.x + kind.rx, p.y - kind.ry, p.y + kind.ry});
+            for (auto p : all)
+                Add(kind.type, ActorGroupType::None, 0, p,
+                    {p.x - kind.rx, p.x + kind.rx, p.y - kind.ry, p.y + kind.ry});
             return;
         }
     }
@@ -212,19 +247,24 @@ std::string Num(float v) {
 }  // namespace
 
 std::string GeneratedLevel::ToJson() const {
-    std::string out = "{\n \"levelID\": " + std::to_string(levelID) + ",\n \"levelActorDatas\": [\n";
+    std::string out =
+        "{\n \"levelID\": " + std::to_string(levelID) + ",\n \"levelActorDatas\": [\n";
     for (std::size_t i = 0; i < actors.size(); ++i) {
         const auto& a = actors[i];
-        out += "  {\"actorID\": " + std::to_string(a.actorID) + ", \"actorType\": " + std::to_string(static_cast<int>(a.type)) +
-               ", \"actorGroupType\": " + std::to_string(static_cast<int>(a.owner)) + ", \"actorAIType\": 0, \"level\": " +
-               std::to_string(a.level) + ", \"beginWaitTime\": " + Num(a.beginWaitTime) + ", \"actorPos\": [" + Num(a.pos.x) +
+        out += "  {\"actorID\": " + std::to_string(a.actorID) +
+               ", \"actorType\": " + std::to_string(static_cast<int>(a.type)) +
+               ", \"actorGroupType\": " + std::to_string(static_cast<int>(a.owner)) +
+               ", \"actorAIType\": 0, \"level\": " + std::to_string(a.level) +
+               ", \"beginWaitTime\": " + Num(a.beginWaitTime) + ", \"actorPos\": [" + Num(a.pos.x) +
                ", " + Num(a.pos.y) + ", 0], \"levelMax\": " + std::to_string(a.levelMax) + "}";
         out += i + 1 < actors.size() ? ",\n" : "\n";
     }
     return out + " ]\n}\n";
 }
 
-GeneratedLevel GenerateLayout(const GenerateParams& params) { return Layout(params).Build(); }
+GeneratedLevel GenerateLayout(const GenerateParams& params) {
+    return Layout(params).Build();
+}
 
 bool ParseSymmetry(const std::string& text, LevelSymmetry& out) {
     if (text == "none") {

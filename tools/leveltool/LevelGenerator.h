@@ -15,19 +15,19 @@ struct GenerateParams {
     std::uint32_t seed = 1;
     int playerBuildings = 1;
     int playerPower = 10;
-    int opponents = 1;              // 0 to 3 computer opponents, one base each
+    int opponents = 1;  // 0 to 3 computer opponents, one base each
     int opponentPower = 10;
-    int opponentBuildings = 1;      // per opponent
-    float aiWait = 3;               // seconds before the computer moves
+    int opponentBuildings = 1;  // per opponent
+    float aiWait = 3;           // seconds before the computer moves
     int neutrals = 3;
     int neutralPowerMin = 5, neutralPowerMax = 15;
-    int tanks = 0;                  // neutral tanks
-    int enemyTanks = 0;             // tanks of the opponents, near their bases
-    int towers = 0;                 // neutral towers
-    int enemyTowers = 0;            // towers of the opponents
+    int tanks = 0;        // neutral tanks
+    int enemyTanks = 0;   // tanks of the opponents, near their bases
+    int towers = 0;       // neutral towers
+    int enemyTowers = 0;  // towers of the opponents
     int towerPowerMin = 5, towerPowerMax = 12;
-    int walls = 0;                  // barrier walls
-    int wallMin = 3, wallMax = 5;   // pieces per wall
+    int walls = 0;                 // barrier walls
+    int wallMin = 3, wallMax = 5;  // pieces per wall
     LevelSymmetry symmetry = LevelSymmetry::None;
 };
 

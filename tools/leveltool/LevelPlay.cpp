@@ -52,13 +52,16 @@ std::vector<double> Ranks(const std::vector<double>& v) {
 std::string PackGame(const LevelPlayStats& s) {
     const PlayRun& r = s.runs.front();
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%d %s %.17g %.17g", s.levelID, r.result.c_str(), r.seconds, r.playerShare);
+    std::snprintf(buf, sizeof buf, "%d %s %.17g %.17g", s.levelID, r.result.c_str(), r.seconds,
+                  r.playerShare);
     return buf;
 }
 
 bool UnpackGame(const std::string& text, int& levelID, PlayRun& run) {
     char result[16] = {};
-    if (std::sscanf(text.c_str(), "%d %15s %lf %lf", &levelID, result, &run.seconds, &run.playerShare) != 4) return false;
+    if (std::sscanf(text.c_str(), "%d %15s %lf %lf", &levelID, result, &run.seconds,
+                    &run.playerShare) != 4)
+        return false;
     run.result = result;
     return true;
 }
@@ -75,8 +78,10 @@ double Median(std::vector<double> values) {
 double Correlation(const std::vector<double>& x, const std::vector<double>& y) {
     const std::size_t n = std::min(x.size(), y.size());
     if (n < 2) return 0;
-    const double mx = std::accumulate(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), 0.0) / static_cast<double>(n);
-    const double my = std::accumulate(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n), 0.0) / static_cast<double>(n);
+    const double mx = std::accumulate(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), 0.0) /
+                      static_cast<double>(n);
+    const double my = std::accumulate(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n), 0.0) /
+                      static_cast<double>(n);
     double sxy = 0, sxx = 0, syy = 0;
     for (std::size_t i = 0; i < n; ++i) {
         sxy += (x[i] - mx) * (y[i] - my);
@@ -93,10 +98,13 @@ double RankCorrelation(const std::vector<double>& x, const std::vector<double>& 
 }
 
 int LevelPlayStats::Wins() const {
-    return static_cast<int>(std::count_if(runs.begin(), runs.end(), [](const PlayRun& r) { return r.result == "won"; }));
+    return static_cast<int>(std::count_if(runs.begin(), runs.end(),
+                                          [](const PlayRun& r) { return r.result == "won"; }));
 }
 
-double LevelPlayStats::WinRate() const { return runs.empty() ? 0.0 : static_cast<double>(Wins()) / static_cast<double>(runs.size()); }
+double LevelPlayStats::WinRate() const {
+    return runs.empty() ? 0.0 : static_cast<double>(Wins()) / static_cast<double>(runs.size());
+}
 
 std::optional<double> LevelPlayStats::MedianWinSeconds() const {
     auto w = WinSeconds(runs);
@@ -128,16 +136,21 @@ std::string LevelPlayStats::Summary() const {
     const int pct = static_cast<int>(std::lround(WinRate() * 100));
     const int share = static_cast<int>(std::lround(MeanPlayerShare() * 100));
     if (auto median = MedianWinSeconds()) {
-        std::snprintf(buf, sizeof buf, "won %d/%zu (%d%%), time to win median %.1f s, spread %.1f-%.1f s, player held %d%% at the end",
+        std::snprintf(buf, sizeof buf,
+                      "won %d/%zu (%d%%), time to win median %.1f s, spread %.1f-%.1f s, player "
+                      "held %d%% at the end",
                       Wins(), runs.size(), pct, *median, *MinWinSeconds(), *MaxWinSeconds(), share);
     } else {
-        std::snprintf(buf, sizeof buf, "won 0/%zu (0%%), no win, player held %d%% at the end", runs.size(), share);
+        std::snprintf(buf, sizeof buf, "won 0/%zu (0%%), no win, player held %d%% at the end",
+                      runs.size(), share);
     }
     return file + ": " + buf;
 }
 
-std::optional<LevelPlayStats> PlayLevelText(const std::string& text, const std::string& fileName, const PlayOptions& options,
-                                            const std::vector<fs::path>& dataRoots, std::string& error) {
+std::optional<LevelPlayStats> PlayLevelText(const std::string& text, const std::string& fileName,
+                                            const PlayOptions& options,
+                                            const std::vector<fs::path>& dataRoots,
+                                            std::string& error) {
     LevelPlayStats stats;
     stats.file = fileName;
     for (int i = 0; i < options.seeds; ++i) {
@@ -148,7 +161,8 @@ std::optional<LevelPlayStats> PlayLevelText(const std::string& text, const std::
             return std::nullopt;
         }
         stats.levelID = std::max(1, config->levelID);
-        tool.engine().resources().SetOverride("Level/" + std::to_string(LevelLoader::FixLevelID(stats.levelID)), text);
+        tool.engine().resources().SetOverride(
+            "Level/" + std::to_string(LevelLoader::FixLevelID(stats.levelID)), text);
         HeadlessOptions run;
         run.level = stats.levelID;
         run.autoplay = true;
@@ -161,12 +175,14 @@ std::optional<LevelPlayStats> PlayLevelText(const std::string& text, const std::
         }
         runner.Run();
         const auto report = runner.Report();
-        stats.runs.push_back({*run.seed, runner.Result(), runner.Seconds(), PlayerShare(report["actors"])});
+        stats.runs.push_back(
+            {*run.seed, runner.Result(), runner.Seconds(), PlayerShare(report["actors"])});
     }
     return stats;
 }
 
-std::optional<PlayedLevels> PlayLevels(const std::vector<LevelSource>& levels, const PlayOptions& options, int jobs,
+std::optional<PlayedLevels> PlayLevels(const std::vector<LevelSource>& levels,
+                                       const PlayOptions& options, int jobs,
                                        const std::vector<fs::path>& dataRoots, std::string& error) {
     const auto seeds = static_cast<std::size_t>(std::max(options.seeds, 0));
     auto games = RunInWorkers(
@@ -176,7 +192,8 @@ std::optional<PlayedLevels> PlayLevels(const std::vector<LevelSource>& levels, c
             one.seeds = 1;
             one.firstSeed = options.firstSeed + static_cast<std::uint32_t>(t % seeds);
             std::string why;
-            auto stats = PlayLevelText(levels[t / seeds].text, levels[t / seeds].file, one, dataRoots, why);
+            auto stats =
+                PlayLevelText(levels[t / seeds].text, levels[t / seeds].file, one, dataRoots, why);
             return stats ? PackGame(*stats) : "!" + why;
         },
         error);

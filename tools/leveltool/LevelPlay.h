@@ -8,9 +8,9 @@
 // One bot game of a level.
 struct PlayRun {
     std::uint32_t seed = 0;
-    std::string result;        // won, lost, or none when the time ran out
-    double seconds = 0;        // battle time to the result, or the whole run
-    double playerShare = 0;    // fighting buildings the player held at the end, 0..1
+    std::string result;      // won, lost, or none when the time ran out
+    double seconds = 0;      // battle time to the result, or the whole run
+    double playerShare = 0;  // fighting buildings the player held at the end, 0..1
 };
 
 // Every bot game of one level, with the figures a designer balances by.
@@ -31,15 +31,17 @@ struct LevelPlayStats {
 };
 
 struct PlayOptions {
-    int seeds = 5;               // games per level, seeds firstSeed, firstSeed + 1, ...
+    int seeds = 5;  // games per level, seeds firstSeed, firstSeed + 1, ...
     std::uint32_t firstSeed = 1;
-    double maxSeconds = 240;     // battle time before a game counts as not won
+    double maxSeconds = 240;  // battle time before a game counts as not won
 };
 
 // Plays a level's text headless with the player bot, each game on a fresh engine.
 // Nothing, with `error` set, when the text is not a playable level.
-std::optional<LevelPlayStats> PlayLevelText(const std::string& text, const std::string& fileName, const PlayOptions& options,
-                                            const std::vector<std::filesystem::path>& dataRoots, std::string& error);
+std::optional<LevelPlayStats> PlayLevelText(const std::string& text, const std::string& fileName,
+                                            const PlayOptions& options,
+                                            const std::vector<std::filesystem::path>& dataRoots,
+                                            std::string& error);
 
 // A level to play: the file it came from and its text.
 struct LevelSource {
@@ -55,8 +57,10 @@ struct PlayedLevels {
 // Plays every level options.seeds times like PlayLevelText, the games spread over `jobs`
 // worker processes; the figures do not depend on `jobs`. Nothing, with `error` set, when
 // the workers failed.
-std::optional<PlayedLevels> PlayLevels(const std::vector<LevelSource>& levels, const PlayOptions& options, int jobs,
-                                       const std::vector<std::filesystem::path>& dataRoots, std::string& error);
+std::optional<PlayedLevels> PlayLevels(const std::vector<LevelSource>& levels,
+                                       const PlayOptions& options, int jobs,
+                                       const std::vector<std::filesystem::path>& dataRoots,
+                                       std::string& error);
 
 // The median of the values (the mean of the middle two for an even count); 0 for none.
 double Median(std::vector<double> values);

@@ -35,7 +35,8 @@ Rgb WinRateColour(double rate) {
 }
 
 fs::path FindFont() {
-    const char* candidates[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
+    const char* candidates[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                "/usr/share/fonts/TTF/DejaVuSans.ttf",
                                 "/usr/local/share/fonts/DejaVuSans.ttf"};
     std::error_code ec;
     for (const char* c : candidates) {
@@ -47,7 +48,8 @@ fs::path FindFont() {
 class Canvas {
 public:
     Canvas(int w, int h, TTF_Font* font, TTF_Font* bold)
-        : _surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32), SDL_FreeSurface),
+        : _surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32),
+                   SDL_FreeSurface),
           _font(font),
           _bold(bold) {}
     bool Ok() const { return _surface != nullptr; }
@@ -59,7 +61,8 @@ public:
     }
     enum class Align { Left, Centre, Right };
     // Draws text with its top at y; returns its width.
-    int Text(const std::string& text, int x, int y, Align align = Align::Left, bool strong = false, Rgb c = Ink) {
+    int Text(const std::string& text, int x, int y, Align align = Align::Left, bool strong = false,
+             Rgb c = Ink) {
         TTF_Font* f = strong ? _bold : _font;
         SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{c.r, c.g, c.b, 255});
         if (!s) return 0;
@@ -90,8 +93,8 @@ double NiceStep(double top) {
 
 }  // namespace
 
-bool DrawReportChart(const std::vector<LevelPlayStats>& levels, const std::string& title, const fs::path& out,
-                     std::string& error) {
+bool DrawReportChart(const std::vector<LevelPlayStats>& levels, const std::string& title,
+                     const fs::path& out, std::string& error) {
     const fs::path fontPath = FindFont();
     if (fontPath.empty()) {
         error = "no DejaVu Sans font found (install fonts-dejavu-core)";
@@ -121,13 +124,16 @@ bool DrawReportChart(const std::vector<LevelPlayStats>& levels, const std::strin
             for (const auto& l : levels) longest = std::max(longest, l.MaxWinSeconds().value_or(0));
             const double step = NiceStep(std::max(longest, 10.0));
             const double axisTop = std::ceil(std::max(longest, 10.0) / step) * step;
-            auto yOf = [&](double s) { return top + plotH - static_cast<int>(std::lround(s / axisTop * plotH)); };
+            auto yOf = [&](double s) {
+                return top + plotH - static_cast<int>(std::lround(s / axisTop * plotH));
+            };
 
             c.Text(title, left, 14, Canvas::Align::Left, true);
             for (double s = 0; s <= axisTop + 1e-9; s += step) {
                 const int y = yOf(s);
                 c.Fill(left, y, plotW, 1, Grid);
-                c.Text(std::to_string(static_cast<int>(s)), left - 8, y - c.TextHeight() / 2, Canvas::Align::Right);
+                c.Text(std::to_string(static_cast<int>(s)), left - 8, y - c.TextHeight() / 2,
+                       Canvas::Align::Right);
             }
             c.Text("s", left - 8, top - c.TextHeight() - 8, Canvas::Align::Right);
             const int labelEvery = n <= 30 ? 1 : (n <= 60 ? 5 : 10);
@@ -141,13 +147,15 @@ bool DrawReportChart(const std::vector<LevelPlayStats>& levels, const std::strin
                     const int y0 = yOf(*l.MinWinSeconds()), y1 = yOf(*l.MaxWinSeconds());
                     c.Fill(x + w / 2, y1, 1, std::max(1, y0 - y1), Ink);
                 } else {
-                    // Never won: a grey stub with a red cap, so the gap cannot pass for a quick win.
+                    // Never won: a grey stub with a red cap, so the gap cannot pass for a quick
+                    // win.
                     c.Fill(x, top + plotH - 12, w, 12, NoWin);
                     c.Fill(x, top + plotH - 14, w, 3, WinRateColour(0));
                 }
                 if (l.levelID == 1 || l.levelID % labelEvery == 0 || labelEvery == 1) {
                     c.Fill(x + w / 2, top + plotH, 1, 5, Ink);
-                    c.Text(std::to_string(l.levelID), x + w / 2, top + plotH + 7, Canvas::Align::Centre);
+                    c.Text(std::to_string(l.levelID), x + w / 2, top + plotH + 7,
+                           Canvas::Align::Centre);
                 }
             }
             c.Fill(left, top, 1, plotH + 1, Ink);

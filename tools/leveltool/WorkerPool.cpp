@@ -47,7 +47,8 @@ bool WriteAll(int fd, const std::string& data) {
 }
 
 // Splits a worker's stream into its results; false when the stream is cut or malformed.
-bool TakeResults(const std::string& stream, std::size_t count, std::vector<std::optional<std::string>>& out) {
+bool TakeResults(const std::string& stream, std::size_t count,
+                 std::vector<std::optional<std::string>>& out) {
     std::size_t at = 0;
     while (at < stream.size()) {
         const std::size_t eol = stream.find('\n', at);
@@ -63,17 +64,18 @@ bool TakeResults(const std::string& stream, std::size_t count, std::vector<std::
 }
 
 std::string Describe(int status) {
-    if (WIFSIGNALED(status)) return std::string("was killed by signal ") + std::to_string(WTERMSIG(status)) + " (" +
-                                    strsignal(WTERMSIG(status)) + ")";
+    if (WIFSIGNALED(status))
+        return std::string("was killed by signal ") + std::to_string(WTERMSIG(status)) + " (" +
+               strsignal(WTERMSIG(status)) + ")";
     if (WIFEXITED(status)) return "exited with " + std::to_string(WEXITSTATUS(status));
     return "stopped";
 }
 
 }  // namespace
 
-std::optional<std::vector<std::string>> RunInWorkers(std::size_t count, int jobs,
-                                                     const std::function<std::string(std::size_t)>& task,
-                                                     std::string& error) {
+std::optional<std::vector<std::string>> RunInWorkers(
+    std::size_t count, int jobs, const std::function<std::string(std::size_t)>& task,
+    std::string& error) {
     std::vector<std::string> results;
     if (jobs <= 1 || count <= 1) {
         results.reserve(count);
@@ -87,12 +89,14 @@ std::optional<std::vector<std::string>> RunInWorkers(std::size_t count, int jobs
     for (std::size_t k = 0; k < workers; ++k) {
         int fds[2];
         if (pipe(fds) != 0) {
-            error = std::string("cannot make a pipe for worker ") + std::to_string(k + 1) + ": " + std::strerror(errno);
+            error = std::string("cannot make a pipe for worker ") + std::to_string(k + 1) + ": " +
+                    std::strerror(errno);
             break;
         }
         const pid_t pid = fork();
         if (pid < 0) {
-            error = std::string("cannot start worker ") + std::to_string(k + 1) + ": " + std::strerror(errno);
+            error = std::string("cannot start worker ") + std::to_string(k + 1) + ": " +
+                    std::strerror(errno);
             close(fds[0]);
             close(fds[1]);
             break;
@@ -148,7 +152,9 @@ std::optional<std::vector<std::string>> RunInWorkers(std::size_t count, int jobs
         }
         const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (!TakeResults(w.received, count, got) || !exitedWell) {
-            if (error.empty()) error = "worker " + std::to_string(k + 1) + " " + Describe(status) + " before it handed back all of its tasks";
+            if (error.empty())
+                error = "worker " + std::to_string(k + 1) + " " + Describe(status) +
+                        " before it handed back all of its tasks";
         }
     }
     if (!error.empty()) return std::nullopt;

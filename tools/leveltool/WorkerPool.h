@@ -11,6 +11,6 @@
 // so neighbouring tasks (games of one level) land on different workers. With one job
 // (or one task) everything runs in this process. Nothing, with `error` set, when a worker
 // could not be started or stopped before handing back all of its tasks.
-std::optional<std::vector<std::string>> RunInWorkers(std::size_t count, int jobs,
-                                                     const std::function<std::string(std::size_t)>& task,
-                                                     std::string& error);
+std::optional<std::vector<std::string>> RunInWorkers(
+    std::size_t count, int jobs, const std::function<std::string(std::size_t)>& task,
+    std::string& error);

@@ -68,7 +68,8 @@ constexpr int MaxJobs = 64;
 
 // The level files of a folder, numbered ones first in their order, then the rest by name.
 // Nothing, after saying why, when it is no folder or holds no level file.
-std::optional<std::vector<std::pair<long long, std::string>>> ListLevelFolder(const std::string& dir) {
+std::optional<std::vector<std::pair<long long, std::string>>> ListLevelFolder(
+    const std::string& dir) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         std::fprintf(stderr, "leveltool: %s: not a folder of levels\n", dir.c_str());
@@ -79,7 +80,8 @@ std::optional<std::vector<std::pair<long long, std::string>>> ListLevelFolder(co
         if (e.path().extension() != ".json") continue;
         const std::string stem = e.path().stem().string();
         long long n = 1LL << 40;
-        if (!stem.empty() && stem.size() < 12 && std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (!stem.empty() && stem.size() < 12 &&
+            std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }))
             n = std::stoll(stem);
         files.emplace_back(n, e.path().string());
     }
@@ -115,7 +117,8 @@ int RunCheck(const std::vector<std::string>& files, const std::vector<fs::path>&
     }
     if (badInput) return ExitBadInput;
     if (problems > 0) {
-        std::fprintf(stderr, "leveltool: %zu problem(s) in %zu file(s) checked\n", problems, files.size());
+        std::fprintf(stderr, "leveltool: %zu problem(s) in %zu file(s) checked\n", problems,
+                     files.size());
         return ExitProblems;
     }
     std::fprintf(stderr, "leveltool: %zu level(s) checked, all pass\n", files.size());
@@ -136,15 +139,20 @@ nlohmann::ordered_json StatsJson(const LevelPlayStats& s) {
     }
     j["playerShare"] = s.MeanPlayerShare();
     nlohmann::ordered_json runs = nlohmann::ordered_json::array();
-    for (const auto& r : s.runs) runs.push_back({{"seed", r.seed}, {"result", r.result}, {"seconds", r.seconds}, {"playerShare", r.playerShare}});
+    for (const auto& r : s.runs)
+        runs.push_back({{"seed", r.seed},
+                        {"result", r.result},
+                        {"seconds", r.seconds},
+                        {"playerShare", r.playerShare}});
     j["runs"] = runs;
     return j;
 }
 
 // Plays each file, the games spread over `jobs` workers. 0, or the exit code: bad input
 // when a file is not a playable level, a problem when the workers failed.
-int PlayFiles(const std::vector<std::string>& files, const PlayOptions& options, int jobs, const std::vector<fs::path>& roots,
-              bool printLines, std::vector<LevelPlayStats>& out) {
+int PlayFiles(const std::vector<std::string>& files, const PlayOptions& options, int jobs,
+              const std::vector<fs::path>& roots, bool printLines,
+              std::vector<LevelPlayStats>& out) {
     int code = 0;
     std::vector<LevelSource> sources;
     for (const auto& f : files) {
@@ -188,10 +196,11 @@ void PrintCurve(const std::vector<LevelPlayStats>& levels) {
                 hi = std::max(hi, *l->MaxWinSeconds());
             }
         }
-        std::printf("levels %3d-%3d: won %d/%d games (%.0f%%)", block * 10 + 1, block * 10 + 10, wins, games,
-                    games ? 100.0 * wins / games : 0.0);
+        std::printf("levels %3d-%3d: won %d/%d games (%.0f%%)", block * 10 + 1, block * 10 + 10,
+                    wins, games, games ? 100.0 * wins / games : 0.0);
         if (!medians.empty()) {
-            std::printf(", time to win %.1f-%.1f s, median of the levels %.1f s", lo, hi, Median(medians));
+            std::printf(", time to win %.1f-%.1f s, median of the levels %.1f s", lo, hi,
+                        Median(medians));
         }
         std::printf("\n");
     }
@@ -202,12 +211,14 @@ void PrintCurve(const std::vector<LevelPlayStats>& levels) {
             y.push_back(*m);
         }
     }
-    std::printf("correlation of level number and median time to win over %zu won levels: Pearson r = %.2f, Spearman rho = %.2f\n",
-                x.size(), Correlation(x, y), RankCorrelation(x, y));
+    std::printf(
+        "correlation of level number and median time to win over %zu won levels: Pearson r = %.2f, "
+        "Spearman rho = %.2f\n",
+        x.size(), Correlation(x, y), RankCorrelation(x, y));
 }
 
-int RunReport(const std::string& dir, const std::string& out, const PlayOptions& options, int jobs, const std::string& jsonOut,
-              const std::vector<fs::path>& roots) {
+int RunReport(const std::string& dir, const std::string& out, const PlayOptions& options, int jobs,
+              const std::string& jsonOut, const std::vector<fs::path>& roots) {
     auto files = ListLevelFolder(dir);
     if (!files) return ExitBadInput;
     std::vector<std::string> names;
@@ -215,7 +226,9 @@ int RunReport(const std::string& dir, const std::string& out, const PlayOptions&
     // The folder is only read: the picture and the figures may not land on one of its levels.
     for (const std::string& target : {out, jsonOut}) {
         if (!target.empty() && IsOneOf(target, names)) {
-            std::fprintf(stderr, "leveltool: %s is one of the levels to play; write the report elsewhere\n", target.c_str());
+            std::fprintf(stderr,
+                         "leveltool: %s is one of the levels to play; write the report elsewhere\n",
+                         target.c_str());
             return ExitBadInput;
         }
     }
@@ -225,10 +238,12 @@ int RunReport(const std::string& dir, const std::string& out, const PlayOptions&
     if (!jsonOut.empty()) {
         nlohmann::ordered_json all = nlohmann::ordered_json::array();
         for (const auto& l : levels) all.push_back(StatsJson(l));
-        if (std::string why; !engine::WriteFileAtomically(jsonOut, all.dump(1) + "\n", why)) std::fprintf(stderr, "leveltool: cannot write %s\n", jsonOut.c_str());
+        if (std::string why; !engine::WriteFileAtomically(jsonOut, all.dump(1) + "\n", why))
+            std::fprintf(stderr, "leveltool: cannot write %s\n", jsonOut.c_str());
     }
     std::string error;
-    const std::string title = "Bot time to win per level, " + std::to_string(options.seeds) + " seeds each (" + dir + ")";
+    const std::string title =
+        "Bot time to win per level, " + std::to_string(options.seeds) + " seeds each (" + dir + ")";
     if (!DrawReportChart(levels, title, out, error)) {
         std::fprintf(stderr, "leveltool: %s\n", error.c_str());
         return ExitProblems;
@@ -237,10 +252,11 @@ int RunReport(const std::string& dir, const std::string& out, const PlayOptions&
     return played;
 }
 
-int RunBalance(const std::string& dir, const PlayOptions& options, const BalanceRules& rules, int jobs,
-               const std::vector<fs::path>& roots) {
+int RunBalance(const std::string& dir, const PlayOptions& options, const BalanceRules& rules,
+               int jobs, const std::vector<fs::path>& roots) {
     if (rules.minWins > options.seeds) {
-        std::fprintf(stderr, "leveltool: --min-wins %d is more than the %d games of --seeds\n", rules.minWins, options.seeds);
+        std::fprintf(stderr, "leveltool: --min-wins %d is more than the %d games of --seeds\n",
+                     rules.minWins, options.seeds);
         return ExitBadInput;
     }
     auto files = ListLevelFolder(dir);
@@ -252,15 +268,18 @@ int RunBalance(const std::string& dir, const PlayOptions& options, const Balance
     const BalanceVerdict verdict = JudgeBalance(levels, rules);
     for (const auto& line : verdict.failures) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    std::fprintf(stderr, "leveltool: %zu level(s), %d game(s) each on %d job(s): %zu won too rarely (fewer than %d), "
+    std::fprintf(stderr,
+                 "leveltool: %zu level(s), %d game(s) each on %d job(s): %zu won too rarely (fewer "
+                 "than %d), "
                  "rank correlation %.3f over %zu won level(s) (at least %.3f asked)\n",
-                 levels.size(), options.seeds, jobs, verdict.failures.size() - (verdict.rho < rules.minRho ? 1 : 0), rules.minWins,
+                 levels.size(), options.seeds, jobs,
+                 verdict.failures.size() - (verdict.rho < rules.minRho ? 1 : 0), rules.minWins,
                  verdict.rho, verdict.wonLevels, rules.minRho);
     return verdict.Passed() ? 0 : ExitProblems;
 }
 
-int RunDigest(const std::string& dir, const std::string& writeTo, const std::string& checkAgainst, int jobs,
-              const std::vector<fs::path>& roots) {
+int RunDigest(const std::string& dir, const std::string& writeTo, const std::string& checkAgainst,
+              int jobs, const std::vector<fs::path>& roots) {
     if (writeTo.empty() == checkAgainst.empty()) {
         std::fprintf(stderr, "leveltool: digest needs either --write FILE or --check FILE\n");
         return ExitBadInput;
@@ -270,21 +289,26 @@ int RunDigest(const std::string& dir, const std::string& writeTo, const std::str
     std::vector<std::string> names;
     for (const auto& [number, name] : *files) {
         if (number < 1 || number > 1000000) {
-            std::fprintf(stderr, "leveltool: %s: the game plays levels by number; name the file N.json (N from 1 to 1000000)\n",
+            std::fprintf(stderr,
+                         "leveltool: %s: the game plays levels by number; name the file N.json (N "
+                         "from 1 to 1000000)\n",
                          name.c_str());
             return ExitBadInput;
         }
         names.push_back(name);
     }
     if (!writeTo.empty() && IsOneOf(writeTo, names)) {
-        std::fprintf(stderr, "leveltool: %s is one of the levels to play; write the digests elsewhere\n", writeTo.c_str());
+        std::fprintf(stderr,
+                     "leveltool: %s is one of the levels to play; write the digests elsewhere\n",
+                     writeTo.c_str());
         return ExitBadInput;
     }
     LevelDigests onFile;
     if (!checkAgainst.empty()) {
         auto text = engine::ReadWholeFile(checkAgainst);
         if (!text) {
-            std::fprintf(stderr, "leveltool: %s: cannot read the digest file\n", checkAgainst.c_str());
+            std::fprintf(stderr, "leveltool: %s: cannot read the digest file\n",
+                         checkAgainst.c_str());
             return ExitBadInput;
         }
         std::string error;
@@ -303,7 +327,8 @@ int RunDigest(const std::string& dir, const std::string& writeTo, const std::str
         [&](std::size_t i) -> std::string {
             if (!texts[i]) return "!" + names[i] + ": cannot read the file";
             std::string why;
-            auto report = HeadlessReportText(*texts[i], names[i], static_cast<int>((*files)[i].first), 1, roots, why);
+            auto report = HeadlessReportText(*texts[i], names[i],
+                                             static_cast<int>((*files)[i].first), 1, roots, why);
             if (!report) return "!" + why;
             return std::to_string(Fnv1a64(*report));
         },
@@ -326,22 +351,29 @@ int RunDigest(const std::string& dir, const std::string& writeTo, const std::str
     if (bad) return ExitBadInput;
     if (!writeTo.empty()) {
         std::string why;
-        if (!engine::WriteFileAtomically(writeTo, FormatDigests(now, "leveltool digest " + dir + " --write " + writeTo), why)) {
+        if (!engine::WriteFileAtomically(
+                writeTo, FormatDigests(now, "leveltool digest " + dir + " --write " + writeTo),
+                why)) {
             std::fprintf(stderr, "leveltool: cannot write %s: %s\n", writeTo.c_str(), why.c_str());
             return ExitProblems;
         }
-        std::fprintf(stderr, "leveltool: digests of %zu level(s) written to %s\n", now.size(), writeTo.c_str());
+        std::fprintf(stderr, "leveltool: digests of %zu level(s) written to %s\n", now.size(),
+                     writeTo.c_str());
         return 0;
     }
     const auto changed = CompareDigests(onFile, now, checkAgainst);
     for (const auto& line : changed) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     if (!changed.empty()) {
-        std::fprintf(stderr, "leveltool: %zu of %zu level(s) differ from %s; if that is meant, run leveltool digest %s --write %s\n",
-                     changed.size(), now.size(), checkAgainst.c_str(), dir.c_str(), checkAgainst.c_str());
+        std::fprintf(stderr,
+                     "leveltool: %zu of %zu level(s) differ from %s; if that is meant, run "
+                     "leveltool digest %s --write %s\n",
+                     changed.size(), now.size(), checkAgainst.c_str(), dir.c_str(),
+                     checkAgainst.c_str());
         return ExitProblems;
     }
-    std::fprintf(stderr, "leveltool: the reports of %zu level(s) match %s\n", now.size(), checkAgainst.c_str());
+    std::fprintf(stderr, "leveltool: the reports of %zu level(s) match %s\n", now.size(),
+                 checkAgainst.c_str());
     return 0;
 }
 
@@ -357,11 +389,13 @@ struct GenerateCommand {
     bool force = false;
 };
 
-int RunGenerate(GenerateCommand& g, const PlayOptions& playOptions, const std::vector<fs::path>& roots) {
+int RunGenerate(GenerateCommand& g, const PlayOptions& playOptions,
+                const std::vector<fs::path>& roots) {
     if (!ParseRange(g.neutralPower, g.params.neutralPowerMin, g.params.neutralPowerMax) ||
         !ParseRange(g.towerPower, g.params.towerPowerMin, g.params.towerPowerMax) ||
         !ParseRange(g.wallLength, g.params.wallMin, g.params.wallMax) || g.params.wallMin < 1) {
-        std::fprintf(stderr, "leveltool: powers and wall lengths are given as MIN-MAX, for example 5-15\n");
+        std::fprintf(stderr,
+                     "leveltool: powers and wall lengths are given as MIN-MAX, for example 5-15\n");
         return ExitBadInput;
     }
     if (!ParseSymmetry(g.symmetry, g.params.symmetry)) {
@@ -376,11 +410,13 @@ int RunGenerate(GenerateCommand& g, const PlayOptions& playOptions, const std::v
     }
     int written = 0;
     for (int k = 0; k < g.count; ++k) {
-        const std::string name = g.count == 1 ? std::to_string(g.params.levelID) + ".json"
-                                              : std::to_string(g.params.levelID) + "-" + std::to_string(k + 1) + ".json";
+        const std::string name =
+            g.count == 1 ? std::to_string(g.params.levelID) + ".json"
+                         : std::to_string(g.params.levelID) + "-" + std::to_string(k + 1) + ".json";
         const fs::path path = fs::path(g.out) / name;
         if (fs::exists(path, ec) && !g.force) {
-            std::fprintf(stderr, "leveltool: %s exists; not overwritten (use --force)\n", path.c_str());
+            std::fprintf(stderr, "leveltool: %s exists; not overwritten (use --force)\n",
+                         path.c_str());
             return ExitBadInput;
         }
         std::optional<GeneratedLevel> found;
@@ -388,10 +424,14 @@ int RunGenerate(GenerateCommand& g, const PlayOptions& playOptions, const std::v
         for (int attempt = 0; attempt < 300 && !found; ++attempt) {
             p.seed = g.params.seed + static_cast<std::uint32_t>(k * 7919 + attempt);
             GeneratedLevel level = GenerateLayout(p);
-            if (CheckLevelText(level.ToJson(), path.string(), roots).Passed()) found = std::move(level);
+            if (CheckLevelText(level.ToJson(), path.string(), roots).Passed())
+                found = std::move(level);
         }
         if (!found) {
-            std::fprintf(stderr, "leveltool: no layout that passes the check for candidate %d; loosen the parameters\n", k + 1);
+            std::fprintf(stderr,
+                         "leveltool: no layout that passes the check for candidate %d; loosen the "
+                         "parameters\n",
+                         k + 1);
             continue;
         }
         const std::string text = found->ToJson();
@@ -405,7 +445,8 @@ int RunGenerate(GenerateCommand& g, const PlayOptions& playOptions, const std::v
             PlayOptions po = playOptions;
             po.seeds = g.seeds;
             std::string error;
-            if (auto stats = PlayLevelText(text, path.string(), po, roots, error)) std::printf("  %s\n", stats->Summary().c_str());
+            if (auto stats = PlayLevelText(text, path.string(), po, roots, error))
+                std::printf("  %s\n", stats->Summary().c_str());
         }
     }
     return written == g.count ? 0 : ExitProblems;
@@ -414,10 +455,12 @@ int RunGenerate(GenerateCommand& g, const PlayOptions& playOptions, const std::v
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App cli{"leveltool - checks, plays, charts and generates Lineholds level files", "leveltool"};
+    CLI::App cli{"leveltool - checks, plays, charts and generates Lineholds level files",
+                 "leveltool"};
     cli.require_subcommand(1);
     std::string data;
-    cli.add_option("--data", data, "Asset folder of the game (default: the folders the game looks in)");
+    cli.add_option("--data", data,
+                   "Asset folder of the game (default: the folders the game looks in)");
 
     std::vector<std::string> files;
     auto* check = cli.add_subcommand("check", "Validate level files; one line per problem");
@@ -425,23 +468,30 @@ int main(int argc, char** argv) {
 
     PlayOptions playOptions;
     int jobs = 1;
-    const std::string jobsHelp = "Worker processes to spread the games over (1 to " + std::to_string(MaxJobs) + ")";
+    const std::string jobsHelp =
+        "Worker processes to spread the games over (1 to " + std::to_string(MaxJobs) + ")";
     bool json = false;
-    auto* play = cli.add_subcommand("play", "Play levels with the player bot and report win rate and time to win");
+    auto* play = cli.add_subcommand(
+        "play", "Play levels with the player bot and report win rate and time to win");
     play->add_option("files", files, "Level files")->required();
-    play->add_option("--seeds", playOptions.seeds, "Games per level (seeds 1..K)")->check(CLI::Range(1, 1000));
+    play->add_option("--seeds", playOptions.seeds, "Games per level (seeds 1..K)")
+        ->check(CLI::Range(1, 1000));
     play->add_option("--first-seed", playOptions.firstSeed, "Seed of the first game");
-    play->add_option("--max-seconds", playOptions.maxSeconds, "Battle seconds before a game counts as not won")
+    play->add_option("--max-seconds", playOptions.maxSeconds,
+                     "Battle seconds before a game counts as not won")
         ->check(FiniteRange(1.0, 100000.0));
     play->add_option("--jobs", jobs, jobsHelp)->check(CLI::Range(1, MaxJobs));
     play->add_flag("--json", json, "Print the figures as JSON");
 
     std::string dir, out, jsonOut;
-    auto* report = cli.add_subcommand("report", "Play every level of a folder and chart the difficulty curve");
+    auto* report =
+        cli.add_subcommand("report", "Play every level of a folder and chart the difficulty curve");
     report->add_option("dir", dir, "Folder of level files")->required();
     report->add_option("--out", out, "PNG file to write")->required();
     report->add_option("--seeds", playOptions.seeds, "Games per level")->check(CLI::Range(1, 1000));
-    report->add_option("--max-seconds", playOptions.maxSeconds, "Battle seconds before a game counts as not won")
+    report
+        ->add_option("--max-seconds", playOptions.maxSeconds,
+                     "Battle seconds before a game counts as not won")
         ->check(FiniteRange(1.0, 100000.0));
     report->add_option("--jobs", jobs, jobsHelp)->check(CLI::Range(1, MaxJobs));
     report->add_option("--json", jsonOut, "Also write the figures to this JSON file");
@@ -449,47 +499,72 @@ int main(int argc, char** argv) {
     BalanceRules rules;
     PlayOptions balanceOptions;
     balanceOptions.seeds = 10;
-    auto* balance = cli.add_subcommand("balance", "Play every level of a folder and fail on levels won too rarely or a flat curve");
+    auto* balance = cli.add_subcommand(
+        "balance",
+        "Play every level of a folder and fail on levels won too rarely or a flat curve");
     balance->add_option("dir", dir, "Folder of level files")->required();
-    balance->add_option("--seeds", balanceOptions.seeds, "Games per level (seeds 1..K, default 10)")->check(CLI::Range(1, 1000));
-    balance->add_option("--min-wins", rules.minWins, "Games of --seeds each level must be won in")->check(CLI::Range(0, 1000));
-    balance->add_option("--min-rho", rules.minRho, "Least rank correlation of level number and median time to win")
+    balance->add_option("--seeds", balanceOptions.seeds, "Games per level (seeds 1..K, default 10)")
+        ->check(CLI::Range(1, 1000));
+    balance->add_option("--min-wins", rules.minWins, "Games of --seeds each level must be won in")
+        ->check(CLI::Range(0, 1000));
+    balance
+        ->add_option("--min-rho", rules.minRho,
+                     "Least rank correlation of level number and median time to win")
         ->check(FiniteRange(-1.0, 1.0));
-    balance->add_option("--max-seconds", balanceOptions.maxSeconds, "Battle seconds before a game counts as not won")
+    balance
+        ->add_option("--max-seconds", balanceOptions.maxSeconds,
+                     "Battle seconds before a game counts as not won")
         ->check(FiniteRange(1.0, 100000.0));
     balance->add_option("--jobs", jobs, jobsHelp)->check(CLI::Range(1, MaxJobs));
 
     std::string digestWrite, digestCheck;
-    auto* digest = cli.add_subcommand("digest", "Hash the headless report of every level of a folder (seed 1), to write or check");
+    auto* digest = cli.add_subcommand(
+        "digest",
+        "Hash the headless report of every level of a folder (seed 1), to write or check");
     digest->add_option("dir", dir, "Folder of level files named N.json")->required();
     digest->add_option("--write", digestWrite, "Write the digests to this file");
-    digest->add_option("--check", digestCheck, "Compare with the digests in this file; one line per level that moved");
+    digest->add_option("--check", digestCheck,
+                       "Compare with the digests in this file; one line per level that moved");
     digest->add_option("--jobs", jobs, jobsHelp)->check(CLI::Range(1, MaxJobs));
 
     GenerateCommand gen;
     auto& gp = gen.params;
-    auto* generate = cli.add_subcommand("generate", "Generate candidate layouts that pass the check");
+    auto* generate =
+        cli.add_subcommand("generate", "Generate candidate layouts that pass the check");
     generate->add_option("--out", gen.out, "Folder for the candidates")->required();
-    generate->add_option("--id", gp.levelID, "levelID of the candidates")->check(CLI::Range(1, 1000000));
+    generate->add_option("--id", gp.levelID, "levelID of the candidates")
+        ->check(CLI::Range(1, 1000000));
     generate->add_option("--count", gen.count, "Number of candidates")->check(CLI::Range(1, 1000));
     generate->add_option("--seed", gp.seed, "Seed of the first candidate");
-    generate->add_option("--player-buildings", gp.playerBuildings, "Player buildings")->check(CLI::Range(1, 4));
-    generate->add_option("--player-power", gp.playerPower, "Power of the player's buildings")->check(CLI::Range(0, 64));
-    generate->add_option("--opponents", gp.opponents, "Computer opponents")->check(CLI::Range(0, 3));
-    generate->add_option("--opponent-buildings", gp.opponentBuildings, "Buildings per opponent")->check(CLI::Range(1, 4));
-    generate->add_option("--opponent-power", gp.opponentPower, "Power of the opponents' buildings")->check(CLI::Range(0, 64));
-    generate->add_option("--ai-wait", gp.aiWait, "Seconds before the opponents move")->check(FiniteRange(0.0, 600.0));
+    generate->add_option("--player-buildings", gp.playerBuildings, "Player buildings")
+        ->check(CLI::Range(1, 4));
+    generate->add_option("--player-power", gp.playerPower, "Power of the player's buildings")
+        ->check(CLI::Range(0, 64));
+    generate->add_option("--opponents", gp.opponents, "Computer opponents")
+        ->check(CLI::Range(0, 3));
+    generate->add_option("--opponent-buildings", gp.opponentBuildings, "Buildings per opponent")
+        ->check(CLI::Range(1, 4));
+    generate->add_option("--opponent-power", gp.opponentPower, "Power of the opponents' buildings")
+        ->check(CLI::Range(0, 64));
+    generate->add_option("--ai-wait", gp.aiWait, "Seconds before the opponents move")
+        ->check(FiniteRange(0.0, 600.0));
     generate->add_option("--neutrals", gp.neutrals, "Neutral camps")->check(CLI::Range(0, 20));
-    generate->add_option("--neutral-power", gen.neutralPower, "Power of neutral camps and tanks, MIN-MAX");
+    generate->add_option("--neutral-power", gen.neutralPower,
+                         "Power of neutral camps and tanks, MIN-MAX");
     generate->add_option("--tanks", gp.tanks, "Neutral tanks")->check(CLI::Range(0, 10));
     generate->add_option("--towers", gp.towers, "Neutral towers")->check(CLI::Range(0, 10));
-    generate->add_option("--enemy-towers", gp.enemyTowers, "Towers of the opponents")->check(CLI::Range(0, 10));
+    generate->add_option("--enemy-towers", gp.enemyTowers, "Towers of the opponents")
+        ->check(CLI::Range(0, 10));
     generate->add_option("--tower-power", gen.towerPower, "Power of towers, MIN-MAX");
-    generate->add_option("--enemy-tanks", gp.enemyTanks, "Tanks of the opponents")->check(CLI::Range(0, 10));
+    generate->add_option("--enemy-tanks", gp.enemyTanks, "Tanks of the opponents")
+        ->check(CLI::Range(0, 10));
     generate->add_option("--walls", gp.walls, "Barrier walls")->check(CLI::Range(0, 12));
     generate->add_option("--wall-length", gen.wallLength, "Pieces per wall, MIN-MAX");
-    generate->add_option("--symmetry", gen.symmetry, "none, mirror (left-right) or point (through the centre)");
-    generate->add_option("--seeds", gen.seeds, "Also let the bot play each candidate this many times")->check(CLI::Range(0, 100));
+    generate->add_option("--symmetry", gen.symmetry,
+                         "none, mirror (left-right) or point (through the centre)");
+    generate
+        ->add_option("--seeds", gen.seeds, "Also let the bot play each candidate this many times")
+        ->check(CLI::Range(0, 100));
     generate->add_flag("--force", gen.force, "Overwrite existing candidate files");
 
     try {
