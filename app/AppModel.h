@@ -31,6 +31,13 @@ private:
 
 class AppCurrencyModel {
 public:
+    // More than anyone earns; it keeps every sum of coins far from overflowing.
+    static constexpr int MaxCoin = 1000000000;
+    AppCurrencyModel() {
+        if (Coin.Value() < 0 || Coin.Value() > MaxCoin)
+            Coin.Reset(Coin.Value() < 0 ? 0 : MaxCoin,
+                       "coins outside 0.." + std::to_string(MaxCoin));
+    }
     PersistenceData<int> Coin{"AppCurrencyModel_Coin", 0};
 };
 

@@ -3,8 +3,18 @@
 #include <vector>
 
 #include "battle/ActorTypes.h"
+#include "battle/LevelLoader.h"
 #include "engine/Math.h"
 #include "framework/ScriptableSingleton.h"
+
+// Ranges of the tuning values, checked as the asset is read: anything outside is a
+// broken asset, not a tuning.
+inline constexpr float MaxScore = 1000.f;
+inline constexpr float MaxSeconds = 3600.f;
+inline constexpr float MinInterval = 0.01f;
+inline constexpr std::int32_t MaxTroopStat = 1000;  // a troop's life, attack and reinforcement
+inline constexpr float MaxLocalOffset = 10.f;       // map units around a building
+inline constexpr float MinBoxSide = 0.01f;
 
 struct ActorRelationScore {
     ActorRelationType relationType = ActorRelationType::Neutral;
@@ -12,7 +22,7 @@ struct ActorRelationScore {
     template <class IO>
     void Fields(IO& io) {
         io.Field("relationType", relationType);
-        io.Field("score", score);
+        io.Field("score", score, 0.f, MaxScore);
     }
 };
 
@@ -33,10 +43,10 @@ struct ActorBuildingLevelInfoData {
     engine::Vec2 boxColliderSize{1, 1};
     template <class IO>
     void Fields(IO& io) {
-        io.Field("pointCount", pointCount);
-        io.Field("levelInfoPos", levelInfoPos);
-        io.Field("boxColliderOffset", boxColliderOffset);
-        io.Field("boxColliderSize", boxColliderSize);
+        io.Field("pointCount", pointCount, 1, 3);
+        io.Field("levelInfoPos", levelInfoPos, -MaxLocalOffset, MaxLocalOffset);
+        io.Field("boxColliderOffset", boxColliderOffset, -MaxLocalOffset, MaxLocalOffset);
+        io.Field("boxColliderSize", boxColliderSize, MinBoxSide, MaxLocalOffset);
     }
 };
 
@@ -52,11 +62,11 @@ struct ActorBuildingData {
     template <class IO>
     void Fields(IO& io) {
         io.Field("type", type);
-        io.Field("score", score);
-        io.Field("levelUpTime", levelUpTime);
-        io.Field("childLife", childLife);
-        io.Field("childAttack", childAttack);
-        io.Field("childAddToOur", childAddToOur);
+        io.Field("score", score, 0.f, MaxScore);
+        io.Field("levelUpTime", levelUpTime, 0.f, MaxSeconds);
+        io.Field("childLife", childLife, 0, MaxTroopStat);
+        io.Field("childAttack", childAttack, 0, MaxTroopStat);
+        io.Field("childAddToOur", childAddToOur, 0, MaxTroopStat);
         io.Field("actorBuildingSpriteDatas", actorBuildingSpriteDatas);
         io.Field("actorBuildingLevelInfoDatas", actorBuildingLevelInfoDatas);
     }
@@ -67,8 +77,9 @@ struct ActorCreateChildWithLineData {
     float createChildTime = 1;
     template <class IO>
     void Fields(IO& io) {
-        io.Field("buildingLineCount", buildingLineCount);
-        io.Field("createChildTime", createChildTime);
+        io.Field("buildingLineCount", buildingLineCount, 0, 3);
+        // Never 0: a zero interval sends a wave every frame.
+        io.Field("createChildTime", createChildTime, MinInterval, MaxSeconds);
     }
 };
 
@@ -78,8 +89,10 @@ struct ActorCreateChildWithLevelData {
     std::vector<ActorCreateChildWithLineData> actorCreateChildWithLineDatas;
     template <class IO>
     void Fields(IO& io) {
-        io.Field("buildingLevelMin", buildingLevelMin);
-        io.Field("buildingLevelMax", buildingLevelMax);
+        io.Field("buildingLevelMin", buildingLevelMin, -LevelLimits::MaxPower,
+                 LevelLimits::MaxPower);
+        io.Field("buildingLevelMax", buildingLevelMax, -LevelLimits::MaxPower,
+                 LevelLimits::MaxPower);
         io.Field("actorCreateChildWithLineDatas", actorCreateChildWithLineDatas);
     }
 };

@@ -2,6 +2,8 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 int ActorData::GetPointCount() const {
     if (level < 10) return 1;
@@ -16,7 +18,9 @@ float ActorData::GetTowerAttackRange() const {
 }
 
 void ActorData::ChangeLevel(int count) {
-    level += count;
+    // Saturates rather than wraps: a power at the edge of its range stays at the edge.
+    level = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(level) + count, INT32_MIN, INT32_MAX));
     OnLevelChanged.Invoke();
     if (count > 0 && (level == 10 || level == 20 || level == 30)) OnViewUpChanged.Invoke();
 }

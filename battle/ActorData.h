@@ -1,4 +1,6 @@
 #pragma once
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +40,7 @@ public:
     int GetPointCount() const;
     float GetTowerAttackRange() const;
     void ChangeLevel(int count);
-    void ChangeLevelToZero() { ChangeLevel(-level); }
+    void ChangeLevelToZero() { ChangeLevel(level == INT32_MIN ? INT32_MAX : -level); }
     void FixLevel();
     std::shared_ptr<ActorData> Copy() const;
 

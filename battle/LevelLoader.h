@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -9,6 +11,18 @@ namespace engine {
 class GameObject;
 }
 
+// What a level file may hold. The loader and `leveltool check` share these, so that
+// a level the tool passes always loads and no battle runs without bound: a thousand
+// actors already take several milliseconds a frame.
+struct LevelLimits {
+    static constexpr std::size_t MaxActors = 1000;
+    // level and levelMax; the top band of the production table reaches this far.
+    static constexpr std::int32_t MaxPower = 100000;
+    static constexpr float MaxCoordinate = 1000;  // map units from the centre, every axis
+    // Seconds a computer waits before it moves; the benchmarks' sleepers wait 1e6.
+    static constexpr float MaxWaitSeconds = 1e6f;
+};
+
 // Turns a level asset into actors under `actorRoot`.
 class LevelLoader : public engine::Component {
 public:
@@ -18,11 +32,21 @@ public:
     void LoadLevel(int levelID);
     void LoadLevel(const LevelConfig& config);
     static int FixLevelID(int levelID);
+    // The asset of that level (already fixed), read as ParseLevelFile does; a missing
+    // or bad asset gives nothing, with one log line that says why.
     static std::optional<LevelConfig> LoadLevelConfig(int levelID);
     void ClearLevelObjs();
 
-    // Reads a level file. Bad actors are logged (naming the file and the actor) and
-    // skipped; a file that is not a level at all gives nothing.
+    // Reads a level file to play: nothing when it is not a level, holds more actors
+    // than LevelLimits allows, or holds any actor the game cannot play (a field of the
+    // wrong type, a value out of range, a repeated id); `error` then names the file,
+    // the actor and the field. Writes no log line.
+    static std::optional<LevelConfig> ParseLevelFile(const std::string& text,
+                                                     const std::string& fileName,
+                                                     std::string& error);
+    // Reads a level file as the level tool checks it: bad actors are logged (naming the
+    // file and the actor) and skipped, and the rest kept; a file that is not a level at
+    // all gives nothing.
     static std::optional<LevelConfig> ParseLevelConfig(const std::string& text,
                                                        const std::string& fileName);
 };

@@ -1,15 +1,33 @@
 #include "battle/LevelSystem.h"
 #include "engine/GameObject.h"
 
+#include <algorithm>
+
 #include "app/App.h"
 #include "battle/ActorSystem.h"
 #include "battle/GameEffectManager.h"
 #include "battle/GameManager.h"
+#include "battle/LevelLoader.h"
+#include "engine/Engine.h"
 #include "framework/JobUtils.h"
 #include "framework/Log.h"
+#include "framework/Storage.h"
+#include "framework/StringFormat.h"
 
 void LevelSystem::Init() {
     _levelID = std::make_unique<PersistenceData<int>>("LevelSystem_LevelID", 1);
+    // A stored level the game cannot play would open on an empty battlefield.
+    if (!Storage::Instance().HasKey(_levelID->GetKey())) return;
+    const int stored = _levelID->Value();
+    if (stored < 1) {
+        _levelID->Reset(1, StringFormat("level {0} is below 1", stored));
+    } else if (stored > MaxLevelNumber) {
+        _levelID->Reset(MaxLevelNumber,
+                        StringFormat("level {0} is above {1}", stored, MaxLevelNumber));
+    } else if (stored != 1 && !engine::Engine::Get().resources().Exists(
+                                  StringFormat("Level/{0}", LevelLoader::FixLevelID(stored)))) {
+        _levelID->Reset(1, StringFormat("level {0} has no level file", stored));
+    }
 }
 
 bool LevelSystem::AlreadyDecided() const {
@@ -30,7 +48,7 @@ void LevelSystem::PassLevel() {
     // The system lives as long as the root, so the delayed task may refer to it.
     JobUtils::Delay(1.f, [this] {
         App::Instance().GetSystem<ActorSystem>().RecoverAllObj();
-        LevelID().SetValue(LevelID().Value() + 1);
+        LevelID().SetValue(std::min(LevelID().Value() + 1, MaxLevelNumber));
         OnShowResult.Invoke(true);
     });
 }

@@ -11,6 +11,10 @@ public:
     void Init() override;
     void Destroy() override {}
 
+    // The highest level number a player can reach (and --level can name); level
+    // files repeat from 50 on, so this only keeps the count from overflowing.
+    static constexpr int MaxLevelNumber = 1000000;
+
     PersistenceData<int>& LevelID() { return *_levelID; }
     void PassLevel();
     void FailLevel();

@@ -83,12 +83,17 @@ Component* EventSystem::PickAt(Physics2D& physics, Vec2 world) const {
 }
 
 namespace {
+// By index: a handler may add components to its object, which moves the list.
+// Components added during the call hear nothing of this event.
 template <class I, class F>
 void SendTo(Component* target, F&& call) {
     if (!target) return;
-    for (auto& comp : target->gameObject().Components()) {
+    GameObject& go = target->gameObject();
+    const std::size_t count = go.Components().size();
+    for (std::size_t i = 0; i < count && i < go.Components().size(); ++i) {
+        Component* comp = go.Components()[i].get();
         if (!comp->isActiveAndEnabled()) continue;
-        if (auto* h = ComponentCast<I>(comp.get())) call(*h);
+        if (auto* h = ComponentCast<I>(comp)) call(*h);
     }
 }
 

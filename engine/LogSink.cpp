@@ -56,7 +56,11 @@ void LogSink::Write(LogType type, std::string_view text) {
         std::string plain = StripRichText(text);
         std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), plain.c_str());
     }
-    OnLog.Invoke(_lines.back());
+    // A copy: a handler that writes a line of its own moves the buffer under a reference.
+    if (!OnLog.Empty()) {
+        const LogLine line = _lines.back();
+        OnLog.Invoke(line);
+    }
 }
 
 bool LogSink::Contains(std::string_view fragment) const {

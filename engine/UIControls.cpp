@@ -80,7 +80,9 @@ void Toggle::OnEnable() {
 }
 
 void ToggleGroup::NotifyOn(Toggle* on) {
-    for (Toggle* t : toggles) {
+    // By index: a change handler may enable a toggle that joins the group.
+    for (std::size_t i = 0; i < toggles.size(); ++i) {
+        Toggle* t = toggles[i];
         if (t != on && t->isOn()) t->SetIsOn(false);
     }
 }

@@ -38,9 +38,9 @@ struct GoodsData : IConfig {
         io.Field("IntID", IntID);
         io.Field("Name", Name);
         io.Field("NameTag", NameTag);
-        io.Field("UnlockLevel", UnlockLevel);
+        io.Field("UnlockLevel", UnlockLevel, 0, 1000000);
         io.Field("Type", Type);
-        io.Field("Price", Price);
+        io.Field("Price", Price, 0, 1000000);
         io.Field("Remark", Remark);
         io.Field("DescribeTag", DescribeTag);
         io.Field("Icon", Icon);
@@ -60,7 +60,7 @@ struct RewardData {
     template <class IO>
     void Fields(IO& io) {
         io.Field("GoodsID", GoodsID);
-        io.Field("Count", Count);
+        io.Field("Count", Count, 0, 1000000);
     }
 };
 

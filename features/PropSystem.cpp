@@ -21,8 +21,12 @@ const PropData* PropConfig::FindPropData(int id) const {
 void PropSystem::Init() {
     const auto props = GoodsConfig::Instance().FindAllPropDatas();
     for (const GoodsData* g : props) {
-        PropCounts[g->IntID] =
+        auto stock =
             std::make_unique<PersistenceData<int>>(StringFormat("PropSystem_{0}", g->IntID), 2);
+        if (stock->Value() < 0 || stock->Value() > MaxStock)
+            stock->Reset(stock->Value() < 0 ? 0 : MaxStock,
+                         StringFormat("a stock outside 0..{0}", MaxStock));
+        PropCounts[g->IntID] = std::move(stock);
     }
     for (const GoodsData* g : props) {
         FinishGuideProps[g->IntID] = std::make_unique<PersistenceData<int>>(

@@ -18,8 +18,8 @@ struct PropData {
     template <class IO>
     void Fields(IO& io) {
         io.Field("propID", propID);
-        io.Field("countDownTime", countDownTime);
-        io.Field("workingTime", workingTime);
+        io.Field("countDownTime", countDownTime, 0.f, 3600.f);
+        io.Field("workingTime", workingTime, 0.f, 3600.f);
     }
 };
 
@@ -38,6 +38,8 @@ public:
 class PropSystem : public VeySystem {
 public:
     static constexpr float FrozenSeconds = 5.f;
+    // A stored stock beyond this is taken for damage, not for a player's hoard.
+    static constexpr int MaxStock = 1000000;
 
     void Init() override;
     void Destroy() override {}

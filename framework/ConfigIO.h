@@ -1,5 +1,8 @@
 #pragma once
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -42,6 +45,22 @@ public:
         T parsed = value;
         if (Read(*it, parsed, Join(name))) value = std::move(parsed);
     }
+    // As above, and the value (each coordinate of a vector) must lie in lo..hi; a
+    // value outside logs one line naming the field and the range, and the default stays.
+    template <class T, class B>
+    void Field(const char* name, T& value, B lo, B hi) {
+        if (!_obj.is_object()) return;
+        auto it = _obj.find(name);
+        if (it == _obj.end()) return;
+        T parsed = value;
+        if (!Read(*it, parsed, Join(name))) return;
+        if (!InRange(parsed, lo, hi)) {
+            Bad(Join(name),
+                ShowValue(parsed) + " is outside " + ShowValue(lo) + ".." + ShowValue(hi));
+            return;
+        }
+        value = std::move(parsed);
+    }
 
     int Errors() const { return _errors; }
     const std::string& File() const { return _file; }
@@ -60,6 +79,20 @@ public:
             out = static_cast<T>(v);
         } else if constexpr (std::is_integral_v<T>) {
             if (!j.is_number_integer()) return Bad(where, "expected an integer");
+            // Checked before narrowing: an id beyond 32 bits must not wrap into another id.
+            const bool fits =
+                j.is_number_unsigned()
+                    ? j.get<std::uint64_t>() <=
+                          static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                    : j.get<std::int64_t>() >=
+                              static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+                          (std::is_unsigned_v<T> ||
+                           j.get<std::int64_t>() <=
+                               static_cast<std::int64_t>(std::numeric_limits<T>::max()));
+            if (!fits)
+                return Bad(where, j.dump() + " does not fit: expected an integer from " +
+                                      std::to_string(std::numeric_limits<T>::min()) + " to " +
+                                      std::to_string(std::numeric_limits<T>::max()));
             out = j.get<T>();
         } else if constexpr (std::is_floating_point_v<T>) {
             if (!j.is_number()) return Bad(where, "expected a number");
@@ -77,6 +110,7 @@ public:
                     if (auto f = j.find(names[i]); f != j.end()) {
                         if (!f->is_number()) return Bad(where, "expected numbers x, y");
                         c[i] = f->get<float>();
+                        if (!std::isfinite(c[i])) return Bad(where, "expected finite numbers");
                     }
                 }
                 SetVec(out, c);
@@ -97,6 +131,8 @@ public:
             for (std::size_t i = 0; i < j.size() && i < 4; ++i) {
                 if (!j[i].is_number()) return Bad(where, "expected numbers in [r, g, b, a]");
                 c[i] = j[i].get<float>();
+                if (!(c[i] >= 0 && c[i] <= 1))
+                    return Bad(where, "expected parts of a colour from 0 to 1");
             }
             out = {c[0], c[1], c[2], c[3]};
         } else if constexpr (IsVector<T>::value) {
@@ -125,6 +161,30 @@ private:
     template <class T, class A>
     struct IsVector<std::vector<T, A>> : std::true_type {};
 
+    template <class T, class B>
+    static bool InRange(const T& v, B lo, B hi) {
+        if constexpr (std::is_same_v<T, engine::Vec3>) {
+            return InRange(v.x, lo, hi) && InRange(v.y, lo, hi) && InRange(v.z, lo, hi);
+        } else if constexpr (std::is_same_v<T, engine::Vec2>) {
+            return InRange(v.x, lo, hi) && InRange(v.y, lo, hi);
+        } else {
+            return static_cast<B>(v) >= lo && static_cast<B>(v) <= hi;
+        }
+    }
+    template <class T>
+    static std::string ShowValue(const T& v) {
+        if constexpr (std::is_same_v<T, engine::Vec3>) {
+            return "(" + ShowValue(v.x) + ", " + ShowValue(v.y) + ", " + ShowValue(v.z) + ")";
+        } else if constexpr (std::is_same_v<T, engine::Vec2>) {
+            return "(" + ShowValue(v.x) + ", " + ShowValue(v.y) + ")";
+        } else if constexpr (std::is_floating_point_v<T>) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+            return buf;
+        } else {
+            return std::to_string(v);
+        }
+    }
     static void SetVec(engine::Vec3& v, const float* c) { v = {c[0], c[1], c[2]}; }
     static void SetVec(engine::Vec2& v, const float* c) { v = {c[0], c[1]}; }
     std::string Join(const char* name) const {
@@ -150,6 +210,10 @@ public:
     template <class T>
     void Field(const char* name, const T& value) {
         _obj[name] = Write(value);
+    }
+    template <class T, class B>
+    void Field(const char* name, const T& value, B, B) {
+        Field(name, value);
     }
     nlohmann::json& Json() { return _obj; }
 

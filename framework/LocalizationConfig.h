@@ -6,8 +6,9 @@
 #include "framework/ScriptableSingleton.h"
 
 // How a language's texts are drawn. `Font` names a font file without its extension
-// ("NotoSansCJK-Regular"); the renderer looks it up among the installed fonts and
-// uses its default font when it is empty or not installed.
+// ("wqy-microhei"), or several, comma-separated, in the order they are preferred;
+// the renderer uses the first one installed, and its default font when the field is
+// empty or none of them is installed.
 struct LanguageFontData {
     std::string Font;
     // Width and height of one character at font size 1, for labels that fit their text.
@@ -17,8 +18,8 @@ struct LanguageFontData {
     template <class IO>
     void Fields(IO& io) {
         io.Field("Font", Font);
-        io.Field("FontTextUnitWidth", FontTextUnitWidth);
-        io.Field("FontTextUnitHeight", FontTextUnitHeight);
+        io.Field("FontTextUnitWidth", FontTextUnitWidth, 0.05f, 10.f);
+        io.Field("FontTextUnitHeight", FontTextUnitHeight, 0.05f, 10.f);
     }
 };
 

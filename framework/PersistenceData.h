@@ -18,10 +18,31 @@ public:
         CheckDataValid();
         if (Storage::Instance().HasKey(GetKey())) {
             _value = defaultValue;
-            Read(defaultValue);
+            if (Supported && Storage::Instance().KindOf(GetKey()) != StoredKind()) {
+                // A text where a number belongs (an edited or foreign file): the zero a
+                // plain read gives would be taken for the player's value.
+                Reset(defaultValue, "it holds another kind of value");
+            } else {
+                Read(defaultValue);
+            }
         } else {
             _value = std::move(defaultValue);
         }
+    }
+
+    // Puts `value` back, and stores it, in place of a stored value the game cannot use,
+    // with one log line naming the key and `why`.
+    void Reset(const T& value, const std::string& why) {
+        if constexpr (std::is_arithmetic_v<T>) {
+            engine::Engine::Get().log().Write(engine::LogType::Warning,
+                                              "Stored " + GetKey() + " is not usable (" + why +
+                                                  "); reset to " + std::to_string(value));
+        } else {
+            engine::Engine::Get().log().Write(
+                engine::LogType::Warning,
+                "Stored " + GetKey() + " is not usable (" + why + "); reset");
+        }
+        SetValue(value);
     }
 
     const T& Value() const { return _value; }
@@ -73,6 +94,14 @@ public:
 private:
     static constexpr bool Supported = std::is_same_v<T, bool> || std::is_same_v<T, std::int32_t> ||
                                       std::is_same_v<T, float> || std::is_same_v<T, std::string>;
+    static constexpr Storage::Kind StoredKind() {
+        if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::int32_t>)
+            return Storage::Kind::Int;
+        else if constexpr (std::is_same_v<T, float>)
+            return Storage::Kind::Float;
+        else
+            return Storage::Kind::String;
+    }
     static constexpr const char* KindTag() {
         if constexpr (std::is_same_v<T, bool>)
             return "System.Boolean";

@@ -41,3 +41,10 @@ void Storage::SetString(const std::string& key, const std::string& value) {
 void Storage::DeleteKey(const std::string& key) {
     Store().DeleteKey(key);
 }
+Storage::Kind Storage::KindOf(const std::string& key) const {
+    auto& store = Store();
+    if (store.GetInt(key)) return Kind::Int;
+    if (store.GetFloat(key)) return Kind::Float;
+    if (store.GetString(key)) return Kind::String;
+    return Kind::None;
+}

@@ -17,12 +17,15 @@
 #include "engine/MainLoop.h"
 #include "engine/OffscreenBackend.h"
 #include "engine/Renderer.h"
+#include "engine/UI.h"
 #include "features/RemoteControlSystem.h"
 #include "framework/LocalizationEvent.h"
 #include "framework/LocalizationManager.h"
 #include "framework/Log.h"
+#include "framework/NoticeBoard.h"
 #include "framework/StaticReset.h"
 #include "framework/StringFormat.h"
+#include "main/CoreAssets.h"
 #include "main/GameOptions.h"
 #include "main/PlaySession.h"
 #include "main/Screenshots.h"
@@ -91,17 +94,30 @@ int FindAssets(const GameOptions& opt, const fs::path& exeDir, std::vector<fs::p
     return 0;
 }
 
-void OpenSettings(engine::Engine& eng, const fs::path& dataFolder, bool reset) {
+// The player's settings file. What went wrong with it stays on screen for the run.
+// `keepUnchanged`: the run reads the settings but leaves the file as it was (a test
+// level must not move the player's progress).
+void OpenSettings(engine::Engine& eng, const fs::path& dataFolder, bool reset, bool keepUnchanged) {
+    constexpr const char* SaveNotice = "save";
     auto store = engine::SqliteSettingsStore::Open(dataFolder / "settings.db", eng.log(),
                                                    FileTimeStamp(eng.time().Now()));
-    if (store) {
-        if (reset) store->DeleteAll();
-        eng.SetSettings(std::move(store));
-    } else {
+    if (!store) {
         // Play on with settings in memory rather than not at all; the error line says why.
+        NoticeBoard::Instance().Set(SaveNotice,
+                                    "Not saving this run: the save folder cannot be used");
         std::fprintf(stderr, "game: settings in %s are unavailable; this run will not be saved\n",
                      dataFolder.c_str());
+        return;
     }
+    NoticeBoard::Instance().Set(SaveNotice, store->Problem());
+    store->onProblem = [](const std::string& problem) {
+        NoticeBoard::Instance().Set(SaveNotice, problem);
+    };
+    std::unique_ptr<engine::SettingsStore> settings = std::move(store);
+    if (keepUnchanged)
+        settings = std::make_unique<engine::OverlaySettingsStore>(std::move(settings));
+    if (reset) settings->DeleteAll();
+    eng.SetSettings(std::move(settings));
 }
 
 // Switches to --language if given, and keeps the text face that of the current
@@ -121,11 +137,22 @@ public:
 private:
     void Apply() {
         if (!_text) return;
-        const std::string& face = LocalizationManager::Instance().Model().CurrentFontName();
-        if (!_text->UseFace(face) && !face.empty())
-            Tessel::Log::Warning(StringFormat(
-                "Font {0} of this language is not installed; the default font is used", face));
+        const auto& model = LocalizationManager::Instance().Model();
+        const std::string& face = model.CurrentFontName();
+        if (_text->UseFace(face) || face.empty()) {
+            NoticeBoard::Instance().Set(FontNotice, "");
+            return;
+        }
+        Tessel::Log::Warning(StringFormat(
+            "Font {0} of this language is not installed; the default font is used", face));
+        const std::string first = face.substr(0, face.find(','));
+        const char* package = platform::FontPackage(first);
+        NoticeBoard::Instance().Set(
+            FontNotice,
+            "Texts in " + model.CurrentLanguageCode() + " need the font " + first +
+                (package ? std::string(": sudo apt install ") + package : std::string()));
     }
+    static constexpr const char* FontNotice = "font";
     platform::TtfTextRasterizer* _text;
     engine::EventId _sub = 0;
 };
@@ -186,6 +213,50 @@ void ApplyRemoteValues(const GameOptions& opt) {
     }
 }
 
+// In place of the game when it cannot start: what is wrong, until the window closes.
+// Asked-for screenshots are taken as in a game (seconds since the window opened).
+void ShowFault(engine::Engine& eng, platform::WindowDriver& driver, const std::string& fault,
+               const std::vector<ScreenshotRequest>& screenshots) {
+    eng.world().RegisterScene("Fault", [fault](engine::World& w) {
+        engine::GameObject* canvasObj = engine::CreateUIObject(w, "Fault", nullptr);
+        canvasObj->AddComponent<engine::Canvas>();
+        auto* back = canvasObj->AddComponent<engine::Image>();
+        back->color = engine::Color::RGBA8(24, 20, 28);
+        auto line = [&](const std::string& text, float y, float height, float size,
+                        engine::Color color) {
+            engine::GameObject* go = engine::CreateUIObject(w, "Text", canvasObj);
+            go->GetComponent<engine::RectTransform>()->SetFixed({0.5f, 0.5f}, {0, y},
+                                                                {960, height});
+            auto* label = go->AddComponent<engine::Text>();
+            label->text = text;
+            label->fontSize = size;
+            label->color = color;
+            return label;
+        };
+        line(LINEHOLDS_GAME_TITLE " cannot start", 360, 120, 64,
+             engine::Color::RGBA8(255, 140, 120))
+            ->bold = true;
+        line(fault, 0, 520, 40, engine::Color::RGBA8(235, 235, 240));
+        line("Close the window to quit.", -360, 80, 40, engine::Color::RGBA8(170, 170, 180));
+    });
+    eng.world().LoadSceneNow("Fault");
+    ScreenshotPlan shots(screenshots);
+    const double opened = eng.time().time();
+    bool asked = false;
+    driver.wantFrame = [&] {
+        asked = shots.Due(eng.time().time() - opened);
+        return asked;
+    };
+    driver.onFrame = [&](const engine::PaintCanvas& frame) {
+        if (!asked) return;
+        std::string why;
+        if (!shots.Save(eng.time().time() - opened, frame, why))
+            std::fprintf(stderr, "game: %s\n", why.c_str());
+        if (shots.Missed().empty()) eng.RequestQuit();
+    };
+    engine::RunMainLoop(eng, driver);
+}
+
 void ReportMissedShots(const ScreenshotPlan& plan, double endedAt, int& exitCode) {
     for (const ScreenshotRequest& r : plan.Missed()) {
         std::fprintf(stderr, "game: no screenshot at %.3f s for %s: the run ended at %.3f s\n",
@@ -204,7 +275,8 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
     eng.screen() = {static_cast<int>(view.width), static_cast<int>(view.height), 160};
 
     if (!opt.saveDir.empty()) {
-        OpenSettings(eng, UserDataFolder(opt.saveDir), opt.resetSave);
+        OpenSettings(eng, UserDataFolder(opt.saveDir), opt.resetSave,
+                     !opt.battle.levelFile.empty());
         platform::EventLogFile::SetFolder(
             UserDataFolder(opt.saveDir));  // analytics files beside the save
     }
@@ -220,6 +292,13 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
     engine::OffscreenBackend offscreen;
 
     RegisterGameContent(eng.world());
+    if (auto fault = CheckCoreAssets(eng)) {
+        std::fprintf(stderr, "game: cannot start: %s\n", fault->c_str());
+        eng.Shutdown();
+        Tessel::StaticReset::ResetAll();
+        platform::EventLogFile::SetFolder({});
+        return 2;
+    }
     App::Instance();
     ApplyRemoteValues(opt);
     int exitCode = 0;
@@ -290,7 +369,7 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     config.dataRoots = roots;
     engine::Engine eng(std::move(config));
     const fs::path dataFolder = UserDataFolder(opt.saveDir);
-    OpenSettings(eng, dataFolder, opt.resetSave);
+    OpenSettings(eng, dataFolder, opt.resetSave, false);
     platform::EventLogFile::SetFolder(dataFolder);
 
     auto text = OpenFont(eng, opt);
@@ -314,6 +393,18 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     driver.ApplyScreen(eng);
 
     RegisterGameContent(eng.world());
+    if (auto fault = CheckCoreAssets(eng)) {
+        std::fprintf(stderr, "game: cannot start: %s\n", fault->c_str());
+        std::string shown = *fault;
+        shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
+        ShowFault(eng, driver, shown + ".", opt.screenshots);
+        driver.wantFrame = nullptr;
+        driver.onFrame = nullptr;
+        eng.Shutdown();
+        Tessel::StaticReset::ResetAll();
+        platform::EventLogFile::SetFolder({});
+        return 2;
+    }
     App::Instance();
     ApplyRemoteValues(opt);
     if (opt.battle.level)
@@ -369,6 +460,27 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     return exitCode;
 }
 
+// A number flag from lo to hi (lo itself only when `withLow`). CLI11's own range lets
+// "nan" through, since every comparison with it is false: a run would never end.
+CLI::Validator FiniteIn(double lo, double hi, bool withLow) {
+    auto show = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return std::string(buf);
+    };
+    const std::string range = (withLow ? "from " : "above ") + show(lo) + " to " + show(hi);
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' || !std::isfinite(v) || v > hi || v < lo ||
+                (!withLow && v == lo))
+                return "wants a number " + range + " (got '" + text + "')";
+            return {};
+        },
+        "NUMBER " + range);
+}
+
 int RunArtSheet(const GameOptions& opt) {
     engine::LogSink log;
     std::string error, warning;
@@ -401,7 +513,7 @@ int GameMain(int argc, char** argv) {
     int level = 0;
     auto* levelOpt =
         cli.add_option("--level", level, "Level to play (also stored as the level to play next)")
-            ->check(CLI::Range(1, 1000000));
+            ->check(CLI::Range(1, LevelSystem::MaxLevelNumber));
     std::string windowSize;
     cli.add_option("--window", windowSize,
                    "Window size WxH in points (default 540x960); headless: the screenshot size");
@@ -434,10 +546,10 @@ int GameMain(int argc, char** argv) {
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator");
     cli.add_option("--fps", opt.battle.fps,
                    "Headless: frames per second of the fixed-step clock (default 60)")
-        ->check(CLI::Range(1.0, 1000.0));
+        ->check(FiniteIn(1.0, 1000.0, true));
     cli.add_option("--max-seconds", opt.battle.maxSeconds,
                    "Headless: battle seconds before the run stops (default 300)")
-        ->check(CLI::Range(0.0, 1e7));
+        ->check(FiniteIn(0.0, 1e7, false));
     cli.add_option("--report", opt.report,
                    "Headless: where to write the report (- for standard output)");
     std::vector<std::string> remoteArgs;

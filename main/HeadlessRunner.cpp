@@ -1,6 +1,10 @@
 #include "main/HeadlessRunner.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "app/App.h"
 #include "battle/ActorSystem.h"
@@ -18,7 +22,9 @@
 #include "features/FlyChestAnimDialog.h"
 #include "features/FlyChestSystem.h"
 #include "features/GameGuideSystem.h"
+#include "features/GoodsConfig.h"
 #include "features/PropSystem.h"
+#include "framework/NoticeBoard.h"
 #include "main/PlayerBot.h"
 #include "platform/MaxSdk.h"
 #include "services/SDKManager.h"
@@ -28,8 +34,25 @@ namespace {
 bool ReadPoint(const nlohmann::json& j, engine::Vec2& out) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
     out = {j[0].get<float>(), j[1].get<float>()};
-    return std::isfinite(out.x) && std::isfinite(out.y);
+    return std::abs(out.x) <= LevelLimits::MaxCoordinate &&
+           std::abs(out.y) <= LevelLimits::MaxCoordinate;
 }
+
+// An actor id as a level file holds it: a whole number that fits 32 bits.
+bool ReadActorID(const nlohmann::json& j, int& out) {
+    if (!j.is_number_integer()) return false;
+    if (j.is_number_unsigned()
+            ? j.get<std::uint64_t>() > INT32_MAX
+            : j.get<std::int64_t>() < INT32_MIN || j.get<std::int64_t>() > INT32_MAX)
+        return false;
+    out = j.get<int>();
+    return true;
+}
+
+// The props a script can use: those the game names, each with its button.
+constexpr int ScriptProps[] = {static_cast<int>(GoodIDs::Bomb),
+                               static_cast<int>(GoodIDs::Intensify),
+                               static_cast<int>(GoodIDs::Frozen)};
 
 double Round3(double v) {
     return std::round(v * 1000.0) / 1000.0;
@@ -74,29 +97,39 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
         }
         if (s.contains("drag")) {
             const auto& d = s["drag"];
-            if (!d.is_array() || d.size() != 2 || !d[0].is_number_integer() ||
-                !d[1].is_number_integer()) {
-                error = where + ": \"drag\" needs [fromActorID, toActorID]";
+            if (!d.is_array() || d.size() != 2 || !ReadActorID(d[0], step.fromActor) ||
+                !ReadActorID(d[1], step.toActor)) {
+                error =
+                    where +
+                    ": \"drag\" needs [fromActorID, toActorID], two whole numbers that fit 32 bits";
                 return std::nullopt;
             }
             step.kind = ScriptStep::Kind::Drag;
-            step.fromActor = d[0].get<int>();
-            step.toActor = d[1].get<int>();
         } else if (s.contains("swipe")) {
             const auto& w = s["swipe"];
             if (!w.is_array() || w.size() != 2 || !ReadPoint(w[0], step.from) ||
                 !ReadPoint(w[1], step.to)) {
-                error = where + ": \"swipe\" needs [[x1, y1], [x2, y2]]";
+                error = where + ": \"swipe\" needs [[x1, y1], [x2, y2]] with every number from -" +
+                        std::to_string(static_cast<int>(LevelLimits::MaxCoordinate)) + " to " +
+                        std::to_string(static_cast<int>(LevelLimits::MaxCoordinate));
                 return std::nullopt;
             }
             step.kind = ScriptStep::Kind::Swipe;
         } else if (s.contains("button")) {
-            if (!s["button"].is_string() || s["button"].get<std::string>().empty()) {
-                error = where + ": \"button\" needs a button name";
+            const auto& b = s["button"];
+            bool known = false;
+            for (const char* const* name = kScriptButtons; *name && b.is_string(); ++name)
+                known = known || b == *name;
+            if (!known) {
+                std::string names;
+                for (const char* const* name = kScriptButtons; *name; ++name)
+                    names += std::string(names.empty() ? "" : ", ") + *name;
+                error = where + ": \"button\" " + b.dump() + " is not a button; the buttons are " +
+                        names;
                 return std::nullopt;
             }
             step.kind = ScriptStep::Kind::Button;
-            step.button = s["button"].get<std::string>();
+            step.button = b.get<std::string>();
         } else if (s.contains("tap")) {
             if (!ReadPoint(s["tap"], step.from)) {
                 error = where + ": \"tap\" needs [x, y]";
@@ -117,12 +150,14 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
             }
             step.kind = ScriptStep::Kind::Chest;
         } else if (s.contains("prop")) {
-            if (!s["prop"].is_number_integer()) {
-                error = where + ": \"prop\" needs a prop id (101, 102 or 103)";
+            const auto& p = s["prop"];
+            if (!p.is_number_integer() || std::find(std::begin(ScriptProps), std::end(ScriptProps),
+                                                    p.get<long long>()) == std::end(ScriptProps)) {
+                error = where + ": \"prop\" " + p.dump() + " is not a prop id (101, 102 or 103)";
                 return std::nullopt;
             }
             step.kind = ScriptStep::Kind::Prop;
-            step.prop = s["prop"].get<int>();
+            step.prop = p.get<int>();
         } else {
             error = where +
                     ": unknown step (expected \"drag\", \"swipe\", \"tap\", \"chest\", \"button\" "
@@ -220,18 +255,26 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
             error = options.levelFile + ": cannot read the level file";
             return false;
         }
-        auto config = LevelLoader::ParseLevelConfig(*text, options.levelFile);
-        if (!config) {
-            error = options.levelFile + ": not a level file (see the log line above)";
-            return false;
-        }
-        const int id = options.level.value_or(config->levelID > 0 ? config->levelID
-                                                                  : levels.LevelID().Value());
+        // Read once, under the user's own file name: a level with a bad actor is no level.
+        auto config = LevelLoader::ParseLevelFile(*text, options.levelFile, error);
+        if (!config) return false;
+        const int id =
+            std::clamp(options.level.value_or(config->levelID > 0 ? config->levelID
+                                                                  : levels.LevelID().Value()),
+                       1, LevelSystem::MaxLevelNumber);
         _engine.resources().SetOverride("Level/" + std::to_string(LevelLoader::FixLevelID(id)),
                                         *text);
         levels.LevelID().SetValue(id);
-    } else if (options.level) {
-        levels.LevelID().SetValue(*options.level);
+    } else {
+        if (options.level) levels.LevelID().SetValue(*options.level);
+        const int id = levels.LevelID().Value();
+        const std::string path = "Level/" + std::to_string(LevelLoader::FixLevelID(id));
+        auto text = _engine.resources().LoadText(path);
+        if (!text) {
+            error = "level " + std::to_string(id) + ": the asset folder has no " + path + ".json";
+            return false;
+        }
+        if (!LevelLoader::ParseLevelFile(*text, path + ".json", error)) return false;
     }
     if (options.seed) _engine.random().InitState(*options.seed);
     // Nobody is there to press a shown ad's close button.
@@ -275,7 +318,19 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
 }
 
 void HeadlessRunner::Record(nlohmann::ordered_json event) {
-    _events.push_back(std::move(event));
+    if (_events.size() < _options.maxEvents) {
+        _events.push_back(std::move(event));
+        return;
+    }
+    // A stalemate of lines laid and broken over and over would grow the report without end.
+    if (_eventsCut == 0) {
+        nlohmann::ordered_json cut;
+        cut["type"] = "events_cut";
+        cut["at"] = event["at"];
+        cut["dropped"] = 0;
+        _events.push_back(std::move(cut));
+    }
+    _events.back()["dropped"] = ++_eventsCut;
 }
 
 void HeadlessRunner::SubscribeFeatures() {
@@ -287,8 +342,10 @@ void HeadlessRunner::SubscribeFeatures() {
         e["at"] = Round3(_battleTime);
         e["id"] = step.guideID;
         e["ended"] = nullptr;
-        _openGuideSteps.emplace_back(step.guideID, _events.size());
+        const std::size_t at = _events.size();
         Record(std::move(e));
+        // A step recorded after the event list was cut has no entry to end.
+        if (_eventsCut == 0) _openGuideSteps.emplace_back(step.guideID, at);
     });
     _guideHidden = guide.OnGuideHidden.Add([this](int id, bool finished) {
         for (auto it = _openGuideSteps.begin(); it != _openGuideSteps.end(); ++it) {
@@ -468,5 +525,11 @@ nlohmann::ordered_json HeadlessRunner::Report() const {
     }
     r["props"] = props;
     r["events"] = _events;
+    // Only when something is wrong, so that ordinary reports keep their shape.
+    if (NoticeBoard::HasInstance() && !NoticeBoard::Instance().Empty()) {
+        nlohmann::ordered_json notices = nlohmann::ordered_json::array();
+        for (const auto& line : NoticeBoard::Instance().Lines()) notices.push_back(line.second);
+        r["notices"] = notices;
+    }
     return r;
 }

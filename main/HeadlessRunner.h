@@ -23,6 +23,9 @@ struct HeadlessOptions {
     double fps = 60;
     double maxSeconds = 300;
     std::optional<std::uint32_t> seed;
+    // Events the report lists at most; past them one last event, {"type": "events_cut",
+    // "at": the time of the first left out, "dropped": how many were}, closes the list.
+    std::size_t maxEvents = 10000;
 };
 
 // One step of an input script.
@@ -78,6 +81,7 @@ private:
     HeadlessOptions _options;
     std::vector<ScriptStep> _steps;
     std::vector<nlohmann::ordered_json> _events;
+    std::int64_t _eventsCut = 0;
     std::vector<std::pair<int, int>> _owners;  // actorID -> last known owner
     std::string _result = "none";
     double _battleTime = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -163,20 +164,46 @@ void TtfTextRasterizer::SetFiles(fs::path regular, fs::path boldFile, float heig
     ++_faceKey;
 }
 
+const char* FontPackage(std::string_view face) {
+    static constexpr std::pair<std::string_view, const char*> packages[] = {
+        {"DejaVuSans", DefaultFontPackage},
+        {"wqy-microhei", "fonts-wqy-microhei"},
+        {"NotoSansCJK-Regular", "fonts-noto-cjk"},
+        {"DroidSansFallbackFull", "fonts-droid-fallback"},
+    };
+    for (const auto& [name, package] : packages) {
+        if (name == face) return package;
+    }
+    return nullptr;
+}
+
 bool TtfTextRasterizer::UseFace(const std::string& name, const FontSearch& search) {
     if (name == _faceName) return _faceFound;
     _faceName = name;
+    std::vector<std::string> wanted;
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find(',', start), name.size());
+        std::string one = name.substr(start, end - start);
+        one.erase(0, one.find_first_not_of(' '));
+        one.erase(one.find_last_not_of(' ') + 1);
+        if (!one.empty()) wanted.push_back(one);
+        start = end + 1;
+    }
     fs::path found;
-    for (const fs::path& folder : name.empty() ? std::vector<fs::path>{} : search.folders) {
-        std::error_code ec;
-        for (fs::recursive_directory_iterator
-                 it(folder, fs::directory_options::skip_permission_denied, ec),
-             end;
-             !ec && it != end && found.empty(); it.increment(ec)) {
-            const fs::path& p = it->path();
-            const std::string ext = p.extension().string();
-            if (p.stem() == name && (ext == ".ttf" || ext == ".otf" || ext == ".ttc") && IsFile(p))
-                found = p;
+    for (const std::string& face : wanted) {
+        for (const fs::path& folder : search.folders) {
+            std::error_code ec;
+            for (fs::recursive_directory_iterator
+                     it(folder, fs::directory_options::skip_permission_denied, ec),
+                 end;
+                 !ec && it != end && found.empty(); it.increment(ec)) {
+                const fs::path& p = it->path();
+                const std::string ext = p.extension().string();
+                if (p.stem() == face && (ext == ".ttf" || ext == ".otf" || ext == ".ttc") &&
+                    IsFile(p))
+                    found = p;
+            }
+            if (!found.empty()) break;
         }
         if (!found.empty()) break;
     }
@@ -188,8 +215,32 @@ bool TtfTextRasterizer::UseFace(const std::string& name, const FontSearch& searc
         SetFiles(_defaultRegular, _defaultBold, _defaultHeightPerPoint);
     }
     // The default face counts as found when it is the one asked for.
-    _faceFound = name.empty() || probe || found == _defaultRegular;
+    _faceFound = wanted.empty() || probe || found == _defaultRegular;
     return _faceFound;
+}
+
+std::u32string TtfTextRasterizer::MissingGlyphs(std::string_view text) {
+    std::u32string missing;
+    TTF_Font* font = Font(32, false, 0);
+    if (!font) return missing;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int length = c < 0x80           ? 1
+                           : (c >> 5) == 0x6  ? 2
+                           : (c >> 4) == 0xe  ? 3
+                           : (c >> 3) == 0x1e ? 4
+                                              : 1;
+        char32_t code = length == 1 ? c : c & (0x7f >> length);
+        for (int k = 1; k < length && i + static_cast<std::size_t>(k) < text.size(); ++k)
+            code = (code << 6) |
+                   (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3f);
+        i += static_cast<std::size_t>(length);
+        if (code < 0x20 || code == 0x7f) continue;  // controls: nothing is drawn for them
+        if (!TTF_GlyphIsProvided32(font, static_cast<Uint32>(code)) &&
+            missing.find(code) == std::u32string::npos)
+            missing.push_back(code);
+    }
+    return missing;
 }
 
 TTF_Font* TtfTextRasterizer::Font(int points, bool bold, int outline) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct FontSearch {
 
 // The Debian package that brings the default font; named in every message about it.
 constexpr const char* DefaultFontPackage = "fonts-dejavu-core";
+
+// The Debian package that brings a font the languages name, by file name without
+// extension ("wqy-microhei"); null for a font we know no package of.
+const char* FontPackage(std::string_view face);
 
 // Picks the font file: the one asked for (flag, else the stored choice), else DejaVu
 // Sans. A stored choice that has gone missing falls back to the default with a
@@ -51,9 +56,12 @@ public:
     const std::filesystem::path& File() const { return _regular; }
 
     // Draws with the installed font whose file is named `name` (no extension, e.g.
-    // "NotoSansCJK-Regular"), as a language asks; empty or not installed keeps the
-    // default face. True when that face is in use.
+    // "wqy-microhei"), as a language asks; `name` may list several, comma-separated,
+    // and the first one installed wins. Empty or none installed keeps the default
+    // face. True when an asked-for face is in use.
     bool UseFace(const std::string& name, const FontSearch& search = {});
+    // Characters of `text` (UTF-8) that the face in use has no glyph for.
+    std::u32string MissingGlyphs(std::string_view text);
 
 private:
     TtfTextRasterizer(std::filesystem::path regular, std::filesystem::path boldFile,

@@ -620,15 +620,17 @@ void PaintTower(Art& a, const OwnerLook& o, int slots) {
 
 // ---- troops -----------------------------------------------------------------------
 
+// Screen angles (y down): 0 faces right, -pi/2 faces up the screen.
+struct FacingLook {
+    const char* name;
+    float degrees;
+};
+constexpr FacingLook Facings[] = {{"right", 0},        {"back_right", -45}, {"up", -90},
+                                  {"back_left", -135}, {"left", 180},       {"face_left", 135},
+                                  {"down", 90},        {"face_right", 45}};
+
 std::optional<float> FacingAngle(std::string_view facing) {
-    // Screen angles (y down): 0 faces right, -pi/2 faces up the screen.
-    struct F {
-        const char* name;
-        float degrees;
-    };
-    static const F table[] = {{"right", 0},  {"back_right", -45}, {"up", -90},  {"back_left", -135},
-                              {"left", 180}, {"face_left", 135},  {"down", 90}, {"face_right", 45}};
-    for (const F& f : table) {
+    for (const FacingLook& f : Facings) {
         if (facing == f.name) return f.degrees * engine::Deg2Rad;
     }
     return std::nullopt;
@@ -1496,12 +1498,14 @@ bool StartsWith(std::string_view s, std::string_view p) {
     return s.substr(0, p.size()) == p;
 }
 
-// "<owner>_<n>" with n 1..3.
+constexpr int MaxSlots = 3;
+
+// "<owner>_<n>" with n 1..MaxSlots.
 bool ParseOwnerSlots(std::string_view rest, const OwnerLook*& owner, int& slots) {
     const std::size_t u = rest.rfind('_');
     if (u == std::string_view::npos || u + 2 != rest.size()) return false;
     const char d = rest[u + 1];
-    if (d < '1' || d > '3') return false;
+    if (d < '1' || d > '0' + MaxSlots) return false;
     owner = FindOwner(rest.substr(0, u));
     slots = d - '0';
     return owner != nullptr;
@@ -1521,106 +1525,110 @@ bool ParseOwnerFacing(std::string_view rest, const OwnerLook*& owner, float& ang
     return false;
 }
 
-const std::array<std::pair<const char*, void (*)(Art&)>, 13>& Icons() {
-    static const std::array<std::pair<const char*, void (*)(Art&)>, 13> icons{{
-        {"icon_coin", PaintCoin},
-        {"icon_settings", PaintGear},
-        {"icon_restart", PaintRestart},
-        {"icon_lock", PaintLock},
-        {"icon_prop_bomb", PaintBomb},
-        {"icon_prop_intensify", PaintIntensify},
-        {"icon_prop_frozen", PaintSnowflake},
-        {"guide_hand", PaintGuideHand},
-        {"icon_video", PaintVideo},
-        {"icon_star", PaintGoldStar},
-        {"icon_chest", PaintChestClosed},
-        {"icon_chest_open", PaintChestOpen},
-        {"fly_chest", PaintFlyChest},
-    }};
-    return icons;
-}
+// Every picture with a name of its own, and its painter. The art sheet lists this
+// table, so nothing can be drawn in the battle and be missing from the sheet.
+struct NamedSprite {
+    const char* name;
+    void (*paint)(Art&);
+    bool icon;  // drawn on a square in the middle of whatever shape it is given
+};
+constexpr NamedSprite NamedSprites[] = {
+    {"slot_white", [](Art& a) { PaintSlot(a, false); }, false},
+    {"slot_gray", [](Art& a) { PaintSlot(a, true); }, false},
+    {"effect_born", PaintBorn, false},
+    {"tower_range", PaintRange, false},
+    {"lightning_glow", [](Art& a) { PaintGlow(a, Hex(0xd8f6ff), Hex(0x52c4ff)); }, false},
+    {"lightning_flash", PaintFlash, false},
+    {"swipe_trail", PaintTrail, false},
+    {"battlefield", PaintBattlefield, false},
+    {"effect_levelup", [](Art& a) { PaintGlow(a, Hex(0xfff6b0), Hex(0xffc83a)); }, false},
+    {"effect_hit", PaintFlash, false},
+    {"effect_fireball", [](Art& a) { PaintGlow(a, Hex(0xffe08a), Hex(0xff5a1f)); }, false},
+    {"effect_explosion", [](Art& a) { PaintGlow(a, Hex(0xfff0c0), Hex(0xe8421a)); }, false},
+    {"effect_frozen_shard", [](Art& a) { PaintGlow(a, Hex(0xf0fbff), Hex(0x7fd4ff)); }, false},
+    {"effect_win", PaintBorn, false},
+    {"effect_intensify", [](Art& a) { PaintGlow(a, Hex(0xc8ffd0), Hex(0x3adb6a)); }, false},
+    {"frost_low", [](Art& a) { PaintGlow(a, Hex(0xeafaff), Hex(0x9fdcff)); }, false},
+    {"frost_high", [](Art& a) { PaintGlow(a, Hex(0xeafaff), Hex(0x9fdcff)); }, false},
+    {"icon_coin", PaintCoin, true},
+    {"icon_settings", PaintGear, true},
+    {"icon_restart", PaintRestart, true},
+    {"icon_lock", PaintLock, true},
+    {"icon_prop_bomb", PaintBomb, true},
+    {"icon_prop_intensify", PaintIntensify, true},
+    {"icon_prop_frozen", PaintSnowflake, true},
+    {"guide_hand", PaintGuideHand, true},
+    {"icon_video", PaintVideo, true},
+    {"icon_star", PaintGoldStar, true},
+    {"icon_chest", PaintChestClosed, true},
+    {"icon_chest_open", PaintChestOpen, true},
+    {"fly_chest", PaintFlyChest, true},
+};
 
-bool PaintIcon(std::string_view name, PaintCanvas& canvas) {
-    for (const auto& [n, paint] : Icons()) {
-        if (name != n) continue;
-        Art a = Art::Square(canvas);
-        paint(a);
-        return true;
-    }
-    return false;
-}
+// Families named "<prefix><owner>_<slots>" and "troop_<kind>_<owner>_<facing>".
+struct BuildingFamily {
+    const char* prefix;
+    void (*paint)(Art&, const OwnerLook&, int slots);
+};
+constexpr BuildingFamily Buildings[] = {
+    {"camp_", PaintCamp}, {"tank_", PaintTank}, {"tower_", PaintTower}};
+struct TroopFamily {
+    const char* prefix;
+    void (*paint)(Art&, const OwnerLook&, float angle);
+};
+constexpr TroopFamily Troops[] = {{"troop_camp_", PaintSoldier}, {"troop_tank_", PaintMiniTank}};
+
+// "barrier_<kind>", and "barrier_<kind>_shadow" with its shadow on the ground.
+struct BarrierKind {
+    const char* name;
+    void (*paint)(Art&, bool shadow);
+};
+constexpr BarrierKind Barriers[] = {
+    {"tree_one", [](Art& a, bool shadow) { PaintTrees(a, 1, shadow); }},
+    {"tree_two", [](Art& a, bool shadow) { PaintTrees(a, 2, shadow); }},
+    {"tree_three", [](Art& a, bool shadow) { PaintTrees(a, 3, shadow); }},
+    {"wood", PaintWood},
+    {"stone", PaintStone},
+};
 
 }  // namespace
 
 bool BattleArt::PaintSprite(std::string_view name, PaintCanvas& canvas) const {
     if (canvas.Empty()) return false;
+    for (const NamedSprite& n : NamedSprites) {
+        if (name != n.name) continue;
+        Art a = n.icon ? Art::Square(canvas) : Art(canvas);
+        n.paint(a);
+        return true;
+    }
     Art a(canvas);
     const OwnerLook* owner = nullptr;
     int slots = 0;
     float angle = 0;
-    if (StartsWith(name, "camp_") && ParseOwnerSlots(name.substr(5), owner, slots)) {
-        PaintCamp(a, *owner, slots);
-    } else if (StartsWith(name, "tank_") && ParseOwnerSlots(name.substr(5), owner, slots)) {
-        PaintTank(a, *owner, slots);
-    } else if (StartsWith(name, "tower_") && name != "tower_range" &&
-               ParseOwnerSlots(name.substr(6), owner, slots)) {
-        PaintTower(a, *owner, slots);
-    } else if (StartsWith(name, "troop_camp_") && ParseOwnerFacing(name.substr(11), owner, angle)) {
-        PaintSoldier(a, *owner, angle);
-    } else if (StartsWith(name, "troop_tank_") && ParseOwnerFacing(name.substr(11), owner, angle)) {
-        PaintMiniTank(a, *owner, angle);
-    } else if (StartsWith(name, "barrier_")) {
-        std::string_view kind = name.substr(8);
-        const bool shadow = kind.ends_with("_shadow");
-        if (shadow) kind.remove_suffix(7);
-        if (kind == "tree_one")
-            PaintTrees(a, 1, shadow);
-        else if (kind == "tree_two")
-            PaintTrees(a, 2, shadow);
-        else if (kind == "tree_three")
-            PaintTrees(a, 3, shadow);
-        else if (kind == "wood")
-            PaintWood(a, shadow);
-        else if (kind == "stone")
-            PaintStone(a, shadow);
-        else
-            return false;
-    } else if (name == "slot_white") {
-        PaintSlot(a, false);
-    } else if (name == "slot_gray") {
-        PaintSlot(a, true);
-    } else if (name == "effect_born") {
-        PaintBorn(a);
-    } else if (name == "tower_range") {
-        PaintRange(a);
-    } else if (name == "lightning_glow") {
-        PaintGlow(a, Hex(0xd8f6ff), Hex(0x52c4ff));
-    } else if (name == "lightning_flash") {
-        PaintFlash(a);
-    } else if (name == "swipe_trail") {
-        PaintTrail(a);
-    } else if (name == "battlefield") {
-        PaintBattlefield(a);
-    } else if (name == "effect_levelup") {
-        PaintGlow(a, Hex(0xfff6b0), Hex(0xffc83a));
-    } else if (name == "effect_hit") {
-        PaintFlash(a);
-    } else if (name == "effect_fireball") {
-        PaintGlow(a, Hex(0xffe08a), Hex(0xff5a1f));
-    } else if (name == "effect_explosion") {
-        PaintGlow(a, Hex(0xfff0c0), Hex(0xe8421a));
-    } else if (name == "effect_frozen_shard") {
-        PaintGlow(a, Hex(0xf0fbff), Hex(0x7fd4ff));
-    } else if (name == "effect_win") {
-        PaintBorn(a);
-    } else if (name == "effect_intensify") {
-        PaintGlow(a, Hex(0xc8ffd0), Hex(0x3adb6a));
-    } else if (name == "frost_low" || name == "frost_high") {
-        PaintGlow(a, Hex(0xeafaff), Hex(0x9fdcff));
-    } else if (!PaintIcon(name, canvas)) {
-        return false;
+    for (const TroopFamily& t : Troops) {
+        if (!StartsWith(name, t.prefix) ||
+            !ParseOwnerFacing(name.substr(std::string_view(t.prefix).size()), owner, angle))
+            continue;
+        t.paint(a, *owner, angle);
+        return true;
     }
-    return true;
+    for (const BuildingFamily& b : Buildings) {
+        if (!StartsWith(name, b.prefix) ||
+            !ParseOwnerSlots(name.substr(std::string_view(b.prefix).size()), owner, slots))
+            continue;
+        b.paint(a, *owner, slots);
+        return true;
+    }
+    if (!StartsWith(name, "barrier_")) return false;
+    std::string_view kind = name.substr(8);
+    const bool shadow = kind.ends_with("_shadow");
+    if (shadow) kind.remove_suffix(7);
+    for (const BarrierKind& b : Barriers) {
+        if (kind != b.name) continue;
+        b.paint(a, shadow);
+        return true;
+    }
+    return false;
 }
 
 bool BattleArt::PaintMaterial(std::string_view name, PaintCanvas& tile) const {
@@ -1644,31 +1652,31 @@ float BattleArt::Aspect(std::string_view sprite) {
 
 std::vector<std::string> BattleArt::SpriteNames() {
     std::vector<std::string> names;
-    for (const char* kind : {"camp", "tank", "tower"}) {
+    for (const BuildingFamily& b : Buildings) {
         for (const OwnerLook& o : Owners()) {
-            for (int n = 1; n <= 3; ++n)
-                names.push_back(std::string(kind) + "_" + o.name + "_" + std::to_string(n));
+            for (int n = 1; n <= MaxSlots; ++n)
+                names.push_back(std::string(b.prefix) + o.name + "_" + std::to_string(n));
         }
     }
-    for (const char* kind : {"camp", "tank"}) {
+    for (const TroopFamily& t : Troops) {
         for (const OwnerLook& o : Owners()) {
-            if (o.mark == Mark::Plain) continue;
-            for (const char* f : {"up", "back_right", "right", "face_right", "down", "face_left",
-                                  "left", "back_left"})
-                names.push_back(std::string("troop_") + kind + "_" + o.name + "_" + f);
+            if (o.mark == Mark::Plain) continue;  // nobody sends neutral troops
+            for (const FacingLook& f : Facings)
+                names.push_back(std::string(t.prefix) + o.name + "_" + f.name);
         }
     }
-    for (const char* b : {"tree_one", "tree_two", "tree_three", "wood", "stone"}) {
-        names.push_back(std::string("barrier_") + b);
-        names.push_back(std::string("barrier_") + b + "_shadow");
+    for (const BarrierKind& b : Barriers) {
+        names.push_back(std::string("barrier_") + b.name);
+        names.push_back(std::string("barrier_") + b.name + "_shadow");
     }
-    for (const char* n : {"slot_white", "slot_gray", "effect_born", "tower_range", "lightning_glow",
-                          "lightning_flash", "swipe_trail", "battlefield"})
-        names.emplace_back(n);
-    for (const auto& icon : Icons()) names.emplace_back(icon.first);
+    for (const NamedSprite& n : NamedSprites) names.emplace_back(n.name);
     return names;
 }
 
 std::vector<std::string> BattleArt::MaterialNames() {
-    return {"line_invalid", "line_player", "line_ai_a", "line_ai_b", "line_ai_c"};
+    std::vector<std::string> names{"line_invalid"};
+    for (const OwnerLook& o : Owners()) {
+        if (o.mark != Mark::Plain) names.push_back(std::string("line_") + o.name);
+    }
+    return names;
 }

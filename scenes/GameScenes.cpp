@@ -22,6 +22,7 @@
 #include "framework/FloatingWindow.h"
 #include "framework/JobManager.h"
 #include "framework/LocalizationExtention.h"
+#include "framework/NoticeBoard.h"
 #include "framework/PoolManager.h"
 #include "scenes/ActorTemplates.h"
 #include "scenes/BattleArt.h"
@@ -54,6 +55,26 @@ void BuildToast(engine::GameObject& root) {
     toast->_mainPanel = panel;
 }
 
+// Lasting notices, just under the battle's top row and above every dialog.
+void BuildNoticeStrip(engine::GameObject& root) {
+    engine::World& w = root.world();
+    engine::GameObject* canvasObj = engine::CreateUIObject(w, "NoticeStrip", &root);
+    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 999;
+    auto* strip = canvasObj->AddComponent<NoticeStrip>();
+    engine::GameObject* panel = engine::CreateUIObject(w, "Panel", canvasObj, false);
+    panel->GetComponent<engine::RectTransform>()->SetFixed({0.5f, 1}, {0, -150}, {1040, 76},
+                                                           {0.5f, 1});
+    auto* bg = panel->AddComponent<engine::Image>();
+    bg->color = engine::Color::RGBA8(120, 30, 30, 225);
+    bg->cornerRadius = 22;
+    bg->raycastTarget = false;
+    engine::GameObject* label = engine::CreateUIObject(w, "Text", panel);
+    label->GetComponent<engine::RectTransform>()->SetStretch(24, 8, 24, 8);
+    strip->text = label->AddComponent<engine::Text>();
+    strip->text->fontSize = 34;
+    strip->panel = panel;
+}
+
 void BuildBasicComponent(engine::GameObject& root) {
     root.SetName("BasicComponent");
     root.AddComponent<BasicComponent>();
@@ -61,6 +82,7 @@ void BuildBasicComponent(engine::GameObject& root) {
     root.AddComponent<Veyloft::Dialog::DialogManager>();
     root.AddComponent<Veyloft::Dialog::UICamera>();
     BuildToast(root);
+    BuildNoticeStrip(root);
 }
 
 void BuildLoadingScene(engine::World& world) {

@@ -5,6 +5,9 @@
 #include <set>
 #include <string>
 
+#include <climits>
+#include <cstdlib>
+
 #include "TestWorld.h"
 #include "battle/ActorConfig.h"
 
@@ -26,6 +29,27 @@ TEST(ActorDataTest, ChangeLevelRaisesViewUpOnlyOnExactStepsUpwards) {
         EXPECT_EQ(d.level, c.from + c.by);
         EXPECT_EQ(lv, c.levelEvents) << c.from << "+" << c.by;
         EXPECT_EQ(up, c.viewUpEvents) << c.from << "+" << c.by;
+    }
+}
+
+// Power at the very ends of its type saturates: no step may wrap it to the other end.
+TEST(ActorDataTest, ChangeLevelSaturatesAtTheEndsOfItsRange) {
+    struct Case {
+        std::int32_t from, by, to;
+    } cases[] = {{INT32_MAX, 1, INT32_MAX},  {INT32_MAX - 1, INT32_MAX, INT32_MAX},
+                 {INT32_MIN, -1, INT32_MIN}, {INT32_MIN + 1, INT32_MIN, INT32_MIN},
+                 {INT32_MAX, INT32_MIN, -1}, {5, -7, -2}};
+    for (auto c : cases) {
+        ActorData d;
+        d.level = c.from;
+        d.ChangeLevel(c.by);
+        EXPECT_EQ(d.level, c.to) << c.from << " + " << c.by;
+    }
+    for (std::int32_t from : {INT32_MAX, INT32_MIN, -3, 0, 70}) {
+        ActorData d;
+        d.level = from;
+        d.ChangeLevelToZero();
+        EXPECT_LE(std::abs(static_cast<long long>(d.level)), 1) << from;
     }
 }
 

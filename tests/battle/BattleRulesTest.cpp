@@ -10,6 +10,7 @@
 #include "battle/ActorChild.h"
 #include "battle/ActorLevelPoint.h"
 #include "battle/GameTowerActor.h"
+#include "battle/LevelLoader.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "platform/MaxSdk.h"
@@ -77,6 +78,9 @@ TEST_F(BattleTest, CapturingTheLastOpponentWhileANeutralRemainsDoesNotWin) {
     EXPECT_EQ(GameManager::Instance()->NowGameState(), GameState::Play);
 }
 
+// The largest powers a level may hold, in every kind of exchange: attacks,
+// reinforcement past the cap, a tower and the bomb. The sanitizer build stops on any
+// signed overflow on the way; the sums the strength bar shows stay exact.
 TEST_F(BattleTest, ReinforcementMayPassTheCapAndTheLabelShowsMax) {
     // The camp sends a line of its own so that it does not grow by itself.
     Play({{1, Tank, Player, 20, 0, -2},

@@ -71,6 +71,93 @@ TEST(LevelLoaderTest, BadActorsAreSkippedWithALineNamingFileAndActor) {
     EXPECT_TRUE(tw.Logged(engine::LogType::Error, "Level/5.json: not usable JSON"));
 }
 
+// A value the battle cannot use makes the whole file no level to play: the error names
+// the file, the actor and the field, and nothing is logged on the way.
+TEST(LevelLoaderTest, AnActorWithAValueOutOfRangeMakesTheFileNoLevel) {
+    TestWorld tw;
+    const std::string good =
+        R"({"actorID": 1, "actorType": 0, "actorGroupType": 1, "level": 10, "actorPos": [0, -2, 0]})";
+    auto level = [&](const std::string& second) {
+        return R"({"levelID": 4, "levelActorDatas": [)" + good + ", " + second + "]}";
+    };
+    auto camp = [](const std::string& fields) {
+        return R"({"actorID": 2, "actorType": 0, "actorGroupType": 0, "level": 5, "actorPos": [1, 2, 0])" +
+               fields + "}";
+    };
+    struct Case {
+        const char* name;
+        std::string actor;
+        const char* error;  // nullptr: the level loads
+    };
+    const Case cases[] = {
+        {"power above its cap", camp(R"(, "level": 70, "levelMax": 64)"),
+         "field 'level': power 70 is above its levelMax 64"},
+        {"power below zero", camp(R"(, "level": -1)"),
+         "field 'level': power -1 is outside 0..100000"},
+        {"power beyond the largest", camp(R"(, "level": 100001, "levelMax": 100000)"),
+         "field 'level': power 100001 is outside"},
+        {"power beyond 32 bits", camp(R"(, "level": 99999999999)"),
+         "field 'level': 99999999999 does not fit"},
+        {"cap below zero", camp(R"(, "levelMax": -4)"),
+         "field 'levelMax': -4 is outside 0..100000"},
+        {"cap beyond the largest", camp(R"(, "levelMax": 2000000)"),
+         "field 'levelMax': 2000000 is outside 0..100000"},
+        {"id beyond 32 bits",
+         R"({"actorID": 4294967298, "actorType": 0, "actorGroupType": 0, "level": 5, "actorPos": [1, 2, 0]})",
+         "field 'actorID': 4294967298 does not fit"},
+        {"id below 32 bits",
+         R"({"actorID": -2147483649, "actorType": 0, "actorGroupType": 0, "level": 5, "actorPos": [1, 2, 0]})",
+         "field 'actorID': -2147483649 does not fit"},
+        {"far away", camp(R"(, "actorPos": [1e30, 0, 0])"),
+         "field 'actorPos': (1e+30, 0, 0) is farther than 1000"},
+        {"too large for a float", camp(R"(, "actorPos": [0, 1e39, 0])"),
+         "field 'actorPos': expected finite numbers"},
+        {"waits before the start", camp(R"(, "beginWaitTime": -0.5)"),
+         "field 'beginWaitTime': -0.5 s is outside"},
+        {"waits for ever", camp(R"(, "beginWaitTime": 1e30)"),
+         "field 'beginWaitTime': 1e+30 s is outside"},
+        {"a text for a number", camp(R"(, "level": "5")"), "field 'level': expected an integer"},
+        {"a repeated id",
+         R"({"actorID": 1, "actorType": 0, "actorGroupType": 0, "level": 5, "actorPos": [1, 2, 0]})",
+         "duplicate actorID"},
+        {"at every limit",
+         camp(
+             R"(, "level": 100000, "levelMax": 100000, "beginWaitTime": 1e6, "actorPos": [-1000, 1000, 0])"),
+         nullptr},
+        {"a cap of nothing", camp(R"(, "level": 0, "levelMax": 0)"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto linesBefore = tw.log().Lines().size();
+        std::string error;
+        auto config = LevelLoader::ParseLevelFile(level(c.actor), "my/level.json", error);
+        EXPECT_EQ(tw.log().Lines().size(), linesBefore) << "the error is the caller's to show";
+        if (!c.error) {
+            ASSERT_TRUE(config) << error;
+            EXPECT_EQ(config->levelActorDatas.size(), 2u);
+            continue;
+        }
+        EXPECT_FALSE(config);
+        EXPECT_EQ(error.rfind("my/level.json: actor ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(error.find("using the default"), std::string::npos) << error;
+        // The level tool reads on past it and keeps the good actor.
+        auto tolerant = LevelLoader::ParseLevelConfig(level(c.actor), "my/level.json");
+        ASSERT_TRUE(tolerant);
+        EXPECT_EQ(tolerant->levelActorDatas.size(), 1u);
+    }
+    // More actors than a level may hold.
+    std::string many = R"({"levelID": 4, "levelActorDatas": [)";
+    for (std::size_t i = 0; i <= LevelLimits::MaxActors; ++i)
+        many += (i ? ", " : "") + std::string(R"({"actorID": )") + std::to_string(i + 1) +
+                R"(, "actorType": 20, "actorGroupType": 0, "level": 0, "actorPos": [0, 0, 0]})";
+    many += "]}";
+    std::string error;
+    EXPECT_FALSE(LevelLoader::ParseLevelFile(many, "big.json", error));
+    EXPECT_EQ(error, "big.json: holds 1001 actors; a level may hold at most 1000");
+    EXPECT_FALSE(LevelLoader::ParseLevelConfig(many, "big.json"));
+}
+
 TEST_F(BattleTest, ABrokenLevelFileKeepsThePreviousBattlefield) {
     Play({{1, ActorType::Building_Camp, ActorGroupType::Player, 10, 0, -2},
           {2, ActorType::Building_Camp, ActorGroupType::None, 5, 0, 2}},

@@ -69,6 +69,34 @@ TEST(InputTest, PointerEventsGoToTheTopmostShapeAndTheReleaseToWhereThePressBega
     EXPECT_FALSE(input.GetMouseButton(0));
 }
 
+// A press handler that adds components to its own object moves the component list
+// under the loop that delivers the press: the components after it must still hear it.
+struct Grower : engine::Component, engine::IPointerDownHandler {
+    int* downs = nullptr;
+    void OnPointerDown(const engine::PointerEventData&) override {
+        ++*downs;
+        for (int i = 0; i < 40; ++i) gameObject().AddComponent<engine::Component>();
+    }
+};
+
+TEST(InputTest, AHandlerThatAddsComponentsLetsTheOthersOnItsObjectHearThePress) {
+    std::vector<std::string> log;
+    int downs = 0;
+    TestWorld tw;
+    auto& w = tw.world();
+    w.CreateGameObject("cam")->AddComponent<engine::Camera>();
+    auto* go = w.CreateGameObject("shape", nullptr, false);
+    go->AddComponent<engine::BoxCollider2D>(engine::Vec2{1, 1});
+    go->AddComponent<Grower>()->downs = &downs;
+    auto* after = go->AddComponent<Target>();
+    after->tag = "after";
+    after->log = &log;
+    go->SetActive(true);
+    tw.Drag({0, 0}, {0.05f, 0});
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"after.enter", "after.down", "after.up"}));
+}
+
 TEST(InputTest, ScreenAndWorldConvertThroughTheCamera) {
     TestWorld tw;
     auto* go = tw.world().CreateGameObject("cam");

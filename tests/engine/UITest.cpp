@@ -186,6 +186,41 @@ TEST_F(UITest, TogglesSlidersScrollsFieldsAndDropdownsRespondToThePointer) {
     EXPECT_FALSE(dd->IsShown());
 }
 
+// Switching a toggle off tells its handlers while the group walks its toggles; a
+// handler that brings new toggles into the group must not pull the list away.
+TEST_F(UITest, AToggleHandlerThatAddsTogglesToItsGroupLeavesOneOn) {
+    GameObject* groupObj = Panel("group", canvasObj, {0.5f, 0.5f}, {0, 600}, {10, 10});
+    auto* group = groupObj->AddComponent<engine::ToggleGroup>();
+    engine::Toggle* toggles[3];
+    for (int i = 0; i < 3; ++i) {
+        GameObject* t =
+            Panel("toggle", canvasObj, {0.5f, 0.5f}, {i * 300.f - 300, 700}, {200, 100});
+        toggles[i] = t->AddComponent<engine::Toggle>();
+        toggles[i]->group = group;
+    }
+    tw.Step();
+    toggles[0]->SetIsOn(true);
+    int offs = 0;
+    toggles[0]->onValueChanged.Add([&](bool on) {
+        if (on) return;
+        ++offs;
+        for (int i = 0; i < 20; ++i) {
+            GameObject* late = engine::CreateUIObject(tw.world(), "late", canvasObj, false);
+            late->AddComponent<engine::Toggle>()->group = group;
+            late->SetActive(true);  // joins the group as it wakes
+        }
+    });
+    toggles[2]->SetIsOn(true);
+    EXPECT_EQ(offs, 1);
+    EXPECT_FALSE(toggles[0]->isOn());
+    EXPECT_TRUE(toggles[2]->isOn());
+    int on = 0;
+    for (engine::Toggle* t : group->toggles) on += t->isOn();
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(group->toggles.size(), 22u)
+        << "the first toggle joined when switched on, the middle one never";
+}
+
 TEST_F(UITest, LayoutGroupsStackChildrenAndFittersSizeToThem) {
     GameObject* list = Panel("list", canvasObj, {0.5f, 1}, {0, 0}, {500, 10});
     auto* layout = list->AddComponent<engine::VerticalLayoutGroup>();

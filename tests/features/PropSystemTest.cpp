@@ -5,6 +5,7 @@
 #include "BattleFixture.h"
 #include "battle/ActorConfig.h"
 #include "battle/GameEffectManager.h"
+#include "battle/LevelLoader.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "features/GoodsConfig.h"
@@ -127,6 +128,29 @@ TEST_F(PropSystemTest, RewardEntryShowsTheGoodsIconAndCount) {
     EXPECT_EQ(entry->NowRewardData()->GoodsID, 4242);
     EXPECT_EQ(entry->_textCoinNum->text, "30")
         << "an id outside the catalogue keeps icon and count";
+}
+
+TEST_F(BattleTest, TheLargestPowersFightWithoutOverflow) {
+    constexpr int Max = LevelLimits::MaxPower;
+    Play({{1, Camp, Player, Max - 1, -1.5f, -2, Max},
+          {2, Tank, Player, Max, 1.5f, -2, Max},
+          {3, Tank, AiA, Max, -1.5f, 2, Max},
+          {4, Camp, AiA, Max, 1.5f, 2, Max},
+          {5, ActorType::Building_Tower, Player, Max, 3.2f, 2, Max}},
+         7);
+    Lay(1, 3);
+    Lay(2, 1);  // tank troops bring 2 each: past the cap
+    RunFor(6);
+    EXPECT_EQ(Actor(1)->ownActorData->level, Max + 1)
+        << "reinforced once past its cap, then troops are sent on";
+    EXPECT_LT(Actor(3)->ownActorData->level, Max) << "worn down by the player's troops";
+    EXPECT_LT(Actor(4)->ownActorData->level, Max) << "struck by the tower";
+    double sum = 0;
+    for (int id : {1, 2, 3, 4, 5}) sum += Actor(id)->ownActorData->level;
+    EXPECT_FLOAT_EQ(Actors().GetGameProgressDatas()[0].allActorLevelSum, static_cast<float>(sum));
+    App::Instance().GetSystem<PropSystem>().HandlePropBomb(Actor(3));
+    EXPECT_EQ(Actor(3)->ownActorData->level, 0);
+    RunFor(1);
 }
 
 }  // namespace

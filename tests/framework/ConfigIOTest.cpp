@@ -88,4 +88,70 @@ TEST_F(ConfigIOTest, BadFieldFallsBackAloneAndTheOthersAreRead) {
     }
 }
 
+// A record with ranged fields, as the tuning assets have them.
+struct RangedRecord {
+    std::int32_t id = 7;
+    std::int32_t attack = 1;
+    float interval = 1;
+    engine::Vec2 box{1, 1};
+    engine::Vec3 at;
+    engine::Color tint{1, 1, 1, 1};
+    template <class IO>
+    void Fields(IO& io) {
+        io.Field("id", id);
+        io.Field("attack", attack, 0, 1000);
+        io.Field("interval", interval, 0.01f, 3600.f);
+        io.Field("box", box, 0.01f, 10.f);
+        io.Field("at", at);
+        io.Field("tint", tint);
+    }
+};
+
+// A number that does not fit its field, or lies outside the range the record gives
+// it, is one line naming the field, and the default stays.
+TEST(ConfigReaderTest, NumbersOutsideTheirFieldsRangeKeepTheDefault) {
+    struct Case {
+        const char* json;
+        const char* error;  // nullptr: read as given
+    };
+    const Case cases[] = {
+        {R"({"id": 2147483647, "attack": 1000, "interval": 0.01, "box": [10, 0.01]})", nullptr},
+        {R"({"id": -2147483648, "attack": 0, "interval": 3600})", nullptr},
+        {R"({"id": 2147483648})",
+         "field 'id': 2147483648 does not fit: expected an integer from -2147483648 to 2147483647"},
+        {R"({"id": -2147483649})", "field 'id': -2147483649 does not fit"},
+        {R"({"id": 18446744073709551615})", "field 'id': 18446744073709551615 does not fit"},
+        {R"({"attack": 1001})", "field 'attack': 1001 is outside 0..1000"},
+        {R"({"attack": -1})", "field 'attack': -1 is outside 0..1000"},
+        {R"({"interval": 0})", "field 'interval': 0 is outside 0.01..3600"},
+        {R"({"interval": 1e39})", "field 'interval': expected a finite number"},
+        {R"({"box": [0, 1]})", "field 'box': (0, 1) is outside 0.01..10"},
+        {R"({"box": {"x": 20, "y": 1}})", "field 'box': (20, 1) is outside"},
+        {R"({"at": {"x": 1e39}})", "field 'at': expected finite numbers"},
+        {R"({"tint": [1, 2, 0]})", "field 'tint': expected parts of a colour from 0 to 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        engine::LogSink log;
+        log.SetEcho(false);
+        RangedRecord r;
+        const nlohmann::json json = nlohmann::json::parse(c.json);
+        ConfigReader reader(json, "Tuning.json", log);
+        r.Fields(reader);
+        const RangedRecord fresh;
+        if (!c.error) {
+            EXPECT_EQ(reader.Errors(), 0) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+            continue;
+        }
+        ASSERT_EQ(reader.Errors(), 1);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].text.rfind("Tuning.json: ", 0), 0u);
+        EXPECT_NE(log.Lines()[0].text.find(c.error), std::string::npos) << log.Lines()[0].text;
+        EXPECT_EQ(r.id, fresh.id);
+        EXPECT_EQ(r.attack, fresh.attack);
+        EXPECT_EQ(r.interval, fresh.interval);
+        EXPECT_EQ(r.box, fresh.box);
+    }
+}
+
 }  // namespace

@@ -83,7 +83,7 @@ TEST(LocalizationConfigTest, ShippedTablesCarryEveryTagWithTheEnglishArguments) 
             }
         }
         const bool asian = language.LangaugeCode == "zh" || language.LangaugeCode == "jp";
-        EXPECT_EQ(language.FontData.Font == "NotoSansCJK-Regular", asian);
+        EXPECT_EQ(language.FontData.Font == "wqy-microhei, NotoSansCJK-Regular", asian);
         EXPECT_GT(language.FontData.FontTextUnitWidth, 0.f);
         EXPECT_GT(language.FontData.FontTextUnitHeight, 0.f);
     }

@@ -79,7 +79,7 @@ TEST_F(LocalizationManagerTest, SwitchLoadsTheTableStoresTheCodeAnnouncesItAndSu
     EXPECT_EQ(events.okTexts, std::vector<std::string>{"确定"});  // handlers see the new table
     EXPECT_EQ(LocalizationManager::Instance().GetTextByTag("level", {5}), "第5关");
     EXPECT_TRUE(LocalizationManager::Instance().IsAsianCharactor());
-    EXPECT_EQ(model.CurrentFontName(), "NotoSansCJK-Regular");
+    EXPECT_EQ(model.CurrentFontName(), "wqy-microhei, NotoSansCJK-Regular");
 
     const auto linesBefore = world.log().Lines().size();
     auto& restarted = Restart();

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "BuildInfo.h"
 #include "TestProcess.h"
 #include "TestWorld.h"
 #include "engine/LogSink.h"
@@ -108,6 +114,262 @@ TEST(GameMainTest, PlayWithoutADisplaySaysSoInOneLine) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+}
+
+// Share of the strip under the top row that is the notice's dark red.
+double NoticeRed(const engine::PaintCanvas& shot) {
+    int red = 0, all = 0;
+    for (int y = 80; y < 108; ++y) {
+        for (int x = 20; x < 520; ++x, ++all) {
+            const engine::Color c = shot.ColorAt(x, y);
+            red += c.r > c.g + 0.2f && c.r > c.b + 0.2f;
+        }
+    }
+    return static_cast<double>(red) / all;
+}
+
+// Copies the game's assets to a folder of the test's own, to break one on purpose.
+std::string AssetsCopy(const TempDir& dir) {
+    const std::string copy = dir.Path() + "/assets";
+    std::filesystem::copy(LINEHOLDS_SOURCE_ASSETS, copy, std::filesystem::copy_options::recursive);
+    return copy;
+}
+
+TEST(GameMainTest, ALanguageWhoseFontIsMissingSaysSoOnScreen) {
+    TempDir dir;
+    const std::string assets = AssetsCopy(dir);
+    {
+        std::ifstream in(assets + "/LocalizationConfig.json");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const std::string asked = "wqy-microhei, NotoSansCJK-Regular";
+        for (std::size_t at; (at = text.find(asked)) != std::string::npos;)
+            text.replace(at, asked.size(), "NoSuchCjkFont");
+        std::ofstream(assets + "/LocalizationConfig.json", std::ios::trunc) << text;
+    }
+    const std::string shot = dir.Path() + "/jp.png", fine = dir.Path() + "/en.png";
+    ProgramRun r = RunGame("--headless --data " + assets +
+                           " --level 2 --language jp --max-seconds 2 --screenshot-at 1 " + shot);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("\"notices\": [\n    \"Texts in jp need the font NoSuchCjkFont\""),
+              std::string::npos)
+        << r.out;
+    auto picture = platform::LoadPng(shot);
+    ASSERT_TRUE(picture) << r.out;
+    EXPECT_GT(NoticeRed(*picture), 0.5) << "the notice is drawn under the top row";
+
+    ProgramRun english =
+        RunGame("--headless --data " + assets +
+                " --level 2 --language en --max-seconds 2 --screenshot-at 1 " + fine);
+    EXPECT_EQ(english.out.find("\"notices\""), std::string::npos) << english.out;
+    auto plain = platform::LoadPng(fine);
+    ASSERT_TRUE(plain) << english.out;
+    EXPECT_LT(NoticeRed(*plain), 0.05) << "no notice when the language's font is there";
+}
+
+// A log for stores the test itself holds; it outlives them all.
+engine::LogSink& QuietLog() {
+    static engine::LogSink log = [] {
+        engine::LogSink quiet;
+        quiet.SetEcho(false);
+        return quiet;
+    }();
+    return log;
+}
+
+const std::string LevelKey = "PersistenceData_System.Int32_LevelSystem_LevelID";
+const std::string CoinKey = "PersistenceData_System.Int32_AppCurrencyModel_Coin";
+
+// Writes values into the settings file of a save folder, as an earlier run (or an
+// editor) left them.
+void Store(const std::string& saveDir, const std::function<void(engine::SettingsStore&)>& write) {
+    auto store = engine::SqliteSettingsStore::Open(std::filesystem::path(saveDir) / "settings.db",
+                                                   QuietLog(), "t");
+    ASSERT_NE(store, nullptr);
+    write(*store);
+}
+
+nlohmann::json Report(const ProgramRun& r) {
+    const auto start = r.out.find("{\n  \"result\"");
+    return start == std::string::npos ? nlohmann::json()
+                                      : nlohmann::json::parse(r.out.substr(start), nullptr, false);
+}
+
+TEST(GameMainTest, ATestLevelNeverChangesTheStoredProgress) {
+    TempDir save;
+    const std::string fixtures = std::string(LINEHOLDS_FIXTURES) + "/battles/";
+    Store(save.Path(), [](engine::SettingsStore& s) {
+        s.SetInt(LevelKey, 12);
+        s.SetInt(CoinKey, 300);
+    });
+    ProgramRun test = RunGame("--headless --level-file " + fixtures + "win_level.json --script " +
+                              fixtures + "win_script.json --save " + save.Path());
+    ASSERT_EQ(test.exitCode, 0) << test.out;
+    EXPECT_EQ(Report(test)["result"], "won");
+    EXPECT_EQ(Report(test)["levelID"], 6)
+        << "the test level plays as level 5 and moves on in its own run";
+    ProgramRun reset = RunGame("--headless --level-file " + fixtures +
+                               "win_level.json --reset-save --max-seconds 1 --save " + save.Path());
+    EXPECT_EQ(reset.exitCode, 0) << reset.out;
+    ProgramRun next = RunGame("--headless --max-seconds 1 --save " + save.Path());
+    EXPECT_EQ(Report(next)["levelID"], 12) << next.out;
+    EXPECT_EQ(Report(next)["coins"], 300);
+}
+
+// A stored value the game cannot use is put right once, with one line, and the game
+// opens on a playable battlefield.
+TEST(GameMainTest, StoredValuesTheGameCannotUseAreReset) {
+    TempDir data;
+    const std::string assets = AssetsCopy(data);
+    std::filesystem::remove(assets + "/Level/37.json");
+    struct Case {
+        const char* name;
+        std::function<void(engine::SettingsStore&)> write;
+        int level, coins;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a level below one", [](engine::SettingsStore& s) { s.SetInt(LevelKey, -5); }, 1, 0,
+         "level -5 is below 1"},
+        {"a level with no file", [](engine::SettingsStore& s) { s.SetInt(LevelKey, 37); }, 1, 0,
+         "level 37 has no level file"},
+        {"a level beyond the last",
+         [](engine::SettingsStore& s) { s.SetInt(LevelKey, 2147483647); }, 1000000, 0,
+         "is above 1000000"},
+        {"a text for the level", [](engine::SettingsStore& s) { s.SetString(LevelKey, "twelve"); },
+         1, 0, "another kind of value"},
+        {"coins below nothing",
+         [](engine::SettingsStore& s) {
+             s.SetInt(LevelKey, 4);
+             s.SetInt(CoinKey, -20);
+         },
+         4, 0, "coins outside"},
+        {"a level that is fine",
+         [](engine::SettingsStore& s) {
+             s.SetInt(LevelKey, 38);
+             s.SetInt(CoinKey, 70);
+         },
+         38, 70, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir save;
+        Store(save.Path(), c.write);
+        ProgramRun r =
+            RunGame("--headless --max-seconds 1 --data " + assets + " --save " + save.Path());
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        const nlohmann::json report = Report(r);
+        EXPECT_EQ(report["levelID"], c.level) << r.out;
+        EXPECT_EQ(report["coins"], c.coins);
+        EXPECT_GE(report["actors"].size(), 2u) << "a battlefield to play on";
+        std::size_t lines = 0;
+        for (std::size_t at = r.out.find("is not usable"); at != std::string::npos;
+             at = r.out.find("is not usable", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.logged ? 1u : 0u) << r.out;
+        if (c.logged) {
+            EXPECT_NE(r.out.find(c.logged), std::string::npos) << r.out;
+        }
+        ProgramRun again =
+            RunGame("--headless --max-seconds 1 --data " + assets + " --save " + save.Path());
+        EXPECT_EQ(again.out.find("is not usable"), std::string::npos)
+            << "put right for good: " << again.out;
+    }
+}
+
+// What the player is told about the save stays on screen under the top row.
+TEST(GameMainTest, ASaveThatCannotBeUsedSaysSoOnScreen) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<engine::SettingsStore>(const std::string& saveDir)> prepare;
+        const char* notice;
+        int level;
+    };
+    const Case cases[] = {
+        {"held by another game",
+         [](const std::string& dir) {
+             Store(dir, [](engine::SettingsStore& s) { s.SetInt(LevelKey, 9); });
+             return std::unique_ptr<engine::SettingsStore>(engine::SqliteSettingsStore::Open(
+                 std::filesystem::path(dir) / "settings.db", QuietLog(), "t"));
+         },
+         "Not saving this run: another running game holds the save", 9},
+        {"not a database",
+         [](const std::string& dir) {
+             std::ofstream(dir + "/settings.db") << std::string(5000, '#');
+             return std::unique_ptr<engine::SettingsStore>();
+         },
+         "The save could not be read: moved it to settings.db.corrupt-", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir save, shots;
+        auto holder = c.prepare(save.Path());
+        const std::string shot = shots.Path() + "/save.png";
+        ProgramRun r = RunGame("--headless --max-seconds 2 --screenshot-at 1 " + shot + " --save " +
+                               save.Path());
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        const nlohmann::json report = Report(r);
+        EXPECT_EQ(report["levelID"], c.level);
+        ASSERT_EQ(report["notices"].size(), 1u) << r.out;
+        EXPECT_EQ(report["notices"][0].get<std::string>().rfind(c.notice, 0), 0u)
+            << report["notices"][0];
+        auto picture = platform::LoadPng(shot);
+        ASSERT_TRUE(picture);
+        EXPECT_GT(NoticeRed(*picture), 0.5);
+    }
+}
+
+// Without a core asset a battle means nothing: the game does not start and says why
+// in one line. Other assets keep their defaults and the game plays.
+TEST(GameMainTest, ACoreAssetThatCannotBeReadStopsTheGameWithOneMessage) {
+    struct Case {
+        const char* asset;
+        const char* text;  // nullptr: the file is removed
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"ActorConfig", nullptr, 2, "is missing"},
+        {"ActorConfig", "{ \"actorBuildingDatas\": [", 2, "is not valid JSON at line 1, column 26"},
+        {"ActorConfig", "[1, 2]", 2, "expected a JSON object at the top level"},
+        {"ActorPerfabConfig", nullptr, 2, "is missing"},
+        {"GoodsConfig", "{\"_configs\": [{\"IntID\": 101, \"Type\": 1, \"Price\": -50}]}", 2,
+         "field '_configs[0].Price': -50 is outside 0..1000000"},
+        {"PropConfig", "{\"propDatas\": [{\"propID\": 101, \"countDownTime\": 1e9}]}", 2,
+         "field 'propDatas[0].countDownTime'"},
+        {"BehaviorTrees/CampTree", "{}", 2, "\"root\" task is missing"},
+        {"BehaviorTrees/TowerTree", nullptr, 2, "is missing"},
+        // Optional: defaults, one line, and the battle plays.
+        {"GameConfig", "{ nope", 0, nullptr},
+        {"MaxSdkSettings", nullptr, 0, nullptr},
+        {"LocalizationConfig", "[]", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.asset) + (c.text ? " := " + std::string(c.text) : " removed"));
+        TempDir dir, save;
+        const std::string assets = AssetsCopy(dir);
+        const std::string file = assets + "/" + c.asset + ".json";
+        if (c.text) {
+            std::ofstream(file, std::ios::trunc) << c.text;
+        } else {
+            std::filesystem::remove(file);
+        }
+        ProgramRun r = RunGame("--headless --level 2 --autoplay --max-seconds 3 --data " + assets +
+                               " --save " + save.Path());
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+        if (!c.says) {
+            EXPECT_NE(r.out.find("\"result\""), std::string::npos) << r.out;
+            continue;
+        }
+        EXPECT_NE(r.out.find("game: cannot start: the core asset " + file + " "), std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        std::size_t named = 0;
+        for (std::size_t at = r.out.find(std::string(c.asset) + ".json"); at != std::string::npos;
+             at = r.out.find(std::string(c.asset) + ".json", at + 1))
+            ++named;
+        EXPECT_EQ(named, 1u) << "one message, no flood: " << r.out;
+        EXPECT_EQ(r.out.find("\"result\""), std::string::npos) << "no battle is played";
+    }
 }
 
 TEST(GameMainTest, BadWindowFontAndShotFlagsSayWhatIsWrong) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -260,6 +261,122 @@ TEST(HeadlessRunnerTest, ATapAtTheChestsMapPositionTapsItAndTheMinuteCountsFromT
     bool hit = false;
     for (const auto& e : tapped.report["events"]) hit = hit || e["type"] == "chest_tapped";
     EXPECT_TRUE(hit) << tap << "\n" << tapped.report["events"];
+}
+
+// Input at the edges: every number that comes in is checked for range where it comes
+// in, and a run with one out of range exits with 2 before it begins, with one line
+// that names the file or flag and the field.
+TEST(HeadlessRunnerTest, ValuesOutOfRangeExitWithTwoNamingTheSourceAndTheField) {
+    TempDir dir;
+    auto write = [&](const std::string& name, const std::string& text) {
+        const std::string path = dir.Path() + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    };
+    const std::string level = kFixtures + "win_level.json";
+    auto levelWith = [&](const std::string& name, const std::string& actor) {
+        return write(name, R"({"levelID": 5, "levelActorDatas": [
+            {"actorID": 1, "actorType": 0, "actorGroupType": 1, "level": 20, "actorPos": [0, -3, 0]},
+            )" + actor + "]}");
+    };
+    auto script = [&](const std::string& name, const std::string& step) {
+        return write(name, R"({"steps": [)" + step + "]}");
+    };
+    struct Case {
+        std::string args;
+        std::string names;     // the source, named exactly once
+        const char* mentions;  // the field and what is wrong
+    };
+    const std::string power = levelWith(
+        "power.json",
+        R"({"actorID": 2, "actorType": 0, "actorGroupType": 0, "level": 80, "actorPos": [1, 1, 0]})");
+    const std::string id = levelWith(
+        "id.json",
+        R"({"actorID": 8589934593, "actorType": 0, "actorGroupType": 0, "level": 8, "actorPos": [1, 1, 0]})");
+    const std::string pos = levelWith(
+        "pos.json",
+        R"({"actorID": 2, "actorType": 0, "actorGroupType": 0, "level": 8, "actorPos": [1, -1e9, 0]})");
+    const std::string wait = levelWith(
+        "wait.json",
+        R"({"actorID": 2, "actorType": 0, "actorGroupType": 2, "level": 8, "beginWaitTime": -3, "actorPos": [1, 1, 0]})");
+    const std::string kind = levelWith(
+        "kind.json",
+        R"({"actorID": 2, "actorType": 0, "actorGroupType": 0, "level": "x", "actorPos": [1, 1, 0]})");
+    const Case cases[] = {
+        {"--level-file " + power, power,
+         "actor 2 (#1): field 'level': power 80 is above its levelMax 64"},
+        {"--level-file " + id, id, "field 'actorID': 8589934593 does not fit"},
+        {"--level-file " + pos, pos, "field 'actorPos'"},
+        {"--level-file " + wait, wait, "field 'beginWaitTime': -3 s is outside"},
+        {"--level-file " + kind, kind, "actor 2 (#1): field 'level': expected an integer"},
+        {"--level-file " + level + " --script " +
+             script("drag.json", R"({"at": 1, "drag": [1, 4294967297]})"),
+         dir.Path() + "/drag.json", "step 0: \"drag\" needs [fromActorID, toActorID]"},
+        {"--level-file " + level + " --script " +
+             script("button.json", R"({"at": 1, "button": "Startbutton"})"),
+         dir.Path() + "/button.json",
+         "step 0: \"button\" \"Startbutton\" is not a button; the buttons are StartButton"},
+        {"--level-file " + level + " --script " + script("prop.json", R"({"at": 1, "prop": 104})"),
+         dir.Path() + "/prop.json", "step 0: \"prop\" 104 is not a prop id"},
+        {"--level-file " + level + " --script " +
+             script("swipe.json", R"({"at": 1, "swipe": [[0, 0], [1e30, 0]]})"),
+         dir.Path() + "/swipe.json", "step 0: \"swipe\" needs"},
+        {"--level-file " + level + " --fps nan", "--fps", "nan"},
+        {"--level-file " + level + " --fps inf", "--fps", "from 1 to 1000"},
+        {"--level-file " + level + " --fps 0", "--fps", "from 1 to 1000"},
+        {"--level-file " + level + " --max-seconds nan", "--max-seconds", "nan"},
+        {"--level-file " + level + " --max-seconds -inf", "--max-seconds", "above 0"},
+        {"--level-file " + level + " --max-seconds 0", "--max-seconds", "above 0"},
+        {"--level-file " + level + " --max-seconds -5", "--max-seconds", "above 0"},
+    };
+    const std::string report = dir.Path() + "/report.json";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        FILE* p = popen((std::string(LINEHOLDS_GAME_BINARY) + " --headless " + c.args +
+                         " --report " + report + " 2>&1")
+                            .c_str(),
+                        "r");
+        ASSERT_TRUE(p);
+        std::string out;
+        char buf[4096];
+        while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        const int status = pclose(p);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << out;
+        EXPECT_FALSE(std::filesystem::exists(report));
+        EXPECT_NE(out.find(c.mentions), std::string::npos) << out;
+        std::size_t named = 0;
+        for (std::size_t at = out.find(c.names); at != std::string::npos;
+             at = out.find(c.names, at + 1))
+            ++named;
+        EXPECT_EQ(named, 1u) << "named once: " << out;
+    }
+}
+
+// A stalemate must not grow the report for ever: past the cap one marker says how
+// much was left out.
+TEST(HeadlessRunnerTest, TheEventListStopsAtItsCapWithAMarker) {
+    TestWorld tw;
+    std::ifstream in(kFixtures + "win_level.json");
+    tw.engine().resources().SetOverride("Level/11",
+                                        std::string(std::istreambuf_iterator<char>(in), {}));
+    RegisterGameContent(tw.world());
+    App::Instance();
+    HeadlessOptions options;
+    options.level = 11;  // no guide step
+    options.script = kFixtures + "win_script.json";
+    options.maxEvents = 2;
+    HeadlessRunner runner(tw.engine());
+    std::string error;
+    ASSERT_TRUE(runner.Prepare(options, error)) << error;
+    runner.Run();
+    const auto report = runner.Report();
+    ASSERT_EQ(report["result"], "won");
+    const auto& events = report["events"];
+    ASSERT_EQ(events.size(), 3u) << report.dump(1);
+    EXPECT_EQ(events[0]["type"], "line_laid");
+    EXPECT_EQ(events[2]["type"], "events_cut");
+    EXPECT_GE(events[2]["dropped"].get<int>(), 2) << "two captures at least were left out";
+    EXPECT_GE(events[2]["at"].get<double>(), events[1]["at"].get<double>());
 }
 
 // The player against two computer opponents, with neutral camps, a tower and a tree.

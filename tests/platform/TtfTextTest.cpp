@@ -4,7 +4,11 @@
 #include <filesystem>
 
 #include <fstream>
+#include <iterator>
 
+#include <nlohmann/json.hpp>
+
+#include "BuildInfo.h"
 #include "TestWorld.h"
 #include "platform/TtfText.h"
 
@@ -99,6 +103,44 @@ TEST(TtfTextTest, NamedFacesAreUsedWhenInstalled) {
     EXPECT_TRUE(text->Render({{"Ab", {1, 1, 1, 1}}}, 30, false));
     EXPECT_FALSE(text->UseFace("NotInstalledAnywhere", search));
     EXPECT_EQ(text->File(), *file) << "back to the default face";
+    EXPECT_TRUE(text->UseFace("NotInstalledAnywhere, Lookalike-Regular", search))
+        << "the first installed of a list";
+    EXPECT_EQ(text->File().filename(), "Lookalike-Regular.ttf");
+    EXPECT_FALSE(text->UseFace(" NotInstalledAnywhere ,AlsoMissing ", search));
+    EXPECT_EQ(text->File(), *file);
+}
+
+// Every language draws all of its string table, and its own name, with the face it
+// names: no empty boxes. The Chinese and Japanese face comes from the package the
+// play and test commands install (scripts/deps.sh).
+TEST(TtfTextTest, EachLanguagesFaceHasAGlyphForEveryCharacterOfItsTable) {
+    std::string error, warning;
+    auto file = platform::ResolveFont("", "", error, warning);
+    ASSERT_TRUE(file) << error;
+    auto text = platform::TtfTextRasterizer::Open(*file, error);
+    ASSERT_TRUE(text) << error;
+    const std::filesystem::path assets = LINEHOLDS_SOURCE_ASSETS;
+    std::ifstream configFile(assets / "LocalizationConfig.json");
+    const nlohmann::json config = nlohmann::json::parse(configFile);
+    ASSERT_GE(config["LanguageList"].size(), 6u);
+    for (const auto& language : config["LanguageList"]) {
+        const std::string code = language["LangaugeCode"], face = language["FontData"]["Font"];
+        std::ifstream table(assets / ("strings-" + code + ".xml"), std::ios::binary);
+        ASSERT_TRUE(table) << code;
+        const std::string all = std::string(std::istreambuf_iterator<char>(table), {}) +
+                                language["LanguageName"].get<std::string>();
+        const bool installed = text->UseFace(face);
+        ASSERT_TRUE(installed || face == "DejaVuSans")
+            << code << ": none of '" << face
+            << "' is installed; run scripts/deps.sh test (fonts-wqy-microhei)";
+        const std::u32string missing = text->MissingGlyphs(all);
+        std::string listed;
+        for (char32_t c : missing) listed += " U+" + std::to_string(static_cast<std::uint32_t>(c));
+        EXPECT_TRUE(missing.empty()) << code << " with " << text->File() << " lacks" << listed;
+    }
+    // The measure itself: DejaVu Sans has no Chinese.
+    EXPECT_TRUE(text->UseFace(""));
+    EXPECT_EQ(text->MissingGlyphs("a\u4e2d\n"), std::u32string(1, U'\u4e2d'));
 }
 
 }  // namespace

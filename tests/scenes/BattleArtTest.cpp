@@ -92,18 +92,34 @@ TEST(BattleArtTest, EveryNameTheGameDrawsHasAPicture) {
     for (auto* r : tw.world().FindObjectsOfType<engine::SpriteRenderer>(true)) {
         if (!r->Sprite().empty()) names.insert(r->Sprite());
     }
+    // Pooled effects and the frost wait inactive until a prop or a capture shows them.
+    for (const char* hidden : {"frost_low", "frost_high", "effect_fireball", "effect_hit",
+                               "effect_levelup", "effect_win"})
+        EXPECT_EQ(names.count(hidden), 1u) << hidden;
     EXPECT_GT(names.size(), 120u);
     const BattleArt art;
+    const std::vector<std::string> sheet = BattleArt::SpriteNames();
+    const std::set<std::string> onSheet(sheet.begin(), sheet.end());
+    EXPECT_EQ(onSheet.size(), sheet.size()) << "a name listed twice on the art sheet";
     for (const std::string& name : names) {
         engine::PaintCanvas c(48, 48);
         EXPECT_TRUE(art.PaintSprite(name, c)) << name;
         EXPECT_GT(VisibleShare(c), 0.03) << name;
+        EXPECT_EQ(onSheet.count(name), 1u)
+            << name << " is drawn in the battle but missing from the art sheet";
+    }
+    for (const std::string& name : sheet) {
+        engine::PaintCanvas c(48, 48);
+        EXPECT_TRUE(art.PaintSprite(name, c)) << name << " is on the art sheet but has no picture";
     }
     ASSERT_TRUE(LineController::IsInited());
+    const std::vector<std::string> materials = BattleArt::MaterialNames();
     for (const auto& m : LineController::Instance()->lineRender->lineMaterialDatas) {
         engine::PaintCanvas tile(20, 20);
         EXPECT_TRUE(art.PaintMaterial(m.material, tile)) << m.material;
         EXPECT_GT(VisibleShare(tile), 0.4) << m.material;
+        EXPECT_NE(std::find(materials.begin(), materials.end(), m.material), materials.end())
+            << m.material << " missing from the sheet";
     }
     for (const char* unknown : {"camp_player_4", "camp_nobody_1", "troop_camp_player_sideways",
                                 "barrier_tree_four", "tank_"}) {

@@ -11,6 +11,7 @@
 #include "TestProcess.h"
 #include "TestWorld.h"
 #include "ToolProgram.h"
+#include "battle/LevelLoader.h"
 #include "engine/FileIO.h"
 #include "tools/leveltool/LevelCheck.h"
 #include "tools/leveltool/ToolEngine.h"
@@ -72,7 +73,7 @@ TEST(LevelCheckTest, EachRuleNamesTheActorThatBreaksIt) {
          {{"actor 2 (#1)", "schema"}, {"level", "other-building"}}},
         {"power below zero",
          LevelJson(7, {player, Actor(2, 0, 0, -3, 0, 2)}),
-         {{"actor 2", "schema"}}},
+         {{"actor 2 (#1)", "schema"}, {"level", "other-building"}}},
         {"duplicate and zero ids",
          LevelJson(7, {player, neutral, Actor(2, 0, 0, 5, 1.5, 0), Actor(0, 0, 0, 5, -1.5, 0)}),
          {{"actor 2", "unique-id"}, {"actor 0", "unique-id"}}},
@@ -104,6 +105,11 @@ TEST(LevelCheckTest, EachRuleNamesTheActorThatBreaksIt) {
         {"nothing left to take",
          LevelJson(7, {player, Actor(2, 0, 1, 5, 0, 2)}),
          {{"level", "other-building"}}},
+        // One stone more than the loader takes, all on one spot: only the count is named.
+        {"more actors than a level holds",
+         LevelJson(7, Join({player, neutral}, std::vector<ActorSpec>(LevelLimits::MaxActors - 1,
+                                                                     Actor(9, 40, 0, 0, 0, 0)))),
+         {{"level", "actor-count"}}},
     };
     for (const auto& c : cases) {
         const LevelCheckResult r = CheckLevelText(c.text, "Level/7.json", Roots());

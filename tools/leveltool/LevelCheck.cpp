@@ -260,6 +260,18 @@ Battlefield Battlefield::Visible() {
 LevelCheckResult CheckLevelText(const std::string& text, const std::string& fileName,
                                 const std::vector<fs::path>& dataRoots) {
     LevelCheckResult result;
+    // The loader's own cap, checked first: a level past it would not load at all, and
+    // checking its placement would take minutes.
+    const nlohmann::json raw = nlohmann::json::parse(text, nullptr, false);
+    if (raw.is_object() && raw.contains("levelActorDatas") && raw["levelActorDatas"].is_array() &&
+        raw["levelActorDatas"].size() > LevelLimits::MaxActors) {
+        result.isLevel = true;
+        result.problems.push_back({fileName, "level", "actor-count",
+                                   std::to_string(raw["levelActorDatas"].size()) +
+                                       " actors; a level holds at most " +
+                                       std::to_string(LevelLimits::MaxActors)});
+        return result;
+    }
     ToolEngine tool(dataRoots);
     auto& log = tool.engine().log();
     const std::size_t before = log.Lines().size();

@@ -7,7 +7,7 @@
 struct LevelProblem {
     std::string file;
     std::string who;   // "actor 7", or "level" for the file as a whole
-    std::string rule;  // schema, unique-id, inside-battlefield, no-overlap, reachable,
+    std::string rule;  // actor-count, schema, unique-id, inside-battlefield, no-overlap, reachable,
                        // player-building, other-building
     std::string detail;
     std::string Text() const { return file + ": " + who + ": " + rule + ": " + detail; }
