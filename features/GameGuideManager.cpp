@@ -128,6 +128,7 @@ void GameGuideManager::HandleGuide() {
     }
     _onScreen = step->guideID;
     ShowHint();
+    guideSystem->SetGuideOnScreen(_onScreen);
     guideSystem->OnGuideShown.Invoke(*step);
     DelayToCheckGuideFinish(*step);
 }
@@ -209,7 +210,10 @@ void GameGuideManager::DelayToCheckGuideFinish(const GuideLevelData& step) {
 void GameGuideManager::FinishNowGuide() {
     if (guideSystem) guideSystem->FinishNowGuide();
     showingGuideData.reset();
-    if (_onScreen && guideSystem) guideSystem->OnGuideHidden.Invoke(_onScreen, true);
+    if (_onScreen && guideSystem) {
+        guideSystem->SetGuideOnScreen(0);
+        guideSystem->OnGuideHidden.Invoke(_onScreen, true);
+    }
     _onScreen = 0;
     HideGuide();
     HandleGuide();
@@ -239,7 +243,10 @@ void GameGuideManager::DropWatches() {
 
 void GameGuideManager::Reset() {
     DropWatches();
-    if (_onScreen && guideSystem) guideSystem->OnGuideHidden.Invoke(_onScreen, false);
+    if (_onScreen && guideSystem) {
+        guideSystem->SetGuideOnScreen(0);
+        guideSystem->OnGuideHidden.Invoke(_onScreen, false);
+    }
     _onScreen = 0;
     HideGuide();
     _live = false;

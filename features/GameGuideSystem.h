@@ -29,6 +29,9 @@ public:
     // reports and tools; the guide manager raises them.
     engine::Event<const GuideLevelData&> OnGuideShown;
     engine::Event<int, bool> OnGuideHidden;  // (guide id, true when it finished)
+    // The id of the step on screen, 0 for none; set before the events above are raised.
+    int GuideOnScreen() const { return _guideOnScreen; }
+    void SetGuideOnScreen(int guideID) { _guideOnScreen = guideID; }
 
     // True the first time a problem is reported, so that each bad reference of the
     // guide table is logged once per run, however often its level is played.
@@ -36,5 +39,6 @@ public:
 
 private:
     int _nowGuideID = 1;
+    int _guideOnScreen = 0;
     std::set<std::string> _reported;
 };

@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Tween.h"
 #include "engine/UIControls.h"
+#include "features/GameGuideSystem.h"
 #include "features/GoodsConfig.h"
 #include "features/PropSystem.h"
 #include "framework/JobUtils.h"
@@ -118,7 +119,8 @@ void PropEntry::RefreshView() {
 }
 
 void PropEntry::CheckGuide() {
-    const bool due = HintDue();
+    // One hint at a time: a guide step's words and hand come first, the prop's after.
+    const bool due = HintDue() && App::Instance().GetSystem<GameGuideSystem>().GuideOnScreen() == 0;
     Show(guideHandObj, due);
     Show(desPanel, due);
 }
@@ -129,6 +131,9 @@ void PropEntry::OnEnable() {
     _count = props.OnPropCountChanged.Add([this](int id, int) {
         if (id == propID) RefreshView();
     });
+    auto& guide = App::Instance().GetSystem<GameGuideSystem>();
+    _guideShown = guide.OnGuideShown.Add([this](const GuideLevelData&) { CheckGuide(); });
+    _guideHidden = guide.OnGuideHidden.Add([this](int, bool) { CheckGuide(); });
     _coins = App::Instance().CurrencyModel().Coin.OnValueChange.Add(
         [this](const int&, const int&) { RefreshView(); });
     RefreshView();
@@ -140,6 +145,8 @@ void PropEntry::OnDisable() {
     Show(desPanel, false);  // it may sit outside the button, on the battle panel
     if (!App::HasInstance()) return;
     App::Instance().GetSystem<PropSystem>().OnPropCountChanged.Remove(_count);
+    App::Instance().GetSystem<GameGuideSystem>().OnGuideShown.Remove(_guideShown);
+    App::Instance().GetSystem<GameGuideSystem>().OnGuideHidden.Remove(_guideHidden);
     App::Instance().CurrencyModel().Coin.OnValueChange.Remove(_coins);
 }
 

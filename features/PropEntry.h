@@ -61,5 +61,5 @@ private:
     void CheckGuide();
     void FillDescription();
     bool _coolingDown = false;
-    engine::EventId _click = 0, _count = 0, _coins = 0;
+    engine::EventId _click = 0, _count = 0, _coins = 0, _guideShown = 0, _guideHidden = 0;
 };

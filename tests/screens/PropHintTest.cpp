@@ -14,6 +14,8 @@
 #include "engine/Renderers.h"
 #include "engine/UIControls.h"
 #include "engine/World.h"
+#include "features/GameGuideManager.h"
+#include "features/GameGuideSystem.h"
 #include "features/GoodsConfig.h"
 #include "features/PropSystem.h"
 #include "framework/LocalizationManager.h"
@@ -31,7 +33,14 @@ protected:
         tw.world().LoadSceneNow("Game");
         tw.Step();
         GameManager::Instance()->StartGame();
+        FinishGuideSteps();
         tw.RunFor(0.5);  // the hint has popped in
+    }
+    // The level's guide steps that show at once come before a prop's hint.
+    static void FinishGuideSteps() {
+        auto& guide = App::Instance().GetSystem<GameGuideSystem>();
+        for (int i = 0; i < 10 && guide.GuideOnScreen() != 0; ++i)
+            GameGuideManager::Instance()->FinishNowGuide();
     }
     static PropEntry* Entry(int id) {
         for (auto* e : dynamic_cast<GameUIManager*>(GameManager::Instance()->gameUIManager)
@@ -99,6 +108,28 @@ protected:
         return box;
     }
 };
+
+// One hint at a time: the level's guide step speaks first, the prop's hint follows it.
+TEST_F(PropHintTest, APropsHintWaitsForTheGuideStepOnScreen) {
+    auto& guide = App::Instance().GetSystem<GameGuideSystem>();
+    for (const GoodsData* prop : GoodsConfig::Instance().FindAllPropDatas()) {
+        SCOPED_TRACE(prop->Name);
+        Levels().LevelID().SetValue(prop->UnlockLevel);
+        tw.world().LoadSceneNow("Game");
+        tw.Step();
+        GameManager::Instance()->StartGame();
+        tw.RunFor(0.5);
+        PropEntry* e = Entry(prop->IntID);
+        ASSERT_NE(e, nullptr);
+        ASSERT_NE(guide.GuideOnScreen(), 0) << "the shipped guide speaks on the unlock level";
+        EXPECT_FALSE(e->desPanel->activeInHierarchy());
+        EXPECT_FALSE(e->guideHandObj->activeInHierarchy());
+        FinishGuideSteps();
+        tw.RunFor(0.5);
+        EXPECT_TRUE(e->desPanel->activeInHierarchy());
+        EXPECT_TRUE(e->guideHandObj->activeInHierarchy());
+    }
+}
 
 TEST_F(PropHintTest, TheHintTellsWhatThePropDoesInEveryLanguage) {
     const char* languages[] = {"en", "de", "fr", "es", "zh", "jp"};
@@ -171,6 +202,7 @@ TEST_F(PropHintTest, TheHintPopsInAndTheVideoBadgeHops) {
     tw.world().LoadSceneNow("Game");
     tw.Step();
     GameManager::Instance()->StartGame();
+    FinishGuideSteps();
     tw.Step();
     PropEntry* bomb = Entry(101);
     ASSERT_TRUE(bomb->desPanel->activeInHierarchy());
