@@ -8,8 +8,7 @@
 
 void VibrationManager::HandleAwake() {
     _isOpen = PlayerDataStorage::GetVibrationOpen();
-    Tessel::Log::InfoFormat(Tessel::LogTag::Audio, "VibrationManager is open {0}",
-                            _isOpen);
+    Tessel::Log::InfoFormat(Tessel::LogTag::Audio, "VibrationManager is open {0}", _isOpen);
 }
 
 void VibrationManager::SetIsOpen(bool isOpen) {
