@@ -399,7 +399,10 @@ void HeadlessRunner::Run() {
     BattleDriver driver(
         [&] {
             if (_battleTime >= _options.maxSeconds) return false;
-            if (_resultAt && _battleTime >= *_resultAt + 2.0) return false;
+            // A script may go on into the result dialogs: its last steps are played out.
+            if (_resultAt && _battleTime >= *_resultAt + 2.0 && next >= _steps.size() &&
+                !gestures.Busy())
+                return false;
             while (next < _steps.size() && _steps[next].at <= _battleTime + 1e-9) {
                 const auto& s = _steps[next++];
                 if (s.kind == ScriptStep::Kind::Drag) {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "services/AnalyticsFixture.h"
 #include "TestWorld.h"
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
 #include "framework/PoolManager.h"
 #include "framework/Storage.h"
+#include "services/AnalyticsFixture.h"
 #include "widgets/AudioClipHelper.h"
 #include "widgets/GameClips.h"
 #include "widgets/SceneBGM.h"

@@ -22,8 +22,8 @@ TEST(GameClipsTest, EveryClipAndTrackIsRegisteredUnderItsName) {
     GameClips::Register(tw.engine().audio());
     const auto names = tw.engine().audio().ClipNames();
     const std::set<std::string> expected{
-        "show dialog", "button tap", "click UI",   "victory",       "fail",
-        "coin",        "frozen fire", "frozen hit", "bomb fire",     "bomb hit",
+        "show dialog", "button tap",  "click UI",        "victory",       "fail",
+        "coin",        "frozen fire", "frozen hit",      "bomb fire",     "bomb hit",
         "intensify",   "lightning",   "player level up", "loading theme", "battle theme"};
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
     EXPECT_EQ(tw.engine().audio().Clip("no such clip"), nullptr);
