@@ -47,8 +47,8 @@ std::vector<std::string> Without(const std::vector<std::string>& names,
     return kept;
 }
 
-// Level 7 with the bomb thrown by the script, won by the bot, and the coins paid by
-// pressing Next in the victory dialog.
+// Level 7 with the bomb thrown by the script (its button taps), won by the bot, and the
+// coins paid by pressing Next in the victory dialog.
 TEST(AudioLogTest, AScriptedWinOnLevelSevenIsHeardInOrder) {
     TempDir dir;
     const fs::path script = fs::path(dir.Path()) / "bomb.json";
@@ -75,9 +75,9 @@ TEST(AudioLogTest, AScriptedWinOnLevelSevenIsHeardInOrder) {
         Without(heard.names, {"sound click UI", "haptic light", "haptic medium",
                               "sound player level up", "sound lightning"});
     EXPECT_EQ(story, (std::vector<std::string>{"music battle theme play", "sound bomb fire",
-                                               "sound bomb hit", "music battle theme stop",
-                                               "sound victory", "sound show dialog",
-                                               "sound coin"}));
+                                               "sound button tap", "sound bomb hit",
+                                               "music battle theme stop", "sound victory",
+                                               "sound show dialog", "sound coin"}));
     // The first line is laid before the bomb is thrown.
     const auto firstLine = std::find(heard.names.begin(), heard.names.end(), "sound click UI");
     const auto bomb = std::find(heard.names.begin(), heard.names.end(), "sound bomb fire");
