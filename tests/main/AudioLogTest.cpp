@@ -84,6 +84,29 @@ TEST(AudioLogTest, AScriptedWinOnLevelSevenIsHeardInOrder) {
     EXPECT_LT(firstLine, bomb);
 }
 
+// A window with no audio system behind it: one line says so and the game plays on
+// silently, still logging what would be heard.
+TEST(AudioLogTest, AWindowWithoutAnAudioDevicePlaysSilentlyAfterOneLine) {
+    TempDir dir;
+    const fs::path log = fs::path(dir.Path()) / "audio.jsonl";
+    const fs::path shot = fs::path(dir.Path()) / "shot.png";
+    const ProgramRun run = RunProgram(
+        LINEHOLDS_GAME_BINARY,
+        "--save " + dir.Path() + " --level 7 --screenshot-at 0 " + shot.string() + " --audio-log " +
+            log.string(),
+        ErrorOutput::Merged, "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=nosuchdriver ");
+    if (run.out.find("no display") != std::string::npos) GTEST_SKIP() << run.out;
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    std::size_t lines = 0;
+    for (std::size_t at = run.out.find("Sound is off"); at != std::string::npos;
+         at = run.out.find("Sound is off", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << run.out;
+    const Heard heard = ReadAudioLog(log);
+    ASSERT_FALSE(heard.names.empty());
+    EXPECT_EQ(heard.names.front(), "music battle theme play");
+}
+
 TEST(AudioLogTest, ALogThatCannotBeWrittenStopsTheRunWithOneLine) {
     const ProgramRun run =
         RunProgram(LINEHOLDS_GAME_BINARY,

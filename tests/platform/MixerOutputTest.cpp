@@ -37,9 +37,8 @@ protected:
     engine::LogSink log;
     std::unique_ptr<platform::AudioDevice> device;
     std::unique_ptr<platform::MixerOutput> output;
-    engine::AudioClip tone{"tone", [](int rate) {
-                               return std::vector<float>(static_cast<std::size_t>(rate), 0.25f);
-                           }};
+    engine::AudioClip tone{
+        "tone", [](int rate) { return std::vector<float>(static_cast<std::size_t>(rate), 0.25f); }};
 };
 
 TEST_F(MixerOutputTest, VoicesPlayMuteAndStopOnTheirOwnChannel) {
@@ -54,7 +53,8 @@ TEST_F(MixerOutputTest, VoicesPlayMuteAndStopOnTheirOwnChannel) {
     output->SetVolume(music, 1.f);
     EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME);
 
-    const engine::VoiceId effect = output->Play(tone, engine::AudioChannel::Effect, 1.f, false, true);
+    const engine::VoiceId effect =
+        output->Play(tone, engine::AudioChannel::Effect, 1.f, false, true);
     EXPECT_NE(effect, music);
     EXPECT_EQ(Mix_Playing(-1), 2);
     output->Stop(music);
