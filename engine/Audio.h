@@ -132,6 +132,7 @@ public:
 
     void Play();
     void Stop();
+    // Started and not stopped since (a one-shot that has run out still counts).
     bool isPlaying() const { return _voice != 0; }
     void SetVolume(float v);
 

@@ -55,19 +55,57 @@ void AddNote(Buffer& b, const Note& n) {
     const std::size_t first = static_cast<std::size_t>(n.start * b.rate);
     const std::size_t count = static_cast<std::size_t>(n.dur * b.rate);
     std::vector<double> phase(n.partials.size(), 0.0);
+    // Each partial's own fade, stepped by a factor a sample rather than an exp() each.
+    std::vector<double> fade(n.partials.size(), 1.0), fadeStep(n.partials.size());
+    for (std::size_t k = 0; k < fadeStep.size(); ++k)
+        fadeStep[k] = std::exp(-n.brightDecay * static_cast<double>(k) / b.rate);
     const double nyquistGuard = b.rate * 0.45;
+    // A steady pitch turns each partial as a rotating pair (no sin() a sample), which is
+    // most of the music's notes.
+    const bool steady = n.f1 <= 0 && n.vibratoDepth <= 0;
+    std::vector<double> re(n.partials.size(), 1.0), im(n.partials.size(), 0.0);
+    std::vector<double> turnRe(n.partials.size()), turnIm(n.partials.size());
+    for (std::size_t k = 0; k < n.partials.size(); ++k) {
+        const double ratio = k < n.ratios.size() ? n.ratios[k] : static_cast<double>(k + 1);
+        const double w = 2 * kPi * n.f0 * ratio / b.rate;
+        turnRe[k] = std::cos(w);
+        turnIm[k] = std::sin(w);
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / b.rate;
         const double env = Envelope(t, n.dur, n.attack, n.decay, n.release);
+        if (steady) {
+            double sum = 0;
+            for (std::size_t k = 0; k < n.partials.size(); ++k) {
+                fade[k] *= fadeStep[k];
+                const double r = re[k] * turnRe[k] - im[k] * turnIm[k];
+                im[k] = re[k] * turnIm[k] + im[k] * turnRe[k];
+                re[k] = r;
+                const double ratio = k < n.ratios.size() ? n.ratios[k] : static_cast<double>(k + 1);
+                if (n.f0 * ratio >= nyquistGuard || n.partials[k] == 0) continue;
+                sum += n.partials[k] * im[k] * fade[k];
+            }
+            // Rounding would slowly grow or shrink the pairs: pulled back to one now and then.
+            if (i % 1024 == 1023) {
+                for (std::size_t k = 0; k < re.size(); ++k) {
+                    const double len = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+                    re[k] /= len;
+                    im[k] /= len;
+                }
+            }
+            b.Add(first + i, n.amp * env * sum);
+            continue;
+        }
         double f = n.f1 > 0 ? n.f0 * std::pow(n.f1 / n.f0, t / n.dur) : n.f0;
         if (n.vibratoDepth > 0) f *= 1 + n.vibratoDepth * std::sin(2 * kPi * n.vibratoHz * t);
         double sum = 0;
         for (std::size_t k = 0; k < n.partials.size(); ++k) {
             const double ratio = k < n.ratios.size() ? n.ratios[k] : static_cast<double>(k + 1);
             const double fk = f * ratio;
+            fade[k] *= fadeStep[k];
             if (fk >= nyquistGuard || n.partials[k] == 0) continue;
             phase[k] += 2 * kPi * fk / b.rate;
-            sum += n.partials[k] * std::sin(phase[k]) * std::exp(-n.brightDecay * k * t);
+            sum += n.partials[k] * std::sin(phase[k]) * fade[k];
         }
         b.Add(first + i, n.amp * env * sum);
     }
