@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "engine/Tween.h"
+#include "framework/GameFeedback.h"
 #include "framework/JobUtils.h"
 #include "framework/PoolManager.h"
 
@@ -113,7 +114,7 @@ void GameEffectManager::ShowPropBombFireEffect(engine::Vec3 targetPos,
         GameEffectManager* m = self.Get();
         if (!m) return;
         m->ShowPropBombExplosion(targetPos);
-        // A medium haptic pulse joins here with the haptics.
+        GameFeedback::Raise(FeedbackCue::BombHit);
         if (m->cameraShake) m->cameraShake->Shake();
         for (engine::GameObject* ball : m->showingPropBombFireEffects)
             m->FreeEffect(ball, PropBombFireBallName);
@@ -139,6 +140,7 @@ void GameEffectManager::ShowPropFrozenEffect(const std::vector<GameActor*>* targ
     JobUtils::Delay(1.f, [self, callBack] {
         GameEffectManager* m = self.Get();
         if (!m) return;
+        GameFeedback::Raise(FeedbackCue::FrozenHit);
         if (m->cameraShake) m->cameraShake->Shake();
         for (engine::GameObject* shard : m->showingPropFrozenEffects)
             m->FreeEffect(shard, PropFrozenEffectName);

@@ -14,6 +14,7 @@
 #include "engine/Collider2D.h"
 #include "engine/Engine.h"
 #include "engine/Renderers.h"
+#include "framework/GameFeedback.h"
 
 double GameFightActor::Now() {
     return static_cast<double>(engine::Engine::Get().time().RunningUtcMilliseconds()) / 1000.0;
@@ -193,7 +194,7 @@ void GameFightActor::SubscribeViewUp() {
 
 void GameFightActor::OnViewUpChanged() {
     if (Owner() != ActorGroupType::Player) return;
-    // The player's level-up sound joins here with the audio.
+    GameFeedback::Raise(FeedbackCue::PlayerLevelUp);
     if (GameEffectManager::IsInited())
         GameEffectManager::Instance()->ShowLevelUpEffect(transform().Position());
 }

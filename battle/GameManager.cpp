@@ -6,6 +6,7 @@
 #include "battle/LevelSystem.h"
 #include "battle/LineController.h"
 #include "engine/GameObject.h"
+#include "framework/GameFeedback.h"
 
 void GameManager::GameReady() {
     const int levelID = App::Instance().GetSystem<LevelSystem>().LevelID().Value();
@@ -22,7 +23,7 @@ void GameManager::GameReady() {
 void GameManager::StartGame() {
     const int levelID = App::Instance().GetSystem<LevelSystem>().LevelID().Value();
     OnStartGame.Invoke(levelID);
-    // The music joins here with the audio.
+    GameFeedback::Raise(FeedbackCue::MusicStart);
     _nowGameState = GameState::Play;
     if (gameUIManager) {
         gameUIManager->RefreshGameReadyUI(false);

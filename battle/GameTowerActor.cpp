@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
+#include "framework/GameFeedback.h"
 
 namespace {
 engine::Routine HideBoltLater(GameTowerActor* tower) {
@@ -30,7 +31,7 @@ engine::Vec3 GameTowerActor::AttackPoint() const {
 void GameTowerActor::TowerAttack(engine::GameObject* target) {
     DoLightAttack(target, [target] {
         App::Instance().GetSystem<ActorSystem>().TowerAttackToActor(target);
-        // The lightning sound joins here with the audio.
+        GameFeedback::Raise(FeedbackCue::Lightning);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
+#include "framework/GameFeedback.h"
 #include "framework/Log.h"
 
 namespace {
@@ -52,7 +53,7 @@ void LineController::OnGameActorPointerDown(GameActor* actor) {
     auto* fight = dynamic_cast<GameFightActor*>(actor);
     if (!fight || fight->GetRemainCreateLineCount() <= 0) return;
     tempLineGameActors.push_back(actor);
-    // A light haptic tap joins here with the haptics.
+    GameFeedback::Raise(FeedbackCue::LineTake);
 }
 
 void LineController::OnGameActorPointerEnter(GameActor* actor) {
@@ -86,7 +87,7 @@ void LineController::HandleMouseButtonUp() {
         App::Instance().GetSystem<LineSystem>().CheckLineViable(Flat(tempLineGameActors[0]),
                                                                 Flat(tempLineGameActors[1]))) {
         CreateLineObj(tempLineGameActors);
-        // The light haptic tap and the line sound join here with haptics and audio.
+        GameFeedback::Raise(FeedbackCue::LineCreate);
     }
     tempLineGameActors.clear();
     if (lineRender) lineRender->Clear();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Coroutine.h"
 #include "engine/Event.h"
@@ -66,6 +67,7 @@ public:
     Resources& resources() { return _resources; }
     SettingsStore& settings() { return *_settings; }
     Screen& screen() { return _screen; }
+    Audio& audio() { return _audio; }
     // Replaces the store (the settings file is opened once the data folder is known).
     void SetSettings(std::unique_ptr<SettingsStore> store) { _settings = std::move(store); }
 
@@ -78,6 +80,7 @@ public:
 private:
     static inline Engine* s_current = nullptr;
     LogSink _log;
+    Audio _audio;  // outlives the world, whose players stop as they go
     Time _time;
     Scheduler _scheduler;
     Physics2D _physics;  // outlives the world, whose colliders leave it as they go

@@ -7,6 +7,7 @@
 #include "battle/GameEffectManager.h"
 #include "battle/GameFightActor.h"
 #include "features/GoodsConfig.h"
+#include "framework/GameFeedback.h"
 #include "framework/JobUtils.h"
 #include "framework/Log.h"
 #include "framework/StringFormat.h"
@@ -136,7 +137,7 @@ void PropSystem::ApplyBattleEffect(int id) {
         GameEffectManager::IsInited() ? GameEffectManager::Instance() : nullptr;
     switch (static_cast<GoodIDs>(id)) {
         case GoodIDs::Frozen: {
-            // The freeze sounds join here with the audio.
+            GameFeedback::Raise(FeedbackCue::FrozenFire);
             auto targets = FindFrozenTargetActors();
             auto hit = [this] {
                 for (GameActor* a : FindFrozenTargetActors()) HandlePropFrozen(a);
@@ -149,11 +150,13 @@ void PropSystem::ApplyBattleEffect(int id) {
             break;
         }
         case GoodIDs::Intensify:
+            GameFeedback::Raise(FeedbackCue::Intensify);
             HandlePropIntensify();
             break;
         case GoodIDs::Bomb: {
             GameActor* target = FindBombTargetActor();
             if (!target) break;
+            GameFeedback::Raise(FeedbackCue::BombFire);
             engine::Weak<GameActor> weak = engine::MakeWeak(target);
             auto hit = [this, weak] { HandlePropBomb(weak.Get()); };
             if (effects) {

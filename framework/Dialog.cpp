@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Tween.h"
 #include "engine/UIControls.h"
+#include "framework/GameFeedback.h"
 #include "framework/JobUtils.h"
 #include "framework/LDebug.h"
 #include "framework/StringFormat.h"
@@ -75,7 +76,7 @@ void Dialog::Activate() {
     if (_animator && _animator->isActiveAndEnabled()) _animator->SetTrigger("Show");
     ShowMask();
     SetCamera(UICamera::IsInited() ? UICamera::Instance()->Camera() : engine::Camera::Main());
-    // The show-dialog sound joins here with the audio.
+    GameFeedback::Raise(FeedbackCue::ShowDialog);
     if (OnOpen) OnOpen();
 }
 

@@ -1,6 +1,7 @@
 #include "framework/PlayerDataStorage.h"
 
 #include "framework/DataFormater.h"
+#include "framework/Log.h"
 #include "framework/Storage.h"
 
 namespace {
@@ -15,6 +16,19 @@ constexpr const char* kPassLevel = "PassLevel_GameStaticSaverKey";
 constexpr const char* kFirstLoginTime = "FirstLoginTime_GameStaticSaverKey";
 Storage& S() {
     return Storage::Instance();
+}
+// A switch is stored as 1 or 0. Anything else (another type, another number) is left
+// from a broken or hand-edited save: the default is used and written back.
+bool ReadSwitch(const char* key, bool defaultValue) {
+    if (!S().HasKey(key)) return defaultValue;
+    const int missing = -1;
+    const int value = S().GetInt(key, missing);
+    if (value == 0 || value == 1) return value == 1;
+    Tessel::Log::WarningFormat(
+        "Stored setting {0} is not a switch (1 or 0); the default {1} is used", key,
+        defaultValue ? 1 : 0);
+    S().SetBool(key, defaultValue);
+    return defaultValue;
 }
 }  // namespace
 
@@ -31,19 +45,19 @@ void PlayerDataStorage::SetSumStar(int stars) {
     S().SetInt(kSumStar, stars);
 }
 bool PlayerDataStorage::GetSoundOpen() {
-    return S().GetBool(kSoundOpen, true);
+    return ReadSwitch(kSoundOpen, true);
 }
 void PlayerDataStorage::SetSoundOpen(bool open) {
     S().SetBool(kSoundOpen, open);
 }
 bool PlayerDataStorage::GetBGMOpen() {
-    return S().GetBool(kBGMOpen, true);
+    return ReadSwitch(kBGMOpen, true);
 }
 void PlayerDataStorage::SetBGMOpen(bool open) {
     S().SetBool(kBGMOpen, open);
 }
 bool PlayerDataStorage::GetVibrationOpen() {
-    return S().GetBool(kVibrationOpen, true);
+    return ReadSwitch(kVibrationOpen, true);
 }
 void PlayerDataStorage::SetVibrationOpen(bool open) {
     S().SetBool(kVibrationOpen, open);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 #include "BuildInfo.h"
@@ -35,6 +36,7 @@
 #include "platform/GameWindow.h"
 #include "platform/Letterbox.h"
 #include "platform/MaxSdk.h"
+#include "platform/MixerOutput.h"
 #include "platform/PngFile.h"
 #include "platform/TtfText.h"
 #include "platform/WindowDriver.h"
@@ -257,6 +259,51 @@ void ShowFault(engine::Engine& eng, platform::WindowDriver& driver, const std::s
     engine::RunMainLoop(eng, driver);
 }
 
+// What a run plays and pulses: the device's outputs when there are any, written to the
+// audio log first when one is asked for. The engine is handed back its silent outputs
+// before these go.
+class RunAudio {
+public:
+    explicit RunAudio(engine::Engine& eng) : _eng(eng) {}
+    ~RunAudio() {
+        _eng.audio().SetOutput(nullptr);
+        _eng.audio().SetHaptics(nullptr);
+    }
+    RunAudio(const RunAudio&) = delete;
+    RunAudio& operator=(const RunAudio&) = delete;
+
+    // False (with a message) when the log file cannot be written.
+    bool Open(const std::string& logFile, std::unique_ptr<engine::AudioOutput> output,
+              std::unique_ptr<engine::Haptics> haptics) {
+        _output = std::move(output);
+        _haptics = std::move(haptics);
+        engine::AudioOutput* out = _output ? _output.get() : &_nullOutput;
+        engine::Haptics* pulses = _haptics ? _haptics.get() : &_nullHaptics;
+        if (!logFile.empty()) {
+            _file.open(logFile, std::ios::out | std::ios::trunc);
+            if (!_file) {
+                std::fprintf(stderr, "game: cannot write the audio log to %s\n", logFile.c_str());
+                return false;
+            }
+            _log = std::make_unique<engine::AudioLog>(_file, *out, *pulses);
+            out = _log.get();
+            pulses = _log.get();
+        }
+        _eng.audio().SetOutput(out);
+        _eng.audio().SetHaptics(pulses);
+        return true;
+    }
+
+private:
+    engine::Engine& _eng;
+    std::unique_ptr<engine::AudioOutput> _output;
+    std::unique_ptr<engine::Haptics> _haptics;
+    engine::NullAudioOutput _nullOutput;
+    engine::NullHaptics _nullHaptics;
+    std::ofstream _file;
+    std::unique_ptr<engine::AudioLog> _log;
+};
+
 void ReportMissedShots(const ScreenshotPlan& plan, double endedAt, int& exitCode) {
     for (const ScreenshotRequest& r : plan.Missed()) {
         std::fprintf(stderr, "game: no screenshot at %.3f s for %s: the run ended at %.3f s\n",
@@ -281,6 +328,8 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
             UserDataFolder(opt.saveDir));  // analytics files beside the save
     }
 
+    RunAudio audio(eng);
+    if (!audio.Open(opt.audioLog, nullptr, nullptr)) return 2;
     ScreenshotPlan shots(opt.screenshots);
     std::unique_ptr<platform::TtfTextRasterizer> text;
     if (!shots.Empty()) {
@@ -383,8 +432,13 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
         return 1;
     }
     eng.log().Write(engine::LogType::Log, "Window renderer: " + window->RendererName());
-    std::unique_ptr<platform::AudioDevice> audio;
-    if (!opt.noSound) audio = platform::AudioDevice::Open(eng.log());
+    std::unique_ptr<platform::AudioDevice> device;
+    if (!opt.noSound) device = platform::AudioDevice::Open(eng.log());
+    RunAudio audio(eng);
+    if (!audio.Open(opt.audioLog,
+                    device ? std::make_unique<platform::MixerOutput>(*device) : nullptr,
+                    platform::SdlHaptics::Open(eng.log())))
+        return 2;
 
     BattleArt art;
     engine::SceneRenderer scene(&art, text.get(), eng.log());
@@ -519,6 +573,9 @@ int GameMain(int argc, char** argv) {
                    "Window size WxH in points (default 540x960); headless: the screenshot size");
     cli.add_flag("--fullscreen", opt.fullscreen, "Start in full screen (F11 switches)");
     cli.add_flag("--nosound", opt.noSound, "Do not open the audio device");
+    cli.add_option("--audio-log", opt.audioLog,
+                   "Write a JSON line per music change, sound effect and haptic pulse to FILE")
+        ->type_name("FILE");
     cli.add_option("--font", opt.font,
                    "Font file for the labels (default DejaVu Sans); remembered for later runs");
     cli.add_option("--language", opt.language,

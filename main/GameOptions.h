@@ -23,6 +23,7 @@ struct GameOptions {
     int windowHeight = 960;
     bool fullscreen = false;
     bool noSound = false;
+    std::string audioLog;  // --audio-log: a JSON line per music change, effect and pulse
     std::string font;      // empty: the stored choice, else DejaVu Sans
     std::string language;  // --language: a language code to switch to (remembered)
     std::vector<ScreenshotRequest> screenshots;

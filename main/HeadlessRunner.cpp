@@ -456,7 +456,12 @@ void HeadlessRunner::Run() {
     BattleDriver driver(
         [&] {
             if (_battleTime >= _options.maxSeconds) return false;
-            if (_resultAt && _battleTime >= *_resultAt + 2.0) return false;
+            // A script may go on into the result dialogs: its steps after the usual end are
+            // played out to the end of their gestures. Other runs end as they always did.
+            if (_resultAt && _battleTime >= *_resultAt + 2.0 && next >= _steps.size()) {
+                const bool lateStep = !_steps.empty() && _steps.back().at >= *_resultAt + 2.0;
+                if (!lateStep || !gestures.Busy()) return false;
+            }
             while (next < _steps.size() && _steps[next].at <= _battleTime + 1e-9) {
                 const auto& s = _steps[next++];
                 if (s.kind == ScriptStep::Kind::Drag) {

@@ -61,7 +61,8 @@ public:
     HeadlessRunner& operator=(const HeadlessRunner&) = delete;
     // Loads the level and the script. False with `error` set on bad input.
     bool Prepare(const HeadlessOptions& options, std::string& error);
-    // Runs to the end: max seconds, or 2 s of battle time after the result.
+    // Runs to the end: max seconds, or 2 s of battle time after the result and the
+    // script's last step, whichever comes later.
     void Run();
     // Stops the run early from a frame callback (tools).
     nlohmann::ordered_json Report() const;

@@ -32,6 +32,12 @@
 #include "screens/GameADHost.h"
 #include "screens/GameUIManager.h"
 #include "services/ADHost.h"
+#include "widgets/AudioClipHelper.h"
+#include "widgets/AudioManager.h"
+#include "widgets/GameClips.h"
+#include "widgets/SceneBGM.h"
+#include "widgets/SoundPoint.h"
+#include "widgets/VibrationManager.h"
 
 namespace {
 // The toast sits above every dialog.
@@ -81,14 +87,30 @@ void BuildBasicComponent(engine::GameObject& root) {
     root.AddComponent<JobManager>();
     root.AddComponent<Veyloft::Dialog::DialogManager>();
     root.AddComponent<Veyloft::Dialog::UICamera>();
+    root.AddComponent<AudioManager>();
+    root.AddComponent<AudioClipHelper>()->LoadClips(engine::Engine::Get().audio());
+    root.AddComponent<VibrationManager>();
     BuildToast(root);
     BuildNoticeStrip(root);
+}
+
+void BuildSoundPoint(engine::GameObject& root) {
+    root.AddComponent<engine::AudioSource>();
+    root.AddComponent<SoundPoint>();
+}
+
+// After the persistent objects, whose audio manager it plays on.
+void AddSceneMusic(engine::World& world, const char* track) {
+    engine::GameObject* music = world.CreateGameObject("SceneBGM", nullptr, false);
+    music->AddComponent<SceneBGM>()->_bgmClip = engine::Engine::Get().audio().Clip(track);
+    music->SetActive(true);
 }
 
 void BuildLoadingScene(engine::World& world) {
     engine::GameObject* starter = world.CreateGameObject("AppStarter");
     starter->AddComponent<AppStarter>();
     starter->AddComponent<BasicCheck>();
+    AddSceneMusic(world, GameClips::LoadingTheme);
 }
 
 // The battle: camera, battlefield, the root of the actors and the battle's managers.
@@ -116,6 +138,7 @@ void BuildGameScene(engine::World& world) {
           GameEffectManager::LevelUpEffectName}) {
         infos.push_back({name, std::string("Effects/") + name, 4});
     }
+    infos.push_back({SoundPoint::PoolID, SoundPoint::TemplatePath, 4});
     pools->AddComponent<PoolManager>(std::move(infos));
     pools->SetActive(true);
     engine::GameObject* effectsObj = world.CreateGameObject("GameEffectManager", nullptr, false);
@@ -197,6 +220,7 @@ void BuildGameScene(engine::World& world) {
     guideObj->SetActive(true);
 
     world.CreateGameObject("InGameCheck")->AddComponent<InGameCheck>();
+    AddSceneMusic(world, GameClips::BattleTheme);
 }
 }  // namespace
 
@@ -205,7 +229,9 @@ void RegisterGameContent(engine::World& world) {
     // Troops take no pointer events; leaving their shapes out keeps the per-frame
     // search under the pointer down to the buildings.
     engine::Engine::Get().eventSystem().SetEventMask(~ContactCategory::Troop);
+    GameClips::Register(engine::Engine::Get().audio());
     world.RegisterTemplate(BasicCheck::BasicComponentPath, BuildBasicComponent);
+    world.RegisterTemplate(SoundPoint::TemplatePath, BuildSoundPoint);
     // Tagged texts may sit on the UI's labels.
     LocalizationExtention::AddLabelKind<engine::Text>(
         [](engine::Text& t, const std::string& s) { t.text = s; });

@@ -12,9 +12,13 @@
 #include "features/PropSystem.h"
 #include "features/RemoteControlSystem.h"
 #include "framework/Dialog.h"
+#include "framework/GameFeedback.h"
 #include "screens/ResultDialogs.h"
 #include "services/ADMudule.h"
 #include "services/StaticModule.h"
+#include "widgets/AudioClipHelper.h"
+#include "widgets/AudioManager.h"
+#include "widgets/VibrationManager.h"
 
 namespace {
 
@@ -38,15 +42,73 @@ void OpenResultDialog(bool won) {
     if (dialog) dialog->Activate();
 }
 
+// The battle's music stops on a result, and the result has its own sound.
+void PlayLevelDecided(int, bool won) {
+    if (AudioManager::IsInited()) AudioManager::Instance()->StopBGM();
+    if (!AudioClipHelper::IsInited()) return;
+    if (won) {
+        AudioClipHelper::Instance()->PlayVictory();
+    } else {
+        AudioClipHelper::Instance()->PlayFail();
+    }
+}
+
+// The managers are asked only once they exist: a cue must not make a stand-in one.
+void PlayCue(FeedbackCue cue) {
+    AudioClipHelper* clips = AudioClipHelper::IsInited() ? AudioClipHelper::Instance() : nullptr;
+    VibrationManager* pulses =
+        VibrationManager::IsInited() ? VibrationManager::Instance() : nullptr;
+    switch (cue) {
+        case FeedbackCue::ShowDialog:
+            if (clips) clips->PlayShowDialogClip();
+            break;
+        case FeedbackCue::LineTake:
+            if (pulses) pulses->LightImpact();
+            break;
+        case FeedbackCue::LineCreate:
+            if (pulses) pulses->LightImpact();
+            if (clips) clips->PlayLineCreate();
+            break;
+        case FeedbackCue::Lightning:
+            if (clips) clips->PlayLightning();
+            break;
+        case FeedbackCue::FrozenFire:
+            if (clips) clips->PlayFrozenFire();
+            break;
+        case FeedbackCue::FrozenHit:
+            if (pulses) pulses->MediumImpact();
+            if (clips) clips->PlayFrozenHit();
+            break;
+        case FeedbackCue::BombFire:
+            if (clips) clips->PlayBombFire();
+            break;
+        case FeedbackCue::BombHit:
+            if (pulses) pulses->MediumImpact();
+            if (clips) clips->PlayBombHit();
+            break;
+        case FeedbackCue::Intensify:
+            if (clips) clips->PlayIntensify();
+            break;
+        case FeedbackCue::PlayerLevelUp:
+            if (clips) clips->PlayPlayerLevelUp();
+            break;
+        case FeedbackCue::MusicStart:
+            if (AudioManager::IsInited()) AudioManager::Instance()->ContinueBGM();
+            break;
+    }
+}
+
 // Each handler is the first on its event, where the call it replaces stood.
 void WireLevelSystem(LevelSystem& levels) {
     levels.OnLevelDecided.Add(ReportLevelDecided);
+    levels.OnLevelDecided.Add(PlayLevelDecided);
     levels.OnShowResult.Add(OpenResultDialog);
 }
 
 }  // namespace
 
 void WireGame() {
+    GameFeedback::SetHandler(PlayCue);
     // The root's order: LocalUserSystem, LineSystem, ActorSystem, LevelSystem,
     // GameGuideSystem, FlyChestSystem, PropSystem, RatingSystem, RemoteControlSystem
     // (the one that stays when the others are unloaded). The systems not built yet

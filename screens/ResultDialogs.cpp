@@ -9,6 +9,7 @@
 #include "framework/JobUtils.h"
 #include "framework/StringFormat.h"
 #include "services/AdCalls.h"
+#include "widgets/AudioClipHelper.h"
 
 namespace {
 void Show(engine::Button* b, bool on) {
@@ -17,6 +18,8 @@ void Show(engine::Button* b, bool on) {
 void AddCoins(int n) {
     auto& coin = App::Instance().CurrencyModel().Coin;
     coin.SetValue(coin.Value() + n);
+    // Heard as the coins are paid, until they fly into the coin bar.
+    if (AudioClipHelper::IsInited()) AudioClipHelper::Instance()->PlayCoin();
 }
 }  // namespace
 
