@@ -34,6 +34,7 @@
 #include "platform/MaxSdk.h"
 #include "platform/PngFile.h"
 #include "platform/TtfText.h"
+#include "platform/UrlOpener.h"
 #include "platform/WindowDriver.h"
 #include "scenes/BattleArt.h"
 #include "scenes/GameScenes.h"
@@ -306,6 +307,11 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     eng.log().Write(engine::LogType::Log, "Window renderer: " + window->RendererName());
     std::unique_ptr<platform::AudioDevice> audio;
     if (!opt.noSound) audio = platform::AudioDevice::Open(eng.log());
+    // Only a player at the window may have a mail program or browser opened for them.
+    platform::UrlOpener::Install(platform::UrlOpener::OpenWithSdl);
+    struct ForgetOpener {
+        ~ForgetOpener() { platform::UrlOpener::Install(nullptr); }
+    } forgetOpener;
 
     BattleArt art;
     engine::SceneRenderer scene(&art, text.get(), eng.log());

@@ -7,9 +7,11 @@
 #include "engine/UIControls.h"
 #include "engine/World.h"
 #include "features/PropEntry.h"
+#include "framework/Dialog.h"
 #include "scenes/UiBuilders.h"
 #include "screens/GameUIManager.h"
 #include "screens/GuideHintUI.h"
+#include "screens/SettingDialog.h"
 
 namespace {
 
@@ -42,9 +44,11 @@ GameReadyUI* BuildReady(engine::World& w, GameObject* canvas) {
     ui::Tagged(ui::Label(start, "Tap to start", 64), "tap_to_start");
     GameObject* settings = ui::Element(panel, "SettingButton", {1, 1}, {-110, -110}, {140, 140});
     ready->btnSetting = ButtonOn(settings, "icon_settings", Color::RGBA8(80, 96, 130));
-    // Hidden until the settings dialog exists (it comes with the audio switches): a
-    // button that does nothing would only puzzle the player.
-    settings->SetActive(false);
+    ready->onSettingAction = [] {
+        using Veyloft::Dialog::DialogManager;
+        if (!DialogManager::IsInited()) return;
+        if (auto* d = DialogManager::Instance()->GetDialog<SettingDialog>()) d->Show();
+    };
     return ready;
 }
 

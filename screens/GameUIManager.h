@@ -22,7 +22,7 @@ public:
     engine::Button* btnStartGame = nullptr;
     engine::GameObject* gameReadyPanel = nullptr;
     std::function<void()> onStartGameAction;
-    // Opens the settings dialog; supplied by the settings screens once they exist.
+    // Opens the settings dialog.
     std::function<void()> onSettingAction;
 
     void AddStartGameAction(std::function<void()> action) { onStartGameAction = std::move(action); }
