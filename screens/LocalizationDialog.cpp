@@ -19,7 +19,11 @@ void LocalizationLanguageButton::Colour(bool selected) {
 }
 
 void LocalizationLanguageButton::SetData(const Language& language) {
-    if (_languageName) _languageName->text = language.LanguageName;
+    if (_languageName) {
+        // Each name in its own script, whatever the current language's font.
+        _languageName->text = language.LanguageName;
+        _languageName->font = language.FontData.Font;
+    }
     LanguageCode = language.LangaugeCode;
     const bool current = IsCurrent(LanguageCode);
     Colour(current);
@@ -38,8 +42,8 @@ void LocalizationLanguageButton::OnToggleChange(bool isSelected) {
 void LocalizationDialog::OnEnable() {
     if (_languageButtons.empty() && _languageParent && _group) {
         for (const Language& language : LocalizationConfig::Instance().LanguageList) {
-            engine::GameObject* go = gameObject().world().Instantiate(_languagePrefab,
-                                                                      _languageParent);
+            engine::GameObject* go =
+                gameObject().world().Instantiate(_languagePrefab, _languageParent);
             auto* button = go ? go->GetComponent<LocalizationLanguageButton>() : nullptr;
             if (!button) continue;
             _group->AddToggle(button->Toggle);

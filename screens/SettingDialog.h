@@ -44,6 +44,6 @@ public:
 
 private:
     void OpenLanguage();
-    engine::EventId _music = 0, _sound = 0, _vibrate = 0, _privacy = 0, _language = 0,
-                    _email = 0, _social = 0;
+    engine::EventId _music = 0, _sound = 0, _vibrate = 0, _privacy = 0, _language = 0, _email = 0,
+                    _social = 0;
 };

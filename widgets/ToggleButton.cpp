@@ -39,9 +39,10 @@ void ToggleButton::OnDisable() {
 void ToggleGroup::AddToggle(ToggleButton* toggle) {
     if (!toggle || std::find(_toggles.begin(), _toggles.end(), toggle) != _toggles.end()) return;
     _toggles.push_back(toggle);
-    _subs.push_back({engine::MakeWeak(toggle), toggle->OnChange.Add([this](bool on, ToggleButton* t) {
-                         if (on) TurnedOn(t);
-                     })});
+    _subs.push_back(
+        {engine::MakeWeak(toggle), toggle->OnChange.Add([this](bool on, ToggleButton* t) {
+             if (on) TurnedOn(t);
+         })});
 }
 
 void ToggleGroup::Init(int index) {

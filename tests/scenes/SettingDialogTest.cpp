@@ -133,7 +133,8 @@ TEST_F(SettingDialogTest, FeedbackLinkEscapesSubjectAndBody) {
         {"Über", "line\nnext", "mailto:me@x.org?subject=%C3%9Cber&body=line%0Anext"},
         {"", "a-b_c.d*", "mailto:me@x.org?subject=&body=a-b_c.d*"},
     };
-    for (auto c : cases) EXPECT_EQ(EmailHelpler::FeedbackLink("me@x.org", c.subject, c.body), c.link);
+    for (auto c : cases)
+        EXPECT_EQ(EmailHelpler::FeedbackLink("me@x.org", c.subject, c.body), c.link);
 }
 
 // A pick changes every open tagged label before the confirm, and is remembered.

@@ -32,7 +32,9 @@ TEST_F(ToggleTest, AClickTurnsOnOrFlipsAndResetRaisesNothing) {
         bool canCancel, start;
         bool after;
         int events;
-    } cases[] = {{false, false, true, 1}, {false, true, true, 0}, {true, true, false, 1},
+    } cases[] = {{false, false, true, 1},
+                 {false, true, true, 0},
+                 {true, true, false, 1},
                  {true, false, true, 1}};
     for (auto c : cases) {
         ToggleButton* t = Make(c.canCancel);
