@@ -38,6 +38,7 @@ GameReadyUI* BuildReady(engine::World& w, GameObject* canvas) {
     ready->gameReadyPanel = panel;
     GameObject* level = ui::Element(panel, "LevelText", {0.5f, 1}, {0, -110}, {700, 120});
     ready->levelText = ui::Label(level, "LEVEL 1", 96);
+    ui::CoinBar(panel, panel, {0.5f, 1}, {0, -230}, 90, nullptr);
     // Below the lowest buildings, where a thumb rests.
     GameObject* start = ui::Element(panel, "StartButton", {0.5f, 0}, {0, 150}, {560, 170});
     ready->btnStartGame = ButtonOn(start, "", Color::RGBA8(255, 196, 46));
@@ -164,6 +165,8 @@ GameUI* BuildBattle(engine::World& w, GameObject* canvas) {
     GameObject* restart = ui::Element(panel, "RestartButton", {1, 1}, {-70, -64}, {100, 100});
     game->btnRestart = ButtonOn(restart, "icon_restart", Color::RGBA8(80, 96, 130));
     BuildStrengthBar(panel);
+    // Under the level label, clear of the battlefield's presses: it takes none.
+    ui::CoinBar(panel, panel, {0, 1}, {26 + 95, -112}, 56, nullptr);
     // Below the lowest buildings of every level, above the banner advert's strip.
     GameObject* props = ui::Element(panel, "PropPanel", {0.5f, 0}, {0, 185}, {640, 170});
     BuildPropButton(props, panel, 101, -200, "icon_prop_bomb");

@@ -96,6 +96,9 @@ void BuildWin(GameObject& root) {
                           Color::RGBA8(230, 80, 150), "icon_video", "triple_coins");
     d->btnNextLevel = MakeButton(panel, "NextButton", {0, -360}, {520, 150}, "Next",
                                  Color::RGBA8(70, 190, 110), {}, "next");
+    // Above the panel: the paid coins fly from the dialog's count into it.
+    GameObject* canvas = root.FindChild("Canvas");
+    ui::CoinBar(canvas, canvas, {0.5f, 1}, {0, -210}, 110, coinRow);
 }
 
 void BuildFail(GameObject& root) {
@@ -109,6 +112,8 @@ void BuildFail(GameObject& root) {
                           Color::RGBA8(230, 80, 150), "icon_video", "retry_boost");
     d->btnRestart = MakeButton(panel, "RetryButton", {0, -350}, {520, 150}, "Retry",
                                Color::RGBA8(80, 140, 230), {}, "retry");
+    GameObject* canvas = root.FindChild("Canvas");
+    ui::CoinBar(canvas, canvas, {0.5f, 1}, {0, -210}, 110, nullptr);
 }
 
 void BuildYesNo(GameObject& root) {

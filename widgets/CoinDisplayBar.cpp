@@ -104,7 +104,8 @@ int CoinDisplayBar::FlyCount(int from, int to) {
 void CoinDisplayBar::OnEnable() {
     auto& coin = App::Instance().CurrencyModel().Coin;
     if (_displayer) _displayer->ShowNow(coin.Value());
-    _coinSub = coin.OnValueChange.Add([this](const int& from, const int& to) { Changed(from, to); });
+    _coinSub =
+        coin.OnValueChange.Add([this](const int& from, const int& to) { Changed(from, to); });
     if (_deltaText) _deltaText->gameObject().SetActive(false);
     _deltaLeft = 0;
 }
@@ -118,8 +119,8 @@ void CoinDisplayBar::Changed(int from, int to) {
     if (from == to) return;
     if (_deltaText) {
         _deltaText->text = (to > from ? "+" : "") + std::to_string(to - from);
-        _deltaText->color = to > from ? engine::Color::RGBA8(140, 230, 150)
-                                      : engine::Color::RGBA8(255, 120, 110);
+        _deltaText->color =
+            to > from ? engine::Color::RGBA8(140, 230, 150) : engine::Color::RGBA8(255, 120, 110);
         _deltaText->gameObject().SetActive(true);
         _deltaLeft = deltaShowSeconds;
     }

@@ -12,7 +12,8 @@
 namespace {
 
 // The first step shows as the count starts, and the end of a leg gives way to the next
-// leg's first step in the same moment. Speeds that make every step visible: one step each tenth of a second.
+// leg's first step in the same moment. Speeds that make every step visible: one step each tenth of
+// a second.
 NumberDisplayerConfig Steps() {
     NumberDisplayerConfig c;
     c.IntSpeedDatas = {{DisplaySpeedType::Slow, 10, 1, 0.1f},
@@ -69,9 +70,9 @@ TEST_F(NumberDisplayerTest, ARiseCountsAtTheSpeedItsSizeCallsFor) {
         int to;
         std::vector<int> shown;
     } cases[] = {
-        {3, {1, 2, 3}},                                // Slow all the way
-        {40, Join(Range(2, 36, 2), {38, 39, 40})},     // Medium1 to 37, then Slow
-        {41, Join(Range(5, 35, 5), {39, 40, 41})},     // Medium2 to 38, then Slow
+        {3, {1, 2, 3}},                             // Slow all the way
+        {40, Join(Range(2, 36, 2), {38, 39, 40})},  // Medium1 to 37, then Slow
+        {41, Join(Range(5, 35, 5), {39, 40, 41})},  // Medium2 to 38, then Slow
     };
     for (const auto& c : cases) {
         displayer->ShowNow(0);
@@ -101,9 +102,7 @@ TEST_F(NumberDisplayerTest, ANewValueDuringACountStartsFromTheOldTarget) {
 }
 
 TEST_F(NumberDisplayerTest, ThePulseStartsFromTheThirdCountedStep) {
-    const struct {
-        int rise, pulses;
-    } cases[] = {{2, 0}, {3, 1}};
+    const struct { int rise, pulses; } cases[] = {{2, 0}, {3, 1}};
     for (auto c : cases) {
         anim->OnEnable();
         const int before = anim->Pulses();
