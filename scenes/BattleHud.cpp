@@ -55,15 +55,16 @@ GameReadyUI* BuildReady(engine::World& w, GameObject* canvas) {
 
 GameProgressUI* BuildStrengthBar(GameObject* parent) {
     // In the top row between the level label and the restart button, clear of the battlefield.
-    GameObject* bar = ui::Element(parent, "StrengthBar", {0.5f, 1}, {40, -62}, {567, 46});
+    GameObject* bar = ui::Element(parent, "StrengthBar", {0.5f, 1}, {-15, -62}, {457, 46});
     auto* frame = bar->AddComponent<engine::Image>();
     frame->color = Color::RGBA8(20, 24, 36, 200);
     frame->cornerRadius = 12;
     frame->raycastTarget = false;
-    GameObject* row = ui::Element(bar, "Segments", {0.5f, 0.5f}, {0, 0}, {555, 34});
+    GameObject* row = ui::Element(bar, "Segments", {0.5f, 0.5f}, {0, 0}, {445, 34});
     auto* layout = row->AddComponent<engine::HorizontalLayoutGroup>();
     layout->childAlignment = engine::TextAnchor::MiddleLeft;
     auto* progress = bar->AddComponent<GameProgressUI>();
+    progress->progressWidthMax = 445;
     const std::pair<ActorGroupType, Color> sides[] = {
         {ActorGroupType::Player, Color::RGBA8(64, 140, 255)},
         {ActorGroupType::AI_A, Color::RGBA8(230, 70, 60)},
@@ -164,6 +165,15 @@ GameUI* BuildBattle(engine::World& w, GameObject* canvas) {
     game->levelText->alignment = engine::TextAnchor::MiddleLeft;
     GameObject* restart = ui::Element(panel, "RestartButton", {1, 1}, {-70, -64}, {100, 100});
     game->btnRestart = ButtonOn(restart, "icon_restart", Color::RGBA8(80, 96, 130));
+    GameObject* pause = ui::Element(panel, "PauseButton", {1, 1}, {-180, -64}, {100, 100});
+    game->btnPause = ButtonOn(pause, "", Color::RGBA8(80, 96, 130));
+    for (float x : {-14.f, 14.f}) {  // the two bars of a pause sign
+        auto* stripe = ui::Element(pause, "Bar", {0.5f, 0.5f}, {x, 0}, {16, 50})
+                           ->AddComponent<engine::Image>();
+        stripe->color = Color::RGBA8(235, 240, 250);
+        stripe->cornerRadius = 5;
+        stripe->raycastTarget = false;
+    }
     BuildStrengthBar(panel);
     // Under the level label, clear of the battlefield's presses: it takes none.
     ui::CoinBar(panel, panel, {0, 1}, {26 + 95, -112}, 56, nullptr);

@@ -12,6 +12,7 @@
 #include "screens/ADLoadingDialog.h"
 #include "screens/FlyChestDialog.h"
 #include "screens/LocalizationDialog.h"
+#include "screens/PauseDialog.h"
 #include "screens/ResultDialogs.h"
 #include "screens/SettingDialog.h"
 #include "services/ADHost.h"
@@ -332,6 +333,20 @@ void BuildLocalization(GameObject& root) {
                                  Color::RGBA8(70, 190, 110), {}, "ok");
 }
 
+void BuildPause(GameObject& root) {
+    auto* d = root.AddComponent<PauseDialog>();
+    GameObject* panel = Frame(root, *d, "Pause", {1, 1, 1, 1}, "pause");
+    d->_closeButton = CloseButton(panel);
+    d->_btnResume = MakeButton(panel, "ResumeButton", {0, 150}, {560, 150}, "Continue",
+                               Color::RGBA8(70, 190, 110), {}, "continue");
+    d->_btnRestart = MakeButton(panel, "PauseRestartButton", {0, -20}, {560, 140}, "Restart",
+                                Color::RGBA8(80, 140, 230), {}, "restart");
+    d->_btnSetting = MakeButton(panel, "PauseSettingButton", {0, -180}, {560, 140}, "Settings",
+                                Color::RGBA8(80, 140, 230), {}, "setting");
+    d->_btnQuit = MakeButton(panel, "QuitButton", {0, -340}, {560, 140}, "Quit",
+                             Color::RGBA8(200, 70, 80), {}, "quit");
+}
+
 }  // namespace
 
 void RegisterDialogTemplates(engine::World& world) {
@@ -357,6 +372,7 @@ void RegisterDialogTemplates(engine::World& world) {
     world.RegisterTemplate("Dialogs/YesNoDialog", BuildYesNo);
     world.RegisterTemplate("Dialogs/ADLoadingDialog", BuildAdLoading);
     world.RegisterTemplate("Dialogs/SettingDialog", BuildSetting);
+    world.RegisterTemplate("Dialogs/PauseDialog", BuildPause);
     world.RegisterTemplate("Dialogs/LocalizationDialog", BuildLocalization);
     world.RegisterTemplate("Dialogs/LocalizationLanguageButton", BuildLanguageButton);
 }
