@@ -11,6 +11,7 @@
 #include "features/GoodsConfig.h"
 #include "features/PropSystem.h"
 #include "framework/JobUtils.h"
+#include "framework/LocalizationEvent.h"
 #include "framework/LocalizationManager.h"
 #include "framework/LocalizedText.h"
 #include "framework/Log.h"
@@ -114,6 +115,9 @@ void PropEntry::RefreshView() {
     Show(priceObj, s <= 0 && c >= p);
     Show(adObj, s <= 0 && c < p);
     Show(lockObj, !Unlocked());
+    if (lockText && propGoodsData)
+        lockText->text = LocalizationManager::Instance().GetTextByTag("upper_level",
+                                                                      {propGoodsData->UnlockLevel});
     if (propBtn) propBtn->interactable = Unlocked() && !_coolingDown;
 }
 
@@ -131,6 +135,8 @@ void PropEntry::OnEnable() {
     });
     _coins = App::Instance().CurrencyModel().Coin.OnValueChange.Add(
         [this](const int&, const int&) { RefreshView(); });
+    _language = LocalizationEvent::OnLanguageChangedEvent.Add(
+        [this](const std::string&) { RefreshView(); });
     RefreshView();
     CheckGuide();
 }
@@ -138,6 +144,7 @@ void PropEntry::OnEnable() {
 void PropEntry::OnDisable() {
     if (propBtn) propBtn->onClick.Remove(_click);
     Show(desPanel, false);  // it may sit outside the button, on the battle panel
+    LocalizationEvent::OnLanguageChangedEvent.Remove(_language);
     if (!App::HasInstance()) return;
     App::Instance().GetSystem<PropSystem>().OnPropCountChanged.Remove(_count);
     App::Instance().CurrencyModel().Coin.OnValueChange.Remove(_coins);

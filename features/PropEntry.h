@@ -40,6 +40,7 @@ public:
     engine::GameObject* priceObj = nullptr;
     engine::GameObject* adObj = nullptr;
     engine::GameObject* lockObj = nullptr;
+    engine::Text* lockText = nullptr;  // "Unlocks at level N" on the lock, optional
     PropCountDownUI* countDownUI = nullptr;
     engine::GameObject* desPanel = nullptr;  // its label is given the prop's description
     engine::GameObject* guideHandObj = nullptr;
@@ -61,5 +62,6 @@ private:
     void CheckGuide();
     void FillDescription();
     bool _coolingDown = false;
+    engine::EventId _language = 0;
     engine::EventId _click = 0, _count = 0, _coins = 0;
 };

@@ -114,7 +114,9 @@ void BuildPropButton(GameObject* panel, GameObject* hintParent, int propID, floa
     lock->color = Color::RGBA8(0, 0, 0, 150);
     lock->cornerRadius = 28;
     lock->raycastTarget = false;
-    ui::Icon(entry->lockObj, "icon_lock", {0, 0}, 84);
+    ui::Icon(entry->lockObj, "icon_lock", {0, 26}, 70);
+    GameObject* lockLabel = ui::Element(entry->lockObj, "LockText", {0.5f, 0}, {0, 30}, {146, 56});
+    entry->lockText = ui::Label(lockLabel, "", 22, Color::RGBA8(255, 230, 160));
     GameObject* cd = ui::Element(root, "CountDown", {0.5f, 0.5f}, {0, 0}, {150, 150});
     auto* cdui = cd->AddComponent<PropCountDownUI>();
     cdui->imgCountDown = cd->AddComponent<engine::Image>();

@@ -21,8 +21,8 @@ bool PauseDialog::OpenOverBattle() {
 }
 
 void PauseDialog::OnEnable() {
-    _pausedBattle = GameManager::IsInited() &&
-                    GameManager::Instance()->NowGameState() == GameState::Play;
+    _pausedBattle =
+        GameManager::IsInited() && GameManager::Instance()->NowGameState() == GameState::Play;
     if (_pausedBattle) GameManager::Instance()->Pause();
     if (_btnResume) _resume = _btnResume->onClick.Add([this] { Deactivate(); });
     if (_btnRestart)
