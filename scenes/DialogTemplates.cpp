@@ -16,6 +16,7 @@
 #include "screens/ResultDialogs.h"
 #include "screens/SettingDialog.h"
 #include "services/ADHost.h"
+#include "widgets/ButtonFeel.h"
 #include "widgets/ToggleButton.h"
 
 namespace {
@@ -239,6 +240,7 @@ ToggleButton* Switch(GameObject* parent, Vec2 pos) {
     auto* toggle = go->AddComponent<ToggleButton>();
     toggle->button = button;
     toggle->canCancel = true;
+    go->AddComponent<ToggleTapAudio>();
     auto look = [&](const char* name, Color track, float knobX) {
         GameObject* l = ui::Element(go, name, {0.5f, 0.5f}, {0, 0}, {200, 96});
         auto* img = l->AddComponent<engine::Image>();

@@ -6,6 +6,7 @@
 #include "framework/LocalizedText.h"
 #include "services/AutoShowPopup.h"
 #include "services/GiftJumpAutoPlay.h"
+#include "widgets/ButtonFeel.h"
 #include "widgets/CoinDisplayBar.h"
 #include "widgets/NumberDisplayer.h"
 
@@ -52,6 +53,8 @@ engine::Button* Plate(engine::GameObject* go, engine::Color color, float cornerR
     b->targetGraphic = img;
     b->normalColor = color;
     b->pressedColor = engine::Color::Lerp(color, {0, 0, 0, 1}, 0.2f);
+    go->AddComponent<ButtonPressScale>();
+    go->AddComponent<ButtonTapAuido>();
     return b;
 }
 

@@ -65,10 +65,12 @@ TEST(ExcelReaderTest, ReadsTheFirstSheetByItsColumnNames) {
     const auto rows = NPOIExcelReader::ParseDic(book.string(), 2, &error);
     EXPECT_EQ(error, "");
     ASSERT_EQ(rows.size(), 2u) << "up to the first empty first cell";
-    EXPECT_EQ(rows[0], (NPOIExcelReader::DicRow{{"name", "music"}, {"en", "Music"}, {"de", "Musik"}}));
+    EXPECT_EQ(rows[0],
+              (NPOIExcelReader::DicRow{{"name", "music"}, {"en", "Music"}, {"de", "Musik"}}));
     EXPECT_EQ(rows[1], (NPOIExcelReader::DicRow{{"name", "score"}, {"en", "42"}, {"de", ""}}));
     const auto cells = NPOIExcelReader::Parse(book.string(), 1, 2);
-    EXPECT_EQ(cells, (std::vector<NPOIExcelReader::Row>{{"name", "en"}, {"music", "Music"}, {"score", "42"}}));
+    EXPECT_EQ(cells, (std::vector<NPOIExcelReader::Row>{
+                         {"name", "en"}, {"music", "Music"}, {"score", "42"}}));
 }
 
 // Whatever is wrong with the file, one error naming it and nothing read.
@@ -77,8 +79,10 @@ TEST(ExcelReaderTest, ABrokenFileGivesOneErrorNamingIt) {
     const fs::path good = fs::path(dir.Path()) / "good.xlsx";
     WriteZip(good, Workbook());
     const std::string bytes = ReadAll(good);
-    const fs::path cut = fs::path(dir.Path()) / "cut.xlsx", text = fs::path(dir.Path()) / "notes.xlsx",
-                   bare = fs::path(dir.Path()) / "bare.xlsx", badXml = fs::path(dir.Path()) / "badxml.xlsx";
+    const fs::path cut = fs::path(dir.Path()) / "cut.xlsx",
+                   text = fs::path(dir.Path()) / "notes.xlsx",
+                   bare = fs::path(dir.Path()) / "bare.xlsx",
+                   badXml = fs::path(dir.Path()) / "badxml.xlsx";
     WriteAll(cut, bytes.substr(0, bytes.size() / 2));
     WriteAll(text, "name,en\nmusic,Music\n");
     WriteZip(bare, {{"readme.txt", "hello"}});

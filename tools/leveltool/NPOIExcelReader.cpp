@@ -88,7 +88,8 @@ bool NPOIExcelReader::ReadFirstSheet(const std::string& path, std::vector<Row>& 
         return false;
     }
     Archive zip(path);
-    if (!zip.IsOpen()) return Fail(error, path, "not an .xlsx workbook (not a zip archive, or cut short)");
+    if (!zip.IsOpen())
+        return Fail(error, path, "not an .xlsx workbook (not a zip archive, or cut short)");
     std::string workbookXml, relsXml, sheetXml, stringsXml;
     if (zip.Part("xl/workbook.xml", workbookXml) != Archive::Read::Ok)
         return Fail(error, path, "not an .xlsx workbook (no readable xl/workbook.xml)");
@@ -180,7 +181,8 @@ std::vector<NPOIExcelReader::DicRow> NPOIExcelReader::ParseDic(const std::string
         return out;
     }
     const Row names = rows.size() > 1 ? rows[1] : Row{};
-    for (std::size_t r = static_cast<std::size_t>(std::max(0, beginParseRow)); r < rows.size(); ++r) {
+    for (std::size_t r = static_cast<std::size_t>(std::max(0, beginParseRow)); r < rows.size();
+         ++r) {
         if (Cell(rows[r], 0).empty()) break;
         DicRow entry;
         for (std::size_t c = 0; c < names.size(); ++c)
@@ -199,10 +201,12 @@ std::vector<NPOIExcelReader::Row> NPOIExcelReader::Parse(const std::string& path
         if (error) *error = why;
         return out;
     }
-    for (std::size_t r = static_cast<std::size_t>(std::max(0, beginParseRow)); r < rows.size(); ++r) {
+    for (std::size_t r = static_cast<std::size_t>(std::max(0, beginParseRow)); r < rows.size();
+         ++r) {
         if (Cell(rows[r], 0).empty()) break;
         Row cells;
-        for (int c = 0; c < colCount; ++c) cells.push_back(Cell(rows[r], static_cast<std::size_t>(c)));
+        for (int c = 0; c < colCount; ++c)
+            cells.push_back(Cell(rows[r], static_cast<std::size_t>(c)));
         out.push_back(std::move(cells));
     }
     return out;
@@ -213,17 +217,20 @@ bool ImportStringSheet(const std::string& sheetPath, const std::string& outDir, 
     std::vector<NPOIExcelReader::Row> rows;
     if (!NPOIExcelReader::ReadFirstSheet(sheetPath, rows, error)) return false;
     if (rows.size() < 2 || Cell(rows[1], 0) != "name")
-        return Fail(error, sheetPath, "row 2 must start with \"name\" and name a language per column");
+        return Fail(error, sheetPath,
+                    "row 2 must start with \"name\" and name a language per column");
     const NPOIExcelReader::Row& header = rows[1];
     std::vector<std::pair<std::size_t, std::string>> languages;
     for (std::size_t c = 1; c < header.size(); ++c) {
         const std::string& code = header[c];
         if (code.empty()) continue;
-        const bool plain = code.size() >= 2 && code.size() <= 8 &&
-                           code.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") == std::string::npos;
+        const bool plain =
+            code.size() >= 2 && code.size() <= 8 &&
+            code.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") == std::string::npos;
         if (!plain)
-            return Fail(error, sheetPath, "column " + std::to_string(c + 1) + ": '" + code +
-                                              "' is not a language code (lower-case letters)");
+            return Fail(error, sheetPath,
+                        "column " + std::to_string(c + 1) + ": '" + code +
+                            "' is not a language code (lower-case letters)");
         languages.emplace_back(c, code);
     }
     if (languages.empty()) return Fail(error, sheetPath, "row 2 names no language");
