@@ -20,7 +20,8 @@ void ButtonTapAuido::OnDisable() {
 
 void ToggleTapAudio::OnEnable() {
     _bound = toggle ? toggle : gameObject().GetComponent<ToggleButton>();
-    if (_bound) _sub = _bound->OnChange.Add([](bool, ToggleButton*) { FeelHooks::PlayButtonTap(); });
+    if (_bound)
+        _sub = _bound->OnChange.Add([](bool, ToggleButton*) { FeelHooks::PlayButtonTap(); });
 }
 
 void ToggleTapAudio::OnDisable() {
