@@ -133,6 +133,10 @@ void BuildPropButton(GameObject* panel, GameObject* hintParent, int propID, floa
     hand->sprite = "guide_hand";
     hand->raycastTarget = false;  // hints never take presses meant for the battlefield
     entry->guideHandObj->SetActive(false);
+    engine::Image* arrival = ui::Icon(root, icon, {0, 0}, 105);
+    arrival->gameObject().SetName("Arrival");
+    arrival->gameObject().SetActive(false);
+    entry->arrivalObj = arrival->gameObject().GetComponent<engine::RectTransform>();
     // Under the top row, across the screen: the levels that unlock props keep their
     // buildings lower, and the player's own building stands right above the buttons.
     entry->desPanel =

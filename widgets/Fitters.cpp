@@ -47,7 +47,8 @@ void ScreenOrientationChangeFitCanvas::Update() {
     if (now == screenOrientation) return;
     screenOrientation = now;
     engine::Canvas* c = canvas ? canvas : gameObject().GetComponent<engine::Canvas>();
-    const bool landscape = now == ScreenOrientation::LandscapeLeft || now == ScreenOrientation::LandscapeRight;
+    const bool landscape =
+        now == ScreenOrientation::LandscapeLeft || now == ScreenOrientation::LandscapeRight;
     if (c) c->matchWidthOrHeight = landscape ? 1.f : 0.f;
 }
 
@@ -87,8 +88,9 @@ void NumberProgress::Update() {
     const float fill = progress->CurrentPercentage();
     // Halves to even, as the sheet tools round.
     if (showFraction) {
-        label->text = std::to_string(static_cast<int>(std::nearbyint(fill * static_cast<float>(max)))) +
-                      "/" + std::to_string(max);
+        label->text =
+            std::to_string(static_cast<int>(std::nearbyint(fill * static_cast<float>(max)))) + "/" +
+            std::to_string(max);
     } else {
         label->text = std::to_string(static_cast<int>(std::nearbyint(fill * 100.f)));
     }

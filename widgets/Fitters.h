@@ -12,7 +12,12 @@ class Text;
 }  // namespace engine
 
 enum class IOSDeviceType : std::int32_t { Other = 0, IPhoneX = 1, IPad = 2 };
-enum class ScreenOrientation : std::int32_t { Portrait = 0, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+enum class ScreenOrientation : std::int32_t {
+    Portrait = 0,
+    PortraitUpsideDown,
+    LandscapeLeft,
+    LandscapeRight
+};
 
 // What kind of screen the game runs on.
 class ScreenSizeFitter {
