@@ -148,7 +148,8 @@ void BuildTroop(GameObject& root) {
     circle->SetCategory(ContactCategory::Troop);
     circle->SetMask(ContactCategory::Troop | ContactCategory::Building);
     auto* child = root.AddComponent<ActorChild>();
-    child->itemSpriteRenderers.push_back(Sprite(*Child(root, "Look"), "", {0.3f, 0.3f}, 8));
+    // Drawn larger than it hits (0.1): at 540 x 960 a troop must stand out from its line.
+    child->itemSpriteRenderers.push_back(Sprite(*Child(root, "Look"), "", {0.44f, 0.44f}, 8));
 }
 
 }  // namespace
