@@ -15,6 +15,7 @@
 #include "screens/ResultDialogs.h"
 #include "services/ADMudule.h"
 #include "services/StaticModule.h"
+#include "widgets/FeelHooks.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ void WireGame() {
         [] { return App::Instance().GetSystem<LevelSystem>().LevelID().Value(); });
     ADMudule::SetWatchADPlus([] { App::Instance().GameStatic().WatchADPlus(); });
     StaticModule::SetNewPlayerDay([] { return App::Instance().Model().GetNewPlayerDay(); });
+    // The screens' switches and sounds: the stored switches and silence until the audio
+    // model, the vibration manager and the clip player are handed in here.
+    FeelHooks::Install(nullptr, nullptr);
 }
 
 void WireBattle(GameManager& gameManager) {
