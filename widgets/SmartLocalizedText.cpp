@@ -27,7 +27,8 @@ int SmartLocalizedText::FitSize(float width, float height, std::size_t character
     if (characters > 0 && unitWidth > 0)
         size = std::min(size, width / (unitWidth * static_cast<float>(characters)));
     // A hair of slack: 60 / 1.2 in floats is a breath under 50.
-    return std::clamp(static_cast<int>(std::floor(size + 1e-3f)), minSize, std::max(minSize, maxSize));
+    return std::clamp(static_cast<int>(std::floor(size + 1e-3f)), minSize,
+                      std::max(minSize, maxSize));
 }
 
 void SmartLocalizedText::SetText(const std::string& value) {
@@ -43,8 +44,9 @@ void SmartLocalizedText::FitFontSize(const LanguageFontData& fontData) {
     const engine::RectTransform* box = rect();
     if (!box) return;
     const engine::Vec2 size = box->Size();
-    fontSize = static_cast<float>(FitSize(size.x, size.y, CodePoints(text), fontData.FontTextUnitWidth,
-                                          fontData.FontTextUnitHeight, MinSize, MaxSize));
+    fontSize =
+        static_cast<float>(FitSize(size.x, size.y, CodePoints(text), fontData.FontTextUnitWidth,
+                                   fontData.FontTextUnitHeight, MinSize, MaxSize));
 }
 
 void SmartLocalizedText::SetLocalizedText() {
@@ -80,7 +82,8 @@ engine::Routine FontAfterDelay(LocalizedFontText* self) {
 }  // namespace
 
 void LocalizedFontText::OnEnable() {
-    _language = LocalizationEvent::OnLanguageChangedEvent.Add([this](const std::string&) { SetFont(); });
+    _language =
+        LocalizationEvent::OnLanguageChangedEvent.Add([this](const std::string&) { SetFont(); });
     StartCoroutine(FontAfterDelay(this));
 }
 
