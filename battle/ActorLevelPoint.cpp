@@ -1,8 +1,11 @@
 #include "battle/ActorLevelPoint.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "battle/ActorConfig.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 
@@ -55,4 +58,17 @@ void ActorLevelPoint::Refresh(const ActorData* actorData, int lineCount) {
         }
         break;
     }
+}
+
+void ActorLevelPoint::CueNoFreeLine() {
+    _cueLeft = CueSeconds;
+}
+
+// Only the look moves: the building, its collider and its troops stay where they are.
+void ActorLevelPoint::Update() {
+    if (_cueLeft <= 0) return;
+    _cueLeft -= engine::Engine::Get().time().unscaledDeltaTime();
+    const float t = CueSeconds - std::max(0.f, _cueLeft);
+    const float x = _cueLeft > 0 ? 0.06f * std::sin(t * 50.f) * (_cueLeft / CueSeconds) : 0.f;
+    transform().SetLocalPosition({x, 0, 0});
 }

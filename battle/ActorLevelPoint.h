@@ -22,6 +22,11 @@ public:
     static constexpr engine::Color MaxColor{1.0f, 0.96f, 0.52f, 1.0f};
 
     void Refresh(const ActorData* actorData, int lineCount);
+    // A short shake of the label and markers: a drag began here with no free line.
+    void CueNoFreeLine();
+    bool Cueing() const { return _cueLeft > 0; }
+    static constexpr float CueSeconds = 0.4f;
+    void Update() override;
 
 private:
     // What the label and markers show. Buildings refresh them every frame; nothing else
@@ -33,4 +38,5 @@ private:
         bool operator==(const Shown&) const = default;
     };
     Shown _shown;
+    float _cueLeft = 0;
 };

@@ -1,11 +1,11 @@
 #include "battle/GameFightActor.h"
-#include "engine/GameObject.h"
 
 #include <algorithm>
 
 #include "app/App.h"
 #include "battle/ActorChild.h"
 #include "battle/ActorConfig.h"
+#include "battle/ActorFeedback.h"
 #include "battle/ActorLevelPoint.h"
 #include "battle/ActorSystem.h"
 #include "battle/GameEffectManager.h"
@@ -90,6 +90,7 @@ void GameFightActor::CreateChild() {
 
 void GameFightActor::AttackByOtherGroupChild(ActorChild& actorChild) {
     ownActorData->ChangeLevel(-actorChild.ChildData.attack);
+    if (feedback) feedback->Hit();
     if (ownActorData->level < 0) ActorDead(actorChild);
 }
 
@@ -119,6 +120,7 @@ void GameFightActor::ActorDead(ActorChild& actorChild) {
     GameActor* father = actorChild.FatherActor();
     ownActorData->actorGroupType = father ? father->Owner() : actorChild.ChildData.groupType;
     ChangeActorData(ownActorData);
+    if (feedback) feedback->Captured();
     if (OnActorDead) OnActorDead(this);
 }
 

@@ -13,6 +13,7 @@ class SpriteRenderer;
 }  // namespace engine
 class ActorChild;
 class ActorFrozenEffectManager;
+class ActorFeedback;
 class ActorLevelPoint;
 
 // A building that fights: grows while idle, sends a troop down each of its lines
@@ -20,6 +21,7 @@ class ActorLevelPoint;
 class GameFightActor : public GameActor {
 public:
     ActorLevelPoint* actorLevelPoint = nullptr;
+    ActorFeedback* feedback = nullptr;  // hit flash and capture burst, optional
     std::vector<engine::SpriteRenderer*> itemSpriteRenderers;  // index 0: 1 slot
     engine::BehaviorTree* actorBehaviorTree = nullptr;         // null for buildings without AI
     engine::GameObject* playerBornEffect = nullptr;

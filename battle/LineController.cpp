@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/App.h"
+#include "battle/ActorLevelPoint.h"
 #include "battle/GameFightActor.h"
 #include "battle/LevelPlane.h"
 #include "battle/LineRender.h"
@@ -51,7 +52,13 @@ engine::Vec3 LineController::GetNowMousePos() const {
 void LineController::OnGameActorPointerDown(GameActor* actor) {
     if (!tempLineGameActors.empty()) return;
     auto* fight = dynamic_cast<GameFightActor*>(actor);
-    if (!fight || fight->GetRemainCreateLineCount() <= 0) return;
+    if (!fight) return;
+    if (fight->GetRemainCreateLineCount() <= 0) {
+        // The player's own building says why nothing follows the finger.
+        if (fight->Owner() == ActorGroupType::Player && fight->actorLevelPoint)
+            fight->actorLevelPoint->CueNoFreeLine();
+        return;
+    }
     tempLineGameActors.push_back(actor);
     GameFeedback::Raise(FeedbackCue::LineTake);
 }

@@ -12,6 +12,7 @@
 #include "features/GoodsConfig.h"
 #include "features/PropSystem.h"
 #include "framework/JobUtils.h"
+#include "framework/LocalizationEvent.h"
 #include "framework/LocalizationManager.h"
 #include "framework/LocalizedText.h"
 #include "framework/Log.h"
@@ -110,12 +111,35 @@ void PropEntry::RefreshView() {
     const int c = App::Instance().CurrencyModel().Coin.Value();
     const int p = propGoodsData ? propGoodsData->Price : 0;
     if (textCount) textCount->text = std::to_string(s);
+    if (_lastStock >= 0 && s > _lastStock && arrivalObj) {
+        _arrivalLeft = ArrivalSeconds;
+        arrivalObj->gameObject().SetActive(true);
+    }
+    _lastStock = s;
     if (textPrice) textPrice->text = std::to_string(p);
     Show(countObj, s > 0);
     Show(priceObj, s <= 0 && c >= p);
     Show(adObj, s <= 0 && c < p);
     Show(lockObj, !Unlocked());
+    if (lockText && propGoodsData)
+        lockText->text = LocalizationManager::Instance().GetTextByTag("upper_level",
+                                                                      {propGoodsData->UnlockLevel});
     if (propBtn) propBtn->interactable = Unlocked() && !_coolingDown;
+}
+
+// Falls from above the button, shrinking into it, and is gone on landing.
+void PropEntry::Update() {
+    if (_arrivalLeft <= 0 || !arrivalObj) return;
+    _arrivalLeft -= engine::Engine::Get().time().unscaledDeltaTime();
+    if (_arrivalLeft <= 0) {
+        arrivalObj->gameObject().SetActive(false);
+        return;
+    }
+    const float t = 1.f - _arrivalLeft / ArrivalSeconds;
+    const float eased = 1.f - (1.f - t) * (1.f - t);
+    arrivalObj->anchoredPosition = {0, ArrivalHeight * (1.f - eased)};
+    const float scale = 1.8f - 0.8f * eased;
+    arrivalObj->transform().SetLocalScale({scale, scale, 1});
 }
 
 void PropEntry::CheckGuide() {
@@ -136,13 +160,20 @@ void PropEntry::OnEnable() {
     _guideHidden = guide.OnGuideHidden.Add([this](int, bool) { CheckGuide(); });
     _coins = App::Instance().CurrencyModel().Coin.OnValueChange.Add(
         [this](const int&, const int&) { RefreshView(); });
+    _language = LocalizationEvent::OnLanguageChangedEvent.Add(
+        [this](const std::string&) { RefreshView(); });
     RefreshView();
+    if (_arrivalLeft > 0 && arrivalObj) Show(&arrivalObj->gameObject(), true);
     CheckGuide();
 }
 
 void PropEntry::OnDisable() {
     if (propBtn) propBtn->onClick.Remove(_click);
     Show(desPanel, false);  // it may sit outside the button, on the battle panel
+    // An arrival cut short by hiding (a retry's reload) plays in full once shown again.
+    if (_arrivalLeft > 0) _arrivalLeft = ArrivalSeconds;
+    if (arrivalObj) Show(&arrivalObj->gameObject(), false);
+    LocalizationEvent::OnLanguageChangedEvent.Remove(_language);
     if (!App::HasInstance()) return;
     App::Instance().GetSystem<PropSystem>().OnPropCountChanged.Remove(_count);
     App::Instance().GetSystem<GameGuideSystem>().OnGuideShown.Remove(_guideShown);

@@ -40,9 +40,16 @@ public:
     engine::GameObject* priceObj = nullptr;
     engine::GameObject* adObj = nullptr;
     engine::GameObject* lockObj = nullptr;
+    engine::Text* lockText = nullptr;  // "Unlocks at level N" on the lock, optional
     PropCountDownUI* countDownUI = nullptr;
     engine::GameObject* desPanel = nullptr;  // its label is given the prop's description
     engine::GameObject* guideHandObj = nullptr;
+    // A copy of the prop's icon that flies down into the button when the stock grows
+    // (a booster earned by a video arrives so), optional.
+    engine::RectTransform* arrivalObj = nullptr;
+    static constexpr float ArrivalSeconds = 0.7f;
+    static constexpr float ArrivalHeight = 520;  // canvas units above the button
+    bool Arriving() const { return _arrivalLeft > 0; }
     const GoodsData* propGoodsData = nullptr;
     const PropData* propData = nullptr;
 
@@ -54,6 +61,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
 
 private:
     bool Unlocked() const;
@@ -61,5 +69,8 @@ private:
     void CheckGuide();
     void FillDescription();
     bool _coolingDown = false;
+    int _lastStock = -1;  // the stock last shown; -1 before the first
+    float _arrivalLeft = 0;
+    engine::EventId _language = 0;
     engine::EventId _click = 0, _count = 0, _coins = 0, _guideShown = 0, _guideHidden = 0;
 };

@@ -16,6 +16,7 @@ public:
     static constexpr const char* PAUSE = "pause";
     static constexpr const char* RESTART = "restart";
     static constexpr const char* CONTINUE = "continue";
+    static constexpr const char* QUIT = "quit";
     static constexpr const char* NEXT = "next";
     static constexpr const char* BUY = "buy";
     static constexpr const char* START = "start";
@@ -83,7 +84,7 @@ public:
     static constexpr const char* NOT_NOW = "not_now";
 
     // Every tag above: each shipped table carries all of them.
-    static constexpr std::array<const char*, 73> AllTags = {LEVEL,
+    static constexpr std::array<const char*, 74> AllTags = {LEVEL,
                                                             UPPER_LEVEL,
                                                             OPEN,
                                                             CLAIM,
@@ -94,6 +95,7 @@ public:
                                                             PAUSE,
                                                             RESTART,
                                                             CONTINUE,
+                                                            QUIT,
                                                             NEXT,
                                                             BUY,
                                                             START,

@@ -39,6 +39,7 @@
 #include "platform/MixerOutput.h"
 #include "platform/PngFile.h"
 #include "platform/TtfText.h"
+#include "platform/UrlOpener.h"
 #include "platform/WindowDriver.h"
 #include "scenes/BattleArt.h"
 #include "scenes/GameScenes.h"
@@ -439,6 +440,11 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
                     device ? std::make_unique<platform::MixerOutput>(*device) : nullptr,
                     platform::SdlHaptics::Open(eng.log())))
         return 2;
+    // Only a player at the window may have a mail program or browser opened for them.
+    platform::UrlOpener::Install(platform::UrlOpener::OpenWithSdl);
+    struct ForgetOpener {
+        ~ForgetOpener() { platform::UrlOpener::Install(nullptr); }
+    } forgetOpener;
 
     BattleArt art;
     engine::SceneRenderer scene(&art, text.get(), eng.log());

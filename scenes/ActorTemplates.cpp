@@ -4,6 +4,7 @@
 
 #include "battle/ActorChild.h"
 #include "battle/ActorConfig.h"
+#include "battle/ActorFeedback.h"
 #include "battle/ActorLevelPoint.h"
 #include "battle/GameActorPointerHandler.h"
 #include "battle/GameEffectManager.h"
@@ -81,6 +82,14 @@ Actor* BuildFightActor(GameObject& root, const std::string& name, const char* tr
         actor->itemSpriteRenderers.push_back(Sprite(*item, "", {size, size}, 5));
     }
     actor->actorLevelPoint = BuildLevelPoint(root);
+    auto* feedback = root.AddComponent<ActorFeedback>();
+    GameObject* flash = Child(root, "HitFlash");
+    feedback->hitFlash = Sprite(*flash, "effect_hit", {0.9f, 0.9f}, 8);
+    flash->SetActive(false);
+    GameObject* burst = Child(root, "CaptureBurst");
+    feedback->captureBurst = Sprite(*burst, "effect_born", {1.2f, 1.2f}, 8);
+    burst->SetActive(false);
+    actor->feedback = feedback;
     GameObject* born = Child(root, "PlayerBornEffect");
     Sprite(*born, "effect_born", {1.4f, 1.4f}, 4);
     born->SetActive(false);
@@ -139,7 +148,8 @@ void BuildTroop(GameObject& root) {
     circle->SetCategory(ContactCategory::Troop);
     circle->SetMask(ContactCategory::Troop | ContactCategory::Building);
     auto* child = root.AddComponent<ActorChild>();
-    child->itemSpriteRenderers.push_back(Sprite(*Child(root, "Look"), "", {0.3f, 0.3f}, 8));
+    // Drawn larger than it hits (0.1): at 540 x 960 a troop must stand out from its line.
+    child->itemSpriteRenderers.push_back(Sprite(*Child(root, "Look"), "", {0.44f, 0.44f}, 8));
 }
 
 }  // namespace

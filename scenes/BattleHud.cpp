@@ -7,9 +7,11 @@
 #include "engine/UIControls.h"
 #include "engine/World.h"
 #include "features/PropEntry.h"
+#include "framework/Dialog.h"
 #include "scenes/UiBuilders.h"
 #include "screens/GameUIManager.h"
 #include "screens/GuideHintUI.h"
+#include "screens/SettingDialog.h"
 
 namespace {
 
@@ -36,29 +38,33 @@ GameReadyUI* BuildReady(engine::World& w, GameObject* canvas) {
     ready->gameReadyPanel = panel;
     GameObject* level = ui::Element(panel, "LevelText", {0.5f, 1}, {0, -110}, {700, 120});
     ready->levelText = ui::Label(level, "LEVEL 1", 96);
+    ui::CoinBar(panel, panel, {0.5f, 1}, {0, -230}, 90, nullptr);
     // Below the lowest buildings, where a thumb rests.
     GameObject* start = ui::Element(panel, "StartButton", {0.5f, 0}, {0, 150}, {560, 170});
     ready->btnStartGame = ButtonOn(start, "", Color::RGBA8(255, 196, 46));
     ui::Tagged(ui::Label(start, "Tap to start", 64), "tap_to_start");
     GameObject* settings = ui::Element(panel, "SettingButton", {1, 1}, {-110, -110}, {140, 140});
     ready->btnSetting = ButtonOn(settings, "icon_settings", Color::RGBA8(80, 96, 130));
-    // Hidden until the settings dialog exists (it comes with the audio switches): a
-    // button that does nothing would only puzzle the player.
-    settings->SetActive(false);
+    ready->onSettingAction = [] {
+        using Veyloft::Dialog::DialogManager;
+        if (!DialogManager::IsInited()) return;
+        if (auto* d = DialogManager::Instance()->GetDialog<SettingDialog>()) d->Show();
+    };
     return ready;
 }
 
 GameProgressUI* BuildStrengthBar(GameObject* parent) {
     // In the top row between the level label and the restart button, clear of the battlefield.
-    GameObject* bar = ui::Element(parent, "StrengthBar", {0.5f, 1}, {40, -62}, {567, 46});
+    GameObject* bar = ui::Element(parent, "StrengthBar", {0.5f, 1}, {-15, -62}, {457, 46});
     auto* frame = bar->AddComponent<engine::Image>();
     frame->color = Color::RGBA8(20, 24, 36, 200);
     frame->cornerRadius = 12;
     frame->raycastTarget = false;
-    GameObject* row = ui::Element(bar, "Segments", {0.5f, 0.5f}, {0, 0}, {555, 34});
+    GameObject* row = ui::Element(bar, "Segments", {0.5f, 0.5f}, {0, 0}, {445, 34});
     auto* layout = row->AddComponent<engine::HorizontalLayoutGroup>();
     layout->childAlignment = engine::TextAnchor::MiddleLeft;
     auto* progress = bar->AddComponent<GameProgressUI>();
+    progress->progressWidthMax = 445;
     const std::pair<ActorGroupType, Color> sides[] = {
         {ActorGroupType::Player, Color::RGBA8(64, 140, 255)},
         {ActorGroupType::AI_A, Color::RGBA8(230, 70, 60)},
@@ -108,7 +114,9 @@ void BuildPropButton(GameObject* panel, GameObject* hintParent, int propID, floa
     lock->color = Color::RGBA8(0, 0, 0, 150);
     lock->cornerRadius = 28;
     lock->raycastTarget = false;
-    ui::Icon(entry->lockObj, "icon_lock", {0, 0}, 84);
+    ui::Icon(entry->lockObj, "icon_lock", {0, 26}, 70);
+    GameObject* lockLabel = ui::Element(entry->lockObj, "LockText", {0.5f, 0}, {0, 30}, {146, 56});
+    entry->lockText = ui::Label(lockLabel, "", 22, Color::RGBA8(255, 230, 160));
     GameObject* cd = ui::Element(root, "CountDown", {0.5f, 0.5f}, {0, 0}, {150, 150});
     auto* cdui = cd->AddComponent<PropCountDownUI>();
     cdui->imgCountDown = cd->AddComponent<engine::Image>();
@@ -125,6 +133,10 @@ void BuildPropButton(GameObject* panel, GameObject* hintParent, int propID, floa
     hand->sprite = "guide_hand";
     hand->raycastTarget = false;  // hints never take presses meant for the battlefield
     entry->guideHandObj->SetActive(false);
+    engine::Image* arrival = ui::Icon(root, icon, {0, 0}, 105);
+    arrival->gameObject().SetName("Arrival");
+    arrival->gameObject().SetActive(false);
+    entry->arrivalObj = arrival->gameObject().GetComponent<engine::RectTransform>();
     // Under the top row, across the screen: the levels that unlock props keep their
     // buildings lower, and the player's own building stands right above the buttons.
     entry->desPanel =
@@ -159,7 +171,18 @@ GameUI* BuildBattle(engine::World& w, GameObject* canvas) {
     game->levelText->alignment = engine::TextAnchor::MiddleLeft;
     GameObject* restart = ui::Element(panel, "RestartButton", {1, 1}, {-70, -64}, {100, 100});
     game->btnRestart = ButtonOn(restart, "icon_restart", Color::RGBA8(80, 96, 130));
+    GameObject* pause = ui::Element(panel, "PauseButton", {1, 1}, {-180, -64}, {100, 100});
+    game->btnPause = ButtonOn(pause, "", Color::RGBA8(80, 96, 130));
+    for (float x : {-14.f, 14.f}) {  // the two bars of a pause sign
+        auto* stripe = ui::Element(pause, "Bar", {0.5f, 0.5f}, {x, 0}, {16, 50})
+                           ->AddComponent<engine::Image>();
+        stripe->color = Color::RGBA8(235, 240, 250);
+        stripe->cornerRadius = 5;
+        stripe->raycastTarget = false;
+    }
     BuildStrengthBar(panel);
+    // Under the level label, clear of the battlefield's presses: it takes none.
+    ui::CoinBar(panel, panel, {0, 1}, {26 + 95, -112}, 56, nullptr);
     // Below the lowest buildings of every level, above the banner advert's strip.
     GameObject* props = ui::Element(panel, "PropPanel", {0.5f, 0}, {0, 185}, {640, 170});
     BuildPropButton(props, panel, 101, -200, "icon_prop_bomb");

@@ -11,8 +11,14 @@
 #include "scenes/UiBuilders.h"
 #include "screens/ADLoadingDialog.h"
 #include "screens/FlyChestDialog.h"
+#include "screens/LocalizationDialog.h"
+#include "screens/PauseDialog.h"
 #include "screens/ResultDialogs.h"
+#include "screens/SettingDialog.h"
 #include "services/ADHost.h"
+#include "widgets/ButtonFeel.h"
+#include "widgets/TapAudio.h"
+#include "widgets/ToggleButton.h"
 
 namespace {
 
@@ -93,6 +99,9 @@ void BuildWin(GameObject& root) {
                           Color::RGBA8(230, 80, 150), "icon_video", "triple_coins");
     d->btnNextLevel = MakeButton(panel, "NextButton", {0, -360}, {520, 150}, "Next",
                                  Color::RGBA8(70, 190, 110), {}, "next");
+    // Above the panel: the paid coins fly from the dialog's count into it.
+    GameObject* canvas = root.FindChild("Canvas");
+    ui::CoinBar(canvas, canvas, {0.5f, 1}, {0, -210}, 110, coinRow);
 }
 
 void BuildFail(GameObject& root) {
@@ -106,6 +115,8 @@ void BuildFail(GameObject& root) {
                           Color::RGBA8(230, 80, 150), "icon_video", "retry_boost");
     d->btnRestart = MakeButton(panel, "RetryButton", {0, -350}, {520, 150}, "Retry",
                                Color::RGBA8(80, 140, 230), {}, "retry");
+    GameObject* canvas = root.FindChild("Canvas");
+    ui::CoinBar(canvas, canvas, {0.5f, 1}, {0, -210}, 110, nullptr);
 }
 
 void BuildYesNo(GameObject& root) {
@@ -218,6 +229,127 @@ void BuildFlyChest(GameObject& root) {
     d->chestOpenPanel = opened;
 }
 
+// A sliding switch's two looks: green with the knob right when on, grey with it left.
+ToggleButton* Switch(GameObject* parent, Vec2 pos) {
+    GameObject* go = ui::Element(parent, "Switch", {1, 0.5f}, pos, {200, 96});
+    auto* hit = go->AddComponent<engine::Image>();
+    hit->color = Color::RGBA8(0, 0, 0, 0);
+    auto* button = go->AddComponent<engine::Button>();
+    button->targetGraphic = hit;
+    button->normalColor = hit->color;
+    button->pressedColor = Color::RGBA8(0, 0, 0, 60);
+    auto* toggle = go->AddComponent<ToggleButton>();
+    toggle->button = button;
+    toggle->canCancel = true;
+    go->AddComponent<ToggleTapAudio>();
+    auto look = [&](const char* name, Color track, float knobX) {
+        GameObject* l = ui::Element(go, name, {0.5f, 0.5f}, {0, 0}, {200, 96});
+        auto* img = l->AddComponent<engine::Image>();
+        img->color = track;
+        img->cornerRadius = 48;
+        img->raycastTarget = false;
+        GameObject* knob = ui::Element(l, "Knob", {0.5f, 0.5f}, {knobX, 0}, {80, 80});
+        auto* k = knob->AddComponent<engine::Image>();
+        k->color = Color::RGBA8(245, 245, 250);
+        k->cornerRadius = 40;
+        k->raycastTarget = false;
+        return l;
+    };
+    toggle->onObj = look("On", Color::RGBA8(70, 190, 110), 52);
+    toggle->offObj = look("Off", Color::RGBA8(90, 98, 120), -52);
+    toggle->offObj->SetActive(false);
+    return toggle;
+}
+
+// One row of the settings: the switch's name on the left, the switch on the right.
+ToggleButton* SwitchRow(GameObject* panel, const std::string& name, float y,
+                        const std::string& caption, const std::string& tag) {
+    GameObject* row = ui::Element(panel, name, {0.5f, 1}, {0, y}, {720, 110});
+    GameObject* labelObj = ui::Element(row, "Label", {0, 0.5f}, {0, 0}, {460, 110}, {0, 0.5f});
+    engine::Text* label = ui::Label(labelObj, caption, 60);
+    label->alignment = engine::TextAnchor::MiddleLeft;
+    label->wrap = false;
+    ui::Tagged(label, tag);
+    return Switch(row, {-100, 0});
+}
+
+// A small round close button in the panel's top right corner.
+engine::Button* CloseButton(GameObject* panel) {
+    GameObject* go = ui::Element(panel, "CloseButton", {1, 1}, {-56, -56}, {96, 96});
+    engine::Button* b = ui::Plate(go, Color::RGBA8(200, 70, 80), 48);
+    ui::Label(go, "X", 52);
+    return b;
+}
+
+void BuildSetting(GameObject& root) {
+    auto* d = root.AddComponent<SettingDialog>();
+    GameObject* panel = Frame(root, *d, "Settings", {1, 1, 1, 1}, "setting");
+    d->_closeButton = CloseButton(panel);
+    d->_btnMusic = SwitchRow(panel, "MusicRow", -250, "Music", "music");
+    d->_btnSound = SwitchRow(panel, "SoundRow", -370, "Sound", "sound");
+    d->_btnVibrate = SwitchRow(panel, "VibrationRow", -490, "Vibration", "vibration");
+    const Color blue = Color::RGBA8(80, 140, 230);
+    d->_btnLanguage = MakeButton(panel, "LanguageButton", {-185, -150}, {340, 120}, "Language",
+                                 blue, {}, "language");
+    d->_btnEmail = MakeButton(panel, "EmailButton", {185, -150}, {340, 120}, "Email us", blue, {},
+                              "email_tous");
+    d->_btnSocial = MakeButton(panel, "SocialButton", {-185, -300}, {340, 120}, "Follow us",
+                               Color::RGBA8(110, 120, 140), {}, "follow_us");
+    d->_btnPrivacyPolicy = MakeButton(panel, "PrivacyButton", {185, -300}, {340, 120},
+                                      "Privacy policy", Color::RGBA8(110, 120, 140), {}, "privacy");
+}
+
+// One language: its name on a plate, outlined in gold while picked.
+void BuildLanguageButton(GameObject& root) {
+    root.AddComponent<engine::RectTransform>();
+    auto* entry = root.AddComponent<LocalizationLanguageButton>();
+    auto* button = ui::Plate(&root, Color::RGBA8(60, 72, 104), 30);
+    auto* toggle = root.AddComponent<ToggleButton>();
+    toggle->button = button;
+    GameObject* on = engine::CreateUIObject(root.world(), "On", &root);
+    on->GetComponent<engine::RectTransform>()->SetStretch(-8, -8, -8, -8);
+    auto* ring = on->AddComponent<engine::Image>();
+    ring->color = Color::RGBA8(255, 214, 80, 120);
+    ring->cornerRadius = 36;
+    ring->raycastTarget = false;
+    on->SetActive(false);
+    toggle->onObj = on;
+    entry->Toggle = toggle;
+    entry->_languageName = ui::Label(&root, "English", 56);
+    entry->_languageName->wrap = false;
+    entry->_selectedColor = Color::RGBA8(255, 214, 80);
+}
+
+void BuildLocalization(GameObject& root) {
+    auto* d = root.AddComponent<LocalizationDialog>();
+    GameObject* panel = Frame(root, *d, "Language", {1, 1, 1, 1}, "language");
+    d->_closeButton = CloseButton(panel);
+    GameObject* list = ui::Element(panel, "Languages", {0.5f, 0.5f}, {0, 20}, {760, 560});
+    auto* grid = list->AddComponent<engine::GridLayoutGroup>();
+    grid->cellSize = {360, 150};
+    grid->cellSpacing = {40, 40};
+    grid->constraintCount = 2;
+    d->_languageParent = list;
+    d->_languagePrefab = "Dialogs/LocalizationLanguageButton";
+    d->_group = panel->AddComponent<ToggleGroup>();
+    d->_btnSelected = MakeButton(panel, "ConfirmButton", {0, -380}, {440, 150}, "OK",
+                                 Color::RGBA8(70, 190, 110), {}, "ok");
+}
+
+void BuildPause(GameObject& root) {
+    auto* d = root.AddComponent<PauseDialog>();
+    GameObject* panel = Frame(root, *d, "Pause", {1, 1, 1, 1}, "pause");
+    d->_closeButton = CloseButton(panel);
+    d->_btnResume = MakeButton(panel, "ResumeButton", {0, 150}, {560, 150}, "Continue",
+                               Color::RGBA8(70, 190, 110), {}, "continue");
+    d->_btnRestart = MakeButton(panel, "PauseRestartButton", {0, -20}, {560, 140}, "Restart",
+                                Color::RGBA8(80, 140, 230), {}, "restart");
+    d->_btnSetting = MakeButton(panel, "PauseSettingButton", {0, -180}, {560, 140}, "Settings",
+                                Color::RGBA8(80, 140, 230), {}, "setting");
+    d->_btnQuit = MakeButton(panel, "QuitButton", {0, -340}, {560, 140}, "Quit",
+                             Color::RGBA8(200, 70, 80), {}, "quit");
+}
+
 }  // namespace
 
 void RegisterDialogTemplates(engine::World& world) {
@@ -242,4 +374,8 @@ void RegisterDialogTemplates(engine::World& world) {
     world.RegisterTemplate("Dialogs/FailDialog", BuildFail);
     world.RegisterTemplate("Dialogs/YesNoDialog", BuildYesNo);
     world.RegisterTemplate("Dialogs/ADLoadingDialog", BuildAdLoading);
+    world.RegisterTemplate("Dialogs/SettingDialog", BuildSetting);
+    world.RegisterTemplate("Dialogs/PauseDialog", BuildPause);
+    world.RegisterTemplate("Dialogs/LocalizationDialog", BuildLocalization);
+    world.RegisterTemplate("Dialogs/LocalizationLanguageButton", BuildLanguageButton);
 }

@@ -18,6 +18,7 @@
 #include "services/StaticModule.h"
 #include "widgets/AudioClipHelper.h"
 #include "widgets/AudioManager.h"
+#include "widgets/FeelHooks.h"
 #include "widgets/VibrationManager.h"
 
 namespace {
@@ -126,6 +127,9 @@ void WireGame() {
         [] { return App::Instance().GetSystem<LevelSystem>().LevelID().Value(); });
     ADMudule::SetWatchADPlus([] { App::Instance().GameStatic().WatchADPlus(); });
     StaticModule::SetNewPlayerDay([] { return App::Instance().Model().GetNewPlayerDay(); });
+    // The screens' switches and sounds: the stored switches and silence until the audio
+    // model, the vibration manager and the clip player are handed in here.
+    FeelHooks::Install(nullptr, nullptr);
 }
 
 void WireBattle(GameManager& gameManager) {

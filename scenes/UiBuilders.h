@@ -9,6 +9,7 @@ class GameObject;
 class Image;
 class Text;
 }  // namespace engine
+class CoinDisplayBar;
 
 // The small pieces the game's screens are built from in code.
 namespace ui {
@@ -31,5 +32,11 @@ engine::Button* Plate(engine::GameObject* go, engine::Color color, float cornerR
 void Hopping(engine::GameObject* go, float height);
 // Pops `go` in each time it is shown, growing from `from` of its size.
 void PopsIn(engine::GameObject* go, float from);
+
+// The coin balance in a pill at `pos` of `parent`. Coins fly in from `flyFrom` (none:
+// the count changes without them) across the whole of `canvas`, over everything built
+// before; the bar takes no presses.
+CoinDisplayBar* CoinBar(engine::GameObject* canvas, engine::GameObject* parent, engine::Vec2 anchor,
+                        engine::Vec2 pos, float height, engine::GameObject* flyFrom);
 
 }  // namespace ui

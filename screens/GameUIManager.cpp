@@ -5,10 +5,15 @@
 #include "battle/GameFightActor.h"
 #include "battle/GameManager.h"
 #include "battle/LevelSystem.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/UIControls.h"
 #include "features/GameGuideManager.h"
+#include "framework/Dialog.h"
 #include "framework/StringFormat.h"
+#include "screens/PauseDialog.h"
+#include "screens/SettingDialog.h"
 #include "services/AdCalls.h"
 
 std::string LevelLabel() {
@@ -70,12 +75,26 @@ void GameUI::OnEnable() {
             GameManager::Instance()->GameReady();
             AdCalls::ShowInterstitial("Restart");
         });
+    if (btnPause) _pause = btnPause->onClick.Add([] { PauseDialog::OpenOverBattle(); });
     Show(propPanel, App::Instance().GetSystem<LevelSystem>().LevelID().Value() > 2);
 }
 
 void GameUI::OnDisable() {
     UnwatchLevel(_level);
     if (btnRestart) btnRestart->onClick.Remove(_restart);
+    if (btnPause) btnPause->onClick.Remove(_pause);
+}
+
+void GameUI::Update() {
+    if (!engine::Engine::Get().input().GetKeyDown(engine::Key::Escape)) return;
+    using Veyloft::Dialog::DialogManager;
+    // Esc closes the pause it opened, and opens it over a battle being played.
+    if (DialogManager::IsInited() && DialogManager::Instance()->IsActive<PauseDialog>() &&
+        !DialogManager::Instance()->IsActive<SettingDialog>()) {
+        DialogManager::Instance()->GetDialog<PauseDialog>()->Deactivate();
+    } else {
+        PauseDialog::OpenOverBattle();
+    }
 }
 
 // ---- strength bar ----------------------------------------------------------------

@@ -22,7 +22,7 @@ public:
     engine::Button* btnStartGame = nullptr;
     engine::GameObject* gameReadyPanel = nullptr;
     std::function<void()> onStartGameAction;
-    // Opens the settings dialog; supplied by the settings screens once they exist.
+    // Opens the settings dialog.
     std::function<void()> onSettingAction;
 
     void AddStartGameAction(std::function<void()> action) { onStartGameAction = std::move(action); }
@@ -34,20 +34,23 @@ private:
     engine::EventId _start = 0, _setting = 0, _level = 0;
 };
 
-// The battle screen: the level number, the restart button and the prop panel.
+// The battle screen: the level number, the restart and pause buttons and the prop
+// panel. Esc pauses too.
 class GameUI : public engine::Component {
 public:
     engine::Text* levelText = nullptr;
     engine::Button* btnRestart = nullptr;
+    engine::Button* btnPause = nullptr;
     engine::GameObject* gameUIPanel = nullptr;
     engine::GameObject* propPanel = nullptr;
 
     void RefreshGameUI(bool show);
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
 
 private:
-    engine::EventId _restart = 0, _level = 0;
+    engine::EventId _restart = 0, _level = 0, _pause = 0;
 };
 
 // One side's segment of the strength bar.

@@ -17,9 +17,7 @@ void Show(engine::Button* b, bool on) {
 }
 void AddCoins(int n) {
     auto& coin = App::Instance().CurrencyModel().Coin;
-    coin.SetValue(coin.Value() + n);
-    // Heard as the coins are paid, until they fly into the coin bar.
-    if (AudioClipHelper::IsInited()) AudioClipHelper::Instance()->PlayCoin();
+    coin.SetValue(coin.Value() + n);  // the coin bar counts them in, with the coin sound
 }
 }  // namespace
 

@@ -2,11 +2,12 @@
 
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
-#include "widgets/AudioClipHelper.h"
+#include "widgets/FeelHooks.h"
+#include "widgets/ToggleButton.h"
 
 namespace {
 void Tap() {
-    if (AudioClipHelper::IsInited()) AudioClipHelper::Instance()->PlayButtonTap();
+    FeelHooks::PlayButtonTap();
 }
 }  // namespace
 
@@ -21,12 +22,19 @@ void ButtonTapAuido::OnDisable() {
 }
 
 void ToggleTapAudio::OnEnable() {
-    if (auto* toggle = gameObject().GetComponent<engine::Toggle>())
+    if (auto* toggle = gameObject().GetComponent<engine::Toggle>()) {
         _tap = toggle->onValueChanged.Add([](bool) { Tap(); });
+    } else if ((_toggleButton = gameObject().GetComponent<ToggleButton>())) {
+        _tap = _toggleButton->OnChange.Add([](bool, ToggleButton*) { Tap(); });
+    }
 }
 
 void ToggleTapAudio::OnDisable() {
-    if (auto* toggle = gameObject().GetComponent<engine::Toggle>())
+    if (_toggleButton) {
+        _toggleButton->OnChange.Remove(_tap);
+        _toggleButton = nullptr;
+    } else if (auto* toggle = gameObject().GetComponent<engine::Toggle>()) {
         toggle->onValueChanged.Remove(_tap);
+    }
     _tap = 0;
 }

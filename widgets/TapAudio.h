@@ -12,7 +12,9 @@ private:
     engine::EventId _tap = 0;
 };
 
-// The same for a toggle's value change.
+class ToggleButton;
+
+// The same for a toggle's value change: an engine toggle or the game's toggle button.
 class ToggleTapAudio : public engine::Component {
 public:
     void OnEnable() override;
@@ -20,4 +22,5 @@ public:
 
 private:
     engine::EventId _tap = 0;
+    ToggleButton* _toggleButton = nullptr;  // set while bound to one
 };

@@ -48,13 +48,16 @@ std::vector<std::string> Without(const std::vector<std::string>& names,
 }
 
 // Level 7 with the bomb thrown by the script (its button taps), won by the bot, and the
-// coins paid by pressing Next in the victory dialog.
+// coins paid by pressing Next in the victory dialog and counted into the coin bar.
 TEST(AudioLogTest, AScriptedWinOnLevelSevenIsHeardInOrder) {
     TempDir dir;
     const fs::path script = fs::path(dir.Path()) / "bomb.json";
     const fs::path log = fs::path(dir.Path()) / "audio.jsonl";
+    // The last step taps for a chest that never flies: it keeps the run going while the
+    // paid coins fly into the coin bar, where the coin sound plays.
     std::ofstream(script) << R"({"steps": [{"at": 16.0, "prop": 101},
-                                           {"at": 28.5, "button": "NextButton"}]})";
+                                           {"at": 28.5, "button": "NextButton"},
+                                           {"at": 31.0, "chest": true}]})";
     const ProgramRun run = RunProgram(LINEHOLDS_GAME_BINARY,
                                       "--headless --level 7 --autoplay --seed 1 --script " +
                                           script.string() + " --audio-log " + log.string(),

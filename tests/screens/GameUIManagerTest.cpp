@@ -116,14 +116,16 @@ TEST_F(HudTest, StrengthBarSharesTheWidthAndRefreshesOncePerSecond) {
                 return item->gameObject().activeSelf() ? item->itemRect->sizeDelta.x : 0.f;
         return -1.f;
     };
-    EXPECT_FLOAT_EQ(width(Player), 555.f * 30 / 40);
-    EXPECT_FLOAT_EQ(width(AiA), 555.f * 10 / 40);
+    const float full = bar->progressWidthMax;  // the bar leaves room for the pause button
+    EXPECT_GT(full, 400.f);
+    EXPECT_FLOAT_EQ(width(Player), full * 30 / 40);
+    EXPECT_FLOAT_EQ(width(AiA), full * 10 / 40);
     EXPECT_EQ(width(ActorGroupType::AI_B), 0.f) << "a side without buildings is hidden";
     Actor(2)->ownActorData->level = 30;
     RunFor(0.9);
-    EXPECT_FLOAT_EQ(width(AiA), 555.f * 10 / 40) << "not yet: once per second";
+    EXPECT_FLOAT_EQ(width(AiA), full * 10 / 40) << "not yet: once per second";
     RunFor(0.2);
-    EXPECT_FLOAT_EQ(width(AiA), 555.f / 2);
+    EXPECT_FLOAT_EQ(width(AiA), full / 2);
 }
 
 }  // namespace

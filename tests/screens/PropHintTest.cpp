@@ -226,3 +226,25 @@ TEST_F(PropHintTest, TheHintPopsInAndTheVideoBadgeHops) {
 // A goods catalogue without the freeze: its button stays locked and does nothing,
 // the other props work.
 }  // namespace
+
+namespace {
+
+using namespace actors;
+
+// A locked prop says from which level it is available, in the current language.
+TEST_F(PropHintTest, ALockedPropNamesItsLevel) {
+    PlayShipped(4);
+    PropEntry* bomb = Entry(101);
+    PropEntry* freeze = Entry(103);
+    ASSERT_NE(freeze, nullptr);
+    EXPECT_FALSE(bomb->lockObj->activeSelf());
+    ASSERT_TRUE(freeze->lockObj->activeSelf());
+    EXPECT_EQ(freeze->lockText->text, "Unlocks at level 7");
+    LocalizationManager::Instance().SetLanguage("de");
+    const std::string german = TableText("de", "upper_level");
+    EXPECT_EQ(freeze->lockText->text,
+              german.substr(0, german.find("{0}")) + "7" + german.substr(german.find("{0}") + 3));
+    LocalizationManager::Instance().SetLanguage("en");
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
+#include "features/PropEntry.h"
 #include "features/PropSystem.h"
 #include "services/AdCalls.h"
 
@@ -132,6 +133,14 @@ TEST_F(ResultDialogsTest, FailRetriesTheSameLevelOrAddsABoosterForAVideo) {
     EXPECT_EQ(Actors().NowLevelActors().size(), 2u) << "the same level is loaded afresh";
     EXPECT_EQ(GameManager::Instance()->NowGameState(), GameState::Ready);
     GameManager::Instance()->StartGame();  // the ready screen's start
+    PropEntry* booster = nullptr;
+    for (PropEntry* e : tw.world().FindObjectsOfType<PropEntry>())
+        if (e->propID == 102) booster = e;
+    ASSERT_NE(booster, nullptr);
+    EXPECT_TRUE(booster->Arriving()) << "the booster flies into its button as the battle shows";
+    EXPECT_TRUE(booster->arrivalObj->gameObject().activeSelf());
+    RunFor(PropEntry::ArrivalSeconds + 0.1);
+    EXPECT_FALSE(booster->arrivalObj->gameObject().activeSelf());
 
     Lay(2, 1);
     RunFor(0.8 + 1.0);

@@ -15,6 +15,7 @@
 #include "tools/leveltool/LevelDigest.h"
 #include "tools/leveltool/LevelGenerator.h"
 #include "tools/leveltool/LevelPlay.h"
+#include "tools/leveltool/NPOIExcelReader.h"
 #include "tools/leveltool/ReportChart.h"
 #include "tools/leveltool/ToolEngine.h"
 #include "tools/leveltool/WorkerPool.h"
@@ -567,6 +568,14 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 100));
     generate->add_flag("--force", gen.force, "Overwrite existing candidate files");
 
+    std::string sheet, stringsOut;
+    auto* importStrings =
+        cli.add_subcommand("import-strings",
+                           "Write the string tables from a sheet (.xlsx): row 2 is \"name\" and "
+                           "the language codes, each later row a tag and its texts");
+    importStrings->add_option("sheet", sheet, "The .xlsx workbook")->required();
+    importStrings->add_option("--out", stringsOut, "Folder for strings-<code>.xml")->required();
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -595,5 +604,15 @@ int main(int argc, char** argv) {
     if (*balance) return RunBalance(dir, balanceOptions, rules, jobs, roots);
     if (*digest) return RunDigest(dir, digestWrite, digestCheck, jobs, roots);
     if (*generate) return RunGenerate(gen, playOptions, roots);
+    if (*importStrings) {
+        std::string error;
+        std::vector<std::string> written;
+        if (!ImportStringSheet(sheet, stringsOut, error, &written)) {
+            std::fprintf(stderr, "leveltool: %s\n", error.c_str());
+            return ExitBadInput;
+        }
+        for (const std::string& file : written) std::printf("%s\n", file.c_str());
+        return 0;
+    }
     return ExitBadInput;
 }

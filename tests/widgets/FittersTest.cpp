@@ -1,0 +1,92 @@
+#include "widgets/Fitters.h"
+
+#include <gtest/gtest.h>
+
+#include "TestWorld.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/UI.h"
+
+namespace {
+
+TEST(ScreenSizeFitterTest, TabletsAndPhonesByDiagonalAndModel) {
+    const struct {
+        int w, h;
+        float dpi;
+        bool pad;
+    } screens[] = {{2560, 1600, 320, true},   // about 9.4 in
+                   {2400, 1080, 400, false},  // about 6.6 in
+                   {1120, 0, 160, false},     // no screen at all
+                   {1000, 1000, 0, false}};
+    for (auto s : screens) EXPECT_EQ(ScreenSizeFitter::IsAndroidPad(s.w, s.h, s.dpi), s.pad) << s.w;
+    EXPECT_EQ(ScreenSizeFitter::DeviceTypeOf("iPhone10,3"), IOSDeviceType::IPhoneX);
+    EXPECT_EQ(ScreenSizeFitter::DeviceTypeOf("iPad8,1"), IOSDeviceType::IPad);
+    EXPECT_EQ(ScreenSizeFitter::DeviceTypeOf("iPhone12,1"), IOSDeviceType::Other);
+}
+
+class ProgressTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::GameObject* go = engine::CreateUIObject(tw.world(), "Bar", nullptr);
+        image = go->AddComponent<engine::Image>();
+        bar = go->AddComponent<ProgressBarFilled>();
+        bar->bar = image;
+        bar->OnProgressStop.Add([this] { ++stops; });
+        bar->OnProgressOver.Add([this] { ++overs; });
+        label = go->AddComponent<engine::Text>();
+        number = go->AddComponent<NumberProgress>();
+        number->progress = bar;
+        number->label = label;
+    }
+    TestWorld tw;
+    engine::Image* image = nullptr;
+    engine::Text* label = nullptr;
+    ProgressBarFilled* bar = nullptr;
+    NumberProgress* number = nullptr;
+    int stops = 0, overs = 0;
+};
+
+TEST_F(ProgressTest, AFilledBarMovesAtItsSpeedAndStopsOnce) {
+    bar->Reset(0.2f);
+    bar->UpdateProgress(0.5f);
+    tw.RunFor(0.15);
+    EXPECT_NEAR(bar->CurrentPercentage(), 0.35f, 0.02f);
+    EXPECT_EQ(stops, 0);
+    tw.RunFor(0.17);
+    EXPECT_FLOAT_EQ(bar->CurrentPercentage(), 0.5f);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(bar->enabled()) << "it rests once there";
+    tw.RunFor(1);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(overs, 0);
+    EXPECT_EQ(label->text, "50");
+    number->showFraction = true;
+    number->Reset(7);
+    tw.Step();
+    EXPECT_EQ(label->text, "4/7") << "3.5 rounds to even";
+    bar->UpdateProgress(1);
+    tw.RunFor(1);
+    EXPECT_EQ(overs, 1);
+    EXPECT_EQ(stops, 2);
+}
+
+TEST(OrientationTest, ALandscapeScreenMatchesTheHeightAfterTheCheck) {
+    TestWorld tw;
+    engine::GameObject* go = engine::CreateUIObject(tw.world(), "Canvas", nullptr);
+    auto* canvas = go->AddComponent<engine::Canvas>();
+    canvas->matchWidthOrHeight = 0;
+    go->AddComponent<ScreenOrientationChangeFitCanvas>();
+    engine::Screen& screen = tw.engine().screen();
+    screen.width = 1920;
+    screen.height = 1080;
+    tw.RunFor(0.5);
+    EXPECT_EQ(canvas->matchWidthOrHeight, 0.f) << "checked once a second";
+    tw.RunFor(0.6);
+    EXPECT_EQ(canvas->matchWidthOrHeight, 1.f);
+    screen.width = 1080;
+    screen.height = 1920;
+    tw.RunFor(1.1);
+    EXPECT_EQ(canvas->matchWidthOrHeight, 0.f);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "widgets/Fitters.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/UI.h"
+
+IOSDeviceType ScreenSizeFitter::DeviceTypeOf(const std::string& model) {
+    std::string lower = model;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.find("iphone10") != std::string::npos) return IOSDeviceType::IPhoneX;
+    if (lower.find("ipad") != std::string::npos) return IOSDeviceType::IPad;
+    return IOSDeviceType::Other;
+}
+
+bool ScreenSizeFitter::IsAndroidPad(int width, int height, float dpi) {
+    if (dpi <= 0 || width <= 0 || height <= 0) return false;
+    const double w = width, h = height;
+    return std::sqrt(w * w + h * h) / dpi >= 7.0;
+}
+
+bool ScreenSizeFitter::IsAndroidPad() {
+    const engine::Screen& s = engine::Engine::Get().screen();
+    return IsAndroidPad(s.width, s.height, s.dpi);
+}
+
+void ScreenFitPad::Awake() {
+    engine::Canvas* c = canvas ? canvas : gameObject().GetComponent<engine::Canvas>();
+    if (c) c->matchWidthOrHeight = ScreenSizeFitter::IsAndroidPad() ? 1.f : 0.f;
+}
+
+ScreenOrientation ScreenOrientationChangeFitCanvas::OrientationOf(int width, int height) {
+    return width > height ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
+}
+
+void ScreenOrientationChangeFitCanvas::Update() {
+    localTimer += engine::Engine::Get().time().unscaledDeltaTime();
+    if (localTimer < CheckTimeOffset) return;
+    localTimer = 0;
+    const engine::Screen& s = engine::Engine::Get().screen();
+    const ScreenOrientation now = OrientationOf(s.width, s.height);
+    if (now == screenOrientation) return;
+    screenOrientation = now;
+    engine::Canvas* c = canvas ? canvas : gameObject().GetComponent<engine::Canvas>();
+    const bool landscape =
+        now == ScreenOrientation::LandscapeLeft || now == ScreenOrientation::LandscapeRight;
+    if (c) c->matchWidthOrHeight = landscape ? 1.f : 0.f;
+}
+
+void ProgressBarFilled::Reset(float percentage) {
+    const float p = std::clamp(percentage, 0.f, 1.f);
+    if (bar) bar->fillAmount = p;
+    _target = p;
+    SetEnabled(true);
+}
+
+void ProgressBarFilled::UpdateProgress(float percentage) {
+    _target = std::clamp(percentage, 0.f, 1.f);
+    SetEnabled(true);
+}
+
+float ProgressBarFilled::CurrentPercentage() const {
+    return bar ? bar->fillAmount : _target;
+}
+
+void ProgressBarFilled::Update() {
+    if (!bar) return;
+    const float step = barMoveSpeed * engine::Engine::Get().time().deltaTime();
+    const float now = bar->fillAmount;
+    if (std::abs(_target - now) <= step) {
+        // Within one frame's step: snap, report and rest.
+        bar->fillAmount = _target;
+        OnProgressStop.Invoke();
+        if (_target >= 1.f) OnProgressOver.Invoke();
+        SetEnabled(false);
+        return;
+    }
+    bar->fillAmount = now < _target ? now + step : now - step;
+}
+
+void NumberProgress::Update() {
+    if (!progress || !label) return;
+    const float fill = progress->CurrentPercentage();
+    // Halves to even, as the sheet tools round.
+    if (showFraction) {
+        label->text =
+            std::to_string(static_cast<int>(std::nearbyint(fill * static_cast<float>(max)))) + "/" +
+            std::to_string(max);
+    } else {
+        label->text = std::to_string(static_cast<int>(std::nearbyint(fill * 100.f)));
+    }
+}
