@@ -79,19 +79,22 @@ ordered UserRecord(const Account& a, const std::string& token) {
 }
 
 // A string member no longer than `limit` bytes; absent gives "".
-std::string StringMember(const json& payload, const char* name, std::size_t limit, bool required = false) {
+std::string StringMember(const json& payload, const char* name, std::size_t limit,
+                         bool required = false) {
     const auto it = payload.find(name);
     if (it == payload.end() || it->is_null()) {
         if (required) throw RefusedError{BadPayload};
         return {};
     }
-    if (!it->is_string() || it->get_ref<const std::string&>().size() > limit) throw RefusedError{BadPayload};
+    if (!it->is_string() || it->get_ref<const std::string&>().size() > limit)
+        throw RefusedError{BadPayload};
     return it->get<std::string>();
 }
 
 class Routes {
 public:
-    Routes(AccountStore& s, std::string k, ServerConfig c) : store(s), key(std::move(k)), config(std::move(c)) {}
+    Routes(AccountStore& s, std::string k, ServerConfig c)
+        : store(s), key(std::move(k)), config(std::move(c)) {}
 
     void Install(httplib::Server& http) {
         // Paths are matched with any number of leading slashes: the client joins its base
@@ -103,16 +106,23 @@ public:
                  }));
         http.Post(R"(/+user/refer/set)", Wrap([this](auto& q) { return ReferSet(q); }));
         http.Post(R"(/+user/info)", Wrap([this](auto& q) { return UserInfo(q); }));
-        http.Post(R"(/+user/updateUserProfile)", Wrap([this](auto& q) { return UpdateProfile(q); }));
+        http.Post(R"(/+user/updateUserProfile)",
+                  Wrap([this](auto& q) { return UpdateProfile(q); }));
         http.Post(R"(/+user/firebaseUserToken)", Wrap([this](auto& q) { return PushToken(q); }));
         // The IP lookups answer in the two formats the client reads, plain JSON, from
         // the address the request comes from; they need no account.
         http.Get(R"(/+ip/1)", [](const httplib::Request& q, httplib::Response& r) {
-            r.set_content(json{{"ip", q.remote_addr}, {"city", ""}, {"country", ""}, {"country_name", ""}}.dump(),
-                          "application/json");
+            r.set_content(
+                json{{"ip", q.remote_addr}, {"city", ""}, {"country", ""}, {"country_name", ""}}
+                    .dump(),
+                "application/json");
         });
         http.Get(R"(/+ip/2)", [](const httplib::Request& q, httplib::Response& r) {
-            r.set_content(json{{"query", q.remote_addr}, {"ip", q.remote_addr}, {"city", ""}, {"countryCode", ""}}.dump(),
+            r.set_content(json{{"query", q.remote_addr},
+                               {"ip", q.remote_addr},
+                               {"city", ""},
+                               {"countryCode", ""}}
+                              .dump(),
                           "application/json");
         });
     }
@@ -147,17 +157,21 @@ private:
 
     std::function<void(const httplib::Request&, httplib::Response&)> Wrap(
         std::function<std::string(const httplib::Request&)> handler) {
-        return [this, handler = std::move(handler)](const httplib::Request& q, httplib::Response& r) {
+        return [this, handler = std::move(handler)](const httplib::Request& q,
+                                                    httplib::Response& r) {
             try {
-                if (!q.has_param("gameId") || q.get_param_value("gameId") != std::to_string(config.gameId))
+                if (!q.has_param("gameId") ||
+                    q.get_param_value("gameId") != std::to_string(config.gameId))
                     throw RefusedError{BadGame};
                 r.set_content(Respond(handler(q)), "application/json");
             } catch (const RefusedError& e) {
                 r.status = e.refusal.status;
-                r.set_content(json{{"success", false}, {"error", e.refusal.error}}.dump(), "application/json");
+                r.set_content(json{{"success", false}, {"error", e.refusal.error}}.dump(),
+                              "application/json");
             } catch (const std::exception& e) {
                 // Store failures: logged without the request, which may hold a token.
-                std::fprintf(stderr, "server: %s %s: %s\n", q.method.c_str(), q.path.c_str(), e.what());
+                std::fprintf(stderr, "server: %s %s: %s\n", q.method.c_str(), q.path.c_str(),
+                             e.what());
                 r.status = 500;
                 r.set_content(R"({"success":false,"error":"server error"})", "application/json");
             }
@@ -176,7 +190,8 @@ private:
     static void OwnAccountOnly(const json& payload, const Account& a) {
         const auto it = payload.find("user_id");
         if (it == payload.end() || it->is_null()) return;
-        if (!it->is_number_integer() || it->get<long long>() != a.userId) throw RefusedError{NoToken};
+        if (!it->is_number_integer() || it->get<long long>() != a.userId)
+            throw RefusedError{NoToken};
     }
 
     std::string GuestLogin(const httplib::Request& q) {
@@ -195,7 +210,8 @@ private:
         const json p = Payload(q);
         OwnAccountOnly(p, a);
         const std::string text = StringMember(p, "refer_user", 10, true);
-        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) throw RefusedError{BadPayload};
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+            throw RefusedError{BadPayload};
         const long long id = std::stoll(text);
         if (id < 1 || id > 2147483647 || id == a.userId || !store.Exists(static_cast<int>(id)))
             throw RefusedError{BadPayload};
@@ -209,7 +225,8 @@ private:
         OwnAccountOnly(p, a);
         const std::string name = StringMember(p, "username", MaxName);
         const std::string avatar = StringMember(p, "avatar_url", MaxAvatar);
-        if (avatar.find_first_not_of("0123456789") != std::string::npos) throw RefusedError{BadPayload};
+        if (avatar.find_first_not_of("0123456789") != std::string::npos)
+            throw RefusedError{BadPayload};
         store.SetUserInfo(a.userId, name, avatar);
         return json{{"success", true}}.dump();
     }
@@ -265,10 +282,14 @@ AccountServer::AccountServer(AccountStore& store, std::string key, ServerConfig 
     http->set_error_handler([](const httplib::Request&, httplib::Response& r) {
         if (r.status == 413) r.status = 400;
         if (r.body.empty())
-            r.set_content(json{{"success", false}, {"error", r.status == 404 ? "no such path" : "bad request"}}.dump(),
+            r.set_content(json{{"success", false},
+                               {"error", r.status == 404 ? "no such path" : "bad request"}}
+                              .dump(),
                           "application/json");
     });
-    http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    http->new_task_queue = [threads] {
+        return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+    };
 }
 
 AccountServer::~AccountServer() = default;
@@ -278,6 +299,10 @@ int AccountServer::Bind(const std::string& host, int port) {
     return http->bind_to_port(host, port) ? port : -1;
 }
 
-bool AccountServer::Listen() { return http->listen_after_bind(); }
+bool AccountServer::Listen() {
+    return http->listen_after_bind();
+}
 
-void AccountServer::Stop() { http->stop(); }
+void AccountServer::Stop() {
+    http->stop();
+}

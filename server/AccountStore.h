@@ -24,11 +24,13 @@ public:
 
     // The account of this device, made on its first login; its token is replaced by
     // `tokenHash`. City and country are kept when given (non-empty).
-    virtual Account GuestLogin(const std::string& deviceId, const std::string& city, const std::string& country,
-                               const std::string& tokenHash, const std::string& referCode) = 0;
+    virtual Account GuestLogin(const std::string& deviceId, const std::string& city,
+                               const std::string& country, const std::string& tokenHash,
+                               const std::string& referCode) = 0;
     virtual std::optional<Account> FindByTokenHash(const std::string& tokenHash) = 0;
     virtual bool Exists(int userId) = 0;
-    virtual void SetUserInfo(int userId, const std::string& username, const std::string& avatarUrl) = 0;
+    virtual void SetUserInfo(int userId, const std::string& username,
+                             const std::string& avatarUrl) = 0;
     virtual void SetProfile(int userId, const std::string& profile) = 0;
     // Sets the referrer once; false when the account already has one.
     virtual bool SetReferUser(int userId, int referUser) = 0;

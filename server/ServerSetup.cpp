@@ -37,7 +37,8 @@ bool ParseListen(const std::string& text, std::string& host, int& port, std::str
         return false;
     }
     host = text.substr(0, colon);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
     port = std::stoi(portText);
     return true;
 }
@@ -50,7 +51,8 @@ bool LoadOrMakeKey(const fs::path& file, std::string& key, std::string& error) {
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (fd >= 0) {
             const std::string made = AES::MakeRandomKey() + "\n";
-            const bool ok = ::write(fd, made.data(), made.size()) == static_cast<ssize_t>(made.size());
+            const bool ok =
+                ::write(fd, made.data(), made.size()) == static_cast<ssize_t>(made.size());
             ::fchmod(fd, 0600);
             ::close(fd);
             if (!ok) {
@@ -168,12 +170,15 @@ ServerConfig DefaultServerConfig() {
     g["canRedeem"] = false;
     g["cost"] = {{"reward0", 0}, {"reward1", 100}, {"reward2", 200}, {"lotto", 50}};
     g["daily"] = {{"scratch", 3}, {"lotto", 3}, {"reward", 5}, {"video", 10}, {"share", 3}};
-    g["global"] = {{"canRedeem", false}, {"minRedeemAmount", 1000}, {"daily_ranking_reward", IntArray({100, 50, 20})}};
+    g["global"] = {{"canRedeem", false},
+                   {"minRedeemAmount", 1000},
+                   {"daily_ranking_reward", IntArray({100, 50, 20})}};
     c.gameConfigs = g;
     return c;
 }
 
-bool ParseServerConfig(const json& doc, const std::string& source, ServerConfig& config, std::string& error) {
+bool ParseServerConfig(const json& doc, const std::string& source, ServerConfig& config,
+                       std::string& error) {
     ServerConfig c = DefaultServerConfig();
     if (!doc.is_object()) {
         error = source + ": expected a JSON object";
@@ -183,13 +188,15 @@ bool ParseServerConfig(const json& doc, const std::string& source, ServerConfig&
         const std::string& k = it.key();
         const json& v = it.value();
         if (k == "gameId") {
-            if (!v.is_number_integer() || v.get<long long>() < 1 || v.get<long long>() > 2147483647) {
+            if (!v.is_number_integer() || v.get<long long>() < 1 ||
+                v.get<long long>() > 2147483647) {
                 error = source + ": gameId: expected an integer from 1 to 2147483647";
                 return false;
             }
             c.gameId = v.get<int>();
         } else if (k == "maxBodyBytes") {
-            if (!v.is_number_integer() || v.get<long long>() < 1024 || v.get<long long>() > 16 * 1024 * 1024) {
+            if (!v.is_number_integer() || v.get<long long>() < 1024 ||
+                v.get<long long>() > 16 * 1024 * 1024) {
                 error = source + ": maxBodyBytes: expected an integer from 1024 to 16777216";
                 return false;
             }

@@ -34,4 +34,5 @@ struct ServerConfig {
 ServerConfig DefaultServerConfig();
 bool ParseServerConfig(const nlohmann::json& doc, const std::string& source, ServerConfig& config,
                        std::string& error);
-bool LoadOrMakeServerConfig(const std::filesystem::path& file, ServerConfig& config, std::string& error);
+bool LoadOrMakeServerConfig(const std::filesystem::path& file, ServerConfig& config,
+                            std::string& error);

@@ -22,14 +22,16 @@ CREATE TABLE IF NOT EXISTS accounts (
   created_at INTEGER NOT NULL DEFAULT (strftime('%s','now'))
 );)";
 
-const char* const Columns = "user_id, device_id, username, avatar_url, city, country, refer_code, refer_user, profile";
+const char* const Columns =
+    "user_id, device_id, username, avatar_url, city, country, refer_code, refer_user, profile";
 
 // A prepared statement, reset after each use.
 class Statement {
 public:
     Statement(sqlite3* db, const std::string& sql) {
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("database: cannot prepare a statement: ") + sqlite3_errmsg(db));
+            throw std::runtime_error(std::string("database: cannot prepare a statement: ") +
+                                     sqlite3_errmsg(db));
     }
     ~Statement() { sqlite3_finalize(stmt); }
     Statement(const Statement&) = delete;
@@ -47,7 +49,8 @@ public:
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(sqlite3_db_handle(stmt)));
+        throw std::runtime_error(std::string("database: ") +
+                                 sqlite3_errmsg(sqlite3_db_handle(stmt)));
     }
     void Reset() {
         sqlite3_reset(stmt);
@@ -55,7 +58,8 @@ public:
     }
     std::string Text(int c) const {
         const auto* t = sqlite3_column_text(stmt, c);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)))
+        return t ? std::string(reinterpret_cast<const char*>(t),
+                               static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)))
                  : std::string();
     }
     int Int(int c) const { return sqlite3_column_int(stmt, c); }
@@ -91,7 +95,8 @@ Account ReadAccount(const Statement& s) {
 class SqliteAccountStore final : public AccountStore {
 public:
     explicit SqliteAccountStore(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+        if (sqlite3_open_v2(path.c_str(), &db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                             nullptr) != SQLITE_OK) {
             const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
             sqlite3_close(db);
@@ -102,20 +107,27 @@ public:
         Exec("PRAGMA synchronous=NORMAL;", path);
         Exec(Schema, path);
         const std::string columns = Columns;
-        byDevice = std::make_unique<Statement>(db, "SELECT " + columns + " FROM accounts WHERE device_id = ?1");
-        insert = std::make_unique<Statement>(db, "INSERT INTO accounts (device_id, refer_code) VALUES (?1, ?2)");
-        nameNew = std::make_unique<Statement>(db, "UPDATE accounts SET username = 'Guest' || user_id WHERE device_id = ?1");
+        byDevice = std::make_unique<Statement>(
+            db, "SELECT " + columns + " FROM accounts WHERE device_id = ?1");
+        insert = std::make_unique<Statement>(
+            db, "INSERT INTO accounts (device_id, refer_code) VALUES (?1, ?2)");
+        nameNew = std::make_unique<Statement>(
+            db, "UPDATE accounts SET username = 'Guest' || user_id WHERE device_id = ?1");
         login = std::make_unique<Statement>(
             db,
             "UPDATE accounts SET token_hash = ?2, city = CASE WHEN ?3 = '' THEN city ELSE ?3 END, "
             "country = CASE WHEN ?4 = '' THEN country ELSE ?4 END WHERE device_id = ?1");
-        byToken = std::make_unique<Statement>(db, "SELECT " + columns + " FROM accounts WHERE token_hash = ?1");
+        byToken = std::make_unique<Statement>(
+            db, "SELECT " + columns + " FROM accounts WHERE token_hash = ?1");
         exists = std::make_unique<Statement>(db, "SELECT 1 FROM accounts WHERE user_id = ?1");
-        info = std::make_unique<Statement>(db, "UPDATE accounts SET username = ?2, avatar_url = ?3 WHERE user_id = ?1");
-        profile = std::make_unique<Statement>(db, "UPDATE accounts SET profile = ?2 WHERE user_id = ?1");
+        info = std::make_unique<Statement>(
+            db, "UPDATE accounts SET username = ?2, avatar_url = ?3 WHERE user_id = ?1");
+        profile =
+            std::make_unique<Statement>(db, "UPDATE accounts SET profile = ?2 WHERE user_id = ?1");
         refer = std::make_unique<Statement>(
             db, "UPDATE accounts SET refer_user = ?2 WHERE user_id = ?1 AND refer_user = 0");
-        push = std::make_unique<Statement>(db, "UPDATE accounts SET push_token = ?2 WHERE user_id = ?1");
+        push = std::make_unique<Statement>(
+            db, "UPDATE accounts SET push_token = ?2 WHERE user_id = ?1");
         begin = std::make_unique<Statement>(db, "BEGIN IMMEDIATE");
         commit = std::make_unique<Statement>(db, "COMMIT");
         rollback = std::make_unique<Statement>(db, "ROLLBACK");
@@ -138,8 +150,9 @@ public:
         sqlite3_close(db);
     }
 
-    Account GuestLogin(const std::string& deviceId, const std::string& city, const std::string& country,
-                       const std::string& tokenHash, const std::string& referCode) override {
+    Account GuestLogin(const std::string& deviceId, const std::string& city,
+                       const std::string& country, const std::string& tokenHash,
+                       const std::string& referCode) override {
         std::lock_guard lock(mutex);
         Run(*begin);
         try {
@@ -190,7 +203,8 @@ public:
         return exists->Step();
     }
 
-    void SetUserInfo(int userId, const std::string& username, const std::string& avatarUrl) override {
+    void SetUserInfo(int userId, const std::string& username,
+                     const std::string& avatarUrl) override {
         std::lock_guard lock(mutex);
         Use u(*info);
         info->Bind(1, userId).Bind(2, username).Bind(3, avatarUrl);
@@ -235,8 +249,8 @@ private:
 
     sqlite3* db = nullptr;
     std::mutex mutex;
-    std::unique_ptr<Statement> byDevice, insert, nameNew, login, byToken, exists, info, profile, refer, push, begin,
-        commit, rollback;
+    std::unique_ptr<Statement> byDevice, insert, nameNew, login, byToken, exists, info, profile,
+        refer, push, begin, commit, rollback;
 };
 }  // namespace
 

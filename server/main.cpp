@@ -1,9 +1,9 @@
-#include <CLI/CLI.hpp>
-#include <csignal>
-#include <cstdio>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
 #include <thread>
 
 #include "BuildInfo.h"
@@ -13,20 +13,27 @@
 // The account server's command line: flags, files, then serving until SIGINT or SIGTERM.
 int main(int argc, char** argv) {
     ServerOptions opt;
-    CLI::App cli{LINEHOLDS_GAME_TITLE " account server: guest accounts, profiles and the server configuration",
+    CLI::App cli{LINEHOLDS_GAME_TITLE
+                 " account server: guest accounts, profiles and the server configuration",
                  "server"};
-    cli.set_version_flag("--version", std::string(LINEHOLDS_GAME_TITLE " server ") + LINEHOLDS_VERSION);
+    cli.set_version_flag("--version",
+                         std::string(LINEHOLDS_GAME_TITLE " server ") + LINEHOLDS_VERSION);
     std::string listen = "127.0.0.1:8125";
-    cli.add_option("--listen", listen, "HOST:PORT to serve on (default 127.0.0.1:8125; port 0 takes a free one)");
-    cli.add_option("--db", opt.db,
-                   "Database: a SQLite file (default accounts.db in $XDG_DATA_HOME/" LINEHOLDS_GAME_NAME "/server)");
+    cli.add_option("--listen", listen,
+                   "HOST:PORT to serve on (default 127.0.0.1:8125; port 0 takes a free one)");
+    cli.add_option(
+        "--db", opt.db,
+        "Database: a SQLite file (default accounts.db in $XDG_DATA_HOME/" LINEHOLDS_GAME_NAME
+        "/server)");
     cli.add_option("--key-file", opt.keyFile,
-                   "File with the shared 32-character AES key; made with a random key, mode 0600, when missing "
+                   "File with the shared 32-character AES key; made with a random key, mode 0600, "
+                   "when missing "
                    "(default aes.key in the data folder)");
     cli.add_option("--config", opt.configFile,
                    "Settings file with the GameConfigs record; written with defaults when missing "
                    "(default config.json in the data folder)");
-    cli.add_option("--threads", opt.threads, "Worker threads (1 to 256, default 8)")->check(CLI::Range(1, 256));
+    cli.add_option("--threads", opt.threads, "Worker threads (1 to 256, default 8)")
+        ->check(CLI::Range(1, 256));
     CLI11_PARSE(cli, argc, argv);
 
     std::string error;
@@ -46,7 +53,8 @@ int main(int argc, char** argv) {
 
     std::string key;
     ServerConfig config;
-    if (!LoadOrMakeKey(opt.keyFile, key, error) || !LoadOrMakeServerConfig(opt.configFile, config, error)) {
+    if (!LoadOrMakeKey(opt.keyFile, key, error) ||
+        !LoadOrMakeServerConfig(opt.configFile, config, error)) {
         std::fprintf(stderr, "server: %s\n", error.c_str());
         return 2;
     }
@@ -78,8 +86,8 @@ int main(int argc, char** argv) {
         server.Stop();
     });
     const bool bracket = opt.host.find(':') != std::string::npos;
-    std::printf("server: listening on http://%s%s%s:%d/\n", bracket ? "[" : "", opt.host.c_str(), bracket ? "]" : "",
-                port);
+    std::printf("server: listening on http://%s%s%s:%d/\n", bracket ? "[" : "", opt.host.c_str(),
+                bracket ? "]" : "", port);
     std::fflush(stdout);
     const bool ok = server.Listen();
     // Listen may end without a signal; one to ourselves wakes the stopper (it stays

@@ -28,7 +28,11 @@ bool IsUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 4;
+        const std::size_t extra = c < 0x80           ? 0
+                                  : (c >> 5) == 0x6  ? 1
+                                  : (c >> 4) == 0xE  ? 2
+                                  : (c >> 3) == 0x1E ? 3
+                                                     : 4;
         if (extra == 4 || i + extra >= s.size()) return false;
         for (std::size_t k = 1; k <= extra; ++k) {
             if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
@@ -53,7 +57,8 @@ std::optional<std::string> Run(std::string_view input, std::string_view key, boo
     int written = 0;
     int tail = 0;
     auto* o = reinterpret_cast<unsigned char*>(out.data());
-    if (EVP_CipherUpdate(ctx.get(), o, &written, reinterpret_cast<const unsigned char*>(input.data()),
+    if (EVP_CipherUpdate(ctx.get(), o, &written,
+                         reinterpret_cast<const unsigned char*>(input.data()),
                          static_cast<int>(input.size())) != 1)
         return std::nullopt;
     if (EVP_CipherFinal_ex(ctx.get(), o + written, &tail) != 1) return std::nullopt;
@@ -68,7 +73,8 @@ std::string Encode(std::string_view bytes) {
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
+        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
+                           static_cast<unsigned char>(bytes[i + 1]) << 8 |
                            static_cast<unsigned char>(bytes[i + 2]);
         out += Alphabet[v >> 18 & 63];
         out += Alphabet[v >> 12 & 63];
@@ -115,13 +121,21 @@ std::optional<std::string> Decode(std::string_view text) {
 }
 }  // namespace base64
 
-void AES::SetKey(std::string value) { SharedKey() = std::move(value); }
+void AES::SetKey(std::string value) {
+    SharedKey() = std::move(value);
+}
 
-const std::string& AES::Key() { return SharedKey(); }
+const std::string& AES::Key() {
+    return SharedKey();
+}
 
-std::optional<std::string> AES::Encode(std::string_view text) { return Encode(text, SharedKey()); }
+std::optional<std::string> AES::Encode(std::string_view text) {
+    return Encode(text, SharedKey());
+}
 
-std::optional<std::string> AES::Decode(std::string_view base64) { return Decode(base64, SharedKey()); }
+std::optional<std::string> AES::Decode(std::string_view base64) {
+    return Decode(base64, SharedKey());
+}
 
 std::optional<std::string> AES::Encode(std::string_view text, std::string_view key) {
     if (text.empty()) return std::nullopt;
@@ -165,7 +179,8 @@ std::string AES::MakeRandomKey() {
     std::string key;
     while (key.size() < KeyLength) {
         unsigned char b[64];
-        if (RAND_bytes(b, sizeof b) != 1) throw std::runtime_error("the system's random generator failed");
+        if (RAND_bytes(b, sizeof b) != 1)
+            throw std::runtime_error("the system's random generator failed");
         // 62 letters: bytes past 247 would favour the first ones, so they are drawn again.
         for (const unsigned char v : b) {
             if (v < 248 && key.size() < KeyLength) key += Letters[v % 62];

@@ -11,81 +11,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "LocalServer.h"
 #include "TestProcess.h"
 #include "server/AccountServer.h"
 #include "services/AES.h"
 
-extern char** environ;
-
 namespace {
-namespace fs = std::filesystem;
 using json = nlohmann::json;
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A real server process on a free loopback port, with its files in a folder of its own.
-// It is started by reading its one "listening" line, so no test waits on a clock.
-class LocalServer {
-public:
-    explicit LocalServer(const fs::path& folder, const std::vector<std::string>& extra = {}) : dir(folder) {
-        fs::create_directories(dir);
-        std::vector<std::string> args = {LINEHOLDS_SERVER_BINARY, "--listen", "127.0.0.1:0",
-                                         "--db",                  (dir / "accounts.db").string(),
-                                         "--key-file",            (dir / "aes.key").string(),
-                                         "--threads",             "4"};
-        bool hasConfig = false;
-        for (const auto& e : extra) hasConfig = hasConfig || e == "--config";
-        if (!hasConfig) {
-            args.push_back("--config");
-            args.push_back((dir / "config.json").string());
-        }
-        args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string log = (dir / "server.log").string();
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        char c = 0;
-        while (read(out[0], &c, 1) == 1 && c != '\n') firstLine += c;
-        close(out[0]);
-        const auto at = firstLine.rfind(':');
-        if (firstLine.find("listening on") != std::string::npos && at != std::string::npos)
-            port = std::atoi(firstLine.c_str() + at + 1);
-    }
-    ~LocalServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }
-    }
-    LocalServer(const LocalServer&) = delete;
-    LocalServer& operator=(const LocalServer&) = delete;
-
-    std::string Key() const {
-        std::string k = ReadFile(dir / "aes.key");
-        while (!k.empty() && k.back() == '\n') k.pop_back();
-        return k;
-    }
-    std::string Log() const { return ReadFile(dir / "server.log"); }
-
-    fs::path dir;
-    pid_t pid = -1;
-    int port = -1;
-    std::string firstLine;
-};
 
 struct Answer {
     int status = -1;
@@ -98,9 +30,12 @@ class Client {
 public:
     Client(int port, std::string aesKey) : http("127.0.0.1", port), key(std::move(aesKey)) {}
 
-    Answer Post(const std::string& path, const std::string& payload, const std::string& token = "") {
+    Answer Post(const std::string& path, const std::string& payload,
+                const std::string& token = "") {
         const std::string body =
-            json{{"success", false}, {"data", payload.empty() ? "" : AES::Encode(payload, key).value_or("")}}.dump();
+            json{{"success", false},
+                 {"data", payload.empty() ? "" : AES::Encode(payload, key).value_or("")}}
+                .dump();
         return Raw(path, body, token);
     }
     Answer Raw(const std::string& path, const std::string& body, const std::string& token) {
@@ -111,7 +46,8 @@ public:
         return Unpack(http.Get(WithGame(path).c_str(), httplib::Headers{{"authorization", token}}));
     }
     json Login(const std::string& device) {
-        const Answer a = Post("auth/signinD", json{{"device_id", device}, {"city", ""}, {"country", ""}}.dump());
+        const Answer a =
+            Post("auth/signinD", json{{"device_id", device}, {"city", ""}, {"country", ""}}.dump());
         EXPECT_EQ(a.status, 200) << a.text;
         const json user = json::parse(a.text, nullptr, false);
         EXPECT_TRUE(user.is_object()) << a.text;
@@ -191,18 +127,42 @@ TEST_F(ServerTest, AGuestKeepsItsAccountAndItsProfileAcrossLogins) {
     std::vector<std::string> names;
     const auto ordered = nlohmann::ordered_json::parse(raw.text);
     for (auto it = ordered.begin(); it != ordered.end(); ++it) names.push_back(it.key());
-    const std::vector<std::string> order = {
-        "IsFetchFormService", "Type",      "user_id",    "username",    "avatar_url", "balance",
-        "balance_token",      "balance_energy", "device_id", "facebook_id", "gp_id",      "city",
-        "country",            "gender",    "email",      "token",       "refer_code", "refer_user",
-        "profile",            "isInvited", "InvitedCode", "ranking_tokens", "ranking", "can_redeem"};
+    const std::vector<std::string> order = {"IsFetchFormService",
+                                            "Type",
+                                            "user_id",
+                                            "username",
+                                            "avatar_url",
+                                            "balance",
+                                            "balance_token",
+                                            "balance_energy",
+                                            "device_id",
+                                            "facebook_id",
+                                            "gp_id",
+                                            "city",
+                                            "country",
+                                            "gender",
+                                            "email",
+                                            "token",
+                                            "refer_code",
+                                            "refer_user",
+                                            "profile",
+                                            "isInvited",
+                                            "InvitedCode",
+                                            "ranking_tokens",
+                                            "ranking",
+                                            "can_redeem"};
     EXPECT_EQ(names, order);
     EXPECT_EQ(client.Get("game/config2", token).status, 401) << "a later login replaces the token";
     token = client.Login("device-A")["token"];
 
     const std::string profile = R"({"init":true,"coins":120})";
-    EXPECT_EQ(client.Post("/user/updateUserProfile", json{{"profile", profile}}.dump(), token).status, 200);
-    EXPECT_EQ(client.Post("/user/info", json{{"username", "Ada"}, {"avatar_url", "3"}}.dump(), token).status, 200);
+    EXPECT_EQ(
+        client.Post("/user/updateUserProfile", json{{"profile", profile}}.dump(), token).status,
+        200);
+    EXPECT_EQ(
+        client.Post("/user/info", json{{"username", "Ada"}, {"avatar_url", "3"}}.dump(), token)
+            .status,
+        200);
     // A fresh installation on the same device logs in again and gets its profile back.
     const json restored = client.Login("device-A");
     EXPECT_EQ(restored["profile"], profile);
@@ -220,16 +180,19 @@ TEST_F(ServerTest, TokensAreStoredHashedAndNeverLogged) {
     EXPECT_EQ(client.Get("game/config2", token + "x").status, 401);
 
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((folder / "accounts.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2((folder / "accounts.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT token_hash FROM accounts", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT token_hash FROM accounts", -1, &stmt, nullptr),
+              SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     const std::string stored = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     EXPECT_EQ(stored, HashToken(token));
     EXPECT_NE(stored, token);
-    const std::string files = ReadFile(folder / "accounts.db") + ReadFile(folder / "accounts.db-wal");
+    const std::string files =
+        ReadFile(folder / "accounts.db") + ReadFile(folder / "accounts.db-wal");
     EXPECT_EQ(files.find(token), std::string::npos);
     EXPECT_EQ(server.Log().find(token), std::string::npos);
 }
@@ -263,13 +226,23 @@ TEST_F(ServerTest, PathsRefuseMissingUnknownAndForeignTokens) {
             if (!w.payloadUserId.empty()) p["user_id"] = std::stoi(w.payloadUserId);
             return p.dump();
         };
-        EXPECT_EQ(client.Post("/user/updateUserProfile", withId({{"profile", R"({"hacked":1})"}}), w.token).status,
-                  401);
-        EXPECT_EQ(client.Post("/user/info", withId({{"username", "Mallory"}, {"avatar_url", "1"}}), w.token).status,
-                  401);
-        EXPECT_EQ(client.Post("/user/refer/set", withId({{"refer_user", std::to_string(bobId)}}), w.token).status,
-                  401);
-        EXPECT_EQ(client.Post("user/firebaseUserToken", withId({{"token", "push"}}), w.token).status, 401);
+        EXPECT_EQ(
+            client
+                .Post("/user/updateUserProfile", withId({{"profile", R"({"hacked":1})"}}), w.token)
+                .status,
+            401);
+        EXPECT_EQ(
+            client
+                .Post("/user/info", withId({{"username", "Mallory"}, {"avatar_url", "1"}}), w.token)
+                .status,
+            401);
+        EXPECT_EQ(
+            client.Post("/user/refer/set", withId({{"refer_user", std::to_string(bobId)}}), w.token)
+                .status,
+            401);
+        EXPECT_EQ(
+            client.Post("user/firebaseUserToken", withId({{"token", "push"}}), w.token).status,
+            401);
         if (w.payloadUserId.empty()) {
             EXPECT_EQ(client.Get("game/config2", w.token).status, 401);
         }
@@ -302,11 +275,15 @@ TEST_F(ServerTest, BadRequestsAreRefusedAndTheServerKeepsServing) {
         {"data not text", R"({"success":false,"data":12})"},
         {"bad Base64", R"({"success":false,"data":"@@@@"})"},
         {"not whole blocks", json{{"data", "QUJD"}}.dump()},
-        {"another key", json{{"data", AES::Encode(profile, "ZYXWVUTSRQPONMLKJIHGFEDCBA987654").value()}}.dump()},
-        {"payload not an object", json{{"data", AES::Encode("[1,2]", server.Key()).value()}}.dump()},
+        {"another key",
+         json{{"data", AES::Encode(profile, "ZYXWVUTSRQPONMLKJIHGFEDCBA987654").value()}}.dump()},
+        {"payload not an object",
+         json{{"data", AES::Encode("[1,2]", server.Key()).value()}}.dump()},
         {"profile not JSON",
-         json{{"data", AES::Encode(json{{"profile", "{nope"}}.dump(), server.Key()).value()}}.dump()},
-        {"profile not text", json{{"data", AES::Encode(R"({"profile":5})", server.Key()).value()}}.dump()},
+         json{{"data", AES::Encode(json{{"profile", "{nope"}}.dump(), server.Key()).value()}}
+             .dump()},
+        {"profile not text",
+         json{{"data", AES::Encode(R"({"profile":5})", server.Key()).value()}}.dump()},
         {"over the size limit", json{{"data", good + std::string(200 * 1024, 'A')}}.dump()},
     };
     for (const auto& c : cases) {
@@ -315,9 +292,11 @@ TEST_F(ServerTest, BadRequestsAreRefusedAndTheServerKeepsServing) {
         EXPECT_LT(a.text.size(), 80u) << c.what;
     }
     EXPECT_EQ(client.Post("auth/signinD", R"({"device_id":""})").status, 400);
-    EXPECT_EQ(client.Post("auth/signinD", json{{"device_id", std::string(200, 'd')}}.dump()).status, 400);
+    EXPECT_EQ(client.Post("auth/signinD", json{{"device_id", std::string(200, 'd')}}.dump()).status,
+              400);
     EXPECT_EQ(client.Post("/user/info", json{{"avatar_url", "x1"}}.dump(), token).status, 400);
-    EXPECT_EQ(client.http.Get("/game/config2", httplib::Headers{{"authorization", token}})->status, 400)
+    EXPECT_EQ(client.http.Get("/game/config2", httplib::Headers{{"authorization", token}})->status,
+              400)
         << "no gameId";
     EXPECT_EQ(wrongKey.Post("auth/signinD", R"({"device_id":"device-Z"})").status, 400);
 
@@ -328,7 +307,8 @@ TEST_F(ServerTest, BadRequestsAreRefusedAndTheServerKeepsServing) {
 
 TEST_F(ServerTest, ConfigurationComesFromTheFileAndIsChecked) {
     fs::create_directories(folder);
-    std::ofstream(folder / "config.json") << R"({"GameConfigs": {"canRedeem": true, "global": {"minRedeemAmount": 7}}})";
+    std::ofstream(folder / "config.json")
+        << R"({"GameConfigs": {"canRedeem": true, "global": {"minRedeemAmount": 7}}})";
     LocalServer server(folder);
     ASSERT_GT(server.port, 0) << server.Log();
     Client client(server.port, server.Key());
@@ -351,10 +331,10 @@ TEST_F(ServerTest, ConfigurationComesFromTheFileAndIsChecked) {
                {"[1]", "config"}};
     for (const auto& b : bad) {
         std::ofstream(folder / "bad.json") << b.text;
-        const ProgramRun run = RunProgram(LINEHOLDS_SERVER_BINARY, "--listen 127.0.0.1:0 --db " +
-                                                                       (folder / "x.db").string() + " --key-file " +
-                                                                       (folder / "aes.key").string() + " --config " +
-                                                                       (folder / "bad.json").string());
+        const ProgramRun run = RunProgram(
+            LINEHOLDS_SERVER_BINARY, "--listen 127.0.0.1:0 --db " + (folder / "x.db").string() +
+                                         " --key-file " + (folder / "aes.key").string() +
+                                         " --config " + (folder / "bad.json").string());
         EXPECT_EQ(run.exitCode, 2) << b.text;
         EXPECT_NE(run.out.find(b.named), std::string::npos) << run.out;
     }
@@ -377,9 +357,10 @@ TEST_F(ServerTest, FlagsAreCheckedAndNamed) {
     }
     fs::create_directories(folder);
     std::ofstream(folder / "short.key") << "tooshort\n";
-    const ProgramRun run = RunProgram(LINEHOLDS_SERVER_BINARY, "--listen 127.0.0.1:0 --key-file " +
-                                                                   (folder / "short.key").string() + " --db " +
-                                                                   (folder / "x.db").string());
+    const ProgramRun run =
+        RunProgram(LINEHOLDS_SERVER_BINARY, "--listen 127.0.0.1:0 --key-file " +
+                                                (folder / "short.key").string() + " --db " +
+                                                (folder / "x.db").string());
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.out.find("--key-file"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("tooshort"), std::string::npos) << "a key is never echoed";
@@ -394,12 +375,16 @@ TEST_F(ServerTest, ReferralAndPushTokenAndIpLookups) {
     const std::string token = ada["token"];
     const std::string bobId = std::to_string(bob["user_id"].get<int>());
     // The client's own text, built from its format string.
-    EXPECT_EQ(client.Post("/user/refer/set", "{\"refer_user\":\"" + bobId + "\"}", token).status, 200);
-    EXPECT_EQ(client.Post("/user/refer/set", R"({"refer_user":"999"})", token).status, 400) << "no such user";
-    EXPECT_EQ(client.Post("/user/refer/set", json{{"refer_user", std::to_string(ada["user_id"].get<int>())}}.dump(),
-                          token)
-                  .status,
-              400)
+    EXPECT_EQ(client.Post("/user/refer/set", "{\"refer_user\":\"" + bobId + "\"}", token).status,
+              200);
+    EXPECT_EQ(client.Post("/user/refer/set", R"({"refer_user":"999"})", token).status, 400)
+        << "no such user";
+    EXPECT_EQ(
+        client
+            .Post("/user/refer/set",
+                  json{{"refer_user", std::to_string(ada["user_id"].get<int>())}}.dump(), token)
+            .status,
+        400)
         << "not oneself";
     EXPECT_EQ(client.Login("device-A")["refer_user"], bob["user_id"]);
     const std::string bobToken = client.Login("device-B")["token"];

@@ -38,7 +38,8 @@ TEST(AESTest, MatchesTheStandardVectorAndPadsAFullBlock) {
 }
 
 TEST(AESTest, RoundTripsAndGivesNothingForWhatCannotBeRead) {
-    for (const std::string& text : std::vector<std::string>{"{}", "exactly sixteen!", "ünïcödé 字 ✓", std::string(1000, 'x')}) {
+    for (const std::string& text : std::vector<std::string>{
+             "{}", "exactly sixteen!", "ünïcödé 字 ✓", std::string(1000, 'x')}) {
         const auto cipher = AES::Encode(text, Key);
         ASSERT_TRUE(cipher);
         EXPECT_EQ(AES::Decode(*cipher, Key), text);
