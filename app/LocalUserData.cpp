@@ -34,4 +34,6 @@ void LocalUserData::SetNetGameConfig(const GameConfigs& config) {
     }
 }
 
-bool LocalUserData::GetIsOrganic() { return Storage::Instance().GetInt(OrganicKey, 1) == 1; }
+bool LocalUserData::GetIsOrganic() {
+    return Storage::Instance().GetInt(OrganicKey, 1) == 1;
+}

@@ -12,15 +12,20 @@ void LocalUserSystem::Init() {
     VeyProfile::SetUploader([this](const std::string& text) { UpdateProfile(text); });
 }
 
-void LocalUserSystem::Destroy() { VeyProfile::SetUploader(nullptr); }
+void LocalUserSystem::Destroy() {
+    VeyProfile::SetUploader(nullptr);
+}
 
-LocalUserData& LocalUserSystem::Local() { return App::Instance().LocalUser(); }
+LocalUserData& LocalUserSystem::Local() {
+    return App::Instance().LocalUser();
+}
 
 AbstractUserService& LocalUserSystem::Service() {
     if (!_service) {
         // Without a server address the stub would only fail; the offline service answers.
         if (NetworkSetting::Instance().OpenUserServiceStub && !Configs::apiHost.empty())
-            _service = std::make_unique<UserServiceStub>(GameConfig::Instance().DebugUserString, Local().IpGroup);
+            _service = std::make_unique<UserServiceStub>(GameConfig::Instance().DebugUserString,
+                                                         Local().IpGroup);
         else
             _service = std::make_unique<UserServiceMockup>();
     }
@@ -50,17 +55,19 @@ void LocalUserSystem::GuestLoginCompleted(const std::optional<User>& newUser, bo
     }
     Local().SetUser(*newUser);
     if (newUser->IsFetchFormService) {
-        if (NetworkManager* network = NetworkManager::Instance()) network->user_token = newUser->token;
+        if (NetworkManager* network = NetworkManager::Instance())
+            network->user_token = newUser->token;
     }
     if (onCompleted) onCompleted();
     StaticModule::SetAccount(std::to_string(newUser->user_id));
 }
 
 void LocalUserSystem::FetchGameConfig(std::function<void()> onFetchGameConfigCompleted) {
-    Service().FetchGameConfig([this, onFetchGameConfigCompleted](std::optional<GameConfigs> config, bool ok) {
-        if (ok && config) Local().SetNetGameConfig(*config);
-        if (onFetchGameConfigCompleted) onFetchGameConfigCompleted();
-    });
+    Service().FetchGameConfig(
+        [this, onFetchGameConfigCompleted](std::optional<GameConfigs> config, bool ok) {
+            if (ok && config) Local().SetNetGameConfig(*config);
+            if (onFetchGameConfigCompleted) onFetchGameConfigCompleted();
+        });
 }
 
 void LocalUserSystem::FetchIpInfo(std::function<void()> onFetchIpCompleted) {
@@ -74,9 +81,13 @@ void LocalUserSystem::FetchIpInfo(std::function<void()> onFetchIpCompleted) {
     });
 }
 
-void LocalUserSystem::SetReferUser(int user_id) { Service().SetReferUser(user_id); }
+void LocalUserSystem::SetReferUser(int user_id) {
+    Service().SetReferUser(user_id);
+}
 
-void LocalUserSystem::UpdateProfile(const std::string& value) { Service().UpdateUserProfile(value); }
+void LocalUserSystem::UpdateProfile(const std::string& value) {
+    Service().UpdateUserProfile(value);
+}
 
 void LocalUserSystem::SetUpdateHeadIcon(int index) {
     User& user = Local().User;

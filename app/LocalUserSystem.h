@@ -32,7 +32,8 @@ public:
 
     AbstractUserService& Service();
     // The login's ending; public so that a test can drive it with a record of its own.
-    void GuestLoginCompleted(const std::optional<User>& newUser, bool isSuccess, std::function<void()> onCompleted);
+    void GuestLoginCompleted(const std::optional<User>& newUser, bool isSuccess,
+                             std::function<void()> onCompleted);
 
 private:
     LocalUserData& Local();

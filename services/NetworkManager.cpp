@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "engine/GameObject.h"
+
 #include <algorithm>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -15,9 +17,9 @@
 void NetworkSetting::HandleOnEnable() {
     if (NetConnectTimeout < MinTimeout || NetConnectTimeout > MaxTimeout) {
         LDebug::LogWarning("NetworkSetting", "NetworkSetting.json: NetConnectTimeout " +
-                                                 std::to_string(NetConnectTimeout) + " is outside " +
-                                                 std::to_string(MinTimeout) + ".." + std::to_string(MaxTimeout) +
-                                                 ", using 30");
+                                                 std::to_string(NetConnectTimeout) +
+                                                 " is outside " + std::to_string(MinTimeout) +
+                                                 ".." + std::to_string(MaxTimeout) + ", using 30");
         NetConnectTimeout = 30;
     }
 }
@@ -68,7 +70,11 @@ NetworkManager::NetworkManager() : _multi(std::make_unique<Multi>()) {}
 
 NetworkManager::~NetworkManager() = default;
 
-void NetworkManager::HandleAwake() { LoadToken(); }
+void NetworkManager::HandleAwake() {
+    // Requests in flight outlive scene changes, as the persistent start-up object does.
+    gameObject().DontDestroyOnLoad();
+    LoadToken();
+}
 
 void NetworkManager::LoadToken() {
     if (_tokenLoaded) return;
@@ -102,7 +108,8 @@ std::optional<std::string> NetworkManager::OpenEnvelope(const std::string& body)
     return AES::Decode(data->get<std::string>());
 }
 
-void NetworkManager::Post(const std::string& serverURL, const std::string& data, NetworkResult actionResult) {
+void NetworkManager::Post(const std::string& serverURL, const std::string& data,
+                          NetworkResult actionResult) {
     auto r = std::make_unique<Request>();
     r->url = BuildUrl(serverURL, false);
     LDebug::Log("NetWork", "try to post:" + r->url);
@@ -131,7 +138,8 @@ void NetworkManager::Start(std::unique_ptr<Request> r) {
     }
     curl_easy_setopt(r->easy, CURLOPT_URL, r->url.c_str());
     curl_easy_setopt(r->easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(r->easy, CURLOPT_TIMEOUT, static_cast<long>(NetworkSetting::Instance().NetConnectTimeout));
+    curl_easy_setopt(r->easy, CURLOPT_TIMEOUT,
+                     static_cast<long>(NetworkSetting::Instance().NetConnectTimeout));
     curl_easy_setopt(r->easy, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(r->easy, CURLOPT_WRITEDATA, &r->response);
     if (r->isPost) {
@@ -143,8 +151,9 @@ void NetworkManager::Start(std::unique_ptr<Request> r) {
     // Server paths always carry the header, empty on a fresh installation ("name;" is
     // libcurl's way to send a header with no value).
     if (r->isServer)
-        r->headers = curl_slist_append(
-            r->headers, user_token.empty() ? "authorization;" : ("authorization: " + user_token).c_str());
+        r->headers = curl_slist_append(r->headers, user_token.empty()
+                                                       ? "authorization;"
+                                                       : ("authorization: " + user_token).c_str());
     if (r->headers) curl_easy_setopt(r->easy, CURLOPT_HTTPHEADER, r->headers);
     curl_multi_add_handle(_multi->handle, r->easy);
     _multi->active.push_back(std::move(r));
@@ -152,7 +161,9 @@ void NetworkManager::Start(std::unique_ptr<Request> r) {
     curl_multi_perform(_multi->handle, &running);
 }
 
-void NetworkManager::Update() { Pump(0); }
+void NetworkManager::Update() {
+    Pump(0);
+}
 
 void NetworkManager::Pump(int waitMs) {
     if (_multi->active.empty()) return;
@@ -187,17 +198,24 @@ void NetworkManager::Pump(int waitMs) {
         }
         if (hasError) {
             if (r->isPost)
-                LDebug::LogError("NetWork error", "Opps, There are some problems. uwr.downloadHandler.text:" +
-                                                      r->response + " error: " + *text);
+                LDebug::LogError("NetWork error",
+                                 "Opps, There are some problems. uwr.downloadHandler.text:" +
+                                     r->response + " error: " + *text);
             else
-                LDebug::LogError("NetWork error", "Make sure INTERNET available or you may lose data");
+                LDebug::LogError("NetWork error",
+                                 "Make sure INTERNET available or you may lose data");
         } else {
-            text = r->isServer ? OpenEnvelope(r->response) : std::optional<std::string>(r->response);
+            text =
+                r->isServer ? OpenEnvelope(r->response) : std::optional<std::string>(r->response);
         }
         if (r->result) r->result(hasError, text);
     }
 }
 
-std::size_t NetworkManager::InFlight() const { return _multi->active.size(); }
+std::size_t NetworkManager::InFlight() const {
+    return _multi->active.size();
+}
 
-void NetworkManager::OnDestroy() { _multi = std::make_unique<Multi>(); }
+void NetworkManager::OnDestroy() {
+    _multi = std::make_unique<Multi>();
+}

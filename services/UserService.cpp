@@ -24,7 +24,8 @@ bool Take(const json& j, const char* name, T& out) {
         if (!it->is_boolean()) return false;
         out = it->get<bool>();
     } else if constexpr (std::is_same_v<T, int>) {
-        if (!it->is_number_integer() || it->get<long long>() < INT32_MIN || it->get<long long>() > INT32_MAX)
+        if (!it->is_number_integer() || it->get<long long>() < INT32_MIN ||
+            it->get<long long>() > INT32_MAX)
             return false;
         out = it->get<int>();
     } else if constexpr (std::is_same_v<T, float>) {
@@ -57,7 +58,8 @@ User User::Make() {
 }
 
 std::optional<int> User::GetHeadID() const {
-    if (avatar_url.empty() || avatar_url.size() > 9 || avatar_url.find_first_not_of("0123456789") != std::string::npos)
+    if (avatar_url.empty() || avatar_url.size() > 9 ||
+        avatar_url.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     return std::stoi(avatar_url);
 }
@@ -95,16 +97,18 @@ std::optional<User> User::Parse(const std::string& text) {
     const auto j = Object(text);
     if (!j) return std::nullopt;
     User u = Make();
-    const bool ok = Take(*j, "user_id", u.user_id) && Take(*j, "username", u.username) &&
-                    Take(*j, "avatar_url", u.avatar_url) && Take(*j, "balance", u.balance) &&
-                    Take(*j, "balance_token", u.balance_token) && Take(*j, "balance_energy", u.balance_energy) &&
-                    Take(*j, "device_id", u.device_id) && Take(*j, "facebook_id", u.facebook_id) &&
-                    Take(*j, "gp_id", u.gp_id) && Take(*j, "city", u.city) && Take(*j, "country", u.country) &&
-                    Take(*j, "gender", u.gender) && Take(*j, "email", u.email) && Take(*j, "token", u.token) &&
-                    Take(*j, "refer_code", u.refer_code) && Take(*j, "refer_user", u.refer_user) &&
-                    Take(*j, "profile", u.profile) && Take(*j, "isInvited", u.isInvited) &&
-                    Take(*j, "InvitedCode", u.InvitedCode) && Take(*j, "ranking_tokens", u.ranking_tokens) &&
-                    Take(*j, "ranking", u.ranking) && Take(*j, "can_redeem", u.can_redeem);
+    const bool ok =
+        Take(*j, "user_id", u.user_id) && Take(*j, "username", u.username) &&
+        Take(*j, "avatar_url", u.avatar_url) && Take(*j, "balance", u.balance) &&
+        Take(*j, "balance_token", u.balance_token) &&
+        Take(*j, "balance_energy", u.balance_energy) && Take(*j, "device_id", u.device_id) &&
+        Take(*j, "facebook_id", u.facebook_id) && Take(*j, "gp_id", u.gp_id) &&
+        Take(*j, "city", u.city) && Take(*j, "country", u.country) &&
+        Take(*j, "gender", u.gender) && Take(*j, "email", u.email) && Take(*j, "token", u.token) &&
+        Take(*j, "refer_code", u.refer_code) && Take(*j, "refer_user", u.refer_user) &&
+        Take(*j, "profile", u.profile) && Take(*j, "isInvited", u.isInvited) &&
+        Take(*j, "InvitedCode", u.InvitedCode) && Take(*j, "ranking_tokens", u.ranking_tokens) &&
+        Take(*j, "ranking", u.ranking) && Take(*j, "can_redeem", u.can_redeem);
     if (!ok) return std::nullopt;
     return u;
 }
@@ -113,13 +117,14 @@ std::optional<IPInfo> IPInfo::Parse(const std::string& text) {
     const auto j = Object(text);
     if (!j) return std::nullopt;
     IPInfo i;
-    const bool ok = Take(*j, "ip", i.ip) && Take(*j, "city", i.city) && Take(*j, "region", i.region) &&
-                    Take(*j, "country", i.country) && Take(*j, "country_code", i.country_code) &&
-                    Take(*j, "countryCode", i.countryCode) && Take(*j, "country_name", i.country_name) &&
-                    Take(*j, "in_eu", i.in_eu) && Take(*j, "postal", i.postal) &&
-                    Take(*j, "longitude", i.longitude) && Take(*j, "latitude", i.latitude) &&
-                    Take(*j, "timezone", i.timezone) && Take(*j, "currency", i.currency) &&
-                    Take(*j, "languages", i.languages) && Take(*j, "org", i.org);
+    const bool ok =
+        Take(*j, "ip", i.ip) && Take(*j, "city", i.city) && Take(*j, "region", i.region) &&
+        Take(*j, "country", i.country) && Take(*j, "country_code", i.country_code) &&
+        Take(*j, "countryCode", i.countryCode) && Take(*j, "country_name", i.country_name) &&
+        Take(*j, "in_eu", i.in_eu) && Take(*j, "postal", i.postal) &&
+        Take(*j, "longitude", i.longitude) && Take(*j, "latitude", i.latitude) &&
+        Take(*j, "timezone", i.timezone) && Take(*j, "currency", i.currency) &&
+        Take(*j, "languages", i.languages) && Take(*j, "org", i.org);
     if (!ok) return std::nullopt;
     return i;
 }
@@ -133,7 +138,9 @@ std::optional<GameConfigs> GameConfigs::Parse(const std::string& text) {
     return c;
 }
 
-int AbstractUserService::GetUserType() const { return PlayerDataStorage::GetUserType(); }
+int AbstractUserService::GetUserType() const {
+    return PlayerDataStorage::GetUserType();
+}
 
 void UserServiceStub::GuestLogin(std::function<void(std::optional<User>, bool)> onCompleted) {
     User u = User::Make();
@@ -142,23 +149,26 @@ void UserServiceStub::GuestLogin(std::function<void(std::optional<User>, bool)> 
         u.city = ip->city;
         u.country = ip->country;
     }
-    NetworkManager::Instance()->Post(
-        "auth/signinD", u.ToJson().dump(),
-        [onCompleted = std::move(onCompleted)](bool hasError, const std::optional<std::string>& text) {
-            auto user = hasError ? std::nullopt : User::Parse(text.value_or(""));
-            if (!user) {
-                onCompleted(std::nullopt, false);
-                return;
-            }
-            user->IsFetchFormService = true;
-            user->Type = PlayerDataStorage::GetUserType();
-            onCompleted(user, true);
-        });
+    NetworkManager::Instance()->Post("auth/signinD", u.ToJson().dump(),
+                                     [onCompleted = std::move(onCompleted)](
+                                         bool hasError, const std::optional<std::string>& text) {
+                                         auto user = hasError ? std::nullopt
+                                                              : User::Parse(text.value_or(""));
+                                         if (!user) {
+                                             onCompleted(std::nullopt, false);
+                                             return;
+                                         }
+                                         user->IsFetchFormService = true;
+                                         user->Type = PlayerDataStorage::GetUserType();
+                                         onCompleted(user, true);
+                                     });
 }
 
-void UserServiceStub::FetchGameConfig(std::function<void(std::optional<GameConfigs>, bool)> onCompleted) {
+void UserServiceStub::FetchGameConfig(
+    std::function<void(std::optional<GameConfigs>, bool)> onCompleted) {
     NetworkManager::Instance()->Get(
-        "game/config2", [onCompleted = std::move(onCompleted)](bool hasError, const std::optional<std::string>& text) {
+        "game/config2", [onCompleted = std::move(onCompleted)](
+                            bool hasError, const std::optional<std::string>& text) {
             auto config = hasError ? std::nullopt : GameConfigs::Parse(text.value_or(""));
             onCompleted(config, config.has_value());
         });
@@ -173,7 +183,8 @@ std::string IpUrl(const std::string& setting, const char* own) {
 void UserServiceStub::FetchIPInfo1(std::function<void(std::optional<IPInfo>, bool)> onCompleted) {
     NetworkManager::Instance()->Get(
         IpUrl(NetworkSetting::Instance().IpInfoUrl1, "ip/1"),
-        [this, onCompleted = std::move(onCompleted)](bool hasError, const std::optional<std::string>& text) {
+        [this, onCompleted = std::move(onCompleted)](bool hasError,
+                                                     const std::optional<std::string>& text) {
             auto info = hasError ? std::nullopt : IPInfo::Parse(text.value_or(""));
             if (info) _ips.IPInfo_1 = info;
             onCompleted(info, info.has_value());
@@ -184,15 +195,16 @@ void UserServiceStub::FetchIPInfo1(std::function<void(std::optional<IPInfo>, boo
 void UserServiceStub::FetchIPInfo2(std::function<void(std::optional<IPInfo>, bool)> onCompleted) {
     NetworkManager::Instance()->Get(
         IpUrl(NetworkSetting::Instance().IpInfoUrl2, "ip/2"),
-        [onCompleted = std::move(onCompleted)](bool hasError, const std::optional<std::string>& text) {
+        [onCompleted = std::move(onCompleted)](bool hasError,
+                                               const std::optional<std::string>& text) {
             auto info = hasError ? std::nullopt : IPInfo::Parse(text.value_or(""));
             onCompleted(info, info.has_value());
         },
         true);
 }
 
-void UserServiceStub::UpdateUserInfo(std::function<void(bool)> onCompleted, const std::string& userName,
-                                     const std::string& avatarURL) {
+void UserServiceStub::UpdateUserInfo(std::function<void(bool)> onCompleted,
+                                     const std::string& userName, const std::string& avatarURL) {
     NetworkManager::Instance()->Post(
         "/user/info", json{{"username", userName}, {"avatar_url", avatarURL}}.dump(),
         [onCompleted = std::move(onCompleted)](bool hasError, const std::optional<std::string>&) {
@@ -201,17 +213,18 @@ void UserServiceStub::UpdateUserInfo(std::function<void(bool)> onCompleted, cons
 }
 
 void UserServiceStub::UpdateUserProfile(const std::string& profile) {
-    NetworkManager::Instance()->Post("/user/updateUserProfile", json{{"profile", profile}}.dump(),
-                                     [](bool hasError, const std::optional<std::string>& text) {
-                                         LDebug::Log("User", std::string(hasError ? "updateUserProfile err:"
-                                                                                  : "updateUserProfile :") +
-                                                                 text.value_or(""));
-                                     });
+    NetworkManager::Instance()->Post(
+        "/user/updateUserProfile", json{{"profile", profile}}.dump(),
+        [](bool hasError, const std::optional<std::string>& text) {
+            LDebug::Log("User",
+                        std::string(hasError ? "updateUserProfile err:" : "updateUserProfile :") +
+                            text.value_or(""));
+        });
 }
 
 void UserServiceStub::SetReferUser(int userId) {
-    NetworkManager::Instance()->Post("/user/refer/set", "{\"refer_user\":\"" + std::to_string(userId) + "\"}",
-                                     nullptr);
+    NetworkManager::Instance()->Post(
+        "/user/refer/set", "{\"refer_user\":\"" + std::to_string(userId) + "\"}", nullptr);
 }
 
 void UserServiceMockup::GuestLogin(std::function<void(std::optional<User>, bool)> onCompleted) {
@@ -221,7 +234,8 @@ void UserServiceMockup::GuestLogin(std::function<void(std::optional<User>, bool)
     onCompleted(u, true);
 }
 
-void UserServiceMockup::FetchGameConfig(std::function<void(std::optional<GameConfigs>, bool)> onCompleted) {
+void UserServiceMockup::FetchGameConfig(
+    std::function<void(std::optional<GameConfigs>, bool)> onCompleted) {
     onCompleted(GameConfigs{}, true);
 }
 
@@ -269,7 +283,9 @@ std::string DeviceIdentity::UniqueIdentifier() {
     return id;
 }
 
-void DeviceIdentity::SetForTests(std::string id) { TestDevice() = std::move(id); }
+void DeviceIdentity::SetForTests(std::string id) {
+    TestDevice() = std::move(id);
+}
 
 std::string DeviceIdentity::HostAddress() {
     char host[256] = {};
@@ -281,10 +297,12 @@ std::string DeviceIdentity::HostAddress() {
     std::string last;
     for (addrinfo* a = list; a; a = a->ai_next) {
         char text[INET6_ADDRSTRLEN] = {};
-        const void* where = a->ai_family == AF_INET
-                                ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr)
-                                : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(a->ai_addr)->sin6_addr);
-        if ((a->ai_family == AF_INET || a->ai_family == AF_INET6) && inet_ntop(a->ai_family, where, text, sizeof text))
+        const void* where =
+            a->ai_family == AF_INET
+                ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr)
+                : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(a->ai_addr)->sin6_addr);
+        if ((a->ai_family == AF_INET || a->ai_family == AF_INET6) &&
+            inet_ntop(a->ai_family, where, text, sizeof text))
             last = text;
     }
     freeaddrinfo(list);

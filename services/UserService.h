@@ -37,7 +37,9 @@ struct User {
 
     // A fresh record: not from the server, of the stored user type.
     static User Make();
-    bool NeedChangeName() const { return username.empty() || username.find("Guest") != std::string::npos; }
+    bool NeedChangeName() const {
+        return username.empty() || username.find("Guest") != std::string::npos;
+    }
     bool IsOwnHead() const { return !avatar_url.empty(); }
     std::optional<int> GetHeadID() const;
     const std::string& GetUserName() const { return username; }
@@ -61,7 +63,9 @@ struct IpInfoGroup {
     std::optional<IPInfo> IPInfo_1;
     std::optional<IPInfo> IPInfo_2;
     bool HaveValidIp() const { return IPInfo_1 || IPInfo_2; }
-    const IPInfo* GetValidIp() const { return IPInfo_1 ? &*IPInfo_1 : IPInfo_2 ? &*IPInfo_2 : nullptr; }
+    const IPInfo* GetValidIp() const {
+        return IPInfo_1 ? &*IPInfo_1 : IPInfo_2 ? &*IPInfo_2 : nullptr;
+    }
 };
 
 // The server configuration; the game reads only canRedeem, the rest is kept as sent.
@@ -78,7 +82,8 @@ class AbstractUserService {
 public:
     virtual ~AbstractUserService() = default;
     virtual void GuestLogin(std::function<void(std::optional<User>, bool)> onCompleted) = 0;
-    virtual void FetchGameConfig(std::function<void(std::optional<GameConfigs>, bool)> onCompleted) = 0;
+    virtual void FetchGameConfig(
+        std::function<void(std::optional<GameConfigs>, bool)> onCompleted) = 0;
     virtual void FetchIPInfo1(std::function<void(std::optional<IPInfo>, bool)> onCompleted) = 0;
     virtual void FetchIPInfo2(std::function<void(std::optional<IPInfo>, bool)> onCompleted) = 0;
     virtual void UpdateUserInfo(std::function<void(bool)> onCompleted, const std::string& userName,
@@ -93,9 +98,11 @@ class UserServiceStub : public AbstractUserService {
 public:
     // `deviceSuffix` is GameConfig's DebugUserString; `ips` the local user's records,
     // whose city and country go with the login when already known.
-    UserServiceStub(std::string deviceSuffix, IpInfoGroup& ips) : _suffix(std::move(deviceSuffix)), _ips(ips) {}
+    UserServiceStub(std::string deviceSuffix, IpInfoGroup& ips)
+        : _suffix(std::move(deviceSuffix)), _ips(ips) {}
     void GuestLogin(std::function<void(std::optional<User>, bool)> onCompleted) override;
-    void FetchGameConfig(std::function<void(std::optional<GameConfigs>, bool)> onCompleted) override;
+    void FetchGameConfig(
+        std::function<void(std::optional<GameConfigs>, bool)> onCompleted) override;
     void FetchIPInfo1(std::function<void(std::optional<IPInfo>, bool)> onCompleted) override;
     void FetchIPInfo2(std::function<void(std::optional<IPInfo>, bool)> onCompleted) override;
     void UpdateUserInfo(std::function<void(bool)> onCompleted, const std::string& userName,
@@ -112,7 +119,8 @@ private:
 class UserServiceMockup : public AbstractUserService {
 public:
     void GuestLogin(std::function<void(std::optional<User>, bool)> onCompleted) override;
-    void FetchGameConfig(std::function<void(std::optional<GameConfigs>, bool)> onCompleted) override;
+    void FetchGameConfig(
+        std::function<void(std::optional<GameConfigs>, bool)> onCompleted) override;
     void FetchIPInfo1(std::function<void(std::optional<IPInfo>, bool)> onCompleted) override;
     void FetchIPInfo2(std::function<void(std::optional<IPInfo>, bool)> onCompleted) override;
     void UpdateUserInfo(std::function<void(bool)> onCompleted, const std::string& userName,

@@ -13,7 +13,8 @@ namespace {
 using json = nlohmann::ordered_json;
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -52,7 +53,8 @@ Store& TheStore() {
         store->unit = std::make_unique<VeyProfileUnit>(store->localJson.Value());
         // A stored text that cannot be read is kept on disk and an empty document used.
         if (!store->unit->IsValid())
-            LDebug::LogError("VeyProfile", "the stored profile is not a JSON object; using an empty one");
+            LDebug::LogError("VeyProfile",
+                             "the stored profile is not a JSON object; using an empty one");
         Tessel::StaticReset::Register([] { store.reset(); });
     }
     return *store;
@@ -78,12 +80,12 @@ VeyProfileUnit::Value VeyProfileUnit::JsonToObj(const std::string& s) {
     if (lower == "true") return true;
     if (lower == "false") return false;
     std::int32_t i = 0;
-    if (auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), i); ec == std::errc() && p == s.data() + s.size() &&
-                                                                          !s.empty())
+    if (auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), i);
+        ec == std::errc() && p == s.data() + s.size() && !s.empty())
         return i;
     float f = 0;
-    if (auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), f); ec == std::errc() && p == s.data() + s.size() &&
-                                                                          !s.empty() && std::isfinite(f))
+    if (auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), f);
+        ec == std::errc() && p == s.data() + s.size() && !s.empty() && std::isfinite(f))
         return f;
     return s;
 }
@@ -120,7 +122,9 @@ void VeyProfileUnit::Put(const std::string& key, Value value) {
     KeyToObj.emplace_back(key, std::move(value));
 }
 
-VeyProfileUnit& VeyProfile::Unit() { return *TheStore().unit; }
+VeyProfileUnit& VeyProfile::Unit() {
+    return *TheStore().unit;
+}
 
 void VeyProfile::Commit() {
     Store& s = TheStore();
@@ -133,7 +137,8 @@ void VeyProfile::UpdateLocalJsonData(const std::string& data) {
     auto unit = std::make_unique<VeyProfileUnit>(data);
     if (!unit->IsValid()) {
         // The local copy stays: a broken text from outside never replaces a good one.
-        LDebug::LogError("VeyProfile", "the profile received is not a JSON object; the local one is kept");
+        LDebug::LogError("VeyProfile",
+                         "the profile received is not a JSON object; the local one is kept");
         return;
     }
     Store& s = TheStore();
@@ -141,6 +146,10 @@ void VeyProfile::UpdateLocalJsonData(const std::string& data) {
     s.unit = std::move(unit);
 }
 
-std::string VeyProfile::LocalJson() { return TheStore().localJson.Value(); }
+std::string VeyProfile::LocalJson() {
+    return TheStore().localJson.Value();
+}
 
-void VeyProfile::SetUploader(std::function<void(const std::string&)> upload) { TheStore().upload = std::move(upload); }
+void VeyProfile::SetUploader(std::function<void(const std::string&)> upload) {
+    TheStore().upload = std::move(upload);
+}

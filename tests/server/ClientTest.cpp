@@ -82,7 +82,8 @@ class ClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / ("lineholds-client-" + std::to_string(getpid()) + "-" + info->name());
+        folder = fs::temp_directory_path() /
+                 ("lineholds-client-" + std::to_string(getpid()) + "-" + info->name());
         fs::remove_all(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
@@ -137,7 +138,8 @@ TEST_F(ClientTest, WithoutAServerTheOfflineUserTakesOverAndPlayGoesOn) {
         EXPECT_EQ(game.Local().User.username, "MockupLoginName");
         EXPECT_FALSE(game.Local().User.IsFetchFormService);
         EXPECT_FALSE(game.Local().isLogin());
-        EXPECT_EQ(Storage::Instance().GetString("user_token", "x"), "") << "replaced by the offline user's";
+        EXPECT_EQ(Storage::Instance().GetString("user_token", "x"), "")
+            << "replaced by the offline user's";
         bool fetched = false;
         game.Users().FetchGameConfig([&] { fetched = true; });
         ASSERT_TRUE(game.PumpUntil([&] { return fetched; }));
@@ -152,10 +154,11 @@ TEST_F(ClientTest, ATimeOutReachesTheCallerAsAnError) {
     NetworkSetting::Instance().NetConnectTimeout = 1;
     bool done = false;
     bool error = false;
-    NetworkManager::Instance()->Get("game/config2", [&](bool hasError, const std::optional<std::string>&) {
-        done = true;
-        error = hasError;
-    });
+    NetworkManager::Instance()->Get("game/config2",
+                                    [&](bool hasError, const std::optional<std::string>&) {
+                                        done = true;
+                                        error = hasError;
+                                    });
     ASSERT_TRUE(game.PumpUntil([&] { return done; }));
     EXPECT_TRUE(error);
 }

@@ -23,12 +23,18 @@ inline std::string ReadFile(const fs::path& p) {
 // It is started by reading its one "listening" line, so no test waits on a clock.
 class LocalServer {
 public:
-    explicit LocalServer(const fs::path& folder, const std::vector<std::string>& extra = {}) : dir(folder) {
+    explicit LocalServer(const fs::path& folder, const std::vector<std::string>& extra = {})
+        : dir(folder) {
         fs::create_directories(dir);
-        std::vector<std::string> args = {LINEHOLDS_SERVER_BINARY, "--listen", "127.0.0.1:0",
-                                         "--db",                  (dir / "accounts.db").string(),
-                                         "--key-file",            (dir / "aes.key").string(),
-                                         "--threads",             "4"};
+        std::vector<std::string> args = {LINEHOLDS_SERVER_BINARY,
+                                         "--listen",
+                                         "127.0.0.1:0",
+                                         "--db",
+                                         (dir / "accounts.db").string(),
+                                         "--key-file",
+                                         (dir / "aes.key").string(),
+                                         "--threads",
+                                         "4"};
         bool hasConfig = false;
         for (const auto& e : extra) hasConfig = hasConfig || e == "--config";
         if (!hasConfig) {
@@ -46,7 +52,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         const std::string log = (dir / "server.log").string();
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0644);
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
@@ -79,4 +86,3 @@ public:
     int port = -1;
     std::string firstLine;
 };
-
