@@ -213,12 +213,29 @@ void UserServiceStub::UpdateUserInfo(std::function<void(bool)> onCompleted,
 }
 
 void UserServiceStub::UpdateUserProfile(const std::string& profile) {
+    if (_profileInFlight) {
+        _pendingProfile = profile;
+        return;
+    }
+    SendProfile(profile);
+}
+
+void UserServiceStub::SendProfile(const std::string& profile) {
+    _profileInFlight = true;
+    std::weak_ptr<bool> alive = _alive;
     NetworkManager::Instance()->Post(
         "/user/updateUserProfile", json{{"profile", profile}}.dump(),
-        [](bool hasError, const std::optional<std::string>& text) {
+        [this, alive](bool hasError, const std::optional<std::string>& text) {
             LDebug::Log("User",
                         std::string(hasError ? "updateUserProfile err:" : "updateUserProfile :") +
                             text.value_or(""));
+            if (alive.expired()) return;
+            _profileInFlight = false;
+            if (_pendingProfile) {
+                const std::string next = std::move(*_pendingProfile);
+                _pendingProfile.reset();
+                SendProfile(next);
+            }
         });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,8 +112,14 @@ public:
     void SetReferUser(int userId) override;
 
 private:
+    void SendProfile(const std::string& profile);
     std::string _suffix;
     IpInfoGroup& _ips;
+    // One profile upload at a time, the newest text waiting behind it: two uploads in
+    // flight could land out of order and leave the server an older document.
+    bool _profileInFlight = false;
+    std::optional<std::string> _pendingProfile;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 // Answers locally, for a game without a server.
