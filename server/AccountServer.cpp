@@ -278,6 +278,10 @@ AccountServer::AccountServer(AccountStore& store, std::string key, ServerConfig 
     made->Install(*http);
     routes = made;
     http->set_payload_max_length(limit);
+    // An answer is one small write: waiting for the peer's ACK (Nagle) would add 40 ms.
+    http->set_tcp_nodelay(true);
+    // Idle keep-alive connections hold a worker each; a short wait frees them for others.
+    http->set_keep_alive_timeout(1);
     // A body over the limit is a bad request like any other, not a special status.
     http->set_error_handler([](const httplib::Request&, httplib::Response& r) {
         if (r.status == 413) r.status = 400;

@@ -10,7 +10,7 @@ struct ServerOptions {
     std::string db;          // a SQLite file; empty: accounts.db in the data folder
     std::string keyFile;     // empty: aes.key in the data folder
     std::string configFile;  // empty: config.json in the data folder
-    int threads = 8;
+    int threads = 32;
 };
 
 // $XDG_DATA_HOME/lineholds/server (or ~/.local/share/lineholds/server).

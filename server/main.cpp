@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
     cli.add_option("--config", opt.configFile,
                    "Settings file with the GameConfigs record; written with defaults when missing "
                    "(default config.json in the data folder)");
-    cli.add_option("--threads", opt.threads, "Worker threads (1 to 256, default 8)")
+    cli.add_option("--threads", opt.threads,
+                   "Worker threads (1 to 256, default 32); an idle keep-alive connection holds one "
+                   "for a second")
         ->check(CLI::Range(1, 256));
     CLI11_PARSE(cli, argc, argv);
 

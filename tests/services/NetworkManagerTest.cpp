@@ -33,7 +33,8 @@ TEST_F(NetworkManagerTest, UrlsCarryTheGameIdAfterThePathAsListed) {
         {"http://ip.test/json?lang=en", true, "http://ip.test/json?lang=en&gameId=125"},
         {"http://ip.test/json", true, "http://ip.test/json?gameId=125"},
     };
-    for (const auto& c : cases) EXPECT_EQ(NetworkManager::BuildUrl(c.url, c.isRealUrl), c.expected) << c.url;
+    for (const auto& c : cases)
+        EXPECT_EQ(NetworkManager::BuildUrl(c.url, c.isRealUrl), c.expected) << c.url;
 }
 
 TEST_F(NetworkManagerTest, TheEnvelopeWrapsTheCiphertextAndOpensOnlyAGoodOne) {

@@ -23,7 +23,8 @@ TEST_F(VeyProfileTest, ValuesReadBackByTheirTextsType) {
     EXPECT_EQ(VeyProfile::Get<bool>("coins", true), false) << "a wrong type gives the zero value";
     EXPECT_TRUE(world.Logged(engine::LogType::Error, "Parse error. check type"));
     EXPECT_EQ(VeyProfile::Get<std::int32_t>("missing", 7), 7);
-    EXPECT_TRUE(world.Logged(engine::LogType::Warning, "You use key:missing get profile is not exist"));
+    EXPECT_TRUE(
+        world.Logged(engine::LogType::Warning, "You use key:missing get profile is not exist"));
     VeyProfile::Set<std::string>("name", "12");
     VeyProfile::Set<float>("speed", 2.0f);
     VeyProfile::Set<float>("rate", 2.5f);
@@ -38,11 +39,15 @@ TEST_F(VeyProfileTest, ValuesReadBackByTheirTextsType) {
 }
 
 TEST_F(VeyProfileTest, TextsAreTypedInTheirOrder) {
-    const VeyProfileUnit unit(R"({"a":"TRUE","b":"-3","c":"1.5","d":"hello","e":true,"f":null,"g":[1]})");
-    const std::vector<VeyProfileUnit::Value> expected = {true, std::int32_t{-3}, 1.5f, std::string("hello"), true};
+    const VeyProfileUnit unit(
+        R"({"a":"TRUE","b":"-3","c":"1.5","d":"hello","e":true,"f":null,"g":[1]})");
+    const std::vector<VeyProfileUnit::Value> expected = {true, std::int32_t{-3}, 1.5f,
+                                                         std::string("hello"), true};
     ASSERT_EQ(unit.KeyToObj.size(), expected.size()) << "null and array members are dropped";
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(unit.KeyToObj[i].second, expected[i]) << i;
-    EXPECT_EQ(VeyProfileUnit::JsonToObj("2147483648"), VeyProfileUnit::Value(2147483648.0f)) << "past 32 bits";
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(unit.KeyToObj[i].second, expected[i]) << i;
+    EXPECT_EQ(VeyProfileUnit::JsonToObj("2147483648"), VeyProfileUnit::Value(2147483648.0f))
+        << "past 32 bits";
 }
 
 TEST_F(VeyProfileTest, ABrokenTextFromOutsideNeverReplacesTheLocalOne) {
