@@ -5,10 +5,10 @@
 //
 //   bench_server_load [--clients N] [--seconds S] [--server-threads T] [--db URL]
 #include <httplib.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +44,8 @@ struct Phase {
 double Percentile(std::vector<double>& v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
+    const std::size_t i =
+        std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
     return v[i];
 }
 
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--db") db = argv[i + 1];
 
-    const fs::path dir = fs::temp_directory_path() / ("lineholds-server-bench-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("lineholds-server-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     if (db.empty()) db = (dir / "accounts.db").string();
     std::vector<std::string> args = {LINEHOLDS_SERVER_BINARY,
@@ -154,7 +156,8 @@ int main(int argc, char** argv) {
     Phase logins{"guest login (auth/signinD), new devices", {}, 0, 0};
     runPhase(logins, [&](httplib::Client& http, int i) {
         const long n = sequence++;
-        const std::string body = Envelope(json{{"device_id", "bench-" + std::to_string(n)}}.dump(), key);
+        const std::string body =
+            Envelope(json{{"device_id", "bench-" + std::to_string(n)}}.dump(), key);
         auto r = http.Post("/auth/signinD?gameId=125", body, "application/json");
         if (!r || r->status != 200) return false;
         if (tokens[static_cast<std::size_t>(i)].empty()) {
@@ -166,7 +169,8 @@ int main(int argc, char** argv) {
     });
     Phase configs{"configuration fetch (game/config2)", {}, 0, 0};
     runPhase(configs, [&](httplib::Client& http, int i) {
-        auto r = http.Get("/game/config2?gameId=125", {{"authorization", tokens[static_cast<std::size_t>(i)]}});
+        auto r = http.Get("/game/config2?gameId=125",
+                          {{"authorization", tokens[static_cast<std::size_t>(i)]}});
         return r && r->status == 200;
     });
     Phase profiles{"profile update (/user/updateUserProfile)", {}, 0, 0};
@@ -188,13 +192,14 @@ int main(int argc, char** argv) {
     std::printf("account server on %d cores, %d clients, %d server threads, %d s per phase, %s\n",
                 CPU_COUNT(&cpus), clients, serverThreads, seconds,
                 db.find("://") == std::string::npos ? "SQLite" : "PostgreSQL");
-    std::printf("%-44s %10s %10s %8s %8s %8s %8s\n", "phase", "requests", "req/s", "p50 ms", "p90 ms", "p99 ms",
-                "failed");
+    std::printf("%-44s %10s %10s %8s %8s %8s %8s\n", "phase", "requests", "req/s", "p50 ms",
+                "p90 ms", "p99 ms", "failed");
     for (Phase* p : {&logins, &configs, &profiles}) {
         const double count = static_cast<double>(p->latenciesMs.size());
-        std::printf("%-44s %10.0f %10.0f %8.2f %8.2f %8.2f %8ld\n", p->name, count, count / p->seconds,
-                    Percentile(p->latenciesMs, 0.50), Percentile(p->latenciesMs, 0.90),
-                    Percentile(p->latenciesMs, 0.99), p->failures);
+        std::printf("%-44s %10.0f %10.0f %8.2f %8.2f %8.2f %8ld\n", p->name, count,
+                    count / p->seconds, Percentile(p->latenciesMs, 0.50),
+                    Percentile(p->latenciesMs, 0.90), Percentile(p->latenciesMs, 0.99),
+                    p->failures);
     }
     return 0;
 }
