@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -21,11 +22,14 @@ public:
     int Bind(const std::string& host, int port);
     // Serves until Stop(); false when it could not.
     bool Listen();
+    // Safe from another thread, also before Listen has begun: it waits for the server
+    // to run (or to have given up), so a stop signal that comes early is not lost.
     void Stop();
 
 private:
     std::unique_ptr<httplib::Server> http;
     std::shared_ptr<void> routes;  // what the handlers call into
+    std::atomic<bool> listenEnded{false};
 };
 
 // The hex SHA-256 of a token: what the store keeps instead of the token.

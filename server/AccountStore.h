@@ -37,6 +37,8 @@ public:
     virtual void SetPushToken(int userId, const std::string& pushToken) = 0;
 };
 
-// Opens the store named by `--db`: a SQLite file path. Throws std::runtime_error with
-// a message naming the database when it cannot be opened or prepared.
-std::unique_ptr<AccountStore> OpenAccountStore(const std::string& db);
+// Opens the store named by `--db`: a postgresql:// URL (with up to `connections` open at
+// once) or a SQLite file path. Throws std::runtime_error with a message naming the
+// database when it cannot be opened or prepared.
+std::unique_ptr<AccountStore> OpenAccountStore(const std::string& db, int connections);
+std::unique_ptr<AccountStore> OpenPostgresAccountStore(const std::string& url, int connections);

@@ -254,9 +254,8 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<AccountStore> OpenAccountStore(const std::string& db) {
+std::unique_ptr<AccountStore> OpenAccountStore(const std::string& db, int connections) {
     if (db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0)
-        throw std::runtime_error("--db " + db.substr(0, db.find(':')) +
-                                 "://...: this build of the server has no PostgreSQL support yet");
+        return OpenPostgresAccountStore(db, connections);
     return std::make_unique<SqliteAccountStore>(db);
 }

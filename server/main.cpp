@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<AccountStore> store;
     try {
-        store = OpenAccountStore(opt.db);
+        store = OpenAccountStore(opt.db, opt.threads);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "server: %s\n", e.what());
         return 2;

@@ -29,18 +29,19 @@ public:
         std::vector<std::string> args = {LINEHOLDS_SERVER_BINARY,
                                          "--listen",
                                          "127.0.0.1:0",
-                                         "--db",
-                                         (dir / "accounts.db").string(),
                                          "--key-file",
                                          (dir / "aes.key").string(),
                                          "--threads",
                                          "4"};
-        bool hasConfig = false;
-        for (const auto& e : extra) hasConfig = hasConfig || e == "--config";
-        if (!hasConfig) {
-            args.push_back("--config");
-            args.push_back((dir / "config.json").string());
-        }
+        // The files in the folder unless the test names its own.
+        auto given = [&](const char* flag) {
+            for (const auto& e : extra)
+                if (e == flag) return true;
+            return false;
+        };
+        if (!given("--db")) args.insert(args.end(), {"--db", (dir / "accounts.db").string()});
+        if (!given("--config"))
+            args.insert(args.end(), {"--config", (dir / "config.json").string()});
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
