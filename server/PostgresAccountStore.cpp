@@ -25,7 +25,8 @@ CREATE TABLE IF NOT EXISTS accounts (
   created_at TIMESTAMPTZ NOT NULL DEFAULT now()
 ))";
 
-const char* const Columns = "user_id, device_id, username, avatar_url, city, country, refer_code, refer_user, profile";
+const char* const Columns =
+    "user_id, device_id, username, avatar_url, city, country, refer_code, refer_user, profile";
 
 struct ResultFree {
     void operator()(PGresult* r) const { PQclear(r); }
@@ -60,7 +61,8 @@ public:
                 throw std::runtime_error("--db postgresql://...: cannot connect: " + why);
             }
             // The server's notices ("already exists, skipping") are not ours to print.
-            PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+            PQsetNoticeProcessor(
+                c, [](void*, const char*) {}, nullptr);
             idle.push_back(c);
         }
         Lease l(*this);
@@ -73,25 +75,29 @@ public:
         for (PGconn* c : idle) PQfinish(c);
     }
 
-    Account GuestLogin(const std::string& deviceId, const std::string& city, const std::string& country,
-                       const std::string& tokenHash, const std::string& referCode) override {
+    Account GuestLogin(const std::string& deviceId, const std::string& city,
+                       const std::string& country, const std::string& tokenHash,
+                       const std::string& referCode) override {
         Lease l(*this);
-        Result r = Exec(l.c,
-                        std::string("INSERT INTO accounts (device_id, refer_code, token_hash, city, country) "
-                                    "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (device_id) DO UPDATE SET "
-                                    "token_hash = EXCLUDED.token_hash, "
-                                    "city = CASE WHEN EXCLUDED.city = '' THEN accounts.city ELSE EXCLUDED.city END, "
-                                    "country = CASE WHEN EXCLUDED.country = '' THEN accounts.country "
-                                    "ELSE EXCLUDED.country END RETURNING ") +
-                            Columns,
-                        {deviceId, referCode, tokenHash, city, country});
+        Result r = Exec(
+            l.c,
+            std::string(
+                "INSERT INTO accounts (device_id, refer_code, token_hash, city, country) "
+                "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (device_id) DO UPDATE SET "
+                "token_hash = EXCLUDED.token_hash, "
+                "city = CASE WHEN EXCLUDED.city = '' THEN accounts.city ELSE EXCLUDED.city END, "
+                "country = CASE WHEN EXCLUDED.country = '' THEN accounts.country "
+                "ELSE EXCLUDED.country END RETURNING ") +
+                Columns,
+            {deviceId, referCode, tokenHash, city, country});
         Account a = ReadAccount(r.get());
         if (a.username.empty()) {
-            Result named = Exec(l.c,
-                                std::string("UPDATE accounts SET username = 'Guest' || user_id WHERE user_id = "
-                                            "$1::integer AND username = '' RETURNING ") +
-                                    Columns,
-                                {std::to_string(a.userId)});
+            Result named = Exec(
+                l.c,
+                std::string("UPDATE accounts SET username = 'Guest' || user_id WHERE user_id = "
+                            "$1::integer AND username = '' RETURNING ") +
+                    Columns,
+                {std::to_string(a.userId)});
             if (PQntuples(named.get()) == 1) a = ReadAccount(named.get());
         }
         return a;
@@ -99,19 +105,22 @@ public:
 
     std::optional<Account> FindByTokenHash(const std::string& tokenHash) override {
         Lease l(*this);
-        Result r = Exec(l.c, std::string("SELECT ") + Columns + " FROM accounts WHERE token_hash = $1", {tokenHash});
+        Result r =
+            Exec(l.c, std::string("SELECT ") + Columns + " FROM accounts WHERE token_hash = $1",
+                 {tokenHash});
         if (PQntuples(r.get()) != 1) return std::nullopt;
         return ReadAccount(r.get());
     }
 
     bool Exists(int userId) override {
         Lease l(*this);
-        return PQntuples(
-                   Exec(l.c, "SELECT 1 FROM accounts WHERE user_id = $1::integer", {std::to_string(userId)}).get()) ==
-               1;
+        return PQntuples(Exec(l.c, "SELECT 1 FROM accounts WHERE user_id = $1::integer",
+                              {std::to_string(userId)})
+                             .get()) == 1;
     }
 
-    void SetUserInfo(int userId, const std::string& username, const std::string& avatarUrl) override {
+    void SetUserInfo(int userId, const std::string& username,
+                     const std::string& avatarUrl) override {
         Lease l(*this);
         Exec(l.c, "UPDATE accounts SET username = $2, avatar_url = $3 WHERE user_id = $1::integer",
              {std::to_string(userId), username, avatarUrl});
@@ -119,13 +128,15 @@ public:
 
     void SetProfile(int userId, const std::string& profile) override {
         Lease l(*this);
-        Exec(l.c, "UPDATE accounts SET profile = $2 WHERE user_id = $1::integer", {std::to_string(userId), profile});
+        Exec(l.c, "UPDATE accounts SET profile = $2 WHERE user_id = $1::integer",
+             {std::to_string(userId), profile});
     }
 
     bool SetReferUser(int userId, int referUser) override {
         Lease l(*this);
         Result r = Exec(l.c,
-                        "UPDATE accounts SET refer_user = $2::integer WHERE user_id = $1::integer AND refer_user = 0",
+                        "UPDATE accounts SET refer_user = $2::integer WHERE user_id = $1::integer "
+                        "AND refer_user = 0",
                         {std::to_string(userId), std::to_string(referUser)});
         return std::string(PQcmdTuples(r.get())) == "1";
     }
@@ -161,11 +172,12 @@ private:
     static Result Exec(PGconn* c, const std::string& sql, const std::vector<std::string>& params) {
         std::vector<const char*> values;
         for (const auto& p : params) values.push_back(p.c_str());
-        Result r(PQexecParams(c, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                              nullptr, 0));
+        Result r(PQexecParams(c, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                              values.data(), nullptr, nullptr, 0));
         const auto status = PQresultStatus(r.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            throw std::runtime_error(std::string("database: ") + PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY));
+            throw std::runtime_error(std::string("database: ") +
+                                     PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY));
         return r;
     }
 

@@ -42,7 +42,9 @@ protected:
         PQfinish(c);
         return ok;
     }
-    std::string Url() const { return base + (base.find('?') == std::string::npos ? "?" : "&") + "dbname=" + name; }
+    std::string Url() const {
+        return base + (base.find('?') == std::string::npos ? "?" : "&") + "dbname=" + name;
+    }
     std::string StoredTokenHash() {
         PGconn* c = PQconnectdb(Url().c_str());
         PGresult* r = PQexec(c, "SELECT token_hash FROM accounts ORDER BY user_id LIMIT 1");
@@ -68,23 +70,30 @@ TEST_F(PostgresTest, AccountsTokensAndProfilesHoldOnPostgres) {
     EXPECT_NE(first["username"].get<std::string>().find("Guest"), std::string::npos);
     const std::string token = again["token"];
     EXPECT_EQ(StoredTokenHash(), HashToken(token));
-    EXPECT_EQ(client.Get("game/config2", first["token"]).status, 401) << "replaced by the later login";
+    EXPECT_EQ(client.Get("game/config2", first["token"]).status, 401)
+        << "replaced by the later login";
 
     const std::string profile = R"({"init":true,"coins":7})";
-    EXPECT_EQ(client.Post("/user/updateUserProfile", json{{"profile", profile}}.dump(), token).status, 200);
+    EXPECT_EQ(
+        client.Post("/user/updateUserProfile", json{{"profile", profile}}.dump(), token).status,
+        200);
     const std::string bobToken = other["token"];
     const int adaId = again["user_id"];
     for (const std::string& bad : {std::string(), std::string(64, 'f'), bobToken}) {
         json payload = {{"profile", R"({"hacked":1})"}};
         if (bad == bobToken) payload["user_id"] = adaId;
         EXPECT_EQ(client.Post("/user/updateUserProfile", payload.dump(), bad).status, 401);
-        EXPECT_EQ(client.Post("/user/info", json{{"username", "Mallory"}, {"user_id", adaId}}.dump(), bad).status,
-                  401);
+        EXPECT_EQ(
+            client.Post("/user/info", json{{"username", "Mallory"}, {"user_id", adaId}}.dump(), bad)
+                .status,
+            401);
     }
-    EXPECT_EQ(client.Post("/user/refer/set", "{\"refer_user\":\"" + std::to_string(other["user_id"].get<int>()) + "\"}",
-                          token)
-                  .status,
-              200);
+    EXPECT_EQ(
+        client
+            .Post("/user/refer/set",
+                  "{\"refer_user\":\"" + std::to_string(other["user_id"].get<int>()) + "\"}", token)
+            .status,
+        200);
     EXPECT_EQ(client.Raw("/user/updateUserProfile", "{oops", token).status, 400);
     const json restored = client.Login("device-A");
     EXPECT_EQ(restored["profile"], profile);

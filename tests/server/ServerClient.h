@@ -23,7 +23,7 @@ public:
                 const std::string& token = "") {
         const std::string body =
             nlohmann::json{{"success", false},
-                 {"data", payload.empty() ? "" : AES::Encode(payload, key).value_or("")}}
+                           {"data", payload.empty() ? "" : AES::Encode(payload, key).value_or("")}}
                 .dump();
         return Raw(path, body, token);
     }
@@ -36,7 +36,8 @@ public:
     }
     nlohmann::json Login(const std::string& device) {
         const Answer a =
-            Post("auth/signinD", nlohmann::json{{"device_id", device}, {"city", ""}, {"country", ""}}.dump());
+            Post("auth/signinD",
+                 nlohmann::json{{"device_id", device}, {"city", ""}, {"country", ""}}.dump());
         EXPECT_EQ(a.status, 200) << a.text;
         const nlohmann::json user = nlohmann::json::parse(a.text, nullptr, false);
         EXPECT_TRUE(user.is_object()) << a.text;
@@ -63,4 +64,3 @@ private:
         return a;
     }
 };
-
