@@ -36,7 +36,12 @@ int main(int argc, char** argv) {
                    "Worker threads (1 to 256, default 32); an idle keep-alive connection holds one "
                    "for a second")
         ->check(CLI::Range(1, 256));
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Every bad flag is exit code 2, as for the game and the level tool.
+        return cli.exit(e) == 0 ? 0 : 2;
+    }
 
     std::string error;
     if (!ParseListen(listen, opt.host, opt.port, error)) {

@@ -294,7 +294,8 @@ TEST_F(ServerTest, FlagsAreCheckedAndNamed) {
                  {"--version", 0, "server"},
                  {"--listen 127.0.0.1:70000", 2, "--listen"},
                  {"--listen nowhere", 2, "--listen"},
-                 {"--threads 0", 105, "--threads"}};
+                 {"--threads 0", 2, "--threads"},
+                 {"--colour red", 2, "--colour"}};
     for (const auto& c : cases) {
         const ProgramRun run = RunProgram(LINEHOLDS_SERVER_BINARY, c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args << "\n" << run.out;
