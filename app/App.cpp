@@ -37,6 +37,7 @@ App::App() {
     _sceneManager = std::make_unique<::SceneManager>(eng.world().ActiveSceneName());
     _gameStatic = std::make_unique<::GameStatic>();
     _remoteConfig = std::make_unique<AppRemoteConfig>();
+    _localUser = std::make_unique<LocalUserData>();
     InitSystem();
     Tessel::Log::InfoFormat("App instantiate. seed:{0},version:{1},day:{2}", _seed,
                             LINEHOLDS_VERSION, _model->GetNewPlayerDay());

@@ -5,6 +5,7 @@
 
 #include "app/AppModel.h"
 #include "app/GameStatic.h"
+#include "app/LocalUserData.h"
 #include "app/SceneManager.h"
 #include "app/SystemGroup.h"
 #include "framework/Singleton.h"
@@ -19,6 +20,7 @@ public:
     ::SystemGroup& SystemGroup() { return *_systemGroup; }
     ::GameStatic& GameStatic() { return *_gameStatic; }
     AppRemoteConfig& RemoteConfig() { return *_remoteConfig; }
+    LocalUserData& LocalUser() { return *_localUser; }
     bool IsBasicComponentLoaded() const { return _isBasicComponentLoaded; }
     void SetIsBasicComponentLoaded(bool loaded) { _isBasicComponentLoaded = loaded; }
     std::uint32_t Seed() const { return _seed; }
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<::SceneManager> _sceneManager;
     std::unique_ptr<::GameStatic> _gameStatic;
     std::unique_ptr<AppRemoteConfig> _remoteConfig;
+    std::unique_ptr<LocalUserData> _localUser;
     std::function<void()> _clearDialogs;  // made once, reused by every EnterGame
     bool _isBasicComponentLoaded = false;
     std::uint32_t _seed = 0;

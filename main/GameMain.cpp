@@ -11,6 +11,7 @@
 
 #include "BuildInfo.h"
 #include "app/App.h"
+#include "app/LocalUserSystem.h"
 #include "battle/LevelSystem.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -43,6 +44,9 @@
 #include "platform/WindowDriver.h"
 #include "scenes/BattleArt.h"
 #include "scenes/GameScenes.h"
+#include "services/AES.h"
+#include "services/NetworkManager.h"
+#include "services/NetworkSetting.h"
 
 namespace fs = std::filesystem;
 
@@ -313,6 +317,58 @@ void ReportMissedShots(const ScreenshotPlan& plan, double endedAt, int& exitCode
     }
 }
 
+// Points the network at the account server of the flags, or at none.
+bool ConfigureServer(const GameOptions& opt, std::string& error) {
+    Configs::apiHost.clear();
+    AES::SetKey("");
+    if (opt.offline || opt.server.empty()) return true;
+    std::ifstream in(opt.serverKeyFile, std::ios::binary);
+    if (!in) {
+        error = "--server-key-file " + opt.serverKeyFile + ": cannot read";
+        return false;
+    }
+    std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
+    if (!AES::IsValidKey(key)) {
+        error = "--server-key-file " + opt.serverKeyFile +
+                ": the key must be 32 printable ASCII characters";
+        return false;
+    }
+    AES::SetKey(key);
+    Configs::apiHost = opt.server.back() == '/' ? opt.server : opt.server + "/";
+    return true;
+}
+
+// The start-up account sequence: the guest login, then the IP lookups and the server
+// configuration, which nothing waits for.
+void StartAccount() {
+    LocalUserSystem& users = App::Instance().GetSystem<LocalUserSystem>();
+    users.GuestLogin([&users] {
+        const User& user = App::Instance().LocalUser().User;
+        Tessel::Log::Info(user.IsFetchFormService ? "Logged in as " + user.username + " (user " +
+                                                        std::to_string(user.user_id) + ")"
+                                                  : "Playing offline as " + user.username);
+        users.FetchIpInfo(nullptr);
+        users.FetchGameConfig(nullptr);
+    });
+}
+
+// Headless: the login is finished before the battle, so the run's report never depends
+// on when the network answers. Bounded by the request time-out.
+void LoginBeforeBattle() {
+    bool done = false;
+    LocalUserSystem& users = App::Instance().GetSystem<LocalUserSystem>();
+    users.GuestLogin([&done] { done = true; });
+    const int rounds = NetworkSetting::Instance().NetConnectTimeout * 20 + 20;
+    for (int i = 0; i < rounds && !done; ++i) NetworkManager::Instance()->Pump(50);
+    const User& user = App::Instance().LocalUser().User;
+    if (user.IsFetchFormService)
+        std::fprintf(stderr, "game: logged in as %s (user %d)\n", user.username.c_str(),
+                     user.user_id);
+    else
+        std::fprintf(stderr, "game: playing offline as %s\n", user.username.c_str());
+}
+
 int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
     engine::EngineConfig config;
     config.clock = std::make_unique<engine::FakeClock>();
@@ -351,6 +407,8 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
     }
     App::Instance();
     ApplyRemoteValues(opt);
+    // Without a server flag a headless run has no account at all, as before.
+    if (!opt.server.empty() || opt.offline) LoginBeforeBattle();
     int exitCode = 0;
     {
         HeadlessRunner runner(eng);
@@ -467,6 +525,7 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     }
     App::Instance();
     ApplyRemoteValues(opt);
+    StartAccount();
     if (opt.battle.level)
         App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(*opt.battle.level);
     if (opt.battle.seed) eng.random().InitState(*opt.battle.seed);
@@ -626,6 +685,13 @@ int GameMain(int argc, char** argv) {
                        "RemoteControlSystem_IsOpenIOSCheck) and kept with the save (repeatable)")
         ->type_name("KEY=VALUE")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    cli.add_option("--server", opt.server,
+                   "Base URL of the account server, for example http://127.0.0.1:8125/ (needs "
+                   "--server-key-file); without it the game plays offline");
+    cli.add_option("--server-key-file", opt.serverKeyFile,
+                   "File with the account server's 32-character AES key");
+    cli.add_flag("--offline", opt.offline,
+                 "Play without the account server (the offline user); also works headless");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -660,6 +726,30 @@ int GameMain(int argc, char** argv) {
             return 2;
         }
         opt.remoteValues.push_back(std::move(value));
+    }
+    if (!opt.server.empty()) {
+        const bool web =
+            opt.server.rfind("http://", 0) == 0 || opt.server.rfind("https://", 0) == 0;
+        if (!web || opt.server.size() > 2048 ||
+            opt.server.find_first_of(" \t\r\n") != std::string::npos) {
+            std::fprintf(stderr,
+                         "game: --server wants an http:// or https:// URL of at most 2048 "
+                         "characters (got '%s')\n",
+                         opt.server.c_str());
+            return 2;
+        }
+        if (opt.offline) {
+            std::fprintf(stderr, "game: --server and --offline exclude each other\n");
+            return 2;
+        }
+        if (opt.serverKeyFile.empty()) {
+            std::fprintf(stderr, "game: --server needs --server-key-file\n");
+            return 2;
+        }
+    }
+    if (std::string error; !ConfigureServer(opt, error)) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        return 2;
     }
     if (!opt.artSheet.empty()) return RunArtSheet(opt);
 

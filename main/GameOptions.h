@@ -31,6 +31,10 @@ struct GameOptions {
     // configuration would set them (already checked).
     std::vector<std::pair<std::string, nlohmann::json>> remoteValues;
     std::string artSheet;
+    // The account server: its base URL and key file; offline plays without one.
+    std::string server;
+    std::string serverKeyFile;
+    bool offline = false;
 };
 
 // The user's data folder: --save, else $XDG_DATA_HOME/<game>, else ~/.local/share/<game>.

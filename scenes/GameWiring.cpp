@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/App.h"
+#include "app/LocalUserSystem.h"
 #include "battle/ActorSystem.h"
 #include "battle/GameManager.h"
 #include "battle/LevelSystem.h"
@@ -116,11 +117,11 @@ void WireGame() {
     // join in their place.
     GameSystemEntry remoteControl = GameSystemEntry::Of<RemoteControlSystem>();
     remoteControl.unregisterSystem = nullptr;
-    App::SetGameSystems({GameSystemEntry::Of<LineSystem>(), GameSystemEntry::Of<ActorSystem>(),
-                         GameSystemEntry::Of<LevelSystem>(WireLevelSystem),
-                         GameSystemEntry::Of<GameGuideSystem>(),
-                         GameSystemEntry::Of<FlyChestSystem>(), GameSystemEntry::Of<PropSystem>(),
-                         std::move(remoteControl)});
+    App::SetGameSystems(
+        {GameSystemEntry::Of<LocalUserSystem>(), GameSystemEntry::Of<LineSystem>(),
+         GameSystemEntry::Of<ActorSystem>(), GameSystemEntry::Of<LevelSystem>(WireLevelSystem),
+         GameSystemEntry::Of<GameGuideSystem>(), GameSystemEntry::Of<FlyChestSystem>(),
+         GameSystemEntry::Of<PropSystem>(), std::move(remoteControl)});
     // Each source asks the root when it is used, as the direct calls did, so nothing
     // is built earlier than before.
     ADMudule::SetCurrentLevel(

@@ -5,10 +5,10 @@ what=${1:-play}
 
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsdl2-image-dev libimgui-dev nlohmann-json3-dev libpugixml-dev libsqlite3-dev libssl-dev
-  libcurl4-openssl-dev libcpp-httplib-dev libminizip-dev libcli11-dev libgtest-dev libgmock-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libpq-dev libminizip-dev libcli11-dev libgtest-dev libgmock-dev
   libbenchmark-dev fonts-dejavu-core fonts-wqy-microhei)
 if [ "$what" = test ]; then
-  packages+=(xvfb clang clang-format libbox2d-dev)
+  packages+=(xvfb clang clang-format libbox2d-dev postgresql)
 fi
 
 missing=()

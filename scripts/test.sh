@@ -17,6 +17,27 @@ for leg in "${legs[@]}"; do
 done
 
 bash scripts/deps.sh test
+
+# A throwaway PostgreSQL cluster for the account server's tests on PostgreSQL, on a
+# Unix socket only, removed at the end; without PostgreSQL those tests are skipped.
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
+if [ -z "${LINEHOLDS_TEST_POSTGRES_URL:-}" ] && [ -n "$pg_bin" ] && [ -x "$pg_bin/initdb" ]; then
+  pg_dir=$(mktemp -d /tmp/lineholds-pg.XXXXXX)
+  run_pg=()
+  if [ "$(id -u)" -eq 0 ]; then
+    chown postgres "$pg_dir"
+    run_pg=(runuser -u postgres --)
+  fi
+  if "${run_pg[@]}" "$pg_bin/initdb" -D "$pg_dir/data" -A trust -U postgres >"$pg_dir/initdb.log" 2>&1 &&
+    "${run_pg[@]}" "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w \
+      -o "-k $pg_dir -p 55439 -c listen_addresses=''" start >/dev/null; then
+    export LINEHOLDS_TEST_POSTGRES_URL="postgresql:///postgres?host=$pg_dir&port=55439&user=postgres"
+    trap '"${run_pg[@]}" "$pg_bin/pg_ctl" -D "$pg_dir/data" -m immediate stop >/dev/null 2>&1 || true; rm -rf "$pg_dir"' EXIT
+  else
+    echo "test.sh: could not start a PostgreSQL cluster (see $pg_dir); its tests are skipped" >&2
+  fi
+fi
+
 for leg in "${legs[@]}"; do
   echo "== test leg: $leg"
   cmake --preset "$leg" >/dev/null

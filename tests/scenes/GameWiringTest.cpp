@@ -11,6 +11,7 @@
 
 #include "BattleFixture.h"
 #include "BuildInfo.h"
+#include "app/LocalUserSystem.h"
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
 #include "features/FlyChestAnimDialog.h"
@@ -96,7 +97,8 @@ TEST_F(GameWiringTest, TheRootRegistersTheGamesSystems) {
     EXPECT_TRUE(systems.HasSystem<FlyChestSystem>());
     EXPECT_TRUE(systems.HasSystem<PropSystem>());
     EXPECT_TRUE(systems.HasSystem<RemoteControlSystem>());
-    EXPECT_EQ(systems.Count(), 7u);
+    EXPECT_TRUE(systems.HasSystem<LocalUserSystem>());
+    EXPECT_EQ(systems.Count(), 8u);
 }
 
 TEST_F(GameWiringTest, TheNewPlayerEventsReadTheAppModelsCalendarDays) {
