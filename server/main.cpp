@@ -2,8 +2,11 @@
 #include <signal.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "BuildInfo.h"
@@ -87,16 +90,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "server: --listen %s: cannot bind\n", listen.c_str());
         return 1;
     }
-    std::thread stopper([&server, signals] {
+    std::mutex ending;
+    std::condition_variable ended;
+    bool listenReturned = false;
+    std::thread stopper([&] {
         int received = 0;
         sigwait(&signals, &received);
         server.Stop();
+        // A stop that lands in the instant the server's loop starts can be missed by the
+        // HTTP library; the database holds every answered request, so after a grace
+        // period the process ends regardless.
+        std::unique_lock lock(ending);
+        if (!ended.wait_for(lock, std::chrono::seconds(2), [&] { return listenReturned; }))
+            std::_Exit(0);
     });
     const bool bracket = opt.host.find(':') != std::string::npos;
     std::printf("server: listening on http://%s%s%s:%d/\n", bracket ? "[" : "", opt.host.c_str(),
                 bracket ? "]" : "", port);
     std::fflush(stdout);
     const bool ok = server.Listen();
+    {
+        std::lock_guard lock(ending);
+        listenReturned = true;
+    }
+    ended.notify_all();
     // Listen may end without a signal; one to ourselves wakes the stopper (it stays
     // blocked, and so harmless, when the stopper has already taken one).
     kill(getpid(), SIGTERM);
