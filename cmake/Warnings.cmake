@@ -8,5 +8,10 @@ function(lineholds_warnings target)
     # and, once precompiled headers inline more, as oversized or out-of-bounds copies: the
     # same family of false alarms. The sanitizer build checks bounds at run time.
     target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds)
+    if(LINEHOLDS_UNITY)
+      # In a batch each source reads as an included file, so a class holding a file-local
+      # type is reported although it stays within its own source.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()

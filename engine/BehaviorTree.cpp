@@ -11,7 +11,7 @@
 namespace engine {
 
 namespace {
-constexpr double kTimeEpsilon = 1e-6;
+constexpr double kTickEpsilon = 1e-6;
 
 std::string AssetFileName(const std::string& path) {
     return std::filesystem::path(path).has_extension() ? path : path + ".json";
@@ -97,10 +97,10 @@ void BehaviorTree::Update() {
     if (_state != State::Running) return;
     if (_tickInterval > 0) {
         const double now = Engine::Get().time().time();
-        if (now + kTimeEpsilon < _nextTickAt) return;
+        if (now + kTickEpsilon < _nextTickAt) return;
         // Keep the cadence of the first tick; after a stall, skip the missed ticks.
         const double next = _nextTickAt + _tickInterval;
-        _nextTickAt = next > now + kTimeEpsilon ? next : now + _tickInterval;
+        _nextTickAt = next > now + kTickEpsilon ? next : now + _tickInterval;
     }
     Tick();
 }

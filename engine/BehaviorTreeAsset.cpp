@@ -110,7 +110,7 @@ const char* ExpectedFor(SharedVariableType type) {
     return "?";
 }
 
-std::string Quoted(const std::string& s) {
+std::string QuotedKey(const std::string& s) {
     return "\"" + s + "\"";
 }
 
@@ -155,7 +155,7 @@ template <class T>
 void TaskParams::BindValue(const char* key, SharedValue<T>& out) {
     const json* f = Field(key);
     if (!f) return;
-    const std::string k = Quoted(key);
+    const std::string k = QuotedKey(key);
     if (f->is_object()) {
         auto var = f->find("var");
         if (f->size() != 1 || var == f->end() || !var->is_string()) {
@@ -165,10 +165,10 @@ void TaskParams::BindValue(const char* key, SharedValue<T>& out) {
         const std::string name = var->get<std::string>();
         if (out.Link(_vars, name)) return;
         if (const SharedVariable* v = _vars.Find(name)) {
-            Fail(k + ": variable " + Quoted(name) + " is " + SharedVariableTypeName(v->Type()) +
+            Fail(k + ": variable " + QuotedKey(name) + " is " + SharedVariableTypeName(v->Type()) +
                  ", expected " + TypeNameOf<T>());
         } else {
-            Fail(k + ": no variable " + Quoted(name) + " is declared");
+            Fail(k + ": no variable " + QuotedKey(name) + " is declared");
         }
         return;
     }
@@ -186,7 +186,7 @@ void TaskParams::ReadValue(const char* key, T& out) {
     if (!f) return;
     T value{};
     if (!FromJson(*f, value)) {
-        Fail(Quoted(key) + ": expected " + Expected<T>());
+        Fail(QuotedKey(key) + ": expected " + Expected<T>());
         return;
     }
     out = std::move(value);
@@ -253,7 +253,7 @@ public:
             if (name == v.end() || !name->is_string() || name->get<std::string>().empty())
                 return Fail(where, "\"name\" must be a non-empty string");
             const std::string varName = name->get<std::string>();
-            const std::string at = where + " " + Quoted(varName);
+            const std::string at = where + " " + QuotedKey(varName);
             auto typeField = v.find("type");
             std::optional<SharedVariableType> type;
             if (typeField != v.end() && typeField->is_string())
@@ -283,17 +283,17 @@ public:
             name = n->get<std::string>();
         }
         const std::string where =
-            path + " (" + type + (name.empty() ? "" : " " + Quoted(name)) + ")";
+            path + " (" + type + (name.empty() ? "" : " " + QuotedKey(name)) + ")";
 
         std::unique_ptr<Task> task = BehaviorTaskRegistry::Create(type);
-        if (!task) return Null(Fail(where, "unknown task type " + Quoted(type)));
+        if (!task) return Null(Fail(where, "unknown task type " + QuotedKey(type)));
         Adopt(*task, _tree, type, name);
 
         TaskParams params(node, _vars, _file, where, _log);
         task->OnLoad(params);
         if (params.Failed()) return nullptr;
         for (auto& key : params.UnreadKeys())
-            Warn(where, "unknown field " + Quoted(key) + " ignored");
+            Warn(where, "unknown field " + QuotedKey(key) + " ignored");
 
         const json* children = nullptr;
         if (auto c = node.find("children"); c != node.end()) {
@@ -365,7 +365,7 @@ std::optional<BehaviorTreeAsset::Built> BehaviorTreeAsset::Build(const json& doc
             }
             built.restartWhenComplete = it.value().get<bool>();
         } else if (k != "variables" && k != "root") {
-            b.Warn("top level", "unknown field " + Quoted(k) + " ignored");
+            b.Warn("top level", "unknown field " + QuotedKey(k) + " ignored");
         }
     }
     // Variables first: the tasks link to them while they are read.

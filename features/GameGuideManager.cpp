@@ -19,7 +19,7 @@
 
 namespace {
 
-void SetShown(engine::GameObject* go, bool show) {
+void ShowGuidePart(engine::GameObject* go, bool show) {
     if (go && go->activeSelf() != show) go->SetActive(show);
 }
 
@@ -139,8 +139,8 @@ void GameGuideManager::ShowHint() {
     if (!_onScreen || !step || step->guideDesTag.empty() || !textGuideDes) return;
     if (!LocalizationManager::Instance().Model().HasTag(step->guideDesTag)) return;
     textGuideDes->text = LocalizationManager::Instance().GetTextByTag(step->guideDesTag);
-    SetShown(&textGuideDes->gameObject(), true);
-    SetShown(guideDesPanel, true);
+    ShowGuidePart(&textGuideDes->gameObject(), true);
+    ShowGuidePart(guideDesPanel, true);
 }
 
 engine::Vec2 GameGuideManager::GamePosTurnToUI(engine::Vec3 position) const {
@@ -156,7 +156,7 @@ void GameGuideManager::ShowGuideMoveAnim(GameActor& begin, GameActor& end) {
     _handTo = engine::MakeWeak(&end);
     _handT = 0;
     PlaceHand();
-    SetShown(&guideHand->gameObject(), true);
+    ShowGuidePart(&guideHand->gameObject(), true);
     auto& tweens = engine::Engine::Get().tweens();
     _handTween.Kill();
     _handTween = tweens
@@ -230,8 +230,9 @@ void GameGuideManager::HideGuide() {
     _handTween.Kill();
     _handFrom = nullptr;
     _handTo = nullptr;
-    if (guideHand) SetShown(&guideHand->gameObject(), false);
-    if (textGuideDes) SetShown(guideDesPanel ? guideDesPanel : &textGuideDes->gameObject(), false);
+    if (guideHand) ShowGuidePart(&guideHand->gameObject(), false);
+    if (textGuideDes)
+        ShowGuidePart(guideDesPanel ? guideDesPanel : &textGuideDes->gameObject(), false);
 }
 
 void GameGuideManager::DropWatches() {

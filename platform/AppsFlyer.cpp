@@ -7,7 +7,7 @@
 namespace platform {
 
 namespace {
-EventLogFile& File() {
+EventLogFile& AppsFlyerFile() {
     static EventLogFile file(AppsFlyer::FileName);
     return file;
 }
@@ -22,15 +22,15 @@ void AppsFlyer::sendEvent(const std::string& eventName,
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
     for (const auto& [key, value] : eventValues) params[key] = value;
     line["params"] = std::move(params);
-    File().Append(line);
+    AppsFlyerFile().Append(line);
 }
 
 std::filesystem::path AppsFlyer::FilePath() {
-    return File().Path();
+    return AppsFlyerFile().Path();
 }
 
 void AppsFlyer::Reset() {
-    File().Reset();
+    AppsFlyerFile().Reset();
 }
 
 }  // namespace platform

@@ -22,7 +22,7 @@ struct Shared {
     bool warned = false;
 };
 
-Shared& S() {
+Shared& FolderState() {
     static Shared shared;
     return shared;
 }
@@ -35,12 +35,12 @@ EventLogFile::~EventLogFile() {
 }
 
 void EventLogFile::SetFolder(fs::path folder) {
-    S().folder = std::move(folder);
-    S().warned = false;
+    FolderState().folder = std::move(folder);
+    FolderState().warned = false;
 }
 
 const fs::path& EventLogFile::Folder() {
-    return S().folder;
+    return FolderState().folder;
 }
 
 fs::path EventLogFile::Path() const {
@@ -58,8 +58,8 @@ void EventLogFile::Close() {
 }
 
 void EventLogFile::WarnOnce(const std::string& why) const {
-    if (S().warned) return;
-    S().warned = true;
+    if (FolderState().warned) return;
+    FolderState().warned = true;
     if (auto* eng = engine::Engine::TryGet()) {
         eng->log().Write(engine::LogType::Warning,
                          "Cannot write events to " + Path().string() + " (" + why +

@@ -22,7 +22,7 @@ State& S() {
     return state;
 }
 
-EventLogFile& File() {
+EventLogFile& FacebookFile() {
     static EventLogFile file(FB::FileName);
     return file;
 }
@@ -63,11 +63,11 @@ void FB::LogAppEvent(const std::string& logEvent, std::optional<float> valueToSu
     }
     line["params"] = std::move(params);
     if (valueToSum) line["valueToSum"] = *valueToSum;
-    File().Append(line);
+    FacebookFile().Append(line);
 }
 
 std::filesystem::path FB::FilePath() {
-    return File().Path();
+    return FacebookFile().Path();
 }
 
 void FB::Reset() {
@@ -75,7 +75,7 @@ void FB::Reset() {
     s.initialized = false;
     s.simulatedSuccess = true;
     ++s.generation;
-    File().Reset();
+    FacebookFile().Reset();
 }
 
 }  // namespace platform

@@ -21,7 +21,7 @@ AppState& App() {
     return state;
 }
 
-EventLogFile& File() {
+EventLogFile& FirebaseFile() {
     static EventLogFile file(FirebaseAnalytics::FileName);
     return file;
 }
@@ -41,7 +41,7 @@ void Write(const std::string& name, nlohmann::ordered_json params) {
     line["time"] = EventTimeNow();
     line["name"] = name;
     line["params"] = std::move(params);
-    File().Append(line);
+    FirebaseFile().Append(line);
 }
 
 nlohmann::ordered_json One(const std::string& parameterName, nlohmann::ordered_json value) {
@@ -128,11 +128,11 @@ void FirebaseAnalytics::LogEvent(const std::string& name,
 }
 
 std::filesystem::path FirebaseAnalytics::FilePath() {
-    return File().Path();
+    return FirebaseFile().Path();
 }
 
 void FirebaseAnalytics::Reset() {
-    File().Reset();
+    FirebaseFile().Reset();
 }
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include "server/AccountStore.h"
 
 namespace {
-const char* const Schema = R"(
+const char* const SqliteSchema = R"(
 CREATE TABLE IF NOT EXISTS accounts (
   user_id INTEGER PRIMARY KEY AUTOINCREMENT,
   device_id TEXT NOT NULL UNIQUE,
@@ -22,7 +22,7 @@ CREATE TABLE IF NOT EXISTS accounts (
   created_at INTEGER NOT NULL DEFAULT (strftime('%s','now'))
 );)";
 
-const char* const Columns =
+const char* const SqliteColumns =
     "user_id, device_id, username, avatar_url, city, country, refer_code, refer_user, profile";
 
 // A prepared statement, reset after each use.
@@ -105,8 +105,8 @@ public:
         sqlite3_busy_timeout(db, 5000);
         Exec("PRAGMA journal_mode=WAL;", path);
         Exec("PRAGMA synchronous=NORMAL;", path);
-        Exec(Schema, path);
-        const std::string columns = Columns;
+        Exec(SqliteSchema, path);
+        const std::string columns = SqliteColumns;
         byDevice = std::make_unique<Statement>(
             db, "SELECT " + columns + " FROM accounts WHERE device_id = ?1");
         insert = std::make_unique<Statement>(

@@ -10,7 +10,7 @@
 #include "framework/StaticReset.h"
 
 namespace {
-using json = nlohmann::ordered_json;
+using ojson = nlohmann::ordered_json;
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -25,7 +25,7 @@ std::string FloatText(float f) {
 }
 
 // A member's text as the document's typing reads it.
-std::string TextOf(const json& v) {
+std::string TextOf(const ojson& v) {
     if (v.is_boolean()) return v.get<bool>() ? "True" : "False";
     if (v.is_number_integer()) return std::to_string(v.get<long long>());
     if (v.is_number_float()) return FloatText(static_cast<float>(v.get<double>()));
@@ -63,7 +63,7 @@ Store& TheStore() {
 
 VeyProfileUnit::VeyProfileUnit(const std::string& text) {
     if (text.empty()) return;
-    const json doc = json::parse(text, nullptr, false);
+    const ojson doc = ojson::parse(text, nullptr, false);
     if (!doc.is_object()) {
         _valid = false;
         return;
@@ -91,7 +91,7 @@ VeyProfileUnit::Value VeyProfileUnit::JsonToObj(const std::string& s) {
 }
 
 std::string VeyProfileUnit::DicToJsonString() const {
-    json doc = json::object();
+    ojson doc = ojson::object();
     for (const auto& [key, value] : KeyToObj) {
         const Value typed = JsonToObj(TextOf(value));
         if (const auto* b = std::get_if<bool>(&typed))

@@ -77,7 +77,7 @@ protected:
     Events events;
 };
 
-const Events None{};
+const Events NoEvents{};
 const Events TouchAB{"A+B", "B+A"};
 const Events SeparateAB{"A-B", "B-A"};
 
@@ -93,12 +93,12 @@ TEST_F(Physics2DTest, BeginsOnceWhenShapesStartTouchingAndAgainAfterSeparating) 
         SCOPED_TRACE(c.name);
         GameObject* a = c.circleA ? Circle("A", {0, 0}, 0.5f) : Box("A", {0, 0});
         GameObject* b = c.circleB ? Circle("B", {1.01f, 0}, 0.5f) : Box("B", {1.01f, 0});
-        EXPECT_EQ(Step(), None);
+        EXPECT_EQ(Step(), NoEvents);
         b->transform().SetPosition({1, 0});
         EXPECT_EQ(Step(), TouchAB);
-        EXPECT_EQ(Step(), None);
+        EXPECT_EQ(Step(), NoEvents);
         b->transform().SetPosition({0.2f, 0.1f});
-        EXPECT_EQ(Step(), None);
+        EXPECT_EQ(Step(), NoEvents);
         b->transform().SetPosition({1.01f, 0});
         EXPECT_EQ(Step(), SeparateAB);
         b->transform().SetPosition({0.5f, 0});
@@ -156,8 +156,8 @@ TEST_F(Physics2DTest, ExactShapesDecideContactsWhereBoundsOverlap) {
         SCOPED_TRACE(c.name);
         GameObject* a = make("A", c.a);
         GameObject* b = make("B", c.b);
-        EXPECT_EQ(Step(), c.touching ? TouchAB : None);
-        EXPECT_EQ(Step(), None);
+        EXPECT_EQ(Step(), c.touching ? TouchAB : NoEvents);
+        EXPECT_EQ(Step(), NoEvents);
         world().DestroyImmediate(a);
         world().DestroyImmediate(b);
     }
@@ -211,8 +211,8 @@ TEST_F(Physics2DTest, ObjectsThatLeaveArePassedOverAndBeginAgainOnReturn) {
         GameObject* b = Box("B", {0.5f, 0});
         EXPECT_EQ(Step(), TouchAB);
         c.leave(*a);
-        EXPECT_EQ(Step(), None) << "no begin and no end for a collider that left";
-        EXPECT_EQ(Step(), None);
+        EXPECT_EQ(Step(), NoEvents) << "no begin and no end for a collider that left";
+        EXPECT_EQ(Step(), NoEvents);
         if (c.back) {
             c.back(*a);
             EXPECT_EQ(Step(), (Events{"B+A", "A+B"})) << "A now takes part after B";
@@ -258,7 +258,7 @@ TEST_F(Physics2DTest, CallbacksMayRemoveEitherObjectWhileContactsAreBeingSent) {
             const Events expected =
                 onSelf ? Events{"X1+Y", "Y+Z", "Z+Y"} : Events{"X1+Y", "X1+Z", "X2+Z", "Z+X"};
             EXPECT_EQ(Step(), expected);
-            EXPECT_EQ(Step(), None) << "the survivors stay in touch";
+            EXPECT_EQ(Step(), NoEvents) << "the survivors stay in touch";
             for (const auto& g : objects) world().DestroyImmediate(g.Get());
         }
     }
@@ -362,7 +362,7 @@ TEST_F(Physics2DTest, SizeChangesTakeEffectAtTheNextStep) {
     GameObject* a = Box("A", {0, 0});
     Box("B", {2, 0});
     auto* box = a->GetComponent<BoxCollider2D>();
-    EXPECT_EQ(Step(), None);
+    EXPECT_EQ(Step(), NoEvents);
     box->SetSize({3, 1});
     EXPECT_EQ(Step(), TouchAB);
     box->SetSize({2.9f, 1});

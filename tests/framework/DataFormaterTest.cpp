@@ -6,7 +6,7 @@
 
 namespace {
 
-int Local(int y, int mo, int d, int h, int mi = 0) {
+int LocalTime(int y, int mo, int d, int h, int mi = 0) {
     return DataFormater::ConvertDateTimeToTimeStamp(engine::DateTime(y, mo, d, h, mi));
 }
 
@@ -25,12 +25,12 @@ TEST_P(DataFormaterBoundaryTest, DailyBoundaryIsTheNextBeginHour) {
         int expected;
     };
     const Case cases[] = {
-        {Local(2026, 3, 10, 3, 59), 4, Local(2026, 3, 10, 4)},
-        {Local(2026, 3, 10, 4, 0), 4, Local(2026, 3, 11, 4)},
-        {Local(2026, 3, 10, 23, 0), 4, Local(2026, 3, 11, 4)},
-        {Local(2026, 3, 31, 12, 0), 4, Local(2026, 4, 1, 4)},
-        {Local(2026, 3, 10, 2, 0), -20, Local(2026, 3, 10, 4)},
-        {Local(2026, 3, 10, 0, 0), 0, Local(2026, 3, 11, 0)},
+        {LocalTime(2026, 3, 10, 3, 59), 4, LocalTime(2026, 3, 10, 4)},
+        {LocalTime(2026, 3, 10, 4, 0), 4, LocalTime(2026, 3, 11, 4)},
+        {LocalTime(2026, 3, 10, 23, 0), 4, LocalTime(2026, 3, 11, 4)},
+        {LocalTime(2026, 3, 31, 12, 0), 4, LocalTime(2026, 4, 1, 4)},
+        {LocalTime(2026, 3, 10, 2, 0), -20, LocalTime(2026, 3, 10, 4)},
+        {LocalTime(2026, 3, 10, 0, 0), 0, LocalTime(2026, 3, 11, 0)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Text(DataFormater::GetDayRefreshTime(c.at, c.hour)), Text(c.expected))
@@ -45,11 +45,11 @@ TEST_P(DataFormaterBoundaryTest, WeeklyBoundaryIsTheNextMondayAtTheBeginHour) {
         int expected;
     };
     const Case cases[] = {
-        {Local(2026, 3, 9, 3), Local(2026, 3, 9, 4)},     // Monday before the hour
-        {Local(2026, 3, 9, 5), Local(2026, 3, 16, 4)},    // Monday after it
-        {Local(2026, 3, 8, 23), Local(2026, 3, 9, 4)},    // Sunday
-        {Local(2026, 3, 11, 1), Local(2026, 3, 16, 4)},   // Wednesday
-        {Local(2026, 3, 14, 12), Local(2026, 3, 16, 4)},  // Saturday
+        {LocalTime(2026, 3, 9, 3), LocalTime(2026, 3, 9, 4)},     // Monday before the hour
+        {LocalTime(2026, 3, 9, 5), LocalTime(2026, 3, 16, 4)},    // Monday after it
+        {LocalTime(2026, 3, 8, 23), LocalTime(2026, 3, 9, 4)},    // Sunday
+        {LocalTime(2026, 3, 11, 1), LocalTime(2026, 3, 16, 4)},   // Wednesday
+        {LocalTime(2026, 3, 14, 12), LocalTime(2026, 3, 16, 4)},  // Saturday
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Text(DataFormater::GetWeekRefreshTime(c.at, 4)), Text(c.expected)) << Text(c.at);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "AssetRoots.h"
 #include "BuildInfo.h"
 #include "TestWorld.h"
 #include "ToolProgram.h"
@@ -14,10 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<fs::path> Roots() {
-    return {LINEHOLDS_SOURCE_ASSETS};
-}
 
 // A level whose games are given as seconds, a negative one for a lost game.
 LevelPlayStats Played(int id, std::vector<double> games) {

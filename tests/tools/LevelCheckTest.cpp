@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AssetRoots.h"
 #include "BuildInfo.h"
 #include "TestLevel.h"
 #include "TestProcess.h"
@@ -19,10 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<fs::path> Roots() {
-    return {LINEHOLDS_SOURCE_ASSETS};
-}
 
 // One actor, awake from the start: id, type, owner, power, x, y.
 ActorSpec Actor(int id, int type, int owner, int level, double x, double y,
@@ -50,7 +47,7 @@ std::vector<ActorSpec> Join(std::vector<ActorSpec> a, const std::vector<ActorSpe
     return a;
 }
 
-struct Case {
+struct RuleCase {
     const char* name;
     std::string text;
     std::vector<std::pair<std::string, std::string>> expected;  // who, rule
@@ -59,7 +56,7 @@ struct Case {
 TEST(LevelCheckTest, EachRuleNamesTheActorThatBreaksIt) {
     const ActorSpec player = Actor(1, 0, 1, 10, 0, -3);
     const ActorSpec neutral = Actor(2, 0, 0, 5, 0, 2);
-    const std::vector<Case> cases = {
+    const std::vector<RuleCase> cases = {
         {"a sound level", LevelJson(7, {player, neutral}), {}},
         {"touching stones close a wall",
          LevelJson(7, Join({player, neutral}, Wall(3, -2.2, 0, 4))),

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "AssetRoots.h"
 #include "BuildInfo.h"
 #include "TestWorld.h"
 #include "ToolProgram.h"
@@ -13,10 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<fs::path> Roots() {
-    return {LINEHOLDS_SOURCE_ASSETS};
-}
 
 std::string GameReport(const std::string& args) {
     const std::string cmd =

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AssetRoots.h"
 #include "BuildInfo.h"
 #include "TestProcess.h"
 #include "TestWorld.h"
@@ -17,10 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<fs::path> Roots() {
-    return {LINEHOLDS_SOURCE_ASSETS};
-}
 
 // The first layout from this seed on that passes the check, as the program looks for one.
 GeneratedLevel FirstPassing(GenerateParams p) {

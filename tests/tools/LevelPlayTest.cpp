@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "AssetRoots.h"
 #include "BuildInfo.h"
 #include "engine/FileIO.h"
 #include "tools/leveltool/LevelPlay.h"
@@ -15,10 +16,6 @@ namespace {
 
 // Spread over the curve: the first lessons, the climb, the replay cycle and the last level.
 constexpr int SampleLevels[] = {1, 6, 10, 17, 29, 38, 46, 55, 63, 74, 88, 100};
-
-std::vector<fs::path> Roots() {
-    return {LINEHOLDS_SOURCE_ASSETS};
-}
 
 std::string Shipped(int n) {
     return engine::ReadWholeFile(fs::path(LINEHOLDS_SOURCE_ASSETS) / "Level" /
