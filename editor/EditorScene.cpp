@@ -118,13 +118,13 @@ void BuildPalette(engine::World& world, GameObject* root, GameEditorManager& man
     int index = 0;
     for (const auto& building : ActorConfig::Instance().actorBuildingDatas) {
         for (const auto& look : building.actorBuildingSpriteDatas) {
-            GameObject* go = world.CreateGameObject(
-                std::string("Palette ") + ActorTypeName(building.type) + " " +
-                    ActorGroupTypeName(look.groupType),
-                root, false);
+            GameObject* go =
+                world.CreateGameObject(std::string("Palette ") + ActorTypeName(building.type) +
+                                           " " + ActorGroupTypeName(look.groupType),
+                                       root, false);
             const int row = index / PaletteColumns, column = index % PaletteColumns;
-            const float x = (static_cast<float>(column) - (PaletteColumns - 1) / 2.f) *
-                            PaletteColumnStep;
+            const float x =
+                (static_cast<float>(column) - (PaletteColumns - 1) / 2.f) * PaletteColumnStep;
             go->transform().SetPosition(
                 {x, PaletteTop - PaletteRowStep * static_cast<float>(row), 0});
             go->transform().SetLocalScale({PaletteScale, PaletteScale, 1});
@@ -158,8 +158,7 @@ void BuildMap(engine::World& world, const Vec2 half) {
     trayLook->SetColor(Color::RGBA8(30, 36, 44));
     const float rows = 3;
     trayLook->SetSize({CameraSize * 1080.f / 1920.f * 2, PaletteRowStep * rows + 0.1f});
-    tray->transform().SetPosition(
-        {0, PaletteTop - PaletteRowStep * (rows - 1) / 2.f, 0});
+    tray->transform().SetPosition({0, PaletteTop - PaletteRowStep * (rows - 1) / 2.f, 0});
     trayLook->SetSortingOrder(-95);
 }
 
@@ -263,8 +262,7 @@ void BuildEditorScene(engine::World& world, const EditorSetup& setup) {
 }  // namespace
 
 void RegisterEditorScene(engine::World& world, EditorSetup setup) {
-    world.RegisterScene(EditorSceneName,
-                        [setup](engine::World& w) { BuildEditorScene(w, setup); });
+    world.RegisterScene(EditorSceneName, [setup](engine::World& w) { BuildEditorScene(w, setup); });
 }
 
 void EditorPlayTest::Begin(GameEditorManager& manager, GameEditorUI& ui, int levelID,
@@ -287,8 +285,7 @@ void EditorPlayTest::Begin(GameEditorManager& manager, GameEditorUI& ui, int lev
     self->snapToGrid = manager.snapToGrid;
     self->waiting = true;
     // The battle reads the level from memory: a play-test writes no file.
-    eng.resources().SetOverride("Level/" + std::to_string(LevelLoader::FixLevelID(levelID)),
-                                text);
+    eng.resources().SetOverride("Level/" + std::to_string(LevelLoader::FixLevelID(levelID)), text);
     App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(levelID);
     Tessel::Log::InfoFormat("Editor play-tests level {0}", levelID);
     self->backPanel->SetActive(true);

@@ -84,9 +84,9 @@ GameActorEditor* GameActorEditor::Build(GameObject& root, ActorType type, ActorG
         const auto* sprites = ActorConfig::Instance().GetBuildingSprites(type, group);
         const std::string sprite =
             sprites && !sprites->empty() ? (*sprites)[0] : std::string("barrier_unknown");
-        editor->itemSpriteRenderers.push_back(Sprite(
-            *Child(root, "Look"), sprite, wide ? engine::Vec2{0.9f, 0.4f} : engine::Vec2{0.6f, 0.6f},
-            3));
+        editor->itemSpriteRenderers.push_back(
+            Sprite(*Child(root, "Look"), sprite,
+                   wide ? engine::Vec2{0.9f, 0.4f} : engine::Vec2{0.6f, 0.6f}, 3));
     } else {
         for (int i = 0; i < 3; ++i) {
             const float size = 0.8f + 0.1f * static_cast<float>(i);

@@ -233,11 +233,10 @@ void GameEditorManager::Restore(const EditorSnapshot& snapshot) {
     GameActorEditor* edited = nullptr;
     for (const EditorRecord& r : snapshot.records) {
         EditorRecord copy = CopyRecord(r);
-        GameActorEditor* model = copy.readable ? FindModel(copy.data->actorType,
-                                                           copy.data->actorGroupType)
-                                               : nullptr;
-        GameActorEditor* made = model ? CreateEditorActor(model, copy.data, &copy.raw)
-                                      : CreateKeptActor(copy);
+        GameActorEditor* model =
+            copy.readable ? FindModel(copy.data->actorType, copy.data->actorGroupType) : nullptr;
+        GameActorEditor* made =
+            model ? CreateEditorActor(model, copy.data, &copy.raw) : CreateKeptActor(copy);
         if (snapshot.editedID != 0 && made->ownActorData->actorID == snapshot.editedID)
             edited = made;
     }

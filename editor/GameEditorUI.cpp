@@ -149,9 +149,9 @@ void GameEditorUI::ShowEdited(GameActorEditor* a) {
     }
     if (dropdownAI) {
         dropdownAI->SetValue(ai >= 0 && ai < 3 ? ai : 0);
-        dropdownAI->interactable = !a->keptAsRead && d.actorGroupType != ActorGroupType::Player &&
-                                   !(d.actorGroupType == ActorGroupType::None &&
-                                     d.actorAIType == ActorAIType::None);
+        dropdownAI->interactable =
+            !a->keptAsRead && d.actorGroupType != ActorGroupType::Player &&
+            !(d.actorGroupType == ActorGroupType::None && d.actorAIType == ActorAIType::None);
     }
     if (inputPower) inputPower->SetText(std::to_string(d.level));
     if (inputAIBeginWaitTime) inputAIBeginWaitTime->SetText(StringFormat("{0}", d.beginWaitTime));
@@ -238,8 +238,8 @@ void GameEditorUI::OnChange() {
     const long long power = inputPower ? ParseWhole(inputPower->text()).value_or(0) : 0;
     const float wait =
         inputAIBeginWaitTime ? ParseFloat(inputAIBeginWaitTime->text()).value_or(0.f) : 0.f;
-    const int cap = edited->ownActorData->IsBarrier() ? LevelLimits::MaxPower
-                                                      : edited->ownActorData->levelMax;
+    const int cap =
+        edited->ownActorData->IsBarrier() ? LevelLimits::MaxPower : edited->ownActorData->levelMax;
     if (power < 0 || power > cap) {
         Say(StringFormat("Not changed: power {0} is outside 0..{1}", power, cap));
         return;
@@ -323,7 +323,8 @@ void GameEditorUI::OnLineTest() {
 void GameEditorUI::OnSnap() {
     GameEditorManager* manager = GameEditorManager::Instance();
     manager->snapToGrid = !manager->snapToGrid;
-    if (auto* label = btnSnap ? btnSnap->gameObject().GetComponentInChildren<engine::Text>() : nullptr)
+    if (auto* label =
+            btnSnap ? btnSnap->gameObject().GetComponentInChildren<engine::Text>() : nullptr)
         label->text = manager->snapToGrid ? "Snap: on" : "Snap: off";
     Say(manager->snapToGrid ? StringFormat("Snapping to a {0} grid", GameEditorManager::GridStep)
                             : std::string("Snapping off"));

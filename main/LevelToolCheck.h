@@ -8,5 +8,4 @@
 // process of its own: the check builds a fresh engine, and one engine runs at a time.
 // `dataFlag`: the game's --data, handed on.
 LevelCheckOutcome RunLevelToolCheck(const std::filesystem::path& levelTool,
-                                    const std::string& dataFlag,
-                                    const std::filesystem::path& file);
+                                    const std::string& dataFlag, const std::filesystem::path& file);

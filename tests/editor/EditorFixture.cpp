@@ -61,8 +61,8 @@ void EditorFixture::Steps(int frames) {
 void EditorFixture::Tap(engine::Component* control) {
     auto* rect = control->gameObject().GetComponent<engine::RectTransform>();
     const engine::Rect r = rect->WorldRect();
-    const engine::Vec2 centre = rect->GetCanvas()->CanvasToScreen(
-        {r.x + r.width / 2, r.y + r.height / 2});
+    const engine::Vec2 centre =
+        rect->GetCanvas()->CanvasToScreen({r.x + r.width / 2, r.y + r.height / 2});
     engine::GestureQueue gestures;
     gestures.TapScreen(centre);
     while (gestures.Busy()) {

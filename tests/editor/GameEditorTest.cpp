@@ -30,7 +30,8 @@ constexpr int None = 0, Player = 1, AI_A = 2;
 // Two camps; the file's levelID is its number.
 std::string TwoCamps(int n) {
     return R"({
- "levelID": )" + std::to_string(n) + R"(,
+ "levelID": )" +
+           std::to_string(n) + R"(,
  "levelActorDatas": [
   {"actorID": 7, "actorType": 0, "actorGroupType": 1, "actorAIType": 0, "level": 10, "beginWaitTime": 0, "actorPos": [0, -2.5, 0], "levelMax": 64},
   {"actorID": 42, "actorType": 0, "actorGroupType": 2, "actorAIType": 1, "level": 12, "beginWaitTime": 1.5, "actorPos": [0, 2.5, 0], "levelMax": 64}
@@ -71,7 +72,8 @@ TEST(GameEditor, DraggingFromThePaletteSnapsToTheGridAndTheToggleLetsGo) {
     ASSERT_NE(a, nullptr);
     EXPECT_NEAR(ed.At(a).x, 1.25f, 1e-4);
     EXPECT_NEAR(ed.At(a).y, 2.0f, 1e-4);
-    EXPECT_TRUE(ed.world().Logged(engine::LogType::Log, "OnEditorActorPointerDownAction gameActor:"));
+    EXPECT_TRUE(
+        ed.world().Logged(engine::LogType::Log, "OnEditorActorPointerDownAction gameActor:"));
     ed.Tap(ed.ui().btnSnap);
     ed.Drag(ed.At(a), {-1.13f, 0.41f});
     EXPECT_NEAR(ed.At(a).x, -1.13f, 0.02);
