@@ -35,8 +35,7 @@ TEST(EditorMainTest, OpensOnALevelTakesThePictureAndWritesNothing) {
         "--editor --nosound --levels " + levels.string() + " --level 3 --screenshot-at 0.2 " +
             shot.string(),
         ErrorOutput::Merged,
-        std::string(Offscreen) + "HOME=" + home.string() + " XDG_DATA_HOME=" + home.string() +
-            " ");
+        std::string(Offscreen) + "HOME=" + home.string() + " XDG_DATA_HOME=" + home.string() + " ");
     if (run.out.find("no display") != std::string::npos) GTEST_SKIP() << run.out;
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("Editor loaded level 3"), std::string::npos) << run.out;
@@ -58,8 +57,8 @@ TEST(EditorMainTest, BadEditorFlagsSayWhatIsWrong) {
         {"--editor --nosound --levels " + dir.Path() + " --level 101", "from 1 to 100"},
     };
     for (const auto& c : cases) {
-        const ProgramRun r = RunProgram(LINEHOLDS_GAME_BINARY, c.args, ErrorOutput::Merged,
-                                        Offscreen);
+        const ProgramRun r =
+            RunProgram(LINEHOLDS_GAME_BINARY, c.args, ErrorOutput::Merged, Offscreen);
         EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.mentions), std::string::npos) << c.args << "\n" << r.out;
     }
