@@ -268,6 +268,10 @@ void RegisterEditorScene(engine::World& world, EditorSetup setup) {
 void EditorPlayTest::Begin(GameEditorManager& manager, GameEditorUI& ui, int levelID,
                            const std::string& text) {
     auto& eng = engine::Engine::Get();
+    if (!eng.world().HasScene("Game")) {
+        ui.Say("Not played: the game's battle is not part of this program");
+        return;
+    }
     EditorPlayTest* self = eng.world().FindObjectOfType<EditorPlayTest>(true);
     if (!self) {
         GameObject* root = eng.world().CreateGameObject("EditorPlayTest");

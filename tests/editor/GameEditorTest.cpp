@@ -333,6 +333,14 @@ TEST(GameEditor, DeleteKeyRemovesTheEditedActorButNotWhileTyping) {
 
 TEST(GameEditor, PlayTestsInMemoryAndReturnsToTheSameEditor) {
     EditorFixture ed;
+    ed.Type(ed.ui().inputLevel, "8");
+    ed.Tap(ed.ui().btnPlay);
+    EXPECT_NE(ed.ui().Status().find("the level is empty"), std::string::npos);
+    ed.Place(Camp, Player, {0, -3});
+    ed.Tap(ed.ui().btnPlay);
+    EXPECT_NE(ed.ui().Status().find("not part of this program"), std::string::npos);
+    EXPECT_EQ(ed.world().world().ActiveSceneName(), EditorSceneName);
+    ed.Tap(ed.ui().btnUndo);
     std::string played;
     ed.world().world().RegisterScene("Game", [&](engine::World&) {
         played = engine::Engine::Get().resources().LoadText("Level/8").value_or("");
