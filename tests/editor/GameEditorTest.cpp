@@ -222,17 +222,18 @@ TEST(GameEditor, UndoAndRedoRestoreExactStates) {
 }
 
 TEST(GameEditor, AFailedSaveLeavesTheOldFileAsItWas) {
-    EditorFixture ed;
-    ed.WriteLevel(4, TwoCamps(4));
-    ed.Type(ed.ui().inputLevel, "4");
-    ed.Tap(ed.ui().btnLoad);
-    ed.Place(Camp, None, {1, 1});
-    // The temporary file cannot be made where a folder of its name stands.
-    fs::create_directory(ed.levels() / "4.json.tmp");
-    ed.Tap(ed.ui().btnSave);
-    EXPECT_NE(ed.ui().Status().find("Not saved"), std::string::npos) << ed.ui().Status();
-    EXPECT_EQ(ed.ReadLevel(4), TwoCamps(4));
-    fs::remove(ed.levels() / "4.json.tmp");
+    {
+        EditorFixture ed;
+        ed.WriteLevel(4, TwoCamps(4));
+        ed.Type(ed.ui().inputLevel, "4");
+        ed.Tap(ed.ui().btnLoad);
+        ed.Place(Camp, None, {1, 1});
+        // The temporary file cannot be made where a folder of its name stands.
+        fs::create_directory(ed.levels() / "4.json.tmp");
+        ed.Tap(ed.ui().btnSave);
+        EXPECT_NE(ed.ui().Status().find("Not saved"), std::string::npos) << ed.ui().Status();
+        EXPECT_EQ(ed.ReadLevel(4), TwoCamps(4));
+    }
     // A levels folder that is gone: the message names it.
     EditorFixture gone;
     fs::remove_all(gone.levels());
