@@ -55,7 +55,15 @@ void GameEditorManager::Update() {
     auto& eng = engine::Engine::Get();
     if (!selected || !gameCamera || !eng.input().GetMouseButton(0)) return;
     const engine::Vec2 mouse = eng.input().mousePosition();
-    const engine::Vec2 world = gameCamera->ScreenToWorld(mouse, eng.screen());
+    // A press that has not moved yet only picks: the actor stays where it was.
+    if (!_dragging) {
+        const engine::Vec2 moved = mouse - _pressPixel;
+        if (moved.x * moved.x + moved.y * moved.y <
+            engine::EventSystem::DragThreshold * engine::EventSystem::DragThreshold)
+            return;
+        _dragging = true;
+    }
+    const engine::Vec2 world = gameCamera->ScreenToWorld(mouse, eng.screen()) + _grabOffset;
     const engine::Vec3 now = Snap({world.x, world.y, 0});
     selected->gameObject().transform().SetPosition(now);
     Tessel::Log::InfoFormat("mousePosition:{0},nowPos:{1}",
@@ -149,6 +157,17 @@ void GameEditorManager::OnEditorActorPointerDownAction(GameActorEditor* gameActo
         _pressState = Snapshot();
     }
     nowSelectedActor = engine::MakeWeak(selected);
+    // The actor keeps its place under the finger; one fresh from the palette is held by
+    // its middle.
+    auto& eng = engine::Engine::Get();
+    _pressPixel = eng.input().mousePosition();
+    _dragging = false;
+    _grabOffset = {};
+    if (gameCamera && gameActor->editorState == ActorEditorState::Instance) {
+        const engine::Vec3 at = selected->gameObject().transform().Position();
+        const engine::Vec2 press = gameCamera->ScreenToWorld(_pressPixel, eng.screen());
+        _grabOffset = {at.x - press.x, at.y - press.y};
+    }
     SetEdited(selected);
 }
 

@@ -7,6 +7,7 @@
 #include "battle/ActorData.h"
 #include "editor/EditorLevelFile.h"
 #include "engine/Event.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
 #include "framework/ComponentSingleton.h"
 
@@ -104,4 +105,6 @@ private:
     // The press on a placed actor keeps its undo step only if the actor moved.
     std::optional<EditorSnapshot> _pressState;
     engine::Weak<GameActorEditor> _fromPalette;
+    engine::Vec2 _pressPixel, _grabOffset;
+    bool _dragging = false;
 };

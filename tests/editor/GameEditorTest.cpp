@@ -78,6 +78,15 @@ TEST(GameEditor, DraggingFromThePaletteSnapsToTheGridAndTheToggleLetsGo) {
     ed.Drag(ed.At(a), {-1.13f, 0.41f});
     EXPECT_NEAR(ed.At(a).x, -1.13f, 0.02);
     EXPECT_NEAR(ed.At(a).y, 0.41f, 0.02);
+    // A press that does not move picks the actor and leaves it off the grid.
+    ed.Tap(ed.ui().btnSnap);
+    const engine::Vec2 off = ed.At(a);
+    ed.Drag(off, off);
+    EXPECT_EQ(ed.At(a), off);
+    // Held away from its middle, it moves by what the finger moved, then snaps.
+    ed.Drag({off.x + 0.2f, off.y + 0.1f}, {off.x + 1.4f, off.y + 1.3f});
+    EXPECT_NEAR(ed.At(a).x, -0.0f, 1e-4);
+    EXPECT_NEAR(ed.At(a).y, 1.5f, 1e-4);
     EXPECT_EQ(ed.manager().PlacedActors().size(), 1u);
 }
 
