@@ -11,6 +11,7 @@ enum class KeyCode : int {
     Return = 13,
     Escape = 27,
     Space = 32,
+    Delete = 127,
     Alpha0 = 48,
     Alpha9 = 57,
     A = 97,

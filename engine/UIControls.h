@@ -118,6 +118,7 @@ public:
     void SetText(std::string t);
     bool isFocused() const { return _focused; }
     void Focus() { _focused = true; }
+    void Blur() { _focused = false; }
     void OnPointerClick(const PointerEventData&) override { Focus(); }
     void Update() override;
     void LateUpdate() override;

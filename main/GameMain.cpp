@@ -13,6 +13,7 @@
 #include "app/App.h"
 #include "app/LocalUserSystem.h"
 #include "battle/LevelSystem.h"
+#include "editor/EditorScene.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
@@ -21,6 +22,7 @@
 #include "engine/Renderer.h"
 #include "engine/UI.h"
 #include "features/RemoteControlSystem.h"
+#include "framework/GameConst.h"
 #include "framework/LocalizationEvent.h"
 #include "framework/LocalizationManager.h"
 #include "framework/Log.h"
@@ -29,6 +31,7 @@
 #include "framework/StringFormat.h"
 #include "main/CoreAssets.h"
 #include "main/GameOptions.h"
+#include "main/LevelToolCheck.h"
 #include "main/PlaySession.h"
 #include "main/Screenshots.h"
 #include "platform/AdOverlay.h"
@@ -579,6 +582,119 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     return exitCode;
 }
 
+// The level editor in the window. It writes no file but the levels it is told to save:
+// the settings stay in memory, no analytics file is kept and no account is reached.
+int RunEditor(GameOptions& opt, const std::vector<fs::path>& roots, const fs::path& exeDir) {
+    platform::WindowOptions wopt;
+    wopt.width = opt.windowWidth;
+    wopt.height = opt.windowHeight;
+    wopt.fullscreen = opt.fullscreen;
+    wopt.title = LINEHOLDS_GAME_TITLE " level editor";
+    std::string error;
+    if (!platform::GameWindow::CheckDisplay(error)) {
+        std::fprintf(stderr, "game: no display to open the editor's window on (%s)\n",
+                     error.c_str());
+        return 1;
+    }
+    fs::path levels = opt.levelsDir;
+    std::error_code ec;
+    if (levels.empty()) {
+        for (const fs::path& root : roots) {
+            if (fs::is_directory(root / "Level", ec)) {
+                levels = root / "Level";
+                break;
+            }
+        }
+    }
+    if (levels.empty() || !fs::is_directory(levels, ec)) {
+        std::fprintf(stderr, "game: --levels %s: not a folder of levels\n",
+                     levels.empty() ? "(assets' Level folder)" : levels.c_str());
+        return 2;
+    }
+
+    engine::EngineConfig config;
+    config.clock = std::make_unique<engine::SystemClock>();
+    config.dataRoots = roots;
+    engine::Engine eng(std::move(config));
+    auto text = OpenFont(eng, opt);
+    if (!text) return 1;
+    auto window = platform::GameWindow::Open(wopt, error);
+    if (!window) {
+        std::fprintf(stderr, "game: no display to open the editor's window on (%s)\n",
+                     error.c_str());
+        return 1;
+    }
+    std::unique_ptr<platform::AudioDevice> device;
+    if (!opt.noSound) device = platform::AudioDevice::Open(eng.log());
+    RunAudio audio(eng);
+    if (!audio.Open(opt.audioLog,
+                    device ? std::make_unique<platform::MixerOutput>(*device) : nullptr, nullptr))
+        return 2;
+    BattleArt art;
+    engine::SceneRenderer scene(&art, text.get(), eng.log());
+    platform::WindowDriver driver(*window, scene);
+    driver.barColor = BarColor;
+    driver.ApplyScreen(eng);
+
+    RegisterGameContent(eng.world());
+    if (auto fault = CheckCoreAssets(eng)) {
+        std::fprintf(stderr, "game: cannot start the editor: %s\n", fault->c_str());
+        eng.Shutdown();
+        Tessel::StaticReset::ResetAll();
+        return 2;
+    }
+    App::Instance();
+    const fs::path levelTool = exeDir / "leveltool";
+    const std::string dataFlag = opt.dataDir;
+    EditorSetup setup;
+    setup.levelsDir = levels;
+    setup.checkLevel = [levelTool, dataFlag](const fs::path& file) {
+        return RunLevelToolCheck(levelTool, dataFlag, file);
+    };
+    // --level opens that level in the editor; past the last level file there is none.
+    if (opt.battle.level) {
+        if (*opt.battle.level > GameConst::MaxLevelID) {
+            std::fprintf(stderr, "game: --level with --editor wants a level from 1 to %d\n",
+                         GameConst::MaxLevelID);
+            eng.Shutdown();
+            Tessel::StaticReset::ResetAll();
+            return 2;
+        }
+        setup.startLevel = *opt.battle.level;
+    }
+    RegisterEditorScene(eng.world(), setup);
+    eng.world().LoadSceneNow(EditorSceneName);
+    eng.log().Write(engine::LogType::Log, "Level editor on " + levels.string());
+
+    int exitCode = 0;
+    {
+        ScreenshotPlan shots(opt.screenshots);
+        const double opened = eng.time().time();
+        bool asked = false;
+        driver.wantFrame = [&] {
+            asked = shots.Due(eng.time().time() - opened);
+            return asked;
+        };
+        driver.onFrame = [&](const engine::PaintCanvas& frame) {
+            // Only asked-for pictures: the editor keeps no screenshot of its own.
+            if (!asked) return;
+            asked = false;
+            std::string why;
+            if (!shots.Save(eng.time().time() - opened, frame, why)) {
+                std::fprintf(stderr, "game: %s\n", why.c_str());
+                exitCode = 1;
+            }
+            if (shots.Missed().empty()) eng.RequestQuit();
+        };
+        engine::RunMainLoop(eng, driver);
+        driver.wantFrame = nullptr;
+        driver.onFrame = nullptr;
+    }
+    eng.Shutdown();
+    Tessel::StaticReset::ResetAll();
+    return exitCode;
+}
+
 // A number flag from lo to hi (lo itself only when `withLow`). CLI11's own range lets
 // "nan" through, since every comparison with it is false: a run would never end.
 CLI::Validator FiniteIn(double lo, double hi, bool withLow) {
@@ -692,6 +808,12 @@ int GameMain(int argc, char** argv) {
                    "File with the account server's 32-character AES key");
     cli.add_flag("--offline", opt.offline,
                  "Play without the account server (the offline user); also works headless");
+    cli.add_flag("--editor", opt.editor,
+                 "Open the level editor: lay out, play-test and save levels");
+    cli.add_option("--levels", opt.levelsDir,
+                   "Editor: the folder of level files N.json to load and save (default: the "
+                   "assets' Level folder)")
+        ->type_name("DIR");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -752,8 +874,17 @@ int GameMain(int argc, char** argv) {
         return 2;
     }
     if (!opt.artSheet.empty()) return RunArtSheet(opt);
+    if (opt.editor && opt.headless) {
+        std::fprintf(stderr, "game: --editor opens a window; it does not run --headless\n");
+        return 2;
+    }
+    if (!opt.levelsDir.empty() && !opt.editor) {
+        std::fprintf(stderr, "game: --levels is for the editor (--editor)\n");
+        return 2;
+    }
 
     std::vector<fs::path> roots;
     if (int code = FindAssets(opt, ExecutableDir(argv[0]), roots)) return code;
+    if (opt.editor) return RunEditor(opt, roots, ExecutableDir(argv[0]));
     return opt.headless ? RunHeadless(opt, roots) : RunWindowed(opt, roots);
 }

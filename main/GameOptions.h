@@ -35,6 +35,10 @@ struct GameOptions {
     std::string server;
     std::string serverKeyFile;
     bool offline = false;
+    // --editor: the level editor in place of the game; levels read from and saved to
+    // `levelsDir` (empty: the assets' Level folder).
+    bool editor = false;
+    std::string levelsDir;
 };
 
 // The user's data folder: --save, else $XDG_DATA_HOME/<game>, else ~/.local/share/<game>.

@@ -29,6 +29,8 @@ engine::KeyCode ToKeyCode(SDL_Keycode k) {
             return KeyCode::Escape;
         case SDLK_SPACE:
             return KeyCode::Space;
+        case SDLK_DELETE:
+            return KeyCode::Delete;
         case SDLK_UP:
             return KeyCode::UpArrow;
         case SDLK_DOWN:
