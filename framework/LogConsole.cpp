@@ -185,7 +185,9 @@ bool LogConsoleControl::ExportLog() {
 void LogConsole::Awake() {
     _model = std::make_unique<LogConsoleModel>(LogSetting::Instance().PageLength);
     _control.InjectDependence(*_model, *this);
-    _model->OnFilterStringChanged = [this](const std::string& f) { _control.FilterLogWithString(f); };
+    _model->OnFilterStringChanged = [this](const std::string& f) {
+        _control.FilterLogWithString(f);
+    };
     // What was logged before the console woke, as far as the log still holds it.
     for (const engine::LogLine& line : engine::Engine::Get().log().Lines())
         _control.LogMessageReceived(line.text, {}, static_cast<int>(line.type));

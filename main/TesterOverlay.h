@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "main/LogConsoleView.h"
+
 namespace engine {
 class Engine;
 class GameObject;
@@ -29,8 +31,7 @@ public:
     void Draw();
 
 private:
-    void DrawLogConsole(float ratio);
-    void DrawDebugConsole(float ratio);
+    void DrawDebugConsole(float unit);
 
     engine::Engine& _engine;
     engine::GameObject* _root = nullptr;
@@ -39,6 +40,6 @@ private:
     DebugConsole* _debug = nullptr;
     DebugConsoleControl* _control = nullptr;
     FpsHud* _fps = nullptr;
-    float _appliedScroll = -1;
+    LogConsoleView _view;
     bool _selectTab = true;  // the tab row still has to show the chosen page
 };

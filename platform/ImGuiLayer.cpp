@@ -142,11 +142,11 @@ void ImGuiLayer::Render() {
             SDL_RenderSetClipRect(r, &clip);
             const ImDrawVert* v = vertices + cmd.VtxOffset;
             const int stride = static_cast<int>(sizeof(ImDrawVert));
-            SDL_RenderGeometryRaw(
-                r, static_cast<SDL_Texture*>(cmd.GetTexID()), &v->pos.x, stride,
-                reinterpret_cast<const SDL_Color*>(&v->col), stride, &v->uv.x, stride,
-                list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset), indices + cmd.IdxOffset,
-                static_cast<int>(cmd.ElemCount), static_cast<int>(sizeof(ImDrawIdx)));
+            SDL_RenderGeometryRaw(r, static_cast<SDL_Texture*>(cmd.GetTexID()), &v->pos.x, stride,
+                                  reinterpret_cast<const SDL_Color*>(&v->col), stride, &v->uv.x,
+                                  stride, list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset),
+                                  indices + cmd.IdxOffset, static_cast<int>(cmd.ElemCount),
+                                  static_cast<int>(sizeof(ImDrawIdx)));
         }
     }
     SDL_RenderSetClipRect(r, nullptr);

@@ -40,7 +40,7 @@ void DebugConsoleControl::Pause() {
 
 void DebugConsoleControl::Unpause() {
     engine::Engine::Get().time().SetTimeScale(_timeScaleBeforePause > 0 ? _timeScaleBeforePause
-                                                                         : 1.f);
+                                                                        : 1.f);
     _paused = false;
 }
 

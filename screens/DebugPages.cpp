@@ -8,8 +8,8 @@
 #include "features/PropSystem.h"
 #include "framework/Dialog.h"
 #include "framework/Storage.h"
-#include "services/ADMudule.h"
 #include "screens/ResultDialogs.h"
+#include "services/ADMudule.h"
 
 namespace {
 

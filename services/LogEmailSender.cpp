@@ -37,7 +37,9 @@ ILogMailSender& Sender() {
 
 void UnconfiguredLogMailSender::Send(const LogMailMessage& /*message*/,
                                      std::function<void(LogMailResult)> done) {
-    done({LogMailStatus::Failed, "mail not configured: LogSetting.json has no MailSMTPClient"});
+    done({LogMailStatus::Failed, LogSetting::Instance().MailSMTPClient.empty()
+                                     ? "mail not configured: LogSetting.json has no MailSMTPClient"
+                                     : "mail not configured: this game has no mail sender"});
 }
 
 void LogEmailSender::Install(std::unique_ptr<ILogMailSender> sender) {
@@ -99,10 +101,10 @@ void LogEmailSender::SendComplet(const LogMailResult& result) {
             break;
         case LogMailStatus::Sent: {
             const LogSetting& setting = LogSetting::Instance();
-            Tessel::Log::Info("Log Send To " + setting.MailSenderAccount +
-                              (setting.MailToAccountList.empty() ? ""
-                                                                 : setting.MailToAccountList[0]) +
-                              "  compoleted userState:" + token);
+            Tessel::Log::Info(
+                "Log Send To " + setting.MailSenderAccount +
+                (setting.MailToAccountList.empty() ? "" : setting.MailToAccountList[0]) +
+                "  compoleted userState:" + token);
             break;
         }
     }

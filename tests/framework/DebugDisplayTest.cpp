@@ -12,9 +12,13 @@ namespace {
 TEST(GUIMatrixProviderTest, ScalesByTheSmallerRatioOf960By540) {
     const struct {
         float w, h, ratio;
-    } cases[] = {{1920, 1080, 2.f}, {1080, 1920, 1080.f / 960.f}, {960, 540, 1.f},
-                 {540, 960, 540.f / 960.f}, {3000, 540, 1.f}};
-    for (auto c : cases) EXPECT_FLOAT_EQ(GUIMatrixProvider::Get(c.w, c.h), c.ratio) << c.w << "x" << c.h;
+    } cases[] = {{1920, 1080, 2.f},
+                 {1080, 1920, 1080.f / 960.f},
+                 {960, 540, 1.f},
+                 {540, 960, 540.f / 960.f},
+                 {3000, 540, 1.f}};
+    for (auto c : cases)
+        EXPECT_FLOAT_EQ(GUIMatrixProvider::Get(c.w, c.h), c.ratio) << c.w << "x" << c.h;
 }
 
 TEST(DebugInfoDrawerTest, EachTitleKeepsTheSpaceItFirstGot) {

@@ -56,21 +56,43 @@ TEST(LogConsoleModelTest, PagesAndFilterOverATableOfLines) {
         std::string first;  // empty: nothing shown
     } cases[] = {
         {"open shows the last page", 100, 250, {{Do::Open, ""}}, 2, 50, Line(200)},
-        {"next on the last page stays", 100, 250, {{Do::Open, ""}, {Do::Next, ""}}, 2, 50,
+        {"next on the last page stays",
+         100,
+         250,
+         {{Do::Open, ""}, {Do::Next, ""}},
+         2,
+         50,
          Line(200)},
         {"previous page", 100, 250, {{Do::Open, ""}, {Do::Prev, ""}}, 1, 100, Line(100)},
         {"previous stops at 0", 10, 5, {{Do::Open, ""}, {Do::Prev, ""}}, 0, 5, Line(0)},
-        {"a full last page opens a new one", 100, 200, {{Do::Open, ""}, {Do::AddOne, ""}}, 2, 1,
+        {"a full last page opens a new one",
+         100,
+         200,
+         {{Do::Open, ""}, {Do::AddOne, ""}},
+         2,
+         1,
          Line(200)},
-        {"a line on a page not shown is only kept", 100, 250,
-         {{Do::Open, ""}, {Do::Prev, ""}, {Do::AddOne, ""}}, 1, 100, Line(100)},
+        {"a line on a page not shown is only kept",
+         100,
+         250,
+         {{Do::Open, ""}, {Do::Prev, ""}, {Do::AddOne, ""}},
+         1,
+         100,
+         Line(100)},
         // Errors are lines 3, 10, 17, ...: 36 of 250; the filter ignores case.
-        {"filter shows its page 0", 10, 250, {{Do::Open, ""}, {Do::Filter, "err"}}, 0, 10,
-         Line(3)},
-        {"next within the filtered lines", 10, 250,
-         {{Do::Open, ""}, {Do::Filter, "Err"}, {Do::Next, ""}, {Do::Next, ""}, {Do::Next, ""},
+        {"filter shows its page 0", 10, 250, {{Do::Open, ""}, {Do::Filter, "err"}}, 0, 10, Line(3)},
+        {"next within the filtered lines",
+         10,
+         250,
+         {{Do::Open, ""},
+          {Do::Filter, "Err"},
+          {Do::Next, ""},
+          {Do::Next, ""},
+          {Do::Next, ""},
           {Do::Next, ""}},
-         3, 6, Line(3 + 7 * 30)},
+         3,
+         6,
+         Line(3 + 7 * 30)},
         {"a filter nothing matches", 10, 30, {{Do::Open, ""}, {Do::Filter, "zzz"}}, 0, 0, ""},
         {"nothing captured", 100, 0, {{Do::Open, ""}}, 0, 0, ""},
     };
@@ -141,7 +163,8 @@ TEST(LogConsoleExportTest, WritesExactlyTheCapturedLinesWhateverTheFilter) {
     ASSERT_EQ(con.model.DisplayLogInfoList.size(), 1u);
 
     ASSERT_TRUE(con.control.ExportLog());
-    EXPECT_EQ(ReadLines(con.host.ExportFile), (std::vector<std::string>{Line(0), Line(1), Line(2)}));
+    EXPECT_EQ(ReadLines(con.host.ExportFile),
+              (std::vector<std::string>{Line(0), Line(1), Line(2)}));
     // A second export rewrites the file rather than appending to it.
     con.control.ClearAllLog();
     con.Add(1);
@@ -222,10 +245,11 @@ TEST_F(OpenChankerTest, FiveQuickTapsTheLastHeldToggleTheConsole) {
         int taps;
         double gap, hold;
         bool opens;
-    } cases[] = {{5, 0.2, 3.2, true}, {5, 0.6, 3.2, false}, {4, 0.2, 3.2, false},
-                 {5, 0.2, 2.5, false}};
+    } cases[] = {
+        {5, 0.2, 3.2, true}, {5, 0.6, 3.2, false}, {4, 0.2, 3.2, false}, {5, 0.2, 2.5, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.taps << " taps " << c.gap << " s apart, held " << c.hold);
+        SCOPED_TRACE(testing::Message()
+                     << c.taps << " taps " << c.gap << " s apart, held " << c.hold);
         chanker->SetIsOpen(false);
         Hold(false, 1.0);
         Taps(c.taps, c.gap, c.hold);

@@ -1,5 +1,6 @@
 // The tester tools in a real window on SDL's dummy video driver: what --tester draws over
-// the game, and the flags that cannot work.
+// the game, and the flags that cannot work. The window's drivers keep a few blocks to the
+// end of the process, so leaks are not looked for here.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +13,8 @@ namespace {
 
 ProgramRun RunWindow(const std::string& args) {
     return RunProgram(LINEHOLDS_GAME_BINARY, args, ErrorOutput::Merged,
-                      "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ");
+                      "env ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=dummy "
+                      "SDL_AUDIODRIVER=dummy ");
 }
 
 // Share of the pixels of the rows from y0 to y1 that differ clearly between two pictures.
@@ -38,7 +40,7 @@ TEST(TesterWindowTest, TheConsolesAreDrawnOverTheGameInTheWindow) {
     for (const Shot& s : shots) {
         const std::string file = dir.Path() + "/" + s.file;
         ProgramRun r = RunWindow("--save " + dir.Path() + "/save-" + s.file + " --nosound " +
-                                 s.flags + " --screenshot-at 2.5 " + file);
+                                 s.flags + " --screenshot-at 1.5 " + file);
         ASSERT_EQ(r.exitCode, 0) << s.flags << "\n" << r.out;
         auto picture = platform::LoadPng(file);
         ASSERT_TRUE(picture) << s.flags << "\n" << r.out;

@@ -47,8 +47,11 @@ TEST_F(DebugConsoleTest, OpeningWithLeftAltStopsGameTimeAndClosingRestoresIt) {
         float scale;
         bool alt;
         float whileOpen, after;
-    } cases[] = {{1.f, true, 0.f, 1.f}, {0.5f, true, 0.f, 0.5f}, {1.f, false, 1.f, 1.f},
-                 {0.f, true, 0.f, 1.f}, {0.25f, false, 0.25f, 0.25f}};
+    } cases[] = {{1.f, true, 0.f, 1.f},
+                 {0.5f, true, 0.f, 0.5f},
+                 {1.f, false, 1.f, 1.f},
+                 {0.f, true, 0.f, 1.f},
+                 {0.25f, false, 0.25f, 0.25f}};
     for (auto c : cases) {
         time.SetTimeScale(c.scale);
         tw.engine().input().KeyEvent(static_cast<int>(engine::KeyCode::LeftAlt), c.alt);
@@ -64,7 +67,8 @@ TEST_F(DebugConsoleTest, OpeningWithLeftAltStopsGameTimeAndClosingRestoresIt) {
 }
 
 TEST_F(DebugConsoleTest, TabsClampIntoTheRow) {
-    EXPECT_EQ(console->PageTitles(), (std::vector<std::string>{"Player", "AD", "GoldenKey", "Level"}));
+    EXPECT_EQ(console->PageTitles(),
+              (std::vector<std::string>{"Player", "AD", "GoldenKey", "Level"}));
     console->SelectPage(3);
     EXPECT_EQ(console->CurrentPage().Title(), "Level");
     console->SelectPage(9);

@@ -52,8 +52,8 @@ TEST_F(DebugPagesTest, LevelButtonsMoveTheLevelTheHudShows) {
     const struct {
         const char* button;
         int from, to;
-    } cases[] = {{"Next Level", 9, 10}, {"Last Level", 10, 9}, {"Last Level", 1, 1},
-                 {"Last Level", 2, 1}};
+    } cases[] = {
+        {"Next Level", 9, 10}, {"Last Level", 10, 9}, {"Last Level", 1, 1}, {"Last Level", 2, 1}};
     for (auto& c : cases) {
         level.SetValue(c.from);
         ASSERT_TRUE(Page("Level").Press(c.button));
@@ -81,7 +81,8 @@ TEST_F(DebugPagesTest, CoinsPropsAndStoredData) {
     const int before = coins.Value();
     Page("GoldenKey").Press("Add 1000 Coin");
     EXPECT_EQ(coins.Value(), before + 1000);
-    EXPECT_EQ(Storage::Instance().GetInt("PersistenceData_System.Int32_AppCurrencyModel_Coin", -1), before + 1000)
+    EXPECT_EQ(Storage::Instance().GetInt("PersistenceData_System.Int32_AppCurrencyModel_Coin", -1),
+              before + 1000)
         << "stored, so the next start has them too";
 
     auto& props = App::Instance().GetSystem<PropSystem>();

@@ -87,7 +87,8 @@ TEST_F(LogEmailSenderTest, OneMailInFlightAndEachOutcomeIsOneLine) {
         std::string error, line;
         engine::LogType type;
     } outcomes[] = {
-        {LogMailStatus::Failed, "Login denied", "[Log message] Login denied", engine::LogType::Error},
+        {LogMailStatus::Failed, "Login denied", "[Log message] Login denied",
+         engine::LogType::Error},
         {LogMailStatus::Sent, "",
          "Log Send To tester@example.orgqa@example.org  compoleted userState:Log message",
          engine::LogType::Log},
