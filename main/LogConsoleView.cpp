@@ -110,7 +110,7 @@ void LogConsoleView::DrawScrollViewContent(float unit, LogInfo& selected) {
 
     ImGui::SameLine();
     ImGui::BeginGroup();
-    if (ImGui::Button("\xE4\xB8\x84", ImVec2(50 * unit, 200 * unit))) _control->PrePage();  // 丄
+    if (ImGui::Button("\xE4\xB8\x84", ImVec2(50 * unit, 200 * unit))) _control->PrePage();   // 丄
     if (ImGui::Button("\xE4\xB8\x85", ImVec2(50 * unit, 200 * unit))) _control->NextPage();  // 丅
     ImGui::Text("%d/%d", _model->CurrentDisplayPageIndex + 1, _model->GetLastPageIndex() + 1);
     ImGui::EndGroup();

@@ -50,6 +50,7 @@ TesterOverlay::TesterOverlay(engine::Engine& engine, const std::string& exportFi
     : _engine(engine) {
     _root = engine.world().CreateGameObject("DebugObjects");
     _root->DontDestroyOnLoad();
+    _root->AddComponent<DebugObjects>()->askedByTheRun = true;
     _console = _root->AddComponent<LogConsole>();
     _console->ExportFile = exportFile;
     _chanker = _root->AddComponent<OpenChanker>();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/GameConfig.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/KeyCode.h"
 
@@ -59,4 +61,8 @@ void DebugConsoleControl::SwitchDebug() {
 void DebugConsoleControl::OnDebugClick() {
     _needToPause = true;
     SwitchDebug();
+}
+
+void DebugObjects::Start() {
+    if (!askedByTheRun && !GameConfig::Instance().DebugObjectsOpen) gameObject().SetActive(false);
 }

@@ -50,3 +50,11 @@ private:
     bool _openButton = true;
     float _openTimer = 0;
 };
+
+// On the root of the tester objects: hides them when they start unless the game's
+// configuration has DebugObjectsOpen set or the run asked for them (--tester).
+class DebugObjects : public engine::Component {
+public:
+    bool askedByTheRun = false;
+    void Start() override;
+};

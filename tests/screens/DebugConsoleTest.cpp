@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestWorld.h"
+#include "app/GameConfig.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/KeyCode.h"
@@ -75,6 +76,23 @@ TEST_F(DebugConsoleTest, TabsClampIntoTheRow) {
     EXPECT_EQ(console->CurrentPageIndex(), 3);
     console->SelectPage(-1);
     EXPECT_EQ(console->CurrentPage().Title(), "Player");
+}
+
+TEST(DebugObjectsTest, HiddenAtStartUnlessOpenedByConfigOrByTheRun) {
+    const struct {
+        bool configOpen, asked, shown;
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+    for (auto c : cases) {
+        TestWorld tw;
+        tw.engine().resources().SetOverride(
+            "GameConfig", nlohmann::json{{"DebugObjectsOpen", c.configOpen}}.dump());
+        GameConfig::Unload();
+        engine::GameObject* root = tw.world().CreateGameObject("DebugObjects");
+        root->AddComponent<DebugObjects>()->askedByTheRun = c.asked;
+        tw.Step();
+        EXPECT_EQ(root->activeSelf(), c.shown) << c.configOpen << " " << c.asked;
+        GameConfig::Unload();
+    }
 }
 
 }  // namespace
