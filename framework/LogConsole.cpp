@@ -115,6 +115,17 @@ void LogConsoleControl::LogMessageReceived(const std::string& condition,
     _model->AddLogInfo(info);
 }
 
+void LogConsoleControl::LogMessageReceived(const std::string& condition,
+                                           const std::string& /*stackTrace*/, int type,
+                                           std::int64_t frame) {
+    // Where it was logged is gone; six empty lines stand for the capture's own frames.
+    LogInfo info{
+        "log-" + std::to_string(++_nextId), condition,
+        "\n\n\n\n\n\nlogged at frame " + std::to_string(frame) + ", before the console started",
+        type};
+    _model->AddLogInfo(info);
+}
+
 void LogConsoleControl::ApplyUpdate(const engine::Input& input) {
     _model->SelectedLogInfo = _currentFrameSelectedLog;
     _model->SetFilterString(_currentFrameFilterString);
@@ -190,7 +201,7 @@ void LogConsole::Awake() {
     };
     // What was logged before the console woke, as far as the log still holds it.
     for (const engine::LogLine& line : engine::Engine::Get().log().Lines())
-        _control.LogMessageReceived(line.text, {}, static_cast<int>(line.type));
+        _control.LogMessageReceived(line.text, {}, static_cast<int>(line.type), line.frame);
     _logHook = engine::Engine::Get().log().OnLog.Add([this](const engine::LogLine& line) {
         _control.LogMessageReceived(line.text, {}, static_cast<int>(line.type));
     });

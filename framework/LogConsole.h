@@ -73,6 +73,9 @@ public:
     }
 
     void LogMessageReceived(const std::string& condition, const std::string& stackTrace, int type);
+    // A line logged before the console was there, at this frame.
+    void LogMessageReceived(const std::string& condition, const std::string& stackTrace, int type,
+                            std::int64_t frame);
     void SelectedOneLog(const LogInfo& info) { _currentFrameSelectedLog = info; }
     void EnterFilterString(const std::string& text) { _currentFrameFilterString = text; }
     void ConsoleScroll(engine::Vec2 position) { _currentFrameScrollPosition = position; }

@@ -113,6 +113,12 @@ void ImGuiLayer::NewFrame() {
     io.DisplaySize = ImVec2(static_cast<float>(ww), static_cast<float>(wh));
     const engine::Vec2 scale = _window.PixelsPerPoint();
     io.DisplayFramebufferScale = ImVec2(scale.x, scale.y);
+    // It also reads the pointer only while the window has the keyboard, which a window
+    // without a window manager (a test display) never gets.
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    if (SDL_GetMouseFocus() == _window.window())
+        io.MousePos = ImVec2(static_cast<float>(mx), static_cast<float>(my));
     ImGui::NewFrame();
 }
 

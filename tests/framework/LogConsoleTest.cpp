@@ -202,6 +202,8 @@ TEST(LogConsoleHostTest, CapturesWhatTheGameLogsAndSelectsByClick) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.size(), tw.log().Lines().size()) << "earlier lines are taken in too";
     EXPECT_EQ(lines[lines.size() - 3].Content, "before the console");
+    EXPECT_NE(lines[lines.size() - 3].StackTrace.find("before the console started"),
+              std::string::npos);
     EXPECT_EQ(lines[lines.size() - 2].Type, 2);
     const LogInfo first = lines[lines.size() - 2];
     console->Control().SelectedOneLog(first);
