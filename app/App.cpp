@@ -5,6 +5,7 @@
 #include "framework/Dialog.h"
 #include "framework/JobUtils.h"
 #include "framework/Log.h"
+#include "framework/SceneElement.h"
 #include "framework/StaticReset.h"
 #include "services/StaticModule.h"
 
@@ -29,6 +30,7 @@ App::App() {
     auto& eng = engine::Engine::Get();
     _seed = static_cast<std::uint32_t>(eng.time().Now().Millisecond());
     eng.random().InitState(_seed);
+    Tessel::SceneElementManager::Instance().Init();
     eng.time().SetTargetFrameRate(60);
     _systems = GameSystems();
     _systemGroup = std::make_unique<::SystemGroup>();

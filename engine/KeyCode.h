@@ -20,6 +20,7 @@ enum class KeyCode : int {
     DownArrow = 274,
     RightArrow = 275,
     LeftArrow = 276,
+    LeftAlt = 308,
     F1 = 282,
     F11 = 292,
     F12 = 293,

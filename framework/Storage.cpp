@@ -48,3 +48,7 @@ Storage::Kind Storage::KindOf(const std::string& key) const {
     if (store.GetString(key)) return Kind::String;
     return Kind::None;
 }
+
+void Storage::DeleteAll() {
+    Store().DeleteAll();
+}

@@ -21,6 +21,8 @@ public:
     std::string GetString(const std::string& key, const std::string& defaultValue) const;
     void SetString(const std::string& key, const std::string& value);
     void DeleteKey(const std::string& key);
+    // Forgets every stored setting (the testers' reset); values already read stay in memory.
+    void DeleteAll();
     // What the key holds, as the store keeps it (booleans are ints).
     enum class Kind { None, Int, Float, String };
     Kind KindOf(const std::string& key) const;

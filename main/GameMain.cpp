@@ -11,6 +11,7 @@
 
 #include "BuildInfo.h"
 #include "app/App.h"
+#include "app/GameConfig.h"
 #include "app/LocalUserSystem.h"
 #include "battle/LevelSystem.h"
 #include "editor/EditorScene.h"
@@ -26,6 +27,7 @@
 #include "framework/LocalizationEvent.h"
 #include "framework/LocalizationManager.h"
 #include "framework/Log.h"
+#include "framework/LogSetting.h"
 #include "framework/NoticeBoard.h"
 #include "framework/StaticReset.h"
 #include "framework/StringFormat.h"
@@ -34,10 +36,12 @@
 #include "main/LevelToolCheck.h"
 #include "main/PlaySession.h"
 #include "main/Screenshots.h"
+#include "main/TesterOverlay.h"
 #include "platform/AdOverlay.h"
 #include "platform/AudioDevice.h"
 #include "platform/EventLogFile.h"
 #include "platform/GameWindow.h"
+#include "platform/ImGuiLayer.h"
 #include "platform/Letterbox.h"
 #include "platform/MaxSdk.h"
 #include "platform/MixerOutput.h"
@@ -566,6 +570,25 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
         driver.takePress = [](engine::Vec2 pixel) {
             return platform::MaxSdk::Instance().HandlePointerDown(pixel);
         };
+        // The tester tools: ImGui is made only here, never in a headless run.
+        std::unique_ptr<platform::ImGuiLayer> imgui;
+        std::unique_ptr<TesterOverlay> tester;
+        if (opt.tester || GameConfig::Instance().DebugObjectsOpen) {
+            std::string fontError, fontWarning;
+            const std::string storedFont = eng.settings().GetString(FontSettingKey).value_or("");
+            const auto font = platform::ResolveFont(opt.font, storedFont, fontError, fontWarning);
+            imgui =
+                std::make_unique<platform::ImGuiLayer>(*window, font ? font->string() : "", 16.f);
+            tester = std::make_unique<TesterOverlay>(
+                eng, (dataFolder / LogSetting::Instance().ExportFileSavePath).string(),
+                opt.testerOpen);
+            driver.onEvent = [&imgui](const SDL_Event& e) { return imgui->ProcessEvent(e); };
+            driver.drawOverlay = [&imgui, &tester] {
+                imgui->NewFrame();
+                tester->Draw();
+                imgui->Render();
+            };
+        }
         if (!session.Start(error)) {
             std::fprintf(stderr, "game: %s\n", error.c_str());
             exitCode = 2;
@@ -575,6 +598,9 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
         driver.wantFrame = nullptr;
         driver.onFrame = nullptr;
         driver.takePress = nullptr;
+        driver.onEvent = nullptr;
+        driver.drawOverlay = nullptr;
+        tester.reset();
     }
     eng.Shutdown();
     Tessel::StaticReset::ResetAll();
@@ -806,6 +832,12 @@ int GameMain(int argc, char** argv) {
                    "--server-key-file); without it the game plays offline");
     cli.add_option("--server-key-file", opt.serverKeyFile,
                    "File with the account server's 32-character AES key");
+    cli.add_flag("--tester", opt.tester,
+                 "Window: the tester tools (log console, debug console, frame rate) over the game");
+    cli.add_option("--tester-open", opt.testerOpen,
+                   "Window, with --tester: open the log console (log) or the debug console at a "
+                   "page (Player, AD, GoldenKey, Level) at the start")
+        ->type_name("NAME");
     cli.add_flag("--offline", opt.offline,
                  "Play without the account server (the offline user); also works headless");
     cli.add_flag("--editor", opt.editor,
@@ -871,6 +903,20 @@ int GameMain(int argc, char** argv) {
     }
     if (std::string error; !ConfigureServer(opt, error)) {
         std::fprintf(stderr, "game: %s\n", error.c_str());
+        return 2;
+    }
+    if (!opt.testerOpen.empty() && !TesterOverlay::IsOpenName(opt.testerOpen)) {
+        std::fprintf(stderr,
+                     "game: --tester-open wants log, Player, AD, GoldenKey or Level (got '%s')\n",
+                     opt.testerOpen.c_str());
+        return 2;
+    }
+    if (!opt.testerOpen.empty() && !opt.tester) {
+        std::fprintf(stderr, "game: --tester-open needs --tester\n");
+        return 2;
+    }
+    if (opt.headless && opt.tester) {
+        std::fprintf(stderr, "game: --tester draws over the window; it has no headless form\n");
         return 2;
     }
     if (!opt.artSheet.empty()) return RunArtSheet(opt);

@@ -39,6 +39,10 @@ struct GameOptions {
     // `levelsDir` (empty: the assets' Level folder).
     bool editor = false;
     std::string levelsDir;
+    // --tester: the tester tools over the window (also on with GameConfig's
+    // DebugObjectsOpen); --tester-open: a tool to open at the start (see TesterOverlay).
+    bool tester = false;
+    std::string testerOpen;
 };
 
 // The user's data folder: --save, else $XDG_DATA_HOME/<game>, else ~/.local/share/<game>.

@@ -39,6 +39,8 @@ engine::KeyCode ToKeyCode(SDL_Keycode k) {
             return KeyCode::RightArrow;
         case SDLK_LEFT:
             return KeyCode::LeftArrow;
+        case SDLK_LALT:
+            return KeyCode::LeftAlt;
         default:
             break;
     }
@@ -80,6 +82,7 @@ void WindowDriver::HandleEvents(engine::Engine& engine, bool& running) {
     engine::Input& input = engine.input();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (onEvent && onEvent(e) && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) continue;
         switch (e.type) {
             case SDL_QUIT:
                 running = false;
@@ -190,6 +193,7 @@ void WindowDriver::EndFrame(engine::Engine& engine) {
         const engine::Camera* camera = engine::Camera::Main();
         setup.background = camera ? camera->BackgroundColor() : barColor;
         _scene.Render(engine.world(), camera, *_backend, setup);
+        if (drawOverlay) drawOverlay();
         const bool want = _f12 || (wantFrame && wantFrame());
         _f12 = false;
         if (want && onFrame) {

@@ -7,6 +7,8 @@
 #include "engine/MainLoop.h"
 #include "engine/Math.h"
 
+union SDL_Event;
+
 namespace engine {
 class PaintCanvas;
 class SceneRenderer;
@@ -35,6 +37,11 @@ public:
     // Asked first with each press in view pixels; true keeps it (and its release)
     // from the game: a shown ad's overlay takes presses this way.
     std::function<bool(engine::Vec2 viewPixel)> takePress;
+    // Sees every window event first; true keeps it from the game (the tester windows
+    // take the presses on them this way).
+    std::function<bool(const SDL_Event& event)> onEvent;
+    // Draws over the game's frame, before it is read for a screenshot and shown.
+    std::function<void()> drawOverlay;
     // The colour round the game view when the window has another shape.
     engine::Color barColor = engine::Color::RGBA8(16, 20, 18);
 

@@ -107,7 +107,7 @@ TEST_F(GameWiringTest, TheNewPlayerEventsReadTheAppModelsCalendarDays) {
     StaticModule::NewPlayerBackHome(3);
     tw.clock().SetUtcMilliseconds(tw.clock().UtcMilliseconds() + 86400000LL);
     StaticModule::NewPlayerBackHome(4);
-    EXPECT_EQ(files.AppsFlyer(), (Sent{R"(NewPlayerBackHome {"level":"00003"})"}));
+    EXPECT_EQ(files.AppsFlyer(), (EventLines{R"(NewPlayerBackHome {"level":"00003"})"}));
 }
 
 class AnalyticsBattleTest : public BattleTest {
@@ -152,18 +152,21 @@ TEST_F(AnalyticsBattleTest, AScriptedRunLeavesExactlyTheTablesEventsInEachServic
     App::Instance().GameStatic().WatchADPlus();  // the first advert closed
 
     const std::string version = std::string(R"({"version":")") + LINEHOLDS_VERSION + "\"}";
-    EXPECT_EQ(files.Firebase(),
-              (Sent{"GameFlow_EnterGame {}", R"(Stage_Begin {"stageId":"00001"})",
+    EXPECT_EQ(
+        files.Firebase(),
+        (EventLines{"GameFlow_EnterGame {}", R"(Stage_Begin {"stageId":"00001"})",
                     R"(NewPlayerOpenApp {"count":"1"})", "NewPlayer " + version,
                     R"(Stage_Completed {"stageId":"00001"})", R"(Stage_Begin {"stageId":"00002"})",
                     R"(Stage_Failed {"stageId":"00002","cause":"Fail"})", "WatchAd1 {}"}));
-    EXPECT_EQ(files.Facebook(),
-              (Sent{"GameFlow_EnterGame {}", R"(Stage_Begin {"stageId":"00001"})",
+    EXPECT_EQ(
+        files.Facebook(),
+        (EventLines{"GameFlow_EnterGame {}", R"(Stage_Begin {"stageId":"00001"})",
                     R"(NewPlayerOpenApp {"count":"1"})", "NewPlayer " + version,
                     R"(Stage_Completed {"stageId":"00001"})", R"(Stage_Begin {"stageId":"00002"})",
                     R"(Stage_Failed {"cause":"Fail","stageId":"00002"})", "WatchAd1 {}"}));
-    EXPECT_EQ(files.AppsFlyer(),
-              (Sent{"GameFlow_EnterGame {}", R"(BeginStage {"stageId":"00001"})",
+    EXPECT_EQ(
+        files.AppsFlyer(),
+        (EventLines{"GameFlow_EnterGame {}", R"(BeginStage {"stageId":"00001"})",
                     R"(NewPlayerOpenApp {"count":"1"})", "NewPlayer " + version,
                     R"(CompletedStage {"stageId":"00001"})", R"(BeginStage {"stageId":"00002"})",
                     R"(FailedStage {"cause":"Fail","stageId":"00002"})", "WatchAd1 {}"}));
@@ -196,12 +199,12 @@ TEST_F(AnalyticsBattleTest, TheFlyingChestCountsItsShowingsAndHowItWasOpened) {
         RunFor(2.1);
         EXPECT_FALSE(DialogManager::Instance()->GetDialog<FlyChestDialog>()->IsOpen()) << free;
     }
-    Sent chest;
+    EventLines chest;
     for (const std::string& e : files.Firebase()) {
         if (e.rfind("LuckyChest", 0) == 0) chest.push_back(e);
     }
-    EXPECT_EQ(chest, (Sent{"LuckyChestShow {}", "LuckyChestGetFreeReward {}", "LuckyChestShow {}",
-                           "LuckyChestGetRewardByAD {}"}));
+    EXPECT_EQ(chest, (EventLines{"LuckyChestShow {}", "LuckyChestGetFreeReward {}",
+                                 "LuckyChestShow {}", "LuckyChestGetRewardByAD {}"}));
 }
 
 // A prop used in battle is counted by its goods name, then with the stage it was used
@@ -218,8 +221,8 @@ TEST_F(AnalyticsBattleTest, APropUsedInBattleSendsUsePropThenUsePropStage) {
         }
         return nullptr;
     };
-    auto useProps = [](const Sent& all) {
-        Sent out;
+    auto useProps = [](const EventLines& all) {
+        EventLines out;
         for (const auto& e : all) {
             if (e.rfind("UseProp", 0) == 0) out.push_back(e);
         }
@@ -231,7 +234,7 @@ TEST_F(AnalyticsBattleTest, APropUsedInBattleSendsUsePropThenUsePropStage) {
         int stock;
         int coins;
         bool pays;
-        Sent sent;  // the prop events this press adds
+        EventLines sent;  // the prop events this press adds
     };
     const Case cases[] = {
         {"from the stock",
@@ -255,7 +258,7 @@ TEST_F(AnalyticsBattleTest, APropUsedInBattleSendsUsePropThenUsePropStage) {
          {R"(UseProp {"id":"Frozen"})", R"(UsePropStage {"level":"00012"})"}},
     };
     auto& props = App::Instance().GetSystem<PropSystem>();
-    Sent want;
+    EventLines want;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         PropEntry* e = entry(c.prop);

@@ -68,7 +68,7 @@ protected:
         for (engine::Text* t : labels) n += t->text == text;
         return n;
     }
-    std::vector<std::string> Sent(const std::string& name) const {
+    std::vector<std::string> EventLines(const std::string& name) const {
         std::vector<std::string> found;
         for (const std::string& e : files.Firebase())
             if (e.rfind(name, 0) == 0) found.push_back(e);
@@ -90,8 +90,9 @@ TEST_F(SettingDialogTest, TheSwitchesShowTheStoredStateAndStoreEachPress) {
         FeelHooks::Switches().SetBgmOpen(s.music);
         FeelHooks::Switches().SetSoundOpen(s.sound);
         FeelHooks::Switches().SetVibrationOpen(s.vibration);
-        const std::size_t music0 = Sent("MusicOff").size(), sound0 = Sent("SoundOff").size(),
-                          vibrate0 = Sent("VibrateOff").size();
+        const std::size_t music0 = EventLines("MusicOff").size(),
+                          sound0 = EventLines("SoundOff").size(),
+                          vibrate0 = EventLines("VibrateOff").size();
         SettingDialog* d = OpenSettings();
         EXPECT_EQ(d->_btnMusic->IsOn(), s.music);
         EXPECT_EQ(d->_btnSound->IsOn(), s.sound);
@@ -105,9 +106,9 @@ TEST_F(SettingDialogTest, TheSwitchesShowTheStoredStateAndStoreEachPress) {
         EXPECT_EQ(Storage::Instance().GetBool("BGMOpenKey", s.music), !s.music);
         EXPECT_EQ(Storage::Instance().GetBool("SoundOpenKey", s.sound), !s.sound);
         EXPECT_EQ(Storage::Instance().GetBool("VibrationOpenKey", s.vibration), !s.vibration);
-        musicOff += Sent("MusicOff").size() - music0;
-        soundOff += Sent("SoundOff").size() - sound0;
-        vibrateOff += Sent("VibrateOff").size() - vibrate0;
+        musicOff += EventLines("MusicOff").size() - music0;
+        soundOff += EventLines("SoundOff").size() - sound0;
+        vibrateOff += EventLines("VibrateOff").size() - vibrate0;
         d->_closeButton->Press();
         tw.RunFor(1);
         EXPECT_FALSE(d->gameObject().activeSelf());
@@ -131,7 +132,7 @@ TEST_F(SettingDialogTest, MailAndPagesGoThroughTheUrlOpener) {
     EXPECT_EQ(opened[0].find('+'), std::string::npos) << opened[0];
     EXPECT_EQ(opened[1], config.RULPrivacyPolicy);
     EXPECT_EQ(opened[2], d->socialPageUrl);
-    EXPECT_EQ(Sent("Click_EmailFeedback").size(), 1u);
+    EXPECT_EQ(EventLines("Click_EmailFeedback").size(), 1u);
 }
 
 TEST_F(SettingDialogTest, FeedbackLinkEscapesSubjectAndBody) {

@@ -19,8 +19,8 @@ std::vector<nlohmann::ordered_json> ReadEventFile(const fs::path& file) {
     return out;
 }
 
-Sent Events(const fs::path& file, bool ordered) {
-    Sent out;
+EventLines Events(const fs::path& file, bool ordered) {
+    EventLines out;
     for (auto& j : ReadEventFile(file)) {
         if (j.is_discarded() || !j.contains("name") || !j.contains("params") ||
             !j["time"].is_number_integer()) {
@@ -51,13 +51,13 @@ void AnalyticsFolder::ResetStandIns() {
     platform::AppsFlyer::Reset();
 }
 
-Sent AnalyticsFolder::Firebase() const {
+EventLines AnalyticsFolder::Firebase() const {
     return Events(platform::FirebaseAnalytics::FilePath(), true);
 }
-Sent AnalyticsFolder::Facebook() const {
+EventLines AnalyticsFolder::Facebook() const {
     return Events(platform::FB::FilePath(), false);
 }
-Sent AnalyticsFolder::AppsFlyer() const {
+EventLines AnalyticsFolder::AppsFlyer() const {
     return Events(platform::AppsFlyer::FilePath(), false);
 }
 

@@ -8,13 +8,13 @@
 #include "TestWorld.h"
 
 // The events one service's file holds, one "name {params}" each.
-using Sent = std::vector<std::string>;
+using EventLines = std::vector<std::string>;
 
 std::vector<nlohmann::ordered_json> ReadEventFile(const std::filesystem::path& file);
 
 // Each line as "name {params}". Firebase keeps its parameters in the order sent;
 // the other two services take maps, so theirs are compared by key.
-Sent Events(const std::filesystem::path& file, bool ordered);
+EventLines Events(const std::filesystem::path& file, bool ordered);
 
 // The stand-ins writing into a fresh folder; each case starts from a fresh process's state.
 class AnalyticsFolder {
@@ -22,9 +22,9 @@ public:
     AnalyticsFolder();
     ~AnalyticsFolder();
     static void ResetStandIns();
-    Sent Firebase() const;
-    Sent Facebook() const;
-    Sent AppsFlyer() const;
+    EventLines Firebase() const;
+    EventLines Facebook() const;
+    EventLines AppsFlyer() const;
 
     TempDir dir;
 };

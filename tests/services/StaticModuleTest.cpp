@@ -46,12 +46,12 @@ TEST(StaticModuleTest, SinksThatAreNotReadyDropEventsAndNothingIsQueued) {
     tw.Step();
     StaticModule::WatchAd5();
 
-    EXPECT_EQ(files.Firebase(), (Sent{"WatchAd5 {}"}));
-    EXPECT_EQ(files.Facebook(), (Sent{R"(Stage_Failed {"cause":"Fail","stageId":"00007"})",
-                                      "WatchAd1 {}", "WatchAd5 {}"}));
-    EXPECT_EQ(files.AppsFlyer(), (Sent{R"(BeginStage {"stageId":"00007"})",
-                                       R"(FailedStage {"cause":"Fail","stageId":"00007"})",
-                                       "WatchAd1 {}", "WatchAd5 {}"}));
+    EXPECT_EQ(files.Firebase(), (EventLines{"WatchAd5 {}"}));
+    EXPECT_EQ(files.Facebook(), (EventLines{R"(Stage_Failed {"cause":"Fail","stageId":"00007"})",
+                                            "WatchAd1 {}", "WatchAd5 {}"}));
+    EXPECT_EQ(files.AppsFlyer(), (EventLines{R"(BeginStage {"stageId":"00007"})",
+                                             R"(FailedStage {"cause":"Fail","stageId":"00007"})",
+                                             "WatchAd1 {}", "WatchAd5 {}"}));
 
     // A Facebook start-up that fails still calls back; its events are dropped from then on.
     FB::Reset();
@@ -96,7 +96,7 @@ TEST(StaticModuleTest, OnceOnlyEventsStoreTheirFlagFirstAndNeverSendAgain) {
         AnalyticsFolder files;
         c.send();
         c.send();
-        EXPECT_EQ(files.AppsFlyer(), (Sent{std::string(c.event) + " {}"})) << c.flag;
+        EXPECT_EQ(files.AppsFlyer(), (EventLines{std::string(c.event) + " {}"})) << c.flag;
         EXPECT_TRUE(Storage::Instance().GetBool(c.flag, false)) << c.flag;
 
         // An event dropped on its first occasion is not retried.
@@ -190,7 +190,7 @@ TEST(StaticModuleTest, EveryEventReachesEachServiceByItsOwnNamesAndTypes) {
     for (const Case& c : cases) {
         c.send();
         ++count;
-        const Sent fb = files.Firebase(), fa = files.Facebook(), af = files.AppsFlyer();
+        const EventLines fb = files.Firebase(), fa = files.Facebook(), af = files.AppsFlyer();
         ASSERT_EQ(fb.size(), count) << c.firebase;
         ASSERT_EQ(fa.size(), count) << c.firebase;
         ASSERT_EQ(af.size(), count) << c.firebase;
@@ -234,9 +234,9 @@ TEST(StaticModuleTest, NewPlayerEventsFollowTheCalendarDaysSinceTheFirstStart) {
         StaticModule::NewPlayerFirstOpenBackHome(402, 2);  // not the first open: never
         StaticModule::NewPlayerFirstOpenBackHome(402, 1);
         StaticModule::NewPlayerFirstDayStageBegin(402, 3);
-        const Sent all = files.Firebase();
-        const Sent sent(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-        Sent want;
+        const EventLines all = files.Firebase();
+        const EventLines sent(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        EventLines want;
         if (expected[day]) want.push_back(std::string(expected[day]) + R"( {"Level":"00003"})");
         if (day == 0) {
             want.insert(want.end(), {R"(NewPlayerBackHome {"level":"00003"})",

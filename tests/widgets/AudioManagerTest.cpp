@@ -100,7 +100,7 @@ TEST_F(AudioManagerTest, SoundOffPlaysNoEffectAndTakesNoPooledPlayer) {
     EXPECT_EQ(TakenPlayers(), 1);
     EXPECT_EQ(Heard(), Lines{R"("sound":"victory"})"});
     EXPECT_EQ(Storage::Instance().GetInt("SoundOpenKey", -1), 1);
-    EXPECT_EQ(files.AppsFlyer(), (Sent{"SoundOff {}"})) << "only turning off is reported";
+    EXPECT_EQ(files.AppsFlyer(), (EventLines{"SoundOff {}"})) << "only turning off is reported";
 }
 
 TEST_F(AudioManagerTest, MusicOffKeepsTheTrackPlayingMutedAndTurningItOnIsHeardAtOnce) {
@@ -123,7 +123,7 @@ TEST_F(AudioManagerTest, MusicOffKeepsTheTrackPlayingMutedAndTurningItOnIsHeardA
     EXPECT_EQ(Heard(), (Lines{R"("music":"battle theme","action":"unmute"})",
                               R"("music":"battle theme","action":"mute"})"}));
     EXPECT_EQ(Storage::Instance().GetInt("BGMOpenKey", -1), 0);
-    EXPECT_EQ(files.AppsFlyer(), (Sent{"MusicOff {}"}));
+    EXPECT_EQ(files.AppsFlyer(), (EventLines{"MusicOff {}"}));
 }
 
 TEST_F(AudioManagerTest, TheTrackAlreadySetIsNotRestartedAndAnotherReplacesIt) {
@@ -195,7 +195,7 @@ TEST_F(AudioManagerTest, VibrationPulsesOnlyWhileOpenAndTurningItOffIsReported) 
     vibration->SetIsOpen(true);
     vibration->HeavyImpact();
     EXPECT_EQ(Heard(), (Lines{R"("haptic":"light"})", R"("haptic":"heavy"})"}));
-    EXPECT_EQ(files.AppsFlyer(), (Sent{"VibrateOff {}"}));
+    EXPECT_EQ(files.AppsFlyer(), (EventLines{"VibrateOff {}"}));
 }
 
 // A switch left in the save as something other than 1 or 0.
@@ -220,7 +220,7 @@ TEST_F(AudioManagerTest, ASwitchStoredWithAWrongTypeReadsAsOnAndIsStoredBack) {
         EXPECT_TRUE(tw.Logged(engine::LogType::Warning, std::string("Stored setting ") + c.key))
             << c.key;
     }
-    EXPECT_EQ(files.AppsFlyer(), Sent{}) << "a repaired switch is no player's choice";
+    EXPECT_EQ(files.AppsFlyer(), EventLines{}) << "a repaired switch is no player's choice";
 }
 
 }  // namespace
