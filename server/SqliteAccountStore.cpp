@@ -135,11 +135,12 @@ public:
         // one gets its new token. It runs as one write transaction, so the id it
         // reads is still the next one when it inserts. (Not the sequence table: an
         // upsert that updates still moves that on, and ids would be spent per login.)
+        // MAX stands alone in its subquery: so it reads the last row, not every row.
         login = std::make_unique<Statement>(
             db,
             "INSERT INTO accounts (user_id, device_id, username, refer_code, token_hash, "
             "token_expires, city, country) SELECT next, ?1, 'Guest' || next, ?6, ?2, ?5, ?3, ?4 "
-            "FROM (SELECT COALESCE(MAX(user_id), 0) + 1 AS next FROM accounts) "
+            "FROM (SELECT COALESCE((SELECT MAX(user_id) FROM accounts), 0) + 1 AS next) "
             "WHERE true ON CONFLICT (device_id) DO UPDATE SET token_hash = excluded.token_hash, "
             "token_expires = excluded.token_expires, "
             "city = CASE WHEN excluded.city = '' THEN city ELSE excluded.city END, "
