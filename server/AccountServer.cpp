@@ -32,8 +32,8 @@ const Refusal NoToken{401, "unauthorized"};
 const Refusal TooMany{429, "too many requests"};
 const Refusal BadHeaders{400, "bad request"};
 
-// A game client sends a handful of short headers; the library takes any number of any
-// length, so a request with far more is refused before it costs anything else.
+// A game client sends a handful of short headers; the library takes any number of them
+// (each up to 8 KiB), so a request with far more is refused before it costs anything else.
 constexpr std::size_t MaxHeaders = 64;
 constexpr std::size_t MaxHeaderBytes = 8 * 1024;
 
