@@ -101,7 +101,13 @@ public:
         const auto colon = line.rfind(':');
         port = colon == std::string::npos ? -1 : std::atoi(line.c_str() + colon + 1);
         if (!spawned || port <= 0) {
-            std::fprintf(stderr, "bench_server_soak: the server did not start: %s\n", line.c_str());
+            // Its own words, from the end of its log, say why.
+            std::ifstream in(dir / "server.log");
+            const std::string said((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            std::fprintf(stderr, "bench_server_soak: the server did not start: %s%s\n",
+                         line.c_str(),
+                         said.substr(said.size() > 400 ? said.size() - 400 : 0).c_str());
             Kill();
             return false;
         }
@@ -233,7 +239,18 @@ int main(int argc, char** argv) {
     std::ofstream(dir / "config.json")
         << R"({"requestsPerMinute": 60000000, "requestBurst": 1000000})";
     ServerProcess server(dir, db, serverThreads);
-    if (!server.Start(0)) return 1;
+    // A port below the ephemeral range: while the server is down, the clients' own
+    // connection attempts take ephemeral ports, and one that drew the server's port
+    // would connect to itself and hold it, so that the server could not bind again.
+    int lowestEphemeral = 32768;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> lowestEphemeral;
+    std::mt19937 pick(static_cast<std::uint32_t>(getpid()));
+    bool started = false;
+    for (int attempt = 0; attempt < 20 && !started; ++attempt) {
+        const int below = std::max(lowestEphemeral, 12000);
+        started = server.Start(std::uniform_int_distribution<int>(10000, below - 1)(pick));
+    }
+    if (!started) return 1;
     const int port = server.port;
     std::string key;
     std::getline(std::ifstream(dir / "aes.key"), key);
@@ -308,6 +325,10 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::uniform_int_distribution<int>(300, 700)(random)));
         restartFailed = !server.Start(port);
+        for (int again = 0; again < 5 && restartFailed; ++again) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            restartFailed = !server.Start(port);
+        }
     }
     std::this_thread::sleep_until(start + std::chrono::seconds(seconds));
     running = false;
