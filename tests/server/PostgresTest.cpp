@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <memory>
 
@@ -90,6 +91,13 @@ TEST_F(PostgresTest, TwoInstancesServeOneDatabase) {
     const json viaOne = a.Login("device-A");
     EXPECT_EQ(b.Get("game/config2", viaOne["token"]).status, 200);
     EXPECT_EQ(b.Login("device-A")["user_id"], viaOne["user_id"]);
+    // One account per device is the database's own rule, whichever server writes.
+    PGconn* c = PQconnectdb(Url().c_str());
+    PGresult* r = PQexec(c, "INSERT INTO accounts (device_id) VALUES ('device-A')");
+    EXPECT_EQ(PQresultStatus(r), PGRES_FATAL_ERROR);
+    EXPECT_STREQ(PQresultErrorField(r, PG_DIAG_SQLSTATE), "23505") << "a unique violation";
+    PQclear(r);
+    PQfinish(c);
 }
 // When the database fails under it, the server answers 500, logs the reason without the
 // request's token, and serves again once the database is back.
@@ -107,5 +115,27 @@ TEST_F(PostgresTest, ADatabaseFailureIsLoggedWithoutSecretsAndPasses) {
     EXPECT_NE(log.find("accounts"), std::string::npos) << "the reason is logged: " << log;
     for (const std::string& secret : {token, HashToken(token), server.Key()})
         EXPECT_EQ(log.find(secret), std::string::npos) << log;
+}
+// A database made before tokens expired gains the column on start; its old tokens count
+// as expired and its accounts stay.
+TEST_F(PostgresTest, ADatabaseFromBeforeExpiryIsCarriedOver) {
+    database->Query(
+        "CREATE TABLE accounts (user_id SERIAL PRIMARY KEY, device_id TEXT NOT NULL UNIQUE, "
+        "token_hash TEXT UNIQUE, username TEXT NOT NULL DEFAULT '', avatar_url TEXT NOT NULL "
+        "DEFAULT '', city TEXT NOT NULL DEFAULT '', country TEXT NOT NULL DEFAULT '', refer_code "
+        "TEXT NOT NULL DEFAULT '', refer_user INTEGER NOT NULL DEFAULT 0, profile TEXT NOT NULL "
+        "DEFAULT '', push_token TEXT NOT NULL DEFAULT '', created_at TIMESTAMPTZ NOT NULL DEFAULT "
+        "now())");
+    database->Query("INSERT INTO accounts (device_id, token_hash, username) VALUES ('device-A', '" +
+                    HashToken("an-old-token") + "', 'Ada')");
+    LocalServer server(folder, {"--db", Url()});
+    ASSERT_GT(server.port, 0) << server.Log();
+    Client client(server.port, server.Key());
+    EXPECT_EQ(client.Get("game/config2", "an-old-token").status, 401);
+    const json ada = client.Login("device-A");
+    EXPECT_EQ(ada["user_id"], 1);
+    EXPECT_EQ(ada["username"], "Ada");
+    EXPECT_EQ(client.Get("game/config2", ada["token"]).status, 200);
+    EXPECT_EQ(client.Login("device-B")["username"], "Guest2");
 }
 }  // namespace

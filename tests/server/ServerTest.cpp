@@ -386,6 +386,36 @@ TEST_F(ServerTest, TheDatabaseHoldsOneAccountPerDevice) {
     sqlite3_close(db);
 }
 
+// A database written before tokens expired opens, keeps its accounts, and its tokens
+// count as expired: their players simply log in again.
+TEST_F(ServerTest, ADatabaseFromBeforeExpiryKeepsItsAccountsAndRetiresItsTokens) {
+    fs::create_directories(folder);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / "accounts.db").c_str(), &db), SQLITE_OK);
+    const std::string old =
+        "CREATE TABLE accounts (user_id INTEGER PRIMARY KEY AUTOINCREMENT, device_id TEXT NOT "
+        "NULL UNIQUE, token_hash TEXT UNIQUE, username TEXT NOT NULL DEFAULT '', avatar_url TEXT "
+        "NOT NULL DEFAULT '', city TEXT NOT NULL DEFAULT '', country TEXT NOT NULL DEFAULT '', "
+        "refer_code TEXT NOT NULL DEFAULT '', refer_user INTEGER NOT NULL DEFAULT 0, profile TEXT "
+        "NOT NULL DEFAULT '', push_token TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL "
+        "DEFAULT (strftime('%s','now')));"
+        "INSERT INTO accounts (device_id, token_hash, username, profile) VALUES ('device-A', '" +
+        HashToken("an-old-token") + "', 'Ada', '{\"coins\":5}');";
+    ASSERT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    LocalServer server(folder);
+    ASSERT_GT(server.port, 0) << server.Log();
+    Client client(server.port, server.Key());
+    EXPECT_EQ(client.Get("game/config2", "an-old-token").status, 401);
+    const json ada = client.Login("device-A");
+    EXPECT_EQ(ada["user_id"], 1);
+    EXPECT_EQ(ada["username"], "Ada");
+    EXPECT_EQ(ada["profile"], R"({"coins":5})");
+    EXPECT_EQ(client.Get("game/config2", ada["token"]).status, 200);
+    EXPECT_EQ(client.Login("device-B")["user_id"], 2);
+}
+
 TEST_F(ServerTest, ConfigurationComesFromTheFileAndIsChecked) {
     fs::create_directories(folder);
     std::ofstream(folder / "config.json")
