@@ -39,7 +39,14 @@ struct Phase {
     std::vector<double> latenciesMs;
     long failures = 0;
     double seconds = 0;
+    std::string firstFailure;
 };
+
+// Why a request failed, for the report: the status and body, or the transport's error.
+std::string Why(const httplib::Result& r) {
+    if (!r) return "no answer: " + httplib::to_string(r.error());
+    return "status " + std::to_string(r->status) + ": " + r->body.substr(0, 80);
+}
 
 double Percentile(std::vector<double>& v, double p) {
     if (v.empty()) return 0;
@@ -80,6 +87,9 @@ int main(int argc, char** argv) {
         fs::temp_directory_path() / ("lineholds-server-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     if (db.empty()) db = (dir / "accounts.db").string();
+    // Every client comes from loopback: the per-address limits would measure themselves.
+    std::ofstream(dir / "config.json")
+        << R"({"requestsPerMinute": 60000000, "requestBurst": 1000000})";
     std::vector<std::string> args = {LINEHOLDS_SERVER_BINARY,
                                      "--listen",
                                      "127.0.0.1:0",
@@ -126,6 +136,7 @@ int main(int argc, char** argv) {
     auto runPhase = [&](Phase& phase, auto request) {
         std::vector<std::vector<double>> perClient(static_cast<std::size_t>(clients));
         std::vector<long> failures(static_cast<std::size_t>(clients), 0);
+        std::vector<std::string> why(static_cast<std::size_t>(clients));
         const auto start = Clock::now();
         const auto end = start + std::chrono::seconds(seconds);
         std::vector<std::thread> threads;
@@ -136,11 +147,14 @@ int main(int argc, char** argv) {
                 http.set_tcp_nodelay(true);
                 for (long n = 0; n < MaxRequestsPerClient && Clock::now() < end; ++n) {
                     const auto t0 = Clock::now();
-                    const bool ok = request(http, i);
+                    const std::string failed = request(http, i);
                     const auto t1 = Clock::now();
                     perClient[static_cast<std::size_t>(i)].push_back(
                         std::chrono::duration<double, std::milli>(t1 - t0).count());
-                    if (!ok) ++failures[static_cast<std::size_t>(i)];
+                    if (!failed.empty()) {
+                        if (failures[static_cast<std::size_t>(i)]++ == 0)
+                            why[static_cast<std::size_t>(i)] = failed;
+                    }
                 }
             });
         }
@@ -150,6 +164,7 @@ int main(int argc, char** argv) {
             auto& l = perClient[static_cast<std::size_t>(i)];
             phase.latenciesMs.insert(phase.latenciesMs.end(), l.begin(), l.end());
             phase.failures += failures[static_cast<std::size_t>(i)];
+            if (phase.firstFailure.empty()) phase.firstFailure = why[static_cast<std::size_t>(i)];
         }
     };
 
@@ -159,19 +174,19 @@ int main(int argc, char** argv) {
         const std::string body =
             Envelope(json{{"device_id", "bench-" + std::to_string(n)}}.dump(), key);
         auto r = http.Post("/auth/signinD?gameId=125", body, "application/json");
-        if (!r || r->status != 200) return false;
+        if (!r || r->status != 200) return Why(r);
         if (tokens[static_cast<std::size_t>(i)].empty()) {
             const auto envelope = json::parse(r->body, nullptr, false);
             const auto plain = AES::Decode(envelope.value("data", ""), key);
             if (plain) tokens[static_cast<std::size_t>(i)] = json::parse(*plain).value("token", "");
         }
-        return true;
+        return std::string();
     });
     Phase configs{"configuration fetch (game/config2)", {}, 0, 0};
     runPhase(configs, [&](httplib::Client& http, int i) {
         auto r = http.Get("/game/config2?gameId=125",
                           {{"authorization", tokens[static_cast<std::size_t>(i)]}});
-        return r && r->status == 200;
+        return r && r->status == 200 ? std::string() : Why(r);
     });
     Phase profiles{"profile update (/user/updateUserProfile)", {}, 0, 0};
     runPhase(profiles, [&](httplib::Client& http, int i) {
@@ -179,7 +194,7 @@ int main(int argc, char** argv) {
         auto r = http.Post("//user/updateUserProfile?gameId=125",
                            {{"authorization", tokens[static_cast<std::size_t>(i)]}},
                            Envelope(json{{"profile", profile}}.dump(), key), "application/json");
-        return r && r->status == 200;
+        return r && r->status == 200 ? std::string() : Why(r);
     });
 
     kill(pid, SIGTERM);
@@ -200,6 +215,7 @@ int main(int argc, char** argv) {
                     count / p->seconds, Percentile(p->latenciesMs, 0.50),
                     Percentile(p->latenciesMs, 0.90), Percentile(p->latenciesMs, 0.99),
                     p->failures);
+        if (p->failures > 0) std::printf("  first failure: %s\n", p->firstFailure.c_str());
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/Clock.h"
+#include "server/RateLimiter.h"
 #include "services/AES.h"
 
 namespace {
@@ -26,6 +29,20 @@ const Refusal BadBase64{400, "bad data"};
 const Refusal BadPayload{400, "bad payload"};
 const Refusal BadGame{400, "bad gameId"};
 const Refusal NoToken{401, "unauthorized"};
+const Refusal TooMany{429, "too many requests"};
+const Refusal BadHeaders{400, "bad request"};
+
+// A game client sends a handful of short headers; the library takes any number of them
+// (each up to 8 KiB), so a request with far more is refused before it costs anything else.
+constexpr std::size_t MaxHeaders = 64;
+constexpr std::size_t MaxHeaderBytes = 8 * 1024;
+
+bool HeadersFit(const httplib::Request& q) {
+    if (q.headers.size() > MaxHeaders) return false;
+    std::size_t bytes = 0;
+    for (const auto& [name, value] : q.headers) bytes += name.size() + value.size();
+    return bytes <= MaxHeaderBytes;
+}
 
 struct RefusedError {
     Refusal refusal;
@@ -95,17 +112,40 @@ std::string StringMember(const json& payload, const char* name, std::size_t limi
 
 class Routes {
 public:
-    Routes(AccountStore& s, std::string k, ServerConfig c)
-        : store(s), key(std::move(k)), config(std::move(c)) {}
+    Routes(AccountStore& s, std::string k, ServerConfig c, const engine::Clock& time)
+        : store(s),
+          key(std::move(k)),
+          config(std::move(c)),
+          clock(time),
+          limiter(time, config.requestsPerMinute, config.requestBurst),
+          // The configuration never changes while the process runs: encrypted once.
+          configAnswer(Respond(config.gameConfigs.dump())) {}
 
     void Install(httplib::Server& http) {
+        // Before the body is read or anything decrypted: a flood costs us little.
+        http.set_pre_routing_handler([this](const httplib::Request& q, httplib::Response& r) {
+            const Refusal* refused = nullptr;
+            if (!limiter.Allow(q.remote_addr))
+                refused = &TooMany;
+            else if (!HeadersFit(q) || !LengthFits(q))
+                refused = &BadHeaders;
+            if (!refused) return httplib::Server::HandlerResponse::Unhandled;
+            r.status = refused->status;
+            // The body, if any, is left unread: the connection cannot carry another request.
+            r.set_header("Connection", "close");
+            r.set_content(json{{"success", false}, {"error", refused->error}}.dump(),
+                          "application/json");
+            return httplib::Server::HandlerResponse::Handled;
+        });
         // Paths are matched with any number of leading slashes: the client joins its base
         // URL and the path as they come, so "/user/info" arrives as "//user/info".
         http.Post(R"(/+auth/signinD)", Wrap([this](auto& q) { return GuestLogin(q); }));
-        http.Get(R"(/+game/config2)", Wrap([this](auto& q) {
-                     Authorize(q);
-                     return config.gameConfigs.dump();
-                 }));
+        http.Get(R"(/+game/config2)", [this](const httplib::Request& q, httplib::Response& r) {
+            Answer(q, r, [&] {
+                Authorize(q);
+                return configAnswer;
+            });
+        });
         http.Post(R"(/+user/refer/set)", Wrap([this](auto& q) { return ReferSet(q); }));
         http.Post(R"(/+user/info)", Wrap([this](auto& q) { return UserInfo(q); }));
         http.Post(R"(/+user/updateUserProfile)",
@@ -132,6 +172,16 @@ public:
 private:
     using Handler = std::function<std::string(const httplib::Request&)>;
 
+    // A declared length over the limit is refused before the library would read (and
+    // throw away) that many bytes, holding a worker for as long as the sender likes.
+    bool LengthFits(const httplib::Request& q) const {
+        if (!q.has_header("Content-Length")) return true;
+        const std::string text = q.get_header_value("Content-Length");
+        return !text.empty() && text.size() <= 9 &&
+               text.find_first_not_of("0123456789") == std::string::npos &&
+               std::stoul(text) <= config.maxBodyBytes;
+    }
+
     // A request's payload, decrypted from its envelope; a GET has none.
     json Payload(const httplib::Request& q) const {
         if (q.method != "POST") return json::object();
@@ -157,43 +207,50 @@ private:
         return envelope.dump();
     }
 
-    std::function<void(const httplib::Request&, httplib::Response&)> Wrap(
-        std::function<std::string(const httplib::Request&)> handler) {
-        return [this, handler = std::move(handler)](const httplib::Request& q,
-                                                    httplib::Response& r) {
-            try {
-                if (!q.has_param("gameId") ||
-                    q.get_param_value("gameId") != std::to_string(config.gameId))
-                    throw RefusedError{BadGame};
-                r.set_content(Respond(handler(q)), "application/json");
-            } catch (const RefusedError& e) {
-                r.status = e.refusal.status;
-                r.set_content(json{{"success", false}, {"error", e.refusal.error}}.dump(),
-                              "application/json");
-            } catch (const std::exception& e) {
-                // Store failures: logged without the request, which may hold a token.
-                std::fprintf(stderr, "server: %s %s: %s\n", q.method.c_str(), q.path.c_str(),
-                             e.what());
-                r.status = 500;
-                r.set_content(R"({"success":false,"error":"server error"})", "application/json");
-            }
-        };
+    // Runs `answer` for the whole encrypted answer, turning refusals into their status.
+    template <typename Answerer>
+    void Answer(const httplib::Request& q, httplib::Response& r, Answerer&& answer) {
+        try {
+            if (!q.has_param("gameId") ||
+                q.get_param_value("gameId") != std::to_string(config.gameId))
+                throw RefusedError{BadGame};
+            r.set_content(answer(), "application/json");
+        } catch (const RefusedError& e) {
+            r.status = e.refusal.status;
+            r.set_content(json{{"success", false}, {"error", e.refusal.error}}.dump(),
+                          "application/json");
+        } catch (const std::exception& e) {
+            // Store failures: logged without the request, which may hold a token.
+            std::fprintf(stderr, "server: %s %s: %s\n", q.method.c_str(), q.path.c_str(), e.what());
+            r.status = 500;
+            r.set_content(R"({"success":false,"error":"server error"})", "application/json");
+        }
     }
 
-    Account Authorize(const httplib::Request& q) const {
+    std::function<void(const httplib::Request&, httplib::Response&)> Wrap(
+        std::function<std::string(const httplib::Request&)> handler) {
+        return
+            [this, handler = std::move(handler)](const httplib::Request& q, httplib::Response& r) {
+                Answer(q, r, [&] { return Respond(handler(q)); });
+            };
+    }
+
+    std::int64_t NowSeconds() const { return clock.UtcMilliseconds() / 1000; }
+
+    // The id of the account whose current, unexpired token the request carries.
+    int Authorize(const httplib::Request& q) const {
         const std::string token = q.get_header_value("authorization");
         if (token.empty() || token.size() > 128) throw RefusedError{NoToken};
-        auto account = store.FindByTokenHash(HashToken(token));
-        if (!account) throw RefusedError{NoToken};
-        return *account;
+        const auto owner = store.TokenOwner(HashToken(token), NowSeconds());
+        if (!owner) throw RefusedError{NoToken};
+        return *owner;
     }
 
     // A payload naming another account than the token's is refused as unauthorized.
-    static void OwnAccountOnly(const json& payload, const Account& a) {
+    static void OwnAccountOnly(const json& payload, int userId) {
         const auto it = payload.find("user_id");
         if (it == payload.end() || it->is_null()) return;
-        if (!it->is_number_integer() || it->get<long long>() != a.userId)
-            throw RefusedError{NoToken};
+        if (!it->is_number_integer() || it->get<long long>() != userId) throw RefusedError{NoToken};
     }
 
     std::string GuestLogin(const httplib::Request& q) {
@@ -203,60 +260,65 @@ private:
         const std::string city = StringMember(p, "city", MaxPlace);
         const std::string country = StringMember(p, "country", MaxPlace);
         const std::string token = RandomHex(32);
-        const Account a = store.GuestLogin(device, city, country, HashToken(token), RandomHex(4));
+        const Account a =
+            store.GuestLogin(device, city, country, HashToken(token),
+                             NowSeconds() + config.tokenLifetimeSeconds, RandomHex(4));
         return UserRecord(a, token).dump();
     }
 
     std::string ReferSet(const httplib::Request& q) {
-        const Account a = Authorize(q);
+        const int user = Authorize(q);
         const json p = Payload(q);
-        OwnAccountOnly(p, a);
+        OwnAccountOnly(p, user);
         const std::string text = StringMember(p, "refer_user", 10, true);
         if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
             throw RefusedError{BadPayload};
         const long long id = std::stoll(text);
-        if (id < 1 || id > 2147483647 || id == a.userId || !store.Exists(static_cast<int>(id)))
+        if (id < 1 || id > 2147483647 || id == user || !store.Exists(static_cast<int>(id)))
             throw RefusedError{BadPayload};
-        const bool set = store.SetReferUser(a.userId, static_cast<int>(id));
+        const bool set = store.SetReferUser(user, static_cast<int>(id));
         return json{{"success", set}}.dump();
     }
 
     std::string UserInfo(const httplib::Request& q) {
-        const Account a = Authorize(q);
+        const int user = Authorize(q);
         const json p = Payload(q);
-        OwnAccountOnly(p, a);
+        OwnAccountOnly(p, user);
         const std::string name = StringMember(p, "username", MaxName);
         const std::string avatar = StringMember(p, "avatar_url", MaxAvatar);
         if (avatar.find_first_not_of("0123456789") != std::string::npos)
             throw RefusedError{BadPayload};
-        store.SetUserInfo(a.userId, name, avatar);
+        store.SetUserInfo(user, name, avatar);
         return json{{"success", true}}.dump();
     }
 
     std::string UpdateProfile(const httplib::Request& q) {
-        const Account a = Authorize(q);
+        const int user = Authorize(q);
         const json p = Payload(q);
-        OwnAccountOnly(p, a);
+        OwnAccountOnly(p, user);
         const std::string profile = StringMember(p, "profile", MaxProfile, true);
         if (!profile.empty()) {
             const json doc = json::parse(profile, nullptr, false);
             if (doc.is_discarded() || !doc.is_object()) throw RefusedError{BadPayload};
         }
-        store.SetProfile(a.userId, profile);
+        store.SetProfile(user, profile);
         return json{{"success", true}}.dump();
     }
 
     std::string PushToken(const httplib::Request& q) {
-        const Account a = Authorize(q);
+        const int user = Authorize(q);
         const json p = Payload(q);
-        OwnAccountOnly(p, a);
-        store.SetPushToken(a.userId, StringMember(p, "token", MaxPushToken, true));
+        OwnAccountOnly(p, user);
+        store.SetPushToken(user, StringMember(p, "token", MaxPushToken, true));
         return json{{"success", true}}.dump();
     }
 
     AccountStore& store;
     const std::string key;
     const ServerConfig config;
+    const engine::Clock& clock;
+    RateLimiter limiter;
+    const std::string configAnswer;
 };
 }  // namespace
 
@@ -273,10 +335,11 @@ std::string HashToken(const std::string& token) {
     return out;
 }
 
-AccountServer::AccountServer(AccountStore& store, std::string key, ServerConfig config, int threads)
+AccountServer::AccountServer(AccountStore& store, std::string key, ServerConfig config, int threads,
+                             const engine::Clock& clock)
     : http(std::make_unique<httplib::Server>()) {
     const std::size_t limit = config.maxBodyBytes;
-    auto made = std::make_shared<Routes>(store, std::move(key), std::move(config));
+    auto made = std::make_shared<Routes>(store, std::move(key), std::move(config), clock);
     made->Install(*http);
     routes = made;
     http->set_payload_max_length(limit);
@@ -284,6 +347,15 @@ AccountServer::AccountServer(AccountStore& store, std::string key, ServerConfig 
     http->set_tcp_nodelay(true);
     // Idle keep-alive connections hold a worker each; a short wait frees them for others.
     http->set_keep_alive_timeout(1);
+    // The library's default closes a connection after five requests, so a busy client
+    // would connect anew every fifth request, through an accept queue of five. A
+    // connection holds its worker until it closes, so some turnover stays: with more
+    // clients than workers, the waiting ones get their turn.
+    http->set_keep_alive_max_count(100);
+    http->set_socket_options([this](int sock) {
+        httplib::default_socket_options(sock);
+        listeningSocket = sock;
+    });
     // A body over the limit is a bad request like any other, not a special status.
     http->set_error_handler([](const httplib::Request&, httplib::Response& r) {
         if (r.status == 413) r.status = 400;
@@ -301,14 +373,23 @@ AccountServer::AccountServer(AccountStore& store, std::string key, ServerConfig 
 AccountServer::~AccountServer() = default;
 
 int AccountServer::Bind(const std::string& host, int port) {
-    if (port == 0) return http->bind_to_any_port(host);
-    return http->bind_to_port(host, port) ? port : -1;
+    const int bound =
+        port == 0 ? http->bind_to_any_port(host) : (http->bind_to_port(host, port) ? port : -1);
+    // The library listens with a queue of five: clients that all connect at once (after
+    // a restart) would wait out SYN retries. Listening again only lengthens the queue.
+    if (bound > 0 && listeningSocket >= 0) ::listen(listeningSocket, SOMAXCONN);
+    return bound;
 }
 
 bool AccountServer::Listen() {
-    return http->listen_after_bind();
+    const bool ok = http->listen_after_bind();
+    listenEnded = true;
+    return ok;
 }
 
 void AccountServer::Stop() {
+    // The library ignores a stop before its loop runs; the wait is as short as the
+    // listening thread's start.
+    while (!http->is_running() && !listenEnded) std::this_thread::yield();
     http->stop();
 }

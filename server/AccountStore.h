@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,11 +24,15 @@ public:
     virtual ~AccountStore() = default;
 
     // The account of this device, made on its first login; its token is replaced by
-    // `tokenHash`. City and country are kept when given (non-empty).
+    // `tokenHash`, honoured until `tokenExpires` (UTC seconds). City and country are kept
+    // when given (non-empty). One device never gets a second account, however many
+    // logins for it arrive at once: the device id is unique in the database.
     virtual Account GuestLogin(const std::string& deviceId, const std::string& city,
                                const std::string& country, const std::string& tokenHash,
-                               const std::string& referCode) = 0;
-    virtual std::optional<Account> FindByTokenHash(const std::string& tokenHash) = 0;
+                               std::int64_t tokenExpires, const std::string& referCode) = 0;
+    // The account whose current token this is, while it has not expired at `now` (UTC
+    // seconds). An older token of the account, replaced by a later login, is no one's.
+    virtual std::optional<int> TokenOwner(const std::string& tokenHash, std::int64_t now) = 0;
     virtual bool Exists(int userId) = 0;
     virtual void SetUserInfo(int userId, const std::string& username,
                              const std::string& avatarUrl) = 0;

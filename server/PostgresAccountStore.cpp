@@ -1,6 +1,8 @@
 #include <libpq-fe.h>
 
 #include <condition_variable>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -22,6 +24,7 @@ CREATE TABLE IF NOT EXISTS accounts (
   refer_user INTEGER NOT NULL DEFAULT 0,
   profile TEXT NOT NULL DEFAULT '',
   push_token TEXT NOT NULL DEFAULT '',
+  token_expires BIGINT NOT NULL DEFAULT 0,
   created_at TIMESTAMPTZ NOT NULL DEFAULT now()
 ))";
 
@@ -47,6 +50,43 @@ Account ReadAccount(PGresult* r) {
     return a;
 }
 
+// The statements every connection prepares once, so a request costs one round trip
+// per statement and the server parses no SQL while serving.
+struct Prepared {
+    const char* name;
+    std::string sql;
+};
+const std::vector<Prepared>& Statements() {
+    static const std::vector<Prepared> all = {
+        // A returning device is one UPDATE; a new one an INSERT named after the id it
+        // takes, so the guest name needs no second statement. The sequence is drawn only
+        // for new devices. Two first logins of one device at once: one inserts, the
+        // other finds nothing to update and conflicts, and is run again (see GuestLogin).
+        {"login",
+         std::string("WITH seen AS (UPDATE accounts SET token_hash = $3::text, "
+                     "token_expires = $4::bigint, "
+                     "city = CASE WHEN $5::text = '' THEN city ELSE $5::text END, "
+                     "country = CASE WHEN $6::text = '' THEN country ELSE $6::text END "
+                     "WHERE device_id = $1::text RETURNING ") +
+             Columns +
+             "), made AS (INSERT INTO accounts (user_id, device_id, username, refer_code, "
+             "token_hash, token_expires, city, country) "
+             "SELECT id, $1::text, 'Guest' || id, $2::text, $3::text, $4::bigint, $5::text, "
+             "$6::text FROM (SELECT "
+             "nextval(pg_get_serial_sequence('accounts', 'user_id'))::integer AS id "
+             "WHERE NOT EXISTS (SELECT 1 FROM seen)) AS fresh "
+             "ON CONFLICT (device_id) DO NOTHING RETURNING " +
+             Columns + ") SELECT * FROM seen UNION ALL SELECT * FROM made"},
+        {"owner", "SELECT user_id FROM accounts WHERE token_hash = $1 AND token_expires > $2"},
+        {"exists", "SELECT 1 FROM accounts WHERE user_id = $1"},
+        {"info", "UPDATE accounts SET username = $2, avatar_url = $3 WHERE user_id = $1"},
+        {"profile", "UPDATE accounts SET profile = $2 WHERE user_id = $1"},
+        {"refer", "UPDATE accounts SET refer_user = $2 WHERE user_id = $1 AND refer_user = 0"},
+        {"push", "UPDATE accounts SET push_token = $2 WHERE user_id = $1"},
+    };
+    return all;
+}
+
 // A pool of connections, one per request being served; every statement is a single
 // round trip with bound parameters, so instances sharing the database need no locks.
 class PostgresAccountStore final : public AccountStore {
@@ -58,6 +98,7 @@ public:
                 // The URL may hold a password, so only the library's reason is given.
                 const std::string why = PQerrorMessage(c);
                 PQfinish(c);
+                for (PGconn* made : idle) PQfinish(made);
                 throw std::runtime_error("--db postgresql://...: cannot connect: " + why);
             }
             // The server's notices ("already exists, skipping") are not ours to print.
@@ -65,11 +106,19 @@ public:
                 c, [](void*, const char*) {}, nullptr);
             idle.push_back(c);
         }
-        Lease l(*this);
-        // Several instances may start at once: the schema is made under a lock.
-        Exec(l.c, "SELECT pg_advisory_lock(125)", {});
-        Exec(l.c, Schema, {});
-        Exec(l.c, "SELECT pg_advisory_unlock(125)", {});
+        {
+            Lease l(*this);
+            // Several instances may start at once: the schema is made under a lock.
+            Exec(l.c, "SELECT pg_advisory_lock(125)", {});
+            Exec(l.c, Schema, {});
+            // Databases from before tokens expired: their tokens count as expired.
+            Exec(l.c,
+                 "ALTER TABLE accounts ADD COLUMN IF NOT EXISTS token_expires BIGINT NOT NULL "
+                 "DEFAULT 0",
+                 {});
+            Exec(l.c, "SELECT pg_advisory_unlock(125)", {});
+        }
+        for (PGconn* c : idle) Prepare(c);
     }
     ~PostgresAccountStore() override {
         for (PGconn* c : idle) PQfinish(c);
@@ -77,74 +126,49 @@ public:
 
     Account GuestLogin(const std::string& deviceId, const std::string& city,
                        const std::string& country, const std::string& tokenHash,
-                       const std::string& referCode) override {
+                       std::int64_t tokenExpires, const std::string& referCode) override {
         Lease l(*this);
-        Result r = Exec(
-            l.c,
-            std::string(
-                "INSERT INTO accounts (device_id, refer_code, token_hash, city, country) "
-                "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (device_id) DO UPDATE SET "
-                "token_hash = EXCLUDED.token_hash, "
-                "city = CASE WHEN EXCLUDED.city = '' THEN accounts.city ELSE EXCLUDED.city END, "
-                "country = CASE WHEN EXCLUDED.country = '' THEN accounts.country "
-                "ELSE EXCLUDED.country END RETURNING ") +
-                Columns,
-            {deviceId, referCode, tokenHash, city, country});
-        Account a = ReadAccount(r.get());
-        if (a.username.empty()) {
-            Result named = Exec(
-                l.c,
-                std::string("UPDATE accounts SET username = 'Guest' || user_id WHERE user_id = "
-                            "$1::integer AND username = '' RETURNING ") +
-                    Columns,
-                {std::to_string(a.userId)});
-            if (PQntuples(named.get()) == 1) a = ReadAccount(named.get());
+        const std::string expires = std::to_string(tokenExpires);
+        // The second run sees the account the concurrent first login committed.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            Result r = Run(l.c, "login", {deviceId, referCode, tokenHash, expires, city, country});
+            if (PQntuples(r.get()) == 1) return ReadAccount(r.get());
         }
-        return a;
+        throw std::runtime_error("database: the login found no account and could make none");
     }
 
-    std::optional<Account> FindByTokenHash(const std::string& tokenHash) override {
+    std::optional<int> TokenOwner(const std::string& tokenHash, std::int64_t now) override {
         Lease l(*this);
-        Result r =
-            Exec(l.c, std::string("SELECT ") + Columns + " FROM accounts WHERE token_hash = $1",
-                 {tokenHash});
+        Result r = Run(l.c, "owner", {tokenHash, std::to_string(now)});
         if (PQntuples(r.get()) != 1) return std::nullopt;
-        return ReadAccount(r.get());
+        return std::stoi(PQgetvalue(r.get(), 0, 0));
     }
 
     bool Exists(int userId) override {
         Lease l(*this);
-        return PQntuples(Exec(l.c, "SELECT 1 FROM accounts WHERE user_id = $1::integer",
-                              {std::to_string(userId)})
-                             .get()) == 1;
+        return PQntuples(Run(l.c, "exists", {std::to_string(userId)}).get()) == 1;
     }
 
     void SetUserInfo(int userId, const std::string& username,
                      const std::string& avatarUrl) override {
         Lease l(*this);
-        Exec(l.c, "UPDATE accounts SET username = $2, avatar_url = $3 WHERE user_id = $1::integer",
-             {std::to_string(userId), username, avatarUrl});
+        Run(l.c, "info", {std::to_string(userId), username, avatarUrl});
     }
 
     void SetProfile(int userId, const std::string& profile) override {
         Lease l(*this);
-        Exec(l.c, "UPDATE accounts SET profile = $2 WHERE user_id = $1::integer",
-             {std::to_string(userId), profile});
+        Run(l.c, "profile", {std::to_string(userId), profile});
     }
 
     bool SetReferUser(int userId, int referUser) override {
         Lease l(*this);
-        Result r = Exec(l.c,
-                        "UPDATE accounts SET refer_user = $2::integer WHERE user_id = $1::integer "
-                        "AND refer_user = 0",
-                        {std::to_string(userId), std::to_string(referUser)});
+        Result r = Run(l.c, "refer", {std::to_string(userId), std::to_string(referUser)});
         return std::string(PQcmdTuples(r.get())) == "1";
     }
 
     void SetPushToken(int userId, const std::string& pushToken) override {
         Lease l(*this);
-        Exec(l.c, "UPDATE accounts SET push_token = $2 WHERE user_id = $1::integer",
-             {std::to_string(userId), pushToken});
+        Run(l.c, "push", {std::to_string(userId), pushToken});
     }
 
 private:
@@ -157,8 +181,18 @@ private:
             store.idle.pop_back();
         }
         ~Lease() {
-            // A connection that broke is reset before it serves again.
-            if (PQstatus(c) != CONNECTION_OK) PQreset(c);
+            // A connection that broke (the database restarted) is made again, with its
+            // statements, before it serves again; if that fails too, the next call on it
+            // fails and tries once more.
+            if (PQstatus(c) != CONNECTION_OK) {
+                PQreset(c);
+                if (PQstatus(c) == CONNECTION_OK) {
+                    try {
+                        Prepare(c);
+                    } catch (const std::exception&) {
+                    }
+                }
+            }
             {
                 std::lock_guard lock(store.mutex);
                 store.idle.push_back(c);
@@ -169,15 +203,35 @@ private:
         PGconn* c = nullptr;
     };
 
+    static void Check(PGresult* r) {
+        const auto status = PQresultStatus(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            // Only the primary message: the detail may quote a value, such as a token's hash.
+            const char* why = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+            throw std::runtime_error(std::string("database: ") + (why ? why : "connection lost"));
+        }
+    }
+
+    static void Prepare(PGconn* c) {
+        for (const Prepared& p : Statements())
+            Check(Result(PQprepare(c, p.name, p.sql.c_str(), 0, nullptr)).get());
+    }
+
     static Result Exec(PGconn* c, const std::string& sql, const std::vector<std::string>& params) {
         std::vector<const char*> values;
         for (const auto& p : params) values.push_back(p.c_str());
         Result r(PQexecParams(c, sql.c_str(), static_cast<int>(values.size()), nullptr,
                               values.data(), nullptr, nullptr, 0));
-        const auto status = PQresultStatus(r.get());
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            throw std::runtime_error(std::string("database: ") +
-                                     PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY));
+        Check(r.get());
+        return r;
+    }
+
+    static Result Run(PGconn* c, const char* name, std::initializer_list<std::string> params) {
+        const char* values[8];
+        int n = 0;
+        for (const auto& p : params) values[n++] = p.c_str();
+        Result r(PQexecPrepared(c, name, n, values, nullptr, nullptr, 0));
+        Check(r.get());
         return r;
     }
 

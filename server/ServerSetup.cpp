@@ -159,6 +159,19 @@ bool Merge(const json& from, ordered& to, const std::string& path, std::string& 
 }
 }  // namespace
 
+namespace {
+bool IntegerIn(const json& v, long long lo, long long hi, const std::string& source,
+               const std::string& field, int& out, std::string& error) {
+    if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi) {
+        error = source + ": " + field + ": expected an integer from " + std::to_string(lo) +
+                " to " + std::to_string(hi);
+        return false;
+    }
+    out = static_cast<int>(v.get<long long>());
+    return true;
+}
+}  // namespace
+
 ServerConfig DefaultServerConfig() {
     ServerConfig c;
     ordered g = ordered::object();
@@ -201,6 +214,13 @@ bool ParseServerConfig(const json& doc, const std::string& source, ServerConfig&
                 return false;
             }
             c.maxBodyBytes = v.get<std::size_t>();
+        } else if (k == "tokenLifetimeSeconds") {
+            if (!IntegerIn(v, 60, 365LL * 24 * 3600, source, k, c.tokenLifetimeSeconds, error))
+                return false;
+        } else if (k == "requestsPerMinute") {
+            if (!IntegerIn(v, 1, 60000000, source, k, c.requestsPerMinute, error)) return false;
+        } else if (k == "requestBurst") {
+            if (!IntegerIn(v, 1, 1000000, source, k, c.requestBurst, error)) return false;
         } else if (k == "GameConfigs") {
             if (!Merge(v, c.gameConfigs, source + ": GameConfigs", error)) return false;
         } else {
@@ -219,6 +239,9 @@ bool LoadOrMakeServerConfig(const fs::path& file, ServerConfig& config, std::str
         ordered doc = ordered::object();
         doc["gameId"] = d.gameId;
         doc["maxBodyBytes"] = d.maxBodyBytes;
+        doc["tokenLifetimeSeconds"] = d.tokenLifetimeSeconds;
+        doc["requestsPerMinute"] = d.requestsPerMinute;
+        doc["requestBurst"] = d.requestBurst;
         doc["GameConfigs"] = d.gameConfigs;
         if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
         std::ofstream out(file);

@@ -23,12 +23,18 @@ bool ParseListen(const std::string& text, std::string& host, int& port, std::str
 // and writable by its user alone. False with `error` naming the file.
 bool LoadOrMakeKey(const std::filesystem::path& file, std::string& key, std::string& error);
 
-// The server's settings file: {"gameId": 125, "maxBodyBytes": N, "GameConfigs": {...}}.
-// Every field is checked for type and range; a missing field keeps its default. A missing
-// file is written with the defaults. False with `error` naming the file and the field.
+// The server's settings file: {"gameId": 125, "maxBodyBytes": N, "tokenLifetimeSeconds": N,
+// "requestsPerMinute": N, "requestBurst": N, "GameConfigs": {...}}. Every field is checked
+// for type and range; a missing field keeps its default. A missing file is written with
+// the defaults. False with `error` naming the file and the field.
 struct ServerConfig {
     int gameId = 125;
     std::size_t maxBodyBytes = 128 * 1024;
+    // How long a login's token is honoured; a player logs in again each session anyway.
+    int tokenLifetimeSeconds = 30 * 24 * 3600;
+    // Per client address: a steady rate, and how many may come at once above it.
+    int requestsPerMinute = 1200;
+    int requestBurst = 200;
     nlohmann::ordered_json gameConfigs;
 };
 ServerConfig DefaultServerConfig();

@@ -1,7 +1,10 @@
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "server/AccountStore.h"
 
@@ -19,6 +22,7 @@ CREATE TABLE IF NOT EXISTS accounts (
   refer_user INTEGER NOT NULL DEFAULT 0,
   profile TEXT NOT NULL DEFAULT '',
   push_token TEXT NOT NULL DEFAULT '',
+  token_expires INTEGER NOT NULL DEFAULT 0,
   created_at INTEGER NOT NULL DEFAULT (strftime('%s','now'))
 );)";
 
@@ -43,6 +47,10 @@ public:
     }
     Statement& Bind(int i, int v) {
         sqlite3_bind_int(stmt, i, v);
+        return *this;
+    }
+    Statement& Bind(int i, std::int64_t v) {
+        sqlite3_bind_int64(stmt, i, v);
         return *this;
     }
     bool Step() {
@@ -105,20 +113,42 @@ public:
         sqlite3_busy_timeout(db, 5000);
         Exec("PRAGMA journal_mode=WAL;", path);
         Exec("PRAGMA synchronous=NORMAL;", path);
+        // Checkpoints (the one step that syncs the disk) run on a thread of their own,
+        // so no request waits behind one while holding the database.
+        Exec("PRAGMA wal_autocheckpoint=0;", path);
         Exec(SqliteSchema, path);
+        // Databases from before tokens expired: their tokens count as expired.
+        if (!HasColumn("token_expires"))
+            Exec("ALTER TABLE accounts ADD COLUMN token_expires INTEGER NOT NULL DEFAULT 0;", path);
+        if (sqlite3_open_v2(path.c_str(), &checkpointDb,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+            const std::string why = checkpointDb ? sqlite3_errmsg(checkpointDb) : "out of memory";
+            sqlite3_close(checkpointDb);
+            sqlite3_close(db);
+            throw std::runtime_error("--db " + path + ": cannot open: " + why);
+        }
+        sqlite3_busy_timeout(checkpointDb, 5000);
+        sqlite3_wal_hook(db, &SqliteAccountStore::WalGrew, this);
+        checkpointer = std::thread([this] { Checkpoints(); });
         const std::string columns = SqliteColumns;
-        byDevice = std::make_unique<Statement>(
-            db, "SELECT " + columns + " FROM accounts WHERE device_id = ?1");
-        insert = std::make_unique<Statement>(
-            db, "INSERT INTO accounts (device_id, refer_code) VALUES (?1, ?2)");
-        nameNew = std::make_unique<Statement>(
-            db, "UPDATE accounts SET username = 'Guest' || user_id WHERE device_id = ?1");
+        // One statement: a new device takes the next id and is named after it, a known
+        // one gets its new token. It runs as one write transaction, so the id it
+        // reads is still the next one when it inserts. (Not the sequence table: an
+        // upsert that updates still moves that on, and ids would be spent per login.)
+        // MAX stands alone in its subquery: so it reads the last row, not every row.
         login = std::make_unique<Statement>(
             db,
-            "UPDATE accounts SET token_hash = ?2, city = CASE WHEN ?3 = '' THEN city ELSE ?3 END, "
-            "country = CASE WHEN ?4 = '' THEN country ELSE ?4 END WHERE device_id = ?1");
+            "INSERT INTO accounts (user_id, device_id, username, refer_code, token_hash, "
+            "token_expires, city, country) SELECT next, ?1, 'Guest' || next, ?6, ?2, ?5, ?3, ?4 "
+            "FROM (SELECT COALESCE((SELECT MAX(user_id) FROM accounts), 0) + 1 AS next) "
+            "WHERE true ON CONFLICT (device_id) DO UPDATE SET token_hash = excluded.token_hash, "
+            "token_expires = excluded.token_expires, "
+            "city = CASE WHEN excluded.city = '' THEN city ELSE excluded.city END, "
+            "country = CASE WHEN excluded.country = '' THEN country ELSE excluded.country END "
+            "RETURNING " +
+                columns);
         byToken = std::make_unique<Statement>(
-            db, "SELECT " + columns + " FROM accounts WHERE token_hash = ?1");
+            db, "SELECT user_id FROM accounts WHERE token_hash = ?1 AND token_expires > ?2");
         exists = std::make_unique<Statement>(db, "SELECT 1 FROM accounts WHERE user_id = ?1");
         info = std::make_unique<Statement>(
             db, "UPDATE accounts SET username = ?2, avatar_url = ?3 WHERE user_id = ?1");
@@ -128,15 +158,16 @@ public:
             db, "UPDATE accounts SET refer_user = ?2 WHERE user_id = ?1 AND refer_user = 0");
         push = std::make_unique<Statement>(
             db, "UPDATE accounts SET push_token = ?2 WHERE user_id = ?1");
-        begin = std::make_unique<Statement>(db, "BEGIN IMMEDIATE");
-        commit = std::make_unique<Statement>(db, "COMMIT");
-        rollback = std::make_unique<Statement>(db, "ROLLBACK");
     }
 
     ~SqliteAccountStore() override {
-        byDevice.reset();
-        insert.reset();
-        nameNew.reset();
+        {
+            std::lock_guard lock(checkpointMutex);
+            stopping = true;
+        }
+        checkpointWanted.notify_one();
+        checkpointer.join();
+        sqlite3_close(checkpointDb);
         login.reset();
         byToken.reset();
         exists.reset();
@@ -144,56 +175,35 @@ public:
         profile.reset();
         refer.reset();
         push.reset();
-        begin.reset();
-        commit.reset();
-        rollback.reset();
         sqlite3_close(db);
     }
 
     Account GuestLogin(const std::string& deviceId, const std::string& city,
                        const std::string& country, const std::string& tokenHash,
-                       const std::string& referCode) override {
+                       std::int64_t tokenExpires, const std::string& referCode) override {
         std::lock_guard lock(mutex);
-        Run(*begin);
-        try {
-            {
-                Use u(*byDevice);
-                byDevice->Bind(1, deviceId);
-                if (!byDevice->Step()) {
-                    Use i(*insert);
-                    insert->Bind(1, deviceId).Bind(2, referCode);
-                    insert->Step();
-                    Use n(*nameNew);
-                    nameNew->Bind(1, deviceId);
-                    nameNew->Step();
-                }
-            }
-            {
-                Use l(*login);
-                login->Bind(1, deviceId).Bind(2, tokenHash).Bind(3, city).Bind(4, country);
-                login->Step();
-            }
-            Account a;
-            {
-                Use u(*byDevice);
-                byDevice->Bind(1, deviceId);
-                byDevice->Step();
-                a = ReadAccount(*byDevice);
-            }
-            Run(*commit);
-            return a;
-        } catch (...) {
-            Run(*rollback);
-            throw;
+        Use l(*login);
+        login->Bind(1, deviceId)
+            .Bind(2, tokenHash)
+            .Bind(3, city)
+            .Bind(4, country)
+            .Bind(5, tokenExpires);
+        login->Bind(6, referCode);
+        if (!login->Step()) throw std::runtime_error("database: the login returned no account");
+        Account a = ReadAccount(*login);
+        // RETURNING hands out the row before the statement is done: stepping to its end
+        // is what commits it.
+        while (login->Step()) {
         }
+        return a;
     }
 
-    std::optional<Account> FindByTokenHash(const std::string& tokenHash) override {
+    std::optional<int> TokenOwner(const std::string& tokenHash, std::int64_t now) override {
         std::lock_guard lock(mutex);
         Use u(*byToken);
-        byToken->Bind(1, tokenHash);
+        byToken->Bind(1, tokenHash).Bind(2, now);
         if (!byToken->Step()) return std::nullopt;
-        return ReadAccount(*byToken);
+        return byToken->Int(0);
     }
 
     bool Exists(int userId) override {
@@ -242,15 +252,47 @@ private:
             throw std::runtime_error("--db " + path + ": " + why);
         }
     }
-    static void Run(Statement& s) {
-        Use u(s);
-        s.Step();
+    // After each commit, with the log's length in pages: past about 4 MB it is folded
+    // back into the database file.
+    static int WalGrew(void* self, sqlite3*, const char*, int pages) {
+        auto* store = static_cast<SqliteAccountStore*>(self);
+        if (pages >= 1000) {
+            {
+                std::lock_guard lock(store->checkpointMutex);
+                store->checkpointDue = true;
+            }
+            store->checkpointWanted.notify_one();
+        }
+        return SQLITE_OK;
+    }
+    void Checkpoints() {
+        std::unique_lock lock(checkpointMutex);
+        while (true) {
+            checkpointWanted.wait(lock, [this] { return checkpointDue || stopping; });
+            if (stopping) return;
+            checkpointDue = false;
+            lock.unlock();
+            // Passive: it copies what no reader still needs and never blocks a writer.
+            sqlite3_wal_checkpoint_v2(checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                      nullptr);
+            lock.lock();
+        }
+    }
+    bool HasColumn(const std::string& name) {
+        Statement s(db, "SELECT 1 FROM pragma_table_info('accounts') WHERE name = ?1");
+        s.Bind(1, name);
+        return s.Step();
     }
 
     sqlite3* db = nullptr;
     std::mutex mutex;
-    std::unique_ptr<Statement> byDevice, insert, nameNew, login, byToken, exists, info, profile,
-        refer, push, begin, commit, rollback;
+    sqlite3* checkpointDb = nullptr;
+    std::thread checkpointer;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWanted;
+    bool checkpointDue = false;
+    bool stopping = false;
+    std::unique_ptr<Statement> login, byToken, exists, info, profile, refer, push;
 };
 }  // namespace
 

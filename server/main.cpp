@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "BuildInfo.h"
+#include "engine/Clock.h"
 #include "server/AccountServer.h"
 #include "server/ServerSetup.h"
 
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    AccountServer server(*store, key, config, opt.threads);
+    const engine::SystemClock clock;
+    AccountServer server(*store, key, config, opt.threads, clock);
     const int port = server.Bind(opt.host, opt.port);
     if (port < 0) {
         std::fprintf(stderr, "server: --listen %s: cannot bind\n", listen.c_str());

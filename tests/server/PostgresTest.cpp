@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <memory>
+
 #include "LocalServer.h"
+#include "ScratchPostgres.h"
 #include "ServerClient.h"
 #include "server/AccountServer.h"
 
@@ -14,48 +17,20 @@ using json = nlohmann::json;
 class PostgresTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* url = std::getenv("LINEHOLDS_TEST_POSTGRES_URL");
-        if (!url || !*url) GTEST_SKIP() << "LINEHOLDS_TEST_POSTGRES_URL is not set";
-        base = url;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        name = "lineholds_" + std::to_string(getpid()) + "_" + std::to_string(info->line());
-        folder = fs::temp_directory_path() / ("lineholds-pg-" + name);
-        fs::remove_all(folder);
-        ASSERT_TRUE(Admin("CREATE DATABASE " + name));
-        created = true;
-    }
-    void TearDown() override {
-        if (created) Admin("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+        database = std::make_unique<ScratchPostgres>(std::to_string(info->line()));
+        if (!database->Available()) GTEST_SKIP() << "LINEHOLDS_TEST_POSTGRES_URL is not set";
+        folder = fs::temp_directory_path() /
+                 ("lineholds-pg-" + std::to_string(getpid()) + "-" + info->name());
         fs::remove_all(folder);
     }
-    bool Admin(const std::string& sql) {
-        PGconn* c = PQconnectdb(base.c_str());
-        bool ok = PQstatus(c) == CONNECTION_OK;
-        if (ok) {
-            PGresult* r = PQexec(c, sql.c_str());
-            ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-            if (!ok) ADD_FAILURE() << PQresultErrorMessage(r);
-            PQclear(r);
-        } else {
-            ADD_FAILURE() << PQerrorMessage(c);
-        }
-        PQfinish(c);
-        return ok;
+    void TearDown() override { fs::remove_all(folder); }
+    std::string Url() const { return database->Url(); }
+    std::string StoredTokenHash() const {
+        return database->Query("SELECT token_hash FROM accounts ORDER BY user_id LIMIT 1");
     }
-    std::string Url() const {
-        return base + (base.find('?') == std::string::npos ? "?" : "&") + "dbname=" + name;
-    }
-    std::string StoredTokenHash() {
-        PGconn* c = PQconnectdb(Url().c_str());
-        PGresult* r = PQexec(c, "SELECT token_hash FROM accounts ORDER BY user_id LIMIT 1");
-        std::string hash = PQntuples(r) == 1 ? PQgetvalue(r, 0, 0) : "";
-        PQclear(r);
-        PQfinish(c);
-        return hash;
-    }
-    std::string base, name;
+    std::unique_ptr<ScratchPostgres> database;
     fs::path folder;
-    bool created = false;
 };
 
 TEST_F(PostgresTest, AccountsTokensAndProfilesHoldOnPostgres) {
@@ -116,5 +91,51 @@ TEST_F(PostgresTest, TwoInstancesServeOneDatabase) {
     const json viaOne = a.Login("device-A");
     EXPECT_EQ(b.Get("game/config2", viaOne["token"]).status, 200);
     EXPECT_EQ(b.Login("device-A")["user_id"], viaOne["user_id"]);
+    // One account per device is the database's own rule, whichever server writes.
+    PGconn* c = PQconnectdb(Url().c_str());
+    PGresult* r = PQexec(c, "INSERT INTO accounts (device_id) VALUES ('device-A')");
+    EXPECT_EQ(PQresultStatus(r), PGRES_FATAL_ERROR);
+    EXPECT_STREQ(PQresultErrorField(r, PG_DIAG_SQLSTATE), "23505") << "a unique violation";
+    PQclear(r);
+    PQfinish(c);
+}
+// When the database fails under it, the server answers 500, logs the reason without the
+// request's token, and serves again once the database is back.
+TEST_F(PostgresTest, ADatabaseFailureIsLoggedWithoutSecretsAndPasses) {
+    LocalServer server(folder, {"--db", Url()});
+    ASSERT_GT(server.port, 0) << server.Log();
+    Client client(server.port, server.Key());
+    const std::string token = client.Login("device-A")["token"];
+    database->Query("ALTER TABLE accounts RENAME TO accounts_away");
+    EXPECT_EQ(client.Get("game/config2", token).status, 500);
+    EXPECT_EQ(client.Post("auth/signinD", R"({"device_id":"device-B"})").status, 500);
+    database->Query("ALTER TABLE accounts_away RENAME TO accounts");
+    EXPECT_EQ(client.Get("game/config2", token).status, 200);
+    const std::string log = server.Log();
+    EXPECT_NE(log.find("accounts"), std::string::npos) << "the reason is logged: " << log;
+    for (const std::string& secret : {token, HashToken(token), server.Key()})
+        EXPECT_EQ(log.find(secret), std::string::npos) << log;
+}
+// A database made before tokens expired gains the column on start; its old tokens count
+// as expired and its accounts stay.
+TEST_F(PostgresTest, ADatabaseFromBeforeExpiryIsCarriedOver) {
+    database->Query(
+        "CREATE TABLE accounts (user_id SERIAL PRIMARY KEY, device_id TEXT NOT NULL UNIQUE, "
+        "token_hash TEXT UNIQUE, username TEXT NOT NULL DEFAULT '', avatar_url TEXT NOT NULL "
+        "DEFAULT '', city TEXT NOT NULL DEFAULT '', country TEXT NOT NULL DEFAULT '', refer_code "
+        "TEXT NOT NULL DEFAULT '', refer_user INTEGER NOT NULL DEFAULT 0, profile TEXT NOT NULL "
+        "DEFAULT '', push_token TEXT NOT NULL DEFAULT '', created_at TIMESTAMPTZ NOT NULL DEFAULT "
+        "now())");
+    database->Query("INSERT INTO accounts (device_id, token_hash, username) VALUES ('device-A', '" +
+                    HashToken("an-old-token") + "', 'Ada')");
+    LocalServer server(folder, {"--db", Url()});
+    ASSERT_GT(server.port, 0) << server.Log();
+    Client client(server.port, server.Key());
+    EXPECT_EQ(client.Get("game/config2", "an-old-token").status, 401);
+    const json ada = client.Login("device-A");
+    EXPECT_EQ(ada["user_id"], 1);
+    EXPECT_EQ(ada["username"], "Ada");
+    EXPECT_EQ(client.Get("game/config2", ada["token"]).status, 200);
+    EXPECT_EQ(client.Login("device-B")["username"], "Guest2");
 }
 }  // namespace

@@ -1,9 +1,13 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +23,37 @@
 
 namespace {
 using json = nlohmann::json;
+
+// Sends `bytes` on a fresh loopback connection and returns the head of the server's
+// answer, or "" when it closes the connection without one; a stuck server ends it
+// after 10 s of silence. `hangUp` closes our sending side after the bytes (the server
+// then drops its answer), for requests the server would otherwise wait to complete.
+std::string RawExchange(int port, const std::string& bytes, bool hangUp = false) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval limit{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::string answer;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;  // the server may refuse before it has read everything
+            sent += static_cast<std::size_t>(n);
+        }
+        if (hangUp) shutdown(fd, SHUT_WR);
+        char buffer[4096];
+        while (answer.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    return answer;
+}
 
 class ServerTest : public ::testing::Test {
 protected:
@@ -117,6 +152,8 @@ TEST_F(ServerTest, AGuestKeepsItsAccountAndItsProfileAcrossLogins) {
 }
 
 TEST_F(ServerTest, TokensAreStoredHashedAndNeverLogged) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "config.json") << R"({"requestsPerMinute": 1, "requestBurst": 12})";
     LocalServer server(folder);
     ASSERT_GT(server.port, 0);
     Client client(server.port, server.Key());
@@ -139,7 +176,28 @@ TEST_F(ServerTest, TokensAreStoredHashedAndNeverLogged) {
     const std::string files =
         ReadFile(folder / "accounts.db") + ReadFile(folder / "accounts.db-wal");
     EXPECT_EQ(files.find(token), std::string::npos);
-    EXPECT_EQ(server.Log().find(token), std::string::npos);
+
+    // Every way a request carrying the token can be refused, then the server killed and
+    // started again: none of it puts the token, its hash or the key in the log.
+    EXPECT_EQ(client.Raw("/user/updateUserProfile", "{oops", token).status, 400);
+    EXPECT_EQ(client.Raw("/user/updateUserProfile", std::string(200 * 1024, '{'), token).status,
+              400);
+    EXPECT_EQ(client.Get("game/" + token, token).status, 404);
+    RawExchange(server.port, "GET /game/config2?gameId=125 HTTP/1.1\r\nauthorization: " + token +
+                                 "\r\nx-big: " + std::string(16 * 1024, 'b') + "\r\n\r\n");
+    int status = 200;
+    for (int i = 0; i < 20 && status != 429; ++i) status = client.Get("game/config2", token).status;
+    EXPECT_EQ(status, 429);
+    kill(server.pid, SIGKILL);
+    waitpid(server.pid, nullptr, 0);
+    server.pid = -1;
+    LocalServer again(folder);
+    ASSERT_GT(again.port, 0);
+    EXPECT_EQ(Client(again.port, again.Key()).Get("game/config2", token).status, 200)
+        << "the token outlives the process";
+    const std::string log = again.Log();
+    for (const std::string& secret : {token, HashToken(token), again.Key()})
+        EXPECT_EQ(log.find(secret), std::string::npos) << log;
 }
 
 // Every path but the login, with a missing, unknown, forged and foreign token: refused,
@@ -250,6 +308,114 @@ TEST_F(ServerTest, BadRequestsAreRefusedAndTheServerKeepsServing) {
     EXPECT_EQ(client.Login("device-Z")["user_id"], 2) << "the refused login made no account";
 }
 
+// Requests broken below the envelope, in the HTTP itself: each gets a 4xx or a closed
+// connection, none is served, and the server answers the next client as before.
+TEST_F(ServerTest, MalformedAndOversizedHttpIsRefusedWithoutHarm) {
+    LocalServer server(folder);
+    ASSERT_GT(server.port, 0);
+    Client client(server.port, server.Key());
+    const std::string token = client.Login("device-A")["token"];
+    const std::string auth = "authorization: " + token + "\r\n";
+    const std::string post = "POST /user/updateUserProfile?gameId=125 HTTP/1.1\r\nHost: x\r\n";
+    const std::string body =
+        json{{"data", AES::Encode(R"({"profile":"{\"a\":1}"})", server.Key()).value()}}.dump();
+    auto filler = [](int count) {
+        std::string headers;
+        for (int i = 0; i < count; ++i) headers += "x-filler-" + std::to_string(i) + ": 1\r\n";
+        return headers;
+    };
+    const std::string fine =
+        RawExchange(server.port, "GET /game/config2?gameId=125 HTTP/1.1\r\nConnection: close\r\n" +
+                                     auth + "\r\n");
+    ASSERT_EQ(fine.rfind("HTTP/1.1 200", 0), 0u) << "the well-formed request: " << fine;
+    static const char nulPath[] = "GET /game/config2\0?gameId=125 HTTP/1.1\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool hangUp = false;
+    } cases[] = {
+        {"not HTTP", "HELLO THERE\r\n\r\n"},
+        {"binary noise", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11), true},
+        {"a 64 KiB path", "GET /" + std::string(64 * 1024, 'a') + " HTTP/1.1\r\n\r\n"},
+        {"a 64 KiB header", post + auth + "x-big: " + std::string(64 * 1024, 'b') + "\r\n\r\n"},
+        {"a hundred headers", post + auth + filler(100) + "\r\n"},
+        {"thousands of headers", post + auth + filler(2000) + "\r\n"},
+        {"a length over the limit", post + auth + "Content-Length: 99999999999\r\n\r\n" + body},
+        {"a negative length", post + auth + "Content-Length: -5\r\n\r\n" + body},
+        {"a body shorter than its length",
+         post + auth + "Content-Length: " + std::to_string(body.size() + 100) + "\r\n\r\n" + body,
+         true},
+        {"chunks over the limit", post + auth + "Transfer-Encoding: chunked\r\n\r\n" +
+                                      [] {
+                                          std::string chunks;
+                                          for (int i = 0; i < 40; ++i)
+                                              chunks +=
+                                                  "1000\r\n" + std::string(4096, 'c') + "\r\n";
+                                          return chunks + "0\r\n\r\n";
+                                      }()},
+        {"a bad chunk size", post + auth + "Transfer-Encoding: chunked\r\n\r\nzz\r\n" + body},
+        {"a NUL in the path", std::string(nulPath, sizeof nulPath - 1) + auth + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string answer = RawExchange(server.port, c.bytes, c.hangUp);
+        const bool refused = answer.empty() || answer.rfind("HTTP/1.1 4", 0) == 0;
+        EXPECT_TRUE(refused) << c.what << ": " << answer.substr(0, 120);
+        EXPECT_EQ(answer.find("HTTP/1.1 2"), std::string::npos) << c.what;
+        EXPECT_LT(answer.size(), 1024u) << c.what;
+    }
+    EXPECT_EQ(client.Get("game/config2", token).status, 200) << "still serving";
+    const json after = client.Login("device-A");
+    EXPECT_EQ(after["profile"], "") << "nothing was stored";
+    EXPECT_EQ(client.Login("device-B")["user_id"], 2);
+}
+
+// The device id is unique in the database itself, not only in the server's code.
+TEST_F(ServerTest, TheDatabaseHoldsOneAccountPerDevice) {
+    {
+        LocalServer server(folder);
+        ASSERT_GT(server.port, 0);
+        Client(server.port, server.Key()).Login("device-A");
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / "accounts.db").c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, "INSERT INTO accounts (device_id) VALUES ('device-A')", nullptr,
+                           nullptr, &error),
+              SQLITE_CONSTRAINT);
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// A database written before tokens expired opens, keeps its accounts, and its tokens
+// count as expired: their players simply log in again.
+TEST_F(ServerTest, ADatabaseFromBeforeExpiryKeepsItsAccountsAndRetiresItsTokens) {
+    fs::create_directories(folder);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / "accounts.db").c_str(), &db), SQLITE_OK);
+    const std::string old =
+        "CREATE TABLE accounts (user_id INTEGER PRIMARY KEY AUTOINCREMENT, device_id TEXT NOT "
+        "NULL UNIQUE, token_hash TEXT UNIQUE, username TEXT NOT NULL DEFAULT '', avatar_url TEXT "
+        "NOT NULL DEFAULT '', city TEXT NOT NULL DEFAULT '', country TEXT NOT NULL DEFAULT '', "
+        "refer_code TEXT NOT NULL DEFAULT '', refer_user INTEGER NOT NULL DEFAULT 0, profile TEXT "
+        "NOT NULL DEFAULT '', push_token TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL "
+        "DEFAULT (strftime('%s','now')));"
+        "INSERT INTO accounts (device_id, token_hash, username, profile) VALUES ('device-A', '" +
+        HashToken("an-old-token") + "', 'Ada', '{\"coins\":5}');";
+    ASSERT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    LocalServer server(folder);
+    ASSERT_GT(server.port, 0) << server.Log();
+    Client client(server.port, server.Key());
+    EXPECT_EQ(client.Get("game/config2", "an-old-token").status, 401);
+    const json ada = client.Login("device-A");
+    EXPECT_EQ(ada["user_id"], 1);
+    EXPECT_EQ(ada["username"], "Ada");
+    EXPECT_EQ(ada["profile"], R"({"coins":5})");
+    EXPECT_EQ(client.Get("game/config2", ada["token"]).status, 200);
+    EXPECT_EQ(client.Login("device-B")["user_id"], 2);
+}
+
 TEST_F(ServerTest, ConfigurationComesFromTheFileAndIsChecked) {
     fs::create_directories(folder);
     std::ofstream(folder / "config.json")
@@ -272,6 +438,10 @@ TEST_F(ServerTest, ConfigurationComesFromTheFileAndIsChecked) {
                {R"({"GameConfigs": {"cost": {"lotto": -5}}})", "GameConfigs.cost.lotto"},
                {R"({"GameConfigs": {"colour": 1}})", "GameConfigs.colour"},
                {R"({"maxBodyBytes": 10})", "maxBodyBytes"},
+               {R"({"tokenLifetimeSeconds": 10})", "tokenLifetimeSeconds"},
+               {R"({"tokenLifetimeSeconds": 99999999999})", "tokenLifetimeSeconds"},
+               {R"({"requestsPerMinute": 0})", "requestsPerMinute"},
+               {R"({"requestBurst": "many"})", "requestBurst"},
                {R"({"gameId": "125"})", "gameId"},
                {"[1]", "config"}};
     for (const auto& b : bad) {
