@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Engine.h"
 #include "platform/EventLogFile.h"
 
 namespace platform {
@@ -11,7 +12,112 @@ EventLogFile& File() {
     static EventLogFile file(AppsFlyer::FileName);
     return file;
 }
+
+constexpr std::size_t MaxMediaSource = 100;
+
+struct State {
+    IAppsFlyerConversionData* listener = nullptr;
+    bool started = false;
+    std::optional<std::string> conversionData;
+    std::uint64_t generation = 0;  // bumped by Reset: late answers belong to no run
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+engine::Routine Deliver(std::uint64_t generation) {
+    co_await engine::Wait::NextFrame();
+    if (generation != S().generation || !S().listener) co_return;
+    auto& settings = engine::Engine::Get().settings();
+    nlohmann::ordered_json data = nlohmann::ordered_json::object();
+    if (S().conversionData) {
+        data = nlohmann::ordered_json::parse(*S().conversionData);
+    } else {
+        data["af_status"] = "Organic";
+    }
+    data["is_first_launch"] = !settings.HasKey(AppsFlyer::LaunchedKey);
+    settings.SetInt(AppsFlyer::LaunchedKey, 1);
+    S().listener->onConversionDataSuccess(data.dump());
+}
 }  // namespace
+
+void AppsFlyer::setIsDebug(bool) {}
+
+void AppsFlyer::initSDK(const std::string&, const std::string&,
+                        IAppsFlyerConversionData* listener) {
+    S().listener = listener;
+}
+
+void AppsFlyer::startSDK() {
+    if (S().started) return;
+    S().started = true;
+    engine::Engine::Get().scheduler().Start(Deliver(S().generation));
+}
+
+void AppsFlyer::setAppInviteOneLinkID(const std::string&) {}
+
+bool AppsFlyer::IsStarted() {
+    return S().started;
+}
+
+bool AppsFlyer::SetConversionData(const std::string& jsonText, const std::string& source,
+                                  std::string& error) {
+    const nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        error = source + ": expected a JSON object";
+        return false;
+    }
+    nlohmann::ordered_json data = nlohmann::ordered_json::object();
+    const auto status = doc.find("af_status");
+    if (status == doc.end() || !status->is_string() ||
+        (*status != "Organic" && *status != "Non-organic")) {
+        error = source + ": af_status: expected \"Organic\" or \"Non-organic\"";
+        return false;
+    }
+    data["af_status"] = *status;
+    if (const auto media = doc.find("media_source"); media != doc.end()) {
+        if (!media->is_string() || media->get_ref<const std::string&>().size() > MaxMediaSource) {
+            error = source + ": media_source: expected text of at most 100 characters";
+            return false;
+        }
+        data["media_source"] = *media;
+    }
+    if (const auto referrer = doc.find("referrerUID"); referrer != doc.end()) {
+        const std::string text = referrer->is_string() ? referrer->get<std::string>() : "";
+        if (text.empty() || text.size() > 10 ||
+            text.find_first_not_of("0123456789") != std::string::npos || std::stoll(text) < 1 ||
+            std::stoll(text) > 2147483647) {
+            error = source + ": referrerUID: expected a user id from 1 to 2147483647 as text";
+            return false;
+        }
+        data["referrerUID"] = text;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (!data.contains(it.key())) {
+            error = source + ": " + it.key() + ": unknown field";
+            return false;
+        }
+    }
+    S().conversionData = data.dump();
+    return true;
+}
+
+bool AppsFlyer::SetInstallSource(const std::string& mediaSource, std::string& error) {
+    nlohmann::ordered_json data = nlohmann::ordered_json::object();
+    if (mediaSource == "organic") {
+        data["af_status"] = "Organic";
+    } else {
+        data["af_status"] = "Non-organic";
+        data["media_source"] = mediaSource;
+    }
+    return SetConversionData(data.dump(), "--install-source", error);
+}
+
+const std::optional<std::string>& AppsFlyer::ConversionData() {
+    return S().conversionData;
+}
 
 void AppsFlyer::sendEvent(const std::string& eventName,
                           const std::map<std::string, std::string>& eventValues) {
@@ -31,6 +137,11 @@ std::filesystem::path AppsFlyer::FilePath() {
 
 void AppsFlyer::Reset() {
     File().Reset();
+    State& s = S();
+    s.listener = nullptr;
+    s.started = false;
+    s.conversionData.reset();
+    ++s.generation;
 }
 
 }  // namespace platform

@@ -14,8 +14,12 @@
 #include "features/RemoteControlSystem.h"
 #include "framework/Dialog.h"
 #include "framework/GameFeedback.h"
+#include "framework/LDebug.h"
 #include "screens/ResultDialogs.h"
 #include "services/ADMudule.h"
+#include "services/FirebaseManager.h"
+#include "services/SDKConst.h"
+#include "services/SDKManager.h"
 #include "services/StaticModule.h"
 #include "widgets/AudioClipHelper.h"
 #include "widgets/AudioManager.h"
@@ -107,6 +111,25 @@ void WireLevelSystem(LevelSystem& levels) {
     levels.OnShowResult.Add(OpenResultDialog);
 }
 
+// The two remote keys that feature switches keep, copied after each activation; a
+// value out of its switch's range is logged and the switch keeps its own.
+void CopyRemoteSwitches() {
+    auto& remote = App::Instance().GetSystem<RemoteControlSystem>();
+    const std::string source = "the remote configuration";
+    std::string error;
+    const auto duration =
+        FirebaseRemoteConfigManager::GetValue<std::int64_t>(SDKConst::REMOTE_FREE_COIN_DURATION);
+    if (!remote.SetRemoteValue(SDKConst::REMOTE_FREE_COIN_DURATION, duration, source, error))
+        LDebug::LogWarning("RemoteControlSystem", error);
+    const bool check =
+        FirebaseRemoteConfigManager::GetValue<bool>(SDKConst::REMOTE_IS_OPEN_IOS_CHECK);
+    if (!remote.SetRemoteValue(SDKConst::REMOTE_IS_OPEN_IOS_CHECK, check, source, error))
+        LDebug::LogWarning("RemoteControlSystem", error);
+    const std::string debug = remote.GetDebugString();
+    LDebug::Log("Fetch remote config success.GetDebugStr:" + debug +
+                ", RemoteControlSystem:" + debug);
+}
+
 }  // namespace
 
 void WireGame() {
@@ -128,6 +151,13 @@ void WireGame() {
         [] { return App::Instance().GetSystem<LevelSystem>().LevelID().Value(); });
     ADMudule::SetWatchADPlus([] { App::Instance().GameStatic().WatchADPlus(); });
     StaticModule::SetNewPlayerDay([] { return App::Instance().Model().GetNewPlayerDay(); });
+    SDKManager::referUserHandler = [](int userId) {
+        App::Instance().GetSystem<LocalUserSystem>().SetReferUser(userId);
+    };
+    SDKManager::shareLinkHandler = [](const std::string& link) {
+        App::Instance().LocalUser().AppsFlyShareLink = link;
+    };
+    FirebaseRemoteConfigManager::OnActivated = CopyRemoteSwitches;
     // The screens' switches and sounds: the stored switches and silence until the audio
     // model, the vibration manager and the clip player are handed in here.
     FeelHooks::Install(nullptr, nullptr);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "BuildInfo.h"
+#include "server/RemoteConfigRoute.h"
 #include "services/AES.h"
 
 namespace fs = std::filesystem;
@@ -174,6 +175,7 @@ ServerConfig DefaultServerConfig() {
                    {"minRedeemAmount", 1000},
                    {"daily_ranking_reward", IntArray({100, 50, 20})}};
     c.gameConfigs = g;
+    c.remoteConfig = DefaultRemoteConfig();
     return c;
 }
 
@@ -203,6 +205,9 @@ bool ParseServerConfig(const json& doc, const std::string& source, ServerConfig&
             c.maxBodyBytes = v.get<std::size_t>();
         } else if (k == "GameConfigs") {
             if (!Merge(v, c.gameConfigs, source + ": GameConfigs", error)) return false;
+        } else if (k == "RemoteConfig") {
+            if (!ParseRemoteConfig(v, source + ": RemoteConfig", c.remoteConfig, error))
+                return false;
         } else {
             error = source + ": " + k + ": unknown field";
             return false;
@@ -220,6 +225,7 @@ bool LoadOrMakeServerConfig(const fs::path& file, ServerConfig& config, std::str
         doc["gameId"] = d.gameId;
         doc["maxBodyBytes"] = d.maxBodyBytes;
         doc["GameConfigs"] = d.gameConfigs;
+        doc["RemoteConfig"] = d.remoteConfig;
         if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
         std::ofstream out(file);
         out << doc.dump(2) << "\n";

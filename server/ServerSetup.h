@@ -23,13 +23,15 @@ bool ParseListen(const std::string& text, std::string& host, int& port, std::str
 // and writable by its user alone. False with `error` naming the file.
 bool LoadOrMakeKey(const std::filesystem::path& file, std::string& key, std::string& error);
 
-// The server's settings file: {"gameId": 125, "maxBodyBytes": N, "GameConfigs": {...}}.
+// The server's settings file: {"gameId": 125, "maxBodyBytes": N, "GameConfigs": {...},
+// "RemoteConfig": {...}}.
 // Every field is checked for type and range; a missing field keeps its default. A missing
 // file is written with the defaults. False with `error` naming the file and the field.
 struct ServerConfig {
     int gameId = 125;
     std::size_t maxBodyBytes = 128 * 1024;
     nlohmann::ordered_json gameConfigs;
+    nlohmann::ordered_json remoteConfig;  // null: the file has none
 };
 ServerConfig DefaultServerConfig();
 bool ParseServerConfig(const nlohmann::json& doc, const std::string& source, ServerConfig& config,

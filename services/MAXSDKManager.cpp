@@ -6,6 +6,7 @@
 #include "framework/StringFormat.h"
 #include "platform/Device.h"
 #include "platform/MaxSdk.h"
+#include "services/AppsFlyerManager.h"
 #include "services/SDKConst.h"
 
 namespace {
@@ -57,7 +58,8 @@ void MAXSDKManager::OnSdkInitialized() {
     InitializeBannerAds();
     InitializeMRecAds();
     InitSuccessFlag = true;
-    // The attribution SDK (AppsFlyerManager::Init) starts here, only once mediation is up.
+    // The attribution SDK starts here, only once mediation is up.
+    if (AppsFlyerManager::IsInited()) AppsFlyerManager::Instance()->Init();
 }
 
 void MAXSDKManager::InitializeInterstitialAds() {
