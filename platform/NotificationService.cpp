@@ -80,8 +80,7 @@ struct LibnotifyService::Lib {
     }
 };
 
-LibnotifyService::LibnotifyService(std::string appName,
-                                   std::function<void(const std::string&)> log)
+LibnotifyService::LibnotifyService(std::string appName, std::function<void(const std::string&)> log)
     : _appName(std::move(appName)), _log(std::move(log)) {}
 
 LibnotifyService::~LibnotifyService() {
@@ -101,21 +100,19 @@ bool LibnotifyService::Load() {
         _log("Local notifications are off: libnotify.so.4 cannot be loaded (install libnotify4)");
         return false;
     }
-    const bool bound = lib->Bind(lib->notify_init, "notify_init") &&
-                       lib->Bind(lib->notify_uninit, "notify_uninit") &&
-                       lib->Bind(lib->notify_get_server_info, "notify_get_server_info") &&
-                       lib->Bind(lib->notify_notification_new, "notify_notification_new") &&
-                       lib->Bind(lib->notify_notification_add_action,
-                                 "notify_notification_add_action") &&
-                       lib->Bind(lib->notify_notification_set_timeout,
-                                 "notify_notification_set_timeout") &&
-                       lib->Bind(lib->notify_notification_show, "notify_notification_show") &&
-                       lib->Bind(lib->notify_notification_close, "notify_notification_close") &&
-                       lib->Bind(lib->g_object_unref, "g_object_unref") &&
-                       lib->Bind(lib->g_free, "g_free") &&
-                       lib->Bind(lib->g_error_free, "g_error_free") &&
-                       lib->Bind(lib->g_main_context_iteration, "g_main_context_iteration") &&
-                       lib->Bind(lib->g_signal_connect_data, "g_signal_connect_data");
+    const bool bound =
+        lib->Bind(lib->notify_init, "notify_init") &&
+        lib->Bind(lib->notify_uninit, "notify_uninit") &&
+        lib->Bind(lib->notify_get_server_info, "notify_get_server_info") &&
+        lib->Bind(lib->notify_notification_new, "notify_notification_new") &&
+        lib->Bind(lib->notify_notification_add_action, "notify_notification_add_action") &&
+        lib->Bind(lib->notify_notification_set_timeout, "notify_notification_set_timeout") &&
+        lib->Bind(lib->notify_notification_show, "notify_notification_show") &&
+        lib->Bind(lib->notify_notification_close, "notify_notification_close") &&
+        lib->Bind(lib->g_object_unref, "g_object_unref") && lib->Bind(lib->g_free, "g_free") &&
+        lib->Bind(lib->g_error_free, "g_error_free") &&
+        lib->Bind(lib->g_main_context_iteration, "g_main_context_iteration") &&
+        lib->Bind(lib->g_signal_connect_data, "g_signal_connect_data");
     if (!bound) {
         _log("Local notifications are off: libnotify.so.4 lacks a function the game calls");
         return false;

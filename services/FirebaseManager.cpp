@@ -23,8 +23,8 @@ nlohmann::json& Activated() {
             activated = nlohmann::json();
             loaded = false;
         });
-        const std::string text = Storage::Instance().GetString(
-            FirebaseRemoteConfigManager::ActivatedKey, "");
+        const std::string text =
+            Storage::Instance().GetString(FirebaseRemoteConfigManager::ActivatedKey, "");
         activated = nlohmann::json::parse(text, nullptr, false);
         if (!activated.is_object()) activated = nlohmann::json::object();
     }
@@ -186,8 +186,8 @@ void FirebaseMessageManager::Init() {
     platform::FirebaseMessaging::SetTokenRegistrationOnInitEnabled(
         true, platform::Device::UniqueIdentifier());
     platform::FirebaseMessaging::SubscribeAsync(Topic, [](bool ok) {
-        LDebug::Log(kMessageTitle, ok ? "SubscribeAsync completed"
-                                      : "SubscribeAsync encounted an error.");
+        LDebug::Log(kMessageTitle,
+                    ok ? "SubscribeAsync completed" : "SubscribeAsync encounted an error.");
     });
 }
 
@@ -200,24 +200,23 @@ void FirebaseMessageManager::PostFirebaseUserToken(const std::string& userToken,
     }
     _pendingToken.clear();
     nlohmann::json body{{"token", userToken}};
-    network->Post(ServerPath, body.dump(),
-                  [callBack](bool failed, const std::optional<std::string>& text) {
-                      if (failed || !text) {
-                          LDebug::LogError(kMessageTitle,
-                                           "PostFirebaseUserToken fetch video reward error");
-                          return;
-                      }
-                      const nlohmann::json answer = nlohmann::json::parse(*text, nullptr, false);
-                      const auto ok = answer.is_object() ? answer.find("success") : answer.end();
-                      if (answer.is_discarded() || !answer.is_object() || ok == answer.end() ||
-                          !ok->is_boolean()) {
-                          LDebug::LogError(kMessageTitle,
-                                           "[Exception]PostFirebaseUserToken ex:not a "
-                                           "FirebaseTokenCallBack");
-                          return;
-                      }
-                      if (callBack) callBack(ok->get<bool>());
-                  });
+    network->Post(
+        ServerPath, body.dump(), [callBack](bool failed, const std::optional<std::string>& text) {
+            if (failed || !text) {
+                LDebug::LogError(kMessageTitle, "PostFirebaseUserToken fetch video reward error");
+                return;
+            }
+            const nlohmann::json answer = nlohmann::json::parse(*text, nullptr, false);
+            const auto ok = answer.is_object() ? answer.find("success") : answer.end();
+            if (answer.is_discarded() || !answer.is_object() || ok == answer.end() ||
+                !ok->is_boolean()) {
+                LDebug::LogError(kMessageTitle,
+                                 "[Exception]PostFirebaseUserToken ex:not a "
+                                 "FirebaseTokenCallBack");
+                return;
+            }
+            if (callBack) callBack(ok->get<bool>());
+        });
 }
 
 void FirebaseMessageManager::PostPendingToken() {

@@ -165,8 +165,8 @@ std::string LocalNotificationManager::SendNotification(const std::string& title,
 }
 
 void LocalNotificationManager::CancelScheduledNotification(const std::string& identifier) {
-    auto it = std::find(scheduledNotificationInfo.begin(), scheduledNotificationInfo.end(),
-                        identifier);
+    auto it =
+        std::find(scheduledNotificationInfo.begin(), scheduledNotificationInfo.end(), identifier);
     if (it == scheduledNotificationInfo.end()) return;
     if (platformNotification) platformNotification->CancelScheduledNotification(identifier);
     scheduledNotificationInfo.erase(it);
@@ -203,8 +203,8 @@ void LocalNotificationManager::CheckLastNotification() {
     if (!platformNotification) return;
     std::string id, data;
     if (!platformNotification->GetLastRespondedNotification(id, data)) return;
-    if (std::find(lastRespondedNotificationInfo.begin(), lastRespondedNotificationInfo.end(),
-                  id) != lastRespondedNotificationInfo.end())
+    if (std::find(lastRespondedNotificationInfo.begin(), lastRespondedNotificationInfo.end(), id) !=
+        lastRespondedNotificationInfo.end())
         return;
     LDebug::Log(kTitle, "CheckLastNotification identifier:" + id + ",data:" + data);
     StaticModule::LocalNofificationInvokeApp();

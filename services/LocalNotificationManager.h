@@ -69,7 +69,7 @@ private:
 
     platform::INotificationService& _service;
     std::vector<Waiting> _waiting;
-    std::vector<std::pair<int, int>> _shown;  // our id -> the service's id
+    std::vector<std::pair<int, int>> _shown;             // our id -> the service's id
     std::vector<std::pair<int, std::string>> _channels;  // shown id -> its channel
     std::optional<int> _responded;
     int _nextId = 1;

@@ -25,7 +25,8 @@ std::string ReadAll(const fs::path& file) {
 
 TEST(StartupTest, AHeadlessBattleReachesAllThreeAnalyticsServicesThroughTheLoadingScene) {
     TempDir save;
-    const ProgramRun run = RunGame("--headless --level 2 --autoplay --seed 1 --save " + save.Path());
+    const ProgramRun run =
+        RunGame("--headless --level 2 --autoplay --seed 1 --save " + save.Path());
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("InitSDK..."), std::string::npos) << run.out;
     for (const char* file :
@@ -71,13 +72,14 @@ TEST(StartupTest, TheInstallKindComesFromAFileOrAFlagAndABadFilePlaysOrganic) {
 
 TEST(StartupTest, TheDeferredLinkIsReportedAndBadFlagsAreRefused) {
     const ProgramRun run = RunGame(
-        "--headless --level 2 --max-seconds 1 --skip-loading-wait --deep-link lineholds://level/12");
+        "--headless --level 2 --max-seconds 1 --skip-loading-wait --deep-link "
+        "lineholds://level/12");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("HandleResult Success"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("lineholds://level/12"), std::string::npos) << run.out;
-    for (const char* flags : {"--deep-link nolink", "--deep-link \"a://b c\"",
-                              "--install-source \"bad source\"",
-                              "--install-source x --conversion-data y.json"}) {
+    for (const char* flags :
+         {"--deep-link nolink", "--deep-link \"a://b c\"", "--install-source \"bad source\"",
+          "--install-source x --conversion-data y.json"}) {
         const ProgramRun refused = RunGame(std::string("--headless ") + flags);
         EXPECT_EQ(refused.exitCode, 2) << flags << "\n" << refused.out;
     }

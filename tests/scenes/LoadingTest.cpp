@@ -58,8 +58,8 @@ TEST(LoadingBackgroundTest, StretchesOnSmallScreensAndScalesOnLargeOnes) {
     struct Case {
         float width, height, scale;  // 0: stretched to its parent
     } cases[] = {
-        {720, 1280, 0}, {1440, 2560, 4.f / 3 + 0.1f}, {1080, 2400, 1.35f},
-        {1080, 1920, 1.1f}, {540, 2400, 1.35f}, {2160, 960, 2.1f},
+        {720, 1280, 0},     {1440, 2560, 4.f / 3 + 0.1f}, {1080, 2400, 1.35f},
+        {1080, 1920, 1.1f}, {540, 2400, 1.35f},           {2160, 960, 2.1f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Loading::BackgroundScale(c.width, c.height), c.scale, 1e-5)

@@ -55,8 +55,9 @@ protected:
     }
     std::size_t SentCount(const std::string& name) const {
         const ::Sent events = files.Firebase();
-        return static_cast<std::size_t>(std::count_if(
-            events.begin(), events.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; }));
+        return static_cast<std::size_t>(
+            std::count_if(events.begin(), events.end(),
+                          [&](const std::string& e) { return e.rfind(name, 0) == 0; }));
     }
     void Leave() { world.engine().SetPaused(true); }
     void Return() { world.engine().SetPaused(false); }
@@ -203,11 +204,11 @@ TEST(LibnotifyServiceTest, ShowsAndClosesOnARealDaemon) {
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
-    const ProgramRun run = RunProgram(
-        "xvfb-run",
-        "-a dbus-run-session -- env LINEHOLDS_NOTIFY_INNER=1 " + std::string(self) +
-            " --gtest_filter=LibnotifyServiceTest.ShowsAndClosesOnARealDaemon",
-        ErrorOutput::Merged);
+    const ProgramRun run =
+        RunProgram("xvfb-run",
+                   "-a dbus-run-session -- env LINEHOLDS_NOTIFY_INNER=1 " + std::string(self) +
+                       " --gtest_filter=LibnotifyServiceTest.ShowsAndClosesOnARealDaemon",
+                   ErrorOutput::Merged);
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
 }

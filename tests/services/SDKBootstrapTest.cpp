@@ -41,8 +41,7 @@ protected:
     void Start(const std::string& conversion = {}) {
         if (!conversion.empty()) {
             std::string error;
-            ASSERT_TRUE(platform::AppsFlyer::SetConversionData(conversion, "test", error))
-                << error;
+            ASSERT_TRUE(platform::AppsFlyer::SetConversionData(conversion, "test", error)) << error;
         }
         if (AppsFlyerManager::IsInited() && AppsFlyerManager::Instance()->InitSuccessFlag) {
             // A new install in the same process: the attribution SDK starts afresh.
@@ -98,10 +97,11 @@ TEST_F(SDKBootstrapTest, ConversionDataDecidesTheOrganicFlagAndTheReferralOnce) 
     } cases[] = {
         {"none given", "", true, {}},
         {"organic", R"({"af_status":"Organic"})", true, {}},
-        {"google ads", R"({"af_status":"Non-organic","media_source":"googleadwords_int"})", true,
+        {"google ads",
+         R"({"af_status":"Non-organic","media_source":"googleadwords_int"})",
+         true,
          {}},
-        {"paid network", R"({"af_status":"Non-organic","media_source":"unityads_int"})", false,
-         {}},
+        {"paid network", R"({"af_status":"Non-organic","media_source":"unityads_int"})", false, {}},
         {"invitation",
          R"({"af_status":"Non-organic","media_source":"af_app_invites","referrerUID":"42"})",
          false,
@@ -181,14 +181,13 @@ TEST_F(SDKBootstrapTest, RemoteValuesOverrideDefaultsAndSurviveARestart) {
     EXPECT_EQ(FirebaseRemoteConfigManager::GetValue<std::int64_t>("free_coin_duration"), 600);
     EXPECT_FALSE(FirebaseRemoteConfigManager::GetValue<bool>("is_open_ios_check"));
     EXPECT_EQ(FirebaseRemoteConfigManager::GetValue<std::string>("new_key"), "x");
-    EXPECT_EQ(FirebaseRemoteConfigManager::GetValue<std::int64_t>("time_ads_inplaying_game"),
-              180);
+    EXPECT_EQ(FirebaseRemoteConfigManager::GetValue<std::int64_t>("time_ads_inplaying_game"), 180);
     EXPECT_EQ(FirebaseRemoteConfigManager::GetValue<int>("free_coin_duration"), 0);
     EXPECT_TRUE(world.Logged(engine::LogType::Error, "Try get not support type."));
 
     // Bad documents change nothing, each with one line.
-    for (const char* bad : {"null", "[1]", "{", R"({"free_coin_duration":"600"})",
-                            R"({"is_open_ios_check":1})"}) {
+    for (const char* bad :
+         {"null", "[1]", "{", R"({"free_coin_duration":"600"})", R"({"is_open_ios_check":1})"}) {
         EXPECT_FALSE(FirebaseRemoteConfigManager::Activate(bad, "test")) << bad;
         EXPECT_EQ(FirebaseRemoteConfigManager::GetValue<std::int64_t>("free_coin_duration"), 600);
     }
@@ -198,8 +197,7 @@ TEST_F(SDKBootstrapTest, RemoteValuesOverrideDefaultsAndSurviveARestart) {
         Storage::Instance().GetString(FirebaseRemoteConfigManager::ActivatedKey, "");
     Tessel::StaticReset::ResetAll();
     AnalyticsFolder::ResetStandIns();
-    EXPECT_EQ(Storage::Instance().GetString(FirebaseRemoteConfigManager::ActivatedKey, ""),
-              stored);
+    EXPECT_EQ(Storage::Instance().GetString(FirebaseRemoteConfigManager::ActivatedKey, ""), stored);
     FirebaseManager::Init(SDKManager::firebaseRemoteConfigDefaults());
     EXPECT_EQ(FirebaseRemoteConfigManager::GetValue<std::int64_t>("free_coin_duration"), 1800)
         << "before the dependency check only the defaults are read";
