@@ -15,6 +15,7 @@
 #include "framework/Dialog.h"
 #include "framework/GameFeedback.h"
 #include "framework/LDebug.h"
+#include "screens/RatingSystem.h"
 #include "screens/ResultDialogs.h"
 #include "services/ADMudule.h"
 #include "services/FirebaseManager.h"
@@ -136,15 +137,15 @@ void WireGame() {
     GameFeedback::SetHandler(PlayCue);
     // The root's order: LocalUserSystem, LineSystem, ActorSystem, LevelSystem,
     // GameGuideSystem, FlyChestSystem, PropSystem, RatingSystem, RemoteControlSystem
-    // (the one that stays when the others are unloaded). The systems not built yet
-    // join in their place.
+    // (the one that stays when the others are unloaded).
     GameSystemEntry remoteControl = GameSystemEntry::Of<RemoteControlSystem>();
     remoteControl.unregisterSystem = nullptr;
-    App::SetGameSystems(
-        {GameSystemEntry::Of<LocalUserSystem>(), GameSystemEntry::Of<LineSystem>(),
-         GameSystemEntry::Of<ActorSystem>(), GameSystemEntry::Of<LevelSystem>(WireLevelSystem),
-         GameSystemEntry::Of<GameGuideSystem>(), GameSystemEntry::Of<FlyChestSystem>(),
-         GameSystemEntry::Of<PropSystem>(), std::move(remoteControl)});
+    App::SetGameSystems({GameSystemEntry::Of<LocalUserSystem>(), GameSystemEntry::Of<LineSystem>(),
+                         GameSystemEntry::Of<ActorSystem>(),
+                         GameSystemEntry::Of<LevelSystem>(WireLevelSystem),
+                         GameSystemEntry::Of<GameGuideSystem>(),
+                         GameSystemEntry::Of<FlyChestSystem>(), GameSystemEntry::Of<PropSystem>(),
+                         GameSystemEntry::Of<RatingSystem>(), std::move(remoteControl)});
     // Each source asks the root when it is used, as the direct calls did, so nothing
     // is built earlier than before.
     ADMudule::SetCurrentLevel(
