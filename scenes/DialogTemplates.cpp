@@ -369,7 +369,7 @@ void BuildRating(GameObject& root) {
         auto* star = go->AddComponent<RatingClickableStar>();
         star->_starIndex = i;
         engine::Image* off = ui::Icon(go, "icon_star", {0, 0}, 128);
-        off->color = Color::RGBA8(90, 96, 120);
+        off->color = Color::RGBA8(70, 76, 96, 170);
         star->_starOffImg = &off->gameObject();
         star->_starOnImg = &ui::Icon(go, "icon_star", {0, 0}, 128)->gameObject();
         if (i == 5) {

@@ -39,8 +39,7 @@ std::string RatingSystem::TodayKey() {
 bool RatingSystem::CanShowRatingNow() {
     const Storage& storage = Storage::Instance();
     return !storage.GetBool(HasGotoTheMarketKey, false) &&
-           _model->GetToLastShowTime() >= MaxTimeGapToShow &&
-           storage.GetInt(TodayKey(), 0) <= 0 &&
+           _model->GetToLastShowTime() >= MaxTimeGapToShow && storage.GetInt(TodayKey(), 0) <= 0 &&
            App::Instance().GetSystem<LevelSystem>().LevelID().Value() > 9;
 }
 

@@ -15,7 +15,9 @@ class Image;
 // The prompt's state in this run; nothing of it is stored.
 class RatingModel {
 public:
-    RatingModel() { OnRatingStarChanged.Add([](int) {}); }
+    RatingModel() {
+        OnRatingStarChanged.Add([](int) {});
+    }
 
     engine::Event<int> OnRatingStarChanged;
     int ShowRatingNum = 0;

@@ -8,8 +8,8 @@
 #include "engine/UIControls.h"
 #include "framework/Dialog.h"
 #include "framework/Storage.h"
-#include "services/NetworkSetting.h"
 #include "platform/UrlOpener.h"
+#include "services/NetworkSetting.h"
 
 namespace {
 
