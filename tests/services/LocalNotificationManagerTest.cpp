@@ -206,7 +206,9 @@ TEST(LibnotifyServiceTest, ShowsAndClosesOnARealDaemon) {
     ASSERT_GT(n, 0);
     const ProgramRun run =
         RunProgram("xvfb-run",
-                   "-a dbus-run-session -- env LINEHOLDS_NOTIFY_INNER=1 " + std::string(self) +
+                   // GLib keeps its types and main context to the end of the process by design.
+        "-a dbus-run-session -- env LINEHOLDS_NOTIFY_INNER=1 ASAN_OPTIONS=detect_leaks=0 " +
+            std::string(self) +
                        " --gtest_filter=LibnotifyServiceTest.ShowsAndClosesOnARealDaemon",
                    ErrorOutput::Merged);
     EXPECT_EQ(run.exitCode, 0) << run.out;
