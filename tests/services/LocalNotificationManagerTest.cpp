@@ -204,13 +204,12 @@ TEST(LibnotifyServiceTest, ShowsAndClosesOnARealDaemon) {
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
-    const ProgramRun run =
-        RunProgram("xvfb-run",
-                   // GLib keeps its types and main context to the end of the process by design.
+    const ProgramRun run = RunProgram(
+        "xvfb-run",
+        // GLib keeps its types and main context to the end of the process by design.
         "-a dbus-run-session -- env LINEHOLDS_NOTIFY_INNER=1 ASAN_OPTIONS=detect_leaks=0 " +
-            std::string(self) +
-                       " --gtest_filter=LibnotifyServiceTest.ShowsAndClosesOnARealDaemon",
-                   ErrorOutput::Merged);
+            std::string(self) + " --gtest_filter=LibnotifyServiceTest.ShowsAndClosesOnARealDaemon",
+        ErrorOutput::Merged);
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
 }

@@ -5,6 +5,9 @@
 
 #include "ADFixture.h"
 #include "AnalyticsFixture.h"
+#include "engine/GameObject.h"
+#include "engine/UIControls.h"
+#include "engine/World.h"
 #include "framework/StaticReset.h"
 #include "framework/Storage.h"
 #include "platform/AppsFlyer.h"
@@ -13,6 +16,7 @@
 #include "platform/MaxSdk.h"
 #include "services/AppsFlyerManager.h"
 #include "services/FirebaseManager.h"
+#include "services/OrganicInstallExtra.h"
 #include "services/SDKConst.h"
 #include "services/SDKManager.h"
 
@@ -217,6 +221,28 @@ TEST_F(SDKBootstrapTest, WithoutFirebaseOnlyDefaultsAreReadAndNothingIsSent) {
     EXPECT_TRUE(folder.Firebase().empty());
     EXPECT_TRUE(FirebaseRemoteConfigManager::GetValue<bool>("is_open_ios_check"));
     EXPECT_FALSE(FirebaseRemoteConfigManager::IsInit);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OrganicInstallExtraTest, SevenClicksChangeNothingAndTheEighthStoresZero) {
+    TestWorld tw;
+    engine::GameObject* go = tw.world().CreateGameObject("Hidden");
+    auto* button = go->AddComponent<engine::Button>();
+    auto* extra = go->AddComponent<OrganicInstallExtra>();
+    tw.Step();
+    for (int i = 0; i < 7; ++i) button->onClick.Invoke();
+    EXPECT_TRUE(SDKManager::IsOrganicInstall());
+    go->SetActive(false);
+    go->SetActive(true);  // enabled again: the count starts over
+    EXPECT_EQ(extra->clickCount, 0);
+    for (int i = 0; i < 7; ++i) button->onClick.Invoke();
+    EXPECT_TRUE(SDKManager::IsOrganicInstall());
+    button->onClick.Invoke();
+    EXPECT_FALSE(SDKManager::IsOrganicInstall());
+    EXPECT_TRUE(tw.Logged(engine::LogType::Log, "SetAppsFlyerNonOrganicInstall value:0"));
 }
 
 }  // namespace
