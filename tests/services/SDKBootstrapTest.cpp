@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,30 @@ TEST(OrganicInstallExtraTest, SevenClicksChangeNothingAndTheEighthStoresZero) {
     button->onClick.Invoke();
     EXPECT_FALSE(SDKManager::IsOrganicInstall());
     EXPECT_TRUE(tw.Logged(engine::LogType::Log, "SetAppsFlyerNonOrganicInstall value:0"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SDKBootstrapTest, APushIsLoggedAndCountedWithoutItsTokenEverBeingLogged) {
+    AnalyticsFolder folder;
+    Start();
+    platform::FirebaseMessage message;
+    message.From = "/topics/daily";
+    message.HasNotification = true;
+    message.Title = "Daily";
+    message.Body = "A new map";
+    message.ChannelId = "daily";
+    message.Data = {{"level", "12"}};
+    platform::FirebaseMessaging::Deliver(message);
+    EXPECT_GE(LineOf("Received a new message from: /topics/daily"), 0);
+    EXPECT_GE(LineOf("title: Daily"), 0);
+    EXPECT_GE(LineOf("Count:1,data:item key:level,value:12;"), 0);
+    const Sent sent = folder.Firebase();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "RemoteNotification_Receive {}"), sent.end())
+        << ::testing::PrintToString(sent);
+    EXPECT_EQ(platform::FirebaseMessaging::Topics(), std::vector<std::string>{"daily"});
 }
 
 }  // namespace
