@@ -1,5 +1,7 @@
 #include "platform/AppsFlyer.h"
 
+#include <cctype>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
@@ -19,6 +21,7 @@ struct State {
     IAppsFlyerConversionData* listener = nullptr;
     bool started = false;
     std::optional<std::string> conversionData;
+    std::string oneLinkID;
     std::uint64_t generation = 0;  // bumped by Reset: late answers belong to no run
 };
 
@@ -56,7 +59,35 @@ void AppsFlyer::startSDK() {
     engine::Engine::Get().scheduler().Start(Deliver(S().generation));
 }
 
-void AppsFlyer::setAppInviteOneLinkID(const std::string&) {}
+void AppsFlyer::setAppInviteOneLinkID(const std::string& oneLinkID) {
+    S().oneLinkID = oneLinkID;
+}
+
+void AppsFlyer::generateUserInviteLink(const std::map<std::string, std::string>& parameters,
+                                       std::function<void(const std::string&)> onLink) {
+    static const char* Hex = "0123456789ABCDEF";
+    std::string link = "https://lineholds.onelink.me/" + S().oneLinkID;
+    char separator = '?';
+    for (const auto& [key, value] : parameters) {
+        link += separator + key + '=';
+        separator = '&';
+        for (unsigned char c : value) {
+            if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+                link += static_cast<char>(c);
+            } else {
+                link += '%';
+                link += Hex[c >> 4];
+                link += Hex[c & 15];
+            }
+        }
+    }
+    engine::Engine::Get().scheduler().Start(
+        [](std::uint64_t generation, std::string text,
+           std::function<void(const std::string&)> done) -> engine::Routine {
+            co_await engine::Wait::NextFrame();
+            if (generation == S().generation && done) done(text);
+        }(S().generation, std::move(link), std::move(onLink)));
+}
 
 bool AppsFlyer::IsStarted() {
     return S().started;
@@ -141,6 +172,7 @@ void AppsFlyer::Reset() {
     s.listener = nullptr;
     s.started = false;
     s.conversionData.reset();
+    s.oneLinkID.clear();
     ++s.generation;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ public:
     // The conversion data reaches the listener one frame later.
     static void startSDK();
     static void setAppInviteOneLinkID(const std::string& oneLinkID);
+    // A OneLink address under the invitation template carrying `parameters` (query
+    // text, escaped), handed to `onLink` one frame later.
+    static void generateUserInviteLink(const std::map<std::string, std::string>& parameters,
+                                       std::function<void(const std::string&)> onLink);
     static bool IsStarted();
 
     // The conversion data of this run, checked: a JSON object whose "af_status" is

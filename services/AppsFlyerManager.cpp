@@ -34,6 +34,9 @@ void AppsFlyerManager::SetCallBack(ConversionCallBack conversion, LinkCallBack i
 
 void AppsFlyerManager::GenerateInviteLink(const std::string& userName, const std::string& userID) {
     LDebug::Log(kTitle, "Start GenerateInviteLink.userName:" + userName + ",userID:" + userID);
+    platform::AppsFlyer::generateUserInviteLink(
+        {{"channel", "channel_name"}, {"referrersName", userName}, {"referrerUID", userID}},
+        [this](const std::string& link) { onInviteLinkGenerated(link); });
 }
 
 void AppsFlyerManager::onConversionDataSuccess(const std::string& conversionData) {

@@ -102,6 +102,12 @@ void SDKManager::AppsFlyerConversionDataCallBack(bool ret, const std::string& in
     if (referUserHandler) referUserHandler(static_cast<int>(std::stoll(info)));
 }
 
+void SDKManager::AppsFlyerGenerateInviteLink(const std::string& userName,
+                                             const std::string& userID) {
+    if (AppsFlyerManager::IsInited())
+        AppsFlyerManager::Instance()->GenerateInviteLink(userName, userID);
+}
+
 void SDKManager::AppsFlyerLinkCallBack(const std::string& info) {
     if (shareLinkHandler) shareLinkHandler(info);
     LDebug::Log("AppsFlyerLinkCallBack AppsFlyShareLink:" + info);

@@ -51,6 +51,8 @@ public:
     // `ret`: organic or a Google or Facebook source; `info`: the inviting user's id.
     static void AppsFlyerConversionDataCallBack(bool ret, const std::string& info);
     static void AppsFlyerLinkCallBack(const std::string& info);
+    // Asks for an invitation link; it arrives through AppsFlyerLinkCallBack.
+    static void AppsFlyerGenerateInviteLink(const std::string& userName, const std::string& userID);
 
     static bool IsInterstitialReady();
     static bool IsRewardedAdReady();

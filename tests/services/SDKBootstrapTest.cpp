@@ -271,3 +271,20 @@ TEST_F(SDKBootstrapTest, APushIsLoggedAndCountedWithoutItsTokenEverBeingLogged) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SDKBootstrapTest, AnInvitationLinkCarriesTheInvitingUserAndReachesTheLinkHandler) {
+    std::string stored;
+    SDKManager::shareLinkHandler = [&](const std::string& link) { stored = link; };
+    Start();
+    SDKManager::AppsFlyerGenerateInviteLink("Ada Guest", "42");
+    EXPECT_TRUE(stored.empty()) << "the link comes a frame later";
+    world.Step();
+    EXPECT_EQ(stored, std::string("https://lineholds.onelink.me/") +
+                          SDKConst::APPSFLYER_INVITE_ONELINK_ID +
+                          "?channel=channel_name&referrerUID=42&referrersName=Ada%20Guest");
+    EXPECT_GE(LineOf("AppsFlyerLinkCallBack AppsFlyShareLink:" + stored), 0);
+}
+
+}  // namespace
