@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/GameConfig.h"
 #include "app/LocalUserData.h"
+#include "services/FirebaseManager.h"
 #include "services/NetworkManager.h"
 #include "services/NetworkSetting.h"
 #include "services/StaticModule.h"
@@ -54,9 +55,12 @@ void LocalUserSystem::GuestLoginCompleted(const std::optional<User>& newUser, bo
         return;
     }
     Local().SetUser(*newUser);
+    _guestLoginDone = true;
     if (newUser->IsFetchFormService) {
         if (NetworkManager* network = NetworkManager::Instance())
             network->user_token = newUser->token;
+        // A messaging token that came before the login can go to the server now.
+        FirebaseMessageManager::PostPendingToken();
     }
     if (onCompleted) onCompleted();
     StaticModule::SetAccount(std::to_string(newUser->user_id));

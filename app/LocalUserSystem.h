@@ -31,6 +31,8 @@ public:
     engine::Event<> OnUserNameChange;
 
     AbstractUserService& Service();
+    // True once a guest login of this run has ended with a user (the offline one counts).
+    bool IsGuestLoginDone() const { return _guestLoginDone; }
     // The login's ending; public so that a test can drive it with a record of its own.
     void GuestLoginCompleted(const std::optional<User>& newUser, bool isSuccess,
                              std::function<void()> onCompleted);
@@ -39,4 +41,5 @@ private:
     LocalUserData& Local();
     std::unique_ptr<AbstractUserService> _service;  // made on first use
     UserServiceMockup _offline;
+    bool _guestLoginDone = false;
 };

@@ -228,6 +228,11 @@ void YesNoDialog::Show(const std::string& info, std::function<void()> onOk,
     _onOk = std::move(onOk);
     _onCancel = std::move(onCancel);
     if (_btnNo) _btnNo->gameObject().SetActive(static_cast<bool>(_onCancel));
+    // A lone confirm button sits in the middle; beside No it keeps its own place.
+    if (auto* ok = _btnOk ? _btnOk->gameObject().GetComponent<engine::RectTransform>() : nullptr) {
+        if (!_okPlace) _okPlace = ok->anchoredPosition.x;
+        ok->anchoredPosition.x = _onCancel ? *_okPlace : 0.f;
+    }
     if (_text) _text->text = info;
     Activate();
 }

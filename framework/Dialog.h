@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,7 @@ public:
 private:
     std::function<void()> _onOk, _onCancel;
     engine::EventId _okSub = 0, _noSub = 0;
+    std::optional<float> _okPlace;  // the confirm button's x as laid out
 };
 
 // A full-screen colour fade between scenes.

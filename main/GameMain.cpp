@@ -38,13 +38,18 @@
 #include "main/Screenshots.h"
 #include "main/TesterOverlay.h"
 #include "platform/AdOverlay.h"
+#include "platform/AppsFlyer.h"
 #include "platform/AudioDevice.h"
+#include "platform/Device.h"
 #include "platform/EventLogFile.h"
+#include "platform/Facebook.h"
+#include "platform/Firebase.h"
 #include "platform/GameWindow.h"
 #include "platform/ImGuiLayer.h"
 #include "platform/Letterbox.h"
 #include "platform/MaxSdk.h"
 #include "platform/MixerOutput.h"
+#include "platform/NotificationService.h"
 #include "platform/PngFile.h"
 #include "platform/TtfText.h"
 #include "platform/UrlOpener.h"
@@ -52,6 +57,7 @@
 #include "scenes/BattleArt.h"
 #include "scenes/GameScenes.h"
 #include "services/AES.h"
+#include "services/LocalNotificationManager.h"
 #include "services/NetworkManager.h"
 #include "services/NetworkSetting.h"
 
@@ -324,6 +330,33 @@ void ReportMissedShots(const ScreenshotPlan& plan, double endedAt, int& exitCode
     }
 }
 
+// What the attribution and social stand-ins answer this run. A conversion-data file
+// that cannot be used makes an organic install, with one line saying why.
+void ApplyInstallSource(const GameOptions& opt) {
+    std::string error;
+    if (!opt.installSource.empty()) platform::AppsFlyer::SetInstallSource(opt.installSource, error);
+    if (!opt.conversionData.empty()) {
+        const std::string source = "--conversion-data " + opt.conversionData;
+        auto text = engine::ReadWholeFile(opt.conversionData);
+        if (!text) {
+            std::fprintf(stderr, "game: %s: cannot read; playing an organic install\n",
+                         source.c_str());
+        } else if (!platform::AppsFlyer::SetConversionData(*text, source, error)) {
+            std::fprintf(stderr, "game: %s; playing an organic install\n", error.c_str());
+        }
+    }
+    platform::FB::SetDeferredAppLink(opt.deepLink);
+}
+
+// Forgets the stand-ins' state of this run, as a new process would start.
+void ForgetStandIns() {
+    platform::EventLogFile::SetFolder({});
+    platform::Device::SetSimulatedReachability(std::nullopt);
+    platform::AppsFlyer::Reset();
+    platform::FB::Reset();
+    platform::FirebaseMessaging::Reset();
+}
+
 // Points the network at the account server of the flags, or at none.
 bool ConfigureServer(const GameOptions& opt, std::string& error) {
     Configs::apiHost.clear();
@@ -346,28 +379,13 @@ bool ConfigureServer(const GameOptions& opt, std::string& error) {
     return true;
 }
 
-// The start-up account sequence: the guest login, then the IP lookups and the server
-// configuration, which nothing waits for.
-void StartAccount() {
-    LocalUserSystem& users = App::Instance().GetSystem<LocalUserSystem>();
-    users.GuestLogin([&users] {
-        const User& user = App::Instance().LocalUser().User;
-        Tessel::Log::Info(user.IsFetchFormService ? "Logged in as " + user.username + " (user " +
-                                                        std::to_string(user.user_id) + ")"
-                                                  : "Playing offline as " + user.username);
-        users.FetchIpInfo(nullptr);
-        users.FetchGameConfig(nullptr);
-    });
-}
-
 // Headless: the login is finished before the battle, so the run's report never depends
 // on when the network answers. Bounded by the request time-out.
 void LoginBeforeBattle() {
-    bool done = false;
     LocalUserSystem& users = App::Instance().GetSystem<LocalUserSystem>();
-    users.GuestLogin([&done] { done = true; });
     const int rounds = NetworkSetting::Instance().NetConnectTimeout * 20 + 20;
-    for (int i = 0; i < rounds && !done; ++i) NetworkManager::Instance()->Pump(50);
+    for (int i = 0; i < rounds && !users.IsGuestLoginDone(); ++i)
+        NetworkManager::Instance()->Pump(50);
     const User& user = App::Instance().LocalUser().User;
     if (user.IsFetchFormService)
         std::fprintf(stderr, "game: logged in as %s (user %d)\n", user.username.c_str(),
@@ -409,16 +427,21 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
         std::fprintf(stderr, "game: cannot start: %s\n", fault->c_str());
         eng.Shutdown();
         Tessel::StaticReset::ResetAll();
-        platform::EventLogFile::SetFolder({});
+        ForgetStandIns();
         return 2;
     }
     App::Instance();
     ApplyRemoteValues(opt);
-    // Without a server flag a headless run has no account at all, as before.
-    if (!opt.server.empty() || opt.offline) LoginBeforeBattle();
+    // Headless runs are never offline unless asked: nobody would confirm the notice.
+    platform::Device::SetSimulatedReachability(
+        opt.noNetwork ? platform::NetworkReachability::NotReachable
+                      : platform::NetworkReachability::ReachableViaLocalAreaNetwork);
     int exitCode = 0;
     {
         HeadlessRunner runner(eng);
+        // The loading scene starts the login; with an account server the battle waits
+        // for it, so the report never depends on when the network answers.
+        if (!opt.server.empty() || opt.offline) runner.beforeBattle = LoginBeforeBattle;
         std::string error;
         if (!runner.Prepare(opt.battle, error)) {
             std::fprintf(stderr, "game: %s\n", error.c_str());
@@ -460,7 +483,7 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
     }
     eng.Shutdown();
     Tessel::StaticReset::ResetAll();
-    platform::EventLogFile::SetFolder({});
+    ForgetStandIns();
     return exitCode;
 }
 
@@ -511,6 +534,14 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
         ~ForgetOpener() { platform::UrlOpener::Install(nullptr); }
     } forgetOpener;
 
+    // Reminders go to the desktop; libnotify is loaded when the first one comes due.
+    platform::LibnotifyService notices(LINEHOLDS_GAME_TITLE, [&eng](const std::string& line) {
+        eng.log().Write(engine::LogType::Warning, line);
+    });
+    notices.onClicked = [&window] { window->Raise(); };
+    LocalNotificationManager::SetPlatformFactory(
+        [&notices] { return std::make_unique<LocalNotificationDesktop>(notices); });
+
     BattleArt art;
     engine::SceneRenderer scene(&art, text.get(), eng.log());
     platform::WindowDriver driver(*window, scene);
@@ -527,12 +558,13 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
         driver.onFrame = nullptr;
         eng.Shutdown();
         Tessel::StaticReset::ResetAll();
-        platform::EventLogFile::SetFolder({});
+        ForgetStandIns();
         return 2;
     }
     App::Instance();
     ApplyRemoteValues(opt);
-    StartAccount();
+    if (opt.noNetwork)
+        platform::Device::SetSimulatedReachability(platform::NetworkReachability::NotReachable);
     if (opt.battle.level)
         App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(*opt.battle.level);
     if (opt.battle.seed) eng.random().InitState(*opt.battle.seed);
@@ -604,7 +636,7 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     }
     eng.Shutdown();
     Tessel::StaticReset::ResetAll();
-    platform::EventLogFile::SetFolder({});
+    ForgetStandIns();
     return exitCode;
 }
 
@@ -846,6 +878,20 @@ int GameMain(int argc, char** argv) {
                    "Editor: the folder of level files N.json to load and save (default: the "
                    "assets' Level folder)")
         ->type_name("DIR");
+    cli.add_option("--conversion-data", opt.conversionData,
+                   "A JSON file of the attribution's conversion data: af_status (Organic or "
+                   "Non-organic), media_source, referrerUID; a bad file plays as organic")
+        ->type_name("FILE");
+    cli.add_option("--install-source", opt.installSource,
+                   "Play a non-organic install from this media source (organic: an organic one)")
+        ->type_name("SOURCE");
+    cli.add_option("--deep-link", opt.deepLink,
+                   "The deferred app link the social SDK reports, for example lineholds://level/12")
+        ->type_name("URL");
+    cli.add_flag("--no-network", opt.noNetwork,
+                 "The device reports no internet: the loading screen shows its offline notice");
+    cli.add_flag("--skip-loading-wait", opt.battle.skipLoadingWait,
+                 "Headless: the loading scene does its work without its fixed waits and fades");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -901,6 +947,30 @@ int GameMain(int argc, char** argv) {
             return 2;
         }
     }
+    if (!opt.conversionData.empty() && !opt.installSource.empty()) {
+        std::fprintf(stderr, "game: --conversion-data and --install-source exclude each other\n");
+        return 2;
+    }
+    if (!opt.installSource.empty() &&
+        (opt.installSource.size() > 100 ||
+         opt.installSource.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                             "0123456789_.-") != std::string::npos)) {
+        std::fprintf(stderr,
+                     "game: --install-source wants a media source of 1 to 100 letters, digits, "
+                     "_ . or - (got '%s')\n",
+                     opt.installSource.c_str());
+        return 2;
+    }
+    if (!opt.deepLink.empty() &&
+        (opt.deepLink.size() > 2048 || opt.deepLink.find("://") == std::string::npos ||
+         opt.deepLink.find("://") == 0 ||
+         opt.deepLink.find_first_of(" \t\r\n") != std::string::npos)) {
+        std::fprintf(stderr,
+                     "game: --deep-link wants a URL such as lineholds://level/12 of at most 2048 "
+                     "characters (got '%s')\n",
+                     opt.deepLink.c_str());
+        return 2;
+    }
     if (std::string error; !ConfigureServer(opt, error)) {
         std::fprintf(stderr, "game: %s\n", error.c_str());
         return 2;
@@ -932,5 +1002,6 @@ int GameMain(int argc, char** argv) {
     std::vector<fs::path> roots;
     if (int code = FindAssets(opt, ExecutableDir(argv[0]), roots)) return code;
     if (opt.editor) return RunEditor(opt, roots, ExecutableDir(argv[0]));
+    ApplyInstallSource(opt);
     return opt.headless ? RunHeadless(opt, roots) : RunWindowed(opt, roots);
 }

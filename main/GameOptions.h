@@ -43,6 +43,12 @@ struct GameOptions {
     // DebugObjectsOpen); --tester-open: a tool to open at the start (see TesterOverlay).
     bool tester = false;
     std::string testerOpen;
+    bool noNetwork = false;  // --no-network: the device reports no internet
+    // The attribution stand-in's answer: a file of conversion data, or a media source
+    // ("organic" for none); and the deferred link of the social stand-in.
+    std::string conversionData;
+    std::string installSource;
+    std::string deepLink;
 };
 
 // The user's data folder: --save, else $XDG_DATA_HOME/<game>, else ~/.local/share/<game>.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/App.h"
+#include "app/SceneManager.h"
 #include "battle/ActorSystem.h"
 #include "battle/GameFightActor.h"
 #include "battle/GameManager.h"
@@ -23,11 +24,12 @@
 #include "features/FlyChestSystem.h"
 #include "features/GameGuideSystem.h"
 #include "features/GoodsConfig.h"
+#include "features/Loading.h"
 #include "features/PropSystem.h"
+#include "framework/Dialog.h"
 #include "framework/NoticeBoard.h"
 #include "main/PlayerBot.h"
 #include "platform/MaxSdk.h"
-#include "services/SDKManager.h"
 
 namespace {
 
@@ -276,15 +278,16 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
         }
         if (!LevelLoader::ParseLevelFile(*text, path + ".json", error)) return false;
     }
+    // Seeded before the loading: the SDKs' start (the device id) draws from it as it
+    // always did.
     if (options.seed) _engine.random().InitState(*options.seed);
     // Nobody is there to press a shown ad's close button.
     platform::MaxSdk::Instance().SetAutoClose(true);
-    // The SDKs are running by the time a player reaches a battle (the loading screen
-    // starts them), so a script's video buttons find videos loading or ready.
-    SDKManager::InitSDK();
-
     SubscribeFeatures();
-    _engine.world().LoadSceneNow("Game");
+    // As a player starts: the loading scene starts the SDKs (a script's video buttons
+    // find videos loading or ready) and the login, then enters the game.
+    if (!EnterThroughLoading(error)) return false;
+    if (beforeBattle) beforeBattle();
     _engine.Tick();  // the battle's managers start: the level loads
     if (_engine.time().fakeClock()) _engine.time().fakeClock()->Advance(1.0 / options.fps);
     GameManager* gm = GameManager::IsInited() ? GameManager::Instance() : nullptr;
@@ -314,6 +317,32 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
     // The chest's minute counts from this battle's start, not from when the program began.
     app.GetSystem<FlyChestSystem>().RestartFlyChestTimer();
     Subscribe();
+    return true;
+}
+
+bool HeadlessRunner::EnterThroughLoading(std::string& error) {
+    Loading::SetSkipFixedWait(_options.skipLoadingWait);
+    ::SceneManager::LoadScene(::SceneManager::LoadingScene);
+    auto* fake = _engine.time().fakeClock();
+    const double dt = 1.0 / _options.fps;
+    // The loading takes about 2.5 s; ten times that means it is stuck.
+    const int maxFrames = static_cast<int>(25.0 * _options.fps) + 2;
+    for (int frame = 0; _engine.world().ActiveSceneName() != ::SceneManager::GameStageScene;
+         ++frame) {
+        if (frame > maxFrames) {
+            error = "the loading scene did not enter the game";
+            return false;
+        }
+        // Nobody is there to confirm the offline notice either.
+        using Veyloft::Dialog::DialogManager;
+        using Veyloft::Dialog::YesNoDialog;
+        if (DialogManager::IsInited() && DialogManager::Instance()->IsActive<YesNoDialog>()) {
+            auto* notice = DialogManager::Instance()->GetDialog<YesNoDialog>();
+            if (notice && notice->_btnOk) notice->_btnOk->onClick.Invoke();
+        }
+        _engine.Tick();
+        if (fake && !_options.skipLoadingWait && frame > 0) fake->Advance(dt);
+    }
     return true;
 }
 

@@ -23,6 +23,9 @@ struct HeadlessOptions {
     double fps = 60;
     double maxSeconds = 300;
     std::optional<std::uint32_t> seed;
+    // --skip-loading-wait: the loading scene does its work without its fixed waits and
+    // fades, so the battle begins on the first frame.
+    bool skipLoadingWait = false;
     // Events the report lists at most; past them one last event, {"type": "events_cut",
     // "at": the time of the first left out, "dropped": how many were}, closes the list.
     std::size_t maxEvents = 10000;
@@ -68,6 +71,9 @@ public:
     nlohmann::ordered_json Report() const;
     // Called after every frame with the battle time (screenshots hook in here).
     std::function<void(double)> afterFrame;
+    // Called once the loading scene has entered the game, before the battle's first
+    // frame (a run with an account server waits for its login here).
+    std::function<void()> beforeBattle;
 
     const std::string& Result() const { return _result; }
     double Seconds() const { return _seconds; }
@@ -77,6 +83,8 @@ private:
     // The guide's steps and the chest, which start with the scene: subscribed before it loads.
     void SubscribeFeatures();
     void Record(nlohmann::ordered_json event);
+    // The loading scene up to App.EnterGame; false with `error` when it never gets there.
+    bool EnterThroughLoading(std::string& error);
 
     engine::Engine& _engine;
     HeadlessOptions _options;

@@ -1,9 +1,9 @@
 #include "main/PlaySession.h"
 
+#include "app/SceneManager.h"
 #include "battle/GameManager.h"
 #include "engine/Engine.h"
 #include "framework/Log.h"
-#include "services/SDKManager.h"
 
 PlaySession::PlaySession(engine::Engine& engine) : _engine(engine) {}
 
@@ -12,12 +12,12 @@ PlaySession::~PlaySession() {
 }
 
 bool PlaySession::Start(std::string& error) {
-    // What the loading screen does first: the ads must be loading before a battle ends.
-    SDKManager::InitSDK();
-    if (!_engine.world().LoadSceneNow("Game")) {
-        error = "the \"Game\" scene is not registered";
+    // The loading scene starts the SDKs and the login, then enters the game.
+    if (!_engine.world().HasScene(::SceneManager::LoadingScene)) {
+        error = "the \"Loading\" scene is not registered";
         return false;
     }
+    ::SceneManager::LoadScene(::SceneManager::LoadingScene);
     _startedAt = _engine.time().time();
     _frameHook = _engine.onPostUpdate.Add([this] { OnFrame(); });
     return true;

@@ -7,9 +7,9 @@ namespace engine {
 class Engine;
 }
 
-// A windowed run of the game: starts the vendor SDKs and opens the "Game" scene at
-// the stored level; from there the screens lead (ready screen, battle, result
-// dialogs, next level). Counts the battles begun and the seconds since the start.
+// A windowed run of the game: opens the "Loading" scene, which starts the vendor SDKs
+// and fades into the "Game" scene at the stored level; from there the screens lead (ready screen,
+// battle, result dialogs, next level). Counts the battles begun and the seconds since the start.
 class PlaySession {
 public:
     explicit PlaySession(engine::Engine& engine);

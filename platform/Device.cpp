@@ -1,5 +1,9 @@
 #include "platform/Device.h"
 
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+
 #include <cstdio>
 
 #include "engine/Engine.h"
@@ -18,6 +22,31 @@ std::string Device::UniqueIdentifier() {
     }
     eng.settings().SetString(kKey, id);
     return id;
+}
+
+namespace {
+std::optional<NetworkReachability>& Simulated() {
+    static std::optional<NetworkReachability> simulated;
+    return simulated;
+}
+}  // namespace
+
+NetworkReachability Device::InternetReachability() {
+    if (Simulated()) return *Simulated();
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
+    bool up = false;
+    for (ifaddrs* a = list; a && !up; a = a->ifa_next) {
+        if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP)) continue;
+        up = a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6;
+    }
+    freeifaddrs(list);
+    return up ? NetworkReachability::ReachableViaLocalAreaNetwork
+              : NetworkReachability::NotReachable;
+}
+
+void Device::SetSimulatedReachability(std::optional<NetworkReachability> reachability) {
+    Simulated() = reachability;
 }
 
 }  // namespace platform

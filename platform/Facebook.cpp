@@ -14,6 +14,7 @@ namespace {
 struct State {
     bool initialized = false;
     bool simulatedSuccess = true;
+    std::string deferredLink;
     std::uint64_t generation = 0;  // bumped by Reset: late completions belong to no run
 };
 
@@ -36,7 +37,30 @@ engine::Routine Complete(std::uint64_t generation, bool success,
     if (onInitComplete) onInitComplete();
 }
 
+engine::Routine AnswerLink(std::uint64_t generation, std::string link,
+                           std::function<void(const FB::AppLinkResult&)> callback) {
+    co_await engine::Wait::NextFrame();
+    if (generation != S().generation || !callback) co_return;
+    FB::AppLinkResult result;
+    if (!link.empty()) {
+        nlohmann::ordered_json raw;
+        raw["target_url"] = link;
+        raw["ref"] = "deferred_app_link";
+        result.RawResult = raw.dump();
+    }
+    callback(result);
+}
+
 }  // namespace
+
+void FB::SetDeferredAppLink(const std::string& url) {
+    S().deferredLink = url;
+}
+
+void FB::FetchDeferredAppLinkData(std::function<void(const AppLinkResult&)> callback) {
+    engine::Engine::Get().scheduler().Start(
+        AnswerLink(S().generation, S().deferredLink, std::move(callback)));
+}
 
 void FB::Init(std::function<void()> onInitComplete, std::function<void(bool)> /*onHideUnity*/) {
     engine::Engine::Get().scheduler().Start(
@@ -74,6 +98,7 @@ void FB::Reset() {
     State& s = S();
     s.initialized = false;
     s.simulatedSuccess = true;
+    s.deferredLink.clear();
     ++s.generation;
     FacebookFile().Reset();
 }

@@ -25,12 +25,23 @@ public:
     // Whether later Init calls succeed; true unless set otherwise.
     static void SetSimulatedInitSuccess(bool success);
 
+    // The answer to a deferred app-link request.
+    struct AppLinkResult {
+        std::string Error;
+        bool Cancelled = false;
+        std::string RawResult;  // JSON text; empty for an empty response
+    };
+    // The link the install came through (--deep-link); empty: none.
+    static void SetDeferredAppLink(const std::string& url);
+    // Answers on the main thread one frame later.
+    static void FetchDeferredAppLinkData(std::function<void(const AppLinkResult&)> callback);
+
     static void LogAppEvent(const std::string& logEvent,
                             std::optional<float> valueToSum = std::nullopt,
                             const std::map<std::string, Value>& parameters = {});
 
     static std::filesystem::path FilePath();
-    // Forgets the run: not initialized, start-up succeeds, file closed.
+    // Forgets the run: not initialized, start-up succeeds, no link, file closed.
     static void Reset();
 };
 

@@ -1,5 +1,8 @@
 #include "platform/Firebase.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
@@ -133,6 +136,90 @@ std::filesystem::path FirebaseAnalytics::FilePath() {
 
 void FirebaseAnalytics::Reset() {
     FirebaseFile().Reset();
+}
+
+namespace {
+struct MessagingState {
+    FirebaseMessaging::TokenHandler onToken;
+    FirebaseMessaging::MessageHandler onMessage;
+    std::vector<std::string> topics;
+    bool registered = false;
+    std::uint64_t generation = 0;
+};
+
+MessagingState& M() {
+    static MessagingState state;
+    return state;
+}
+
+// 40 hexadecimal digits from the device id (FNV-1a, twice salted): no draw from the
+// game's random generator, whose sequence the battles depend on.
+std::string TokenFor(const std::string& deviceId) {
+    std::string token;
+    for (std::uint64_t salt : {0x6c68ULL, 0x6663ULL, 0x6d73ULL}) {
+        std::uint64_t h = 1469598103934665603ULL ^ salt;
+        for (unsigned char c : deviceId) h = (h ^ c) * 1099511628211ULL;
+        char part[17];
+        std::snprintf(part, sizeof part, "%016llx", static_cast<unsigned long long>(h));
+        token += part;
+    }
+    return token.substr(0, 40);
+}
+
+engine::Routine SendToken(std::uint64_t generation, std::string token) {
+    co_await engine::Wait::NextFrame();
+    if (generation != M().generation || !M().onToken) co_return;
+    M().onToken(token);
+}
+
+engine::Routine Subscribed(std::uint64_t generation, bool ok, std::function<void(bool)> onDone) {
+    co_await engine::Wait::NextFrame();
+    if (generation != M().generation || !onDone) co_return;
+    onDone(ok);
+}
+}  // namespace
+
+void FirebaseMessaging::SetTokenReceived(TokenHandler handler) {
+    M().onToken = std::move(handler);
+}
+
+void FirebaseMessaging::SetMessageReceived(MessageHandler handler) {
+    M().onMessage = std::move(handler);
+}
+
+void FirebaseMessaging::SetTokenRegistrationOnInitEnabled(bool enabled,
+                                                          const std::string& deviceId) {
+    if (!enabled || M().registered) return;
+    M().registered = true;
+    engine::Engine::Get().scheduler().Start(SendToken(M().generation, TokenFor(deviceId)));
+}
+
+void FirebaseMessaging::SubscribeAsync(const std::string& topic, std::function<void(bool)> onDone) {
+    // Topic names as the service takes them: letters, digits and -_.~% only.
+    const bool ok = !topic.empty() && topic.size() <= 900 &&
+                    topic.find_first_not_of(
+                        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                        "0123456789-_.~%") == std::string::npos;
+    if (ok && std::find(M().topics.begin(), M().topics.end(), topic) == M().topics.end())
+        M().topics.push_back(topic);
+    engine::Engine::Get().scheduler().Start(Subscribed(M().generation, ok, std::move(onDone)));
+}
+
+const std::vector<std::string>& FirebaseMessaging::Topics() {
+    return M().topics;
+}
+
+void FirebaseMessaging::Deliver(const FirebaseMessage& message) {
+    if (M().onMessage) M().onMessage(message);
+}
+
+void FirebaseMessaging::Reset() {
+    MessagingState& m = M();
+    m.onToken = nullptr;
+    m.onMessage = nullptr;
+    m.topics.clear();
+    m.registered = false;
+    ++m.generation;
 }
 
 }  // namespace platform

@@ -64,4 +64,33 @@ public:
     static void Reset();
 };
 
+// A push message as the messaging service hands it over.
+struct FirebaseMessage {
+    std::string From;
+    std::string Link;
+    bool HasNotification = false;
+    std::string Title, Body, ChannelId;
+    std::vector<std::pair<std::string, std::string>> Data;
+};
+
+// Stand-in of Firebase Cloud Messaging: a token made from the device id, handed to the
+// token handler one frame after registration is enabled; topic subscriptions that
+// complete one frame later; messages a test or tool injects.
+class FirebaseMessaging {
+public:
+    using TokenHandler = std::function<void(const std::string& token)>;
+    using MessageHandler = std::function<void(const FirebaseMessage&)>;
+
+    static void SetTokenReceived(TokenHandler handler);
+    static void SetMessageReceived(MessageHandler handler);
+    // `deviceId` names the installation; the token is derived from it, as stable as it.
+    static void SetTokenRegistrationOnInitEnabled(bool enabled, const std::string& deviceId);
+    // Completes with true (subscribed) one frame later; false for a bad topic name.
+    static void SubscribeAsync(const std::string& topic, std::function<void(bool)> onDone);
+    static const std::vector<std::string>& Topics();
+    // Hands a message to the handler at once, as a push arriving in the game would.
+    static void Deliver(const FirebaseMessage& message);
+    static void Reset();
+};
+
 }  // namespace platform

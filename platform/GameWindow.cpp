@@ -111,6 +111,11 @@ std::string GameWindow::RendererName() const {
     return info.name ? info.name : "unknown";
 }
 
+void GameWindow::Raise() {
+    SDL_RestoreWindow(_window);
+    SDL_RaiseWindow(_window);
+}
+
 void GameWindow::ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

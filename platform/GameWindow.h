@@ -43,6 +43,8 @@ public:
     std::string RendererName() const;
 
     void ToggleFullscreen();
+    // Restores a minimised window and asks the desktop to bring it to the front.
+    void Raise();
     // The drawn frame, before it is presented. False if the renderer cannot read back.
     bool ReadFrame(engine::PaintCanvas& out) const;
     void Present();

@@ -102,8 +102,18 @@ void WindowDriver::HandleEvents(engine::Engine& engine, bool& running) {
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_EXPOSED:
-                        if (_hidden) engine.SetPaused(false);
                         _hidden = false;
+                        engine.SetPaused(_unfocused);
+                        break;
+                    // A player who turns to another window has left the game, as a phone's
+                    // player who switches apps has.
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        _unfocused = true;
+                        engine.SetPaused(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        _unfocused = false;
+                        engine.SetPaused(_hidden);
                         break;
                     default:
                         break;

@@ -60,6 +60,7 @@ private:
     std::map<std::int64_t, engine::Vec2> _fingers;  // finger id -> view pixel
     std::int64_t _primaryFinger = -1;
     bool _hidden = false;
+    bool _unfocused = false;   // another window has the keyboard
     bool _pressTaken = false;  // the press now held went to `takePress`
     bool _f12 = false;
     std::uint64_t _frameStart = 0;

@@ -36,6 +36,7 @@ GameReadyUI* BuildReady(engine::World& w, GameObject* canvas) {
     dim->color = Color::RGBA8(10, 14, 24, 110);
     auto* ready = panel->AddComponent<GameReadyUI>();
     ready->gameReadyPanel = panel;
+    panel->AddComponent<GameReadyAutoShowController>();
     GameObject* level = ui::Element(panel, "LevelText", {0.5f, 1}, {0, -110}, {700, 120});
     ready->levelText = ui::Label(level, "LEVEL 1", 96);
     ui::CoinBar(panel, panel, {0.5f, 1}, {0, -230}, 90, nullptr);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "BuildInfo.h"
+#include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
 #include "engine/World.h"
@@ -13,6 +15,7 @@
 #include "screens/FlyChestDialog.h"
 #include "screens/LocalizationDialog.h"
 #include "screens/PauseDialog.h"
+#include "screens/RatingSystem.h"
 #include "screens/ResultDialogs.h"
 #include "screens/SettingDialog.h"
 #include "services/ADHost.h"
@@ -350,6 +353,37 @@ void BuildPause(GameObject& root) {
                              Color::RGBA8(200, 70, 80), {}, "quit");
 }
 
+// Five stars in a row over a short ask; the fifth hops while it reminds.
+void BuildRating(GameObject& root) {
+    auto* d = root.AddComponent<RatingStarDialog>();
+    GameObject* panel = Frame(root, *d, "Rate " LINEHOLDS_GAME_TITLE, Color::RGBA8(255, 214, 80));
+    d->_closeButton = CloseButton(panel);
+    GameObject* ask = ui::Element(panel, "Ask", {0.5f, 0.5f}, {0, 190}, {760, 200});
+    ui::Label(ask, "Enjoying the game? Tap the stars to tell us.", 52)->wrap = true;
+    for (int i = 1; i <= 5; ++i) {
+        GameObject* go = ui::Element(panel, "Star" + std::to_string(i), {0.5f, 0.5f},
+                                     {150.f * static_cast<float>(i - 3), -10}, {140, 140});
+        auto* hit = go->AddComponent<engine::Image>();
+        hit->color = Color::RGBA8(0, 0, 0, 0);
+        go->AddComponent<engine::Button>();
+        auto* star = go->AddComponent<RatingClickableStar>();
+        star->_starIndex = i;
+        engine::Image* off = ui::Icon(go, "icon_star", {0, 0}, 128);
+        off->color = Color::RGBA8(70, 76, 96, 170);
+        star->_starOffImg = &off->gameObject();
+        star->_starOnImg = &ui::Icon(go, "icon_star", {0, 0}, 128)->gameObject();
+        if (i == 5) {
+            auto* blink = go->AddComponent<engine::Animator>();
+            blink->hopHeight = 28;
+            blink->AddBool("IsBlink", engine::AnimatorMotion::Hop);
+            star->_reminderAnimator = blink;
+            d->_lastStar = star;
+        }
+    }
+    d->_rateButton =
+        MakeButton(panel, "RateButton", {0, -300}, {520, 150}, "Rate", Color::RGBA8(70, 190, 110));
+}
+
 }  // namespace
 
 void RegisterDialogTemplates(engine::World& world) {
@@ -376,6 +410,7 @@ void RegisterDialogTemplates(engine::World& world) {
     world.RegisterTemplate("Dialogs/ADLoadingDialog", BuildAdLoading);
     world.RegisterTemplate("Dialogs/SettingDialog", BuildSetting);
     world.RegisterTemplate("Dialogs/PauseDialog", BuildPause);
+    world.RegisterTemplate("Dialogs/RatingStarDialog", BuildRating);
     world.RegisterTemplate("Dialogs/LocalizationDialog", BuildLocalization);
     world.RegisterTemplate("Dialogs/LocalizationLanguageButton", BuildLanguageButton);
 }

@@ -1,5 +1,7 @@
 #include "scenes/GameScenes.h"
 
+#include "BuildInfo.h"
+
 #include "app/AppStarter.h"
 #include "app/BasicComponent.h"
 #include "battle/BehaviorTasks.h"
@@ -15,9 +17,11 @@
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "engine/UI.h"
+#include "engine/UIControls.h"
 #include "engine/World.h"
 #include "features/FlyChestSystem.h"
 #include "features/GameGuideManager.h"
+#include "features/Loading.h"
 #include "framework/Dialog.h"
 #include "framework/FloatingWindow.h"
 #include "framework/JobManager.h"
@@ -32,6 +36,7 @@
 #include "screens/GameADHost.h"
 #include "screens/GameUIManager.h"
 #include "services/ADHost.h"
+#include "services/LocalNotificationManager.h"
 #include "widgets/AudioClipHelper.h"
 #include "widgets/AudioManager.h"
 #include "widgets/GameClips.h"
@@ -81,6 +86,18 @@ void BuildNoticeStrip(engine::GameObject& root) {
     strip->panel = panel;
 }
 
+// A black or white sheet over everything, faded in and out between scenes.
+void BuildTransition(engine::GameObject& root) {
+    engine::World& w = root.world();
+    engine::GameObject* canvasObj = engine::CreateUIObject(w, "Transition", &root);
+    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 2000;
+    auto* transition = canvasObj->AddComponent<Veyloft::Dialog::TransitionManager>();
+    engine::GameObject* sheet = engine::CreateUIObject(w, "Sheet", canvasObj, false);
+    sheet->GetComponent<engine::RectTransform>()->SetStretch();
+    transition->_transitionImage = sheet->AddComponent<engine::Image>();
+    transition->_transitionImage->raycastTarget = false;
+}
+
 void BuildBasicComponent(engine::GameObject& root) {
     root.SetName("BasicComponent");
     root.AddComponent<BasicComponent>();
@@ -92,6 +109,7 @@ void BuildBasicComponent(engine::GameObject& root) {
     root.AddComponent<VibrationManager>();
     BuildToast(root);
     BuildNoticeStrip(root);
+    BuildTransition(root);
 }
 
 void BuildSoundPoint(engine::GameObject& root) {
@@ -106,10 +124,55 @@ void AddSceneMusic(engine::World& world, const char* track) {
     music->SetActive(true);
 }
 
+// The battlefield art under a dusk tint, the title and a progress bar.
 void BuildLoadingScene(engine::World& world) {
     engine::GameObject* starter = world.CreateGameObject("AppStarter");
     starter->AddComponent<AppStarter>();
     starter->AddComponent<BasicCheck>();
+
+    engine::GameObject* canvasObj = engine::CreateUIObject(world, "LoadingCanvas", nullptr, false);
+    canvasObj->AddComponent<engine::Canvas>();
+    auto* backdrop = canvasObj->AddComponent<engine::Image>();
+    backdrop->color = engine::Color::RGBA8(18, 22, 30);
+    engine::GameObject* bg = engine::CreateUIObject(world, "BG", canvasObj);
+    auto* bgTran = bg->GetComponent<engine::RectTransform>();
+    bgTran->SetFixed({0.5f, 0.5f}, {0, 0}, {Loading::ReferenceWidth, Loading::ReferenceHeight});
+    auto* bgImage = bg->AddComponent<engine::Image>();
+    bgImage->sprite = "battlefield";
+    bgImage->raycastTarget = false;
+    engine::GameObject* tint = engine::CreateUIObject(world, "Tint", bg);
+    tint->GetComponent<engine::RectTransform>()->SetStretch();
+    auto* tintImage = tint->AddComponent<engine::Image>();
+    tintImage->color = engine::Color::RGBA8(10, 14, 34, 150);
+    tintImage->raycastTarget = false;
+
+    engine::GameObject* title = engine::CreateUIObject(world, "Title", canvasObj);
+    title->GetComponent<engine::RectTransform>()->SetFixed({0.5f, 0.5f}, {0, 420}, {1000, 200});
+    auto* titleText = title->AddComponent<engine::Text>();
+    titleText->text = LINEHOLDS_GAME_TITLE;
+    titleText->fontSize = 150;
+    titleText->bold = true;
+    titleText->color = engine::Color::RGBA8(255, 236, 170);
+
+    engine::GameObject* bar = engine::CreateUIObject(world, "Progress", canvasObj);
+    bar->GetComponent<engine::RectTransform>()->SetFixed({0.5f, 0}, {0, 330}, {760, 44});
+    auto* track = bar->AddComponent<engine::Image>();
+    track->color = engine::Color::RGBA8(8, 10, 16, 200);
+    track->cornerRadius = 22;
+    engine::GameObject* fill = engine::CreateUIObject(world, "Fill", bar);
+    auto* fillImage = fill->AddComponent<engine::Image>();
+    fillImage->color = engine::Color::RGBA8(120, 210, 110);
+    fillImage->cornerRadius = 22;
+    fillImage->raycastTarget = false;
+    auto* slider = bar->AddComponent<engine::Slider>();
+    slider->fillRect = fill->GetComponent<engine::RectTransform>();
+    slider->interactable = false;
+
+    engine::GameObject* loadingObj = world.CreateGameObject("Loading", canvasObj);
+    auto* loading = loadingObj->AddComponent<Loading>();
+    loading->imgBGTran = bgTran;
+    loading->progressSlider = slider;
+    canvasObj->SetActive(true);
     AddSceneMusic(world, GameClips::LoadingTheme);
 }
 
@@ -221,6 +284,7 @@ void BuildGameScene(engine::World& world) {
 
     world.CreateGameObject("InGameCheck")->AddComponent<InGameCheck>();
     AddSceneMusic(world, GameClips::BattleTheme);
+    world.CreateGameObject("LocalNotificationManager")->AddComponent<LocalNotificationManager>();
 }
 }  // namespace
 

@@ -14,8 +14,13 @@
 #include "features/RemoteControlSystem.h"
 #include "framework/Dialog.h"
 #include "framework/GameFeedback.h"
+#include "framework/LDebug.h"
+#include "screens/RatingSystem.h"
 #include "screens/ResultDialogs.h"
 #include "services/ADMudule.h"
+#include "services/FirebaseManager.h"
+#include "services/SDKConst.h"
+#include "services/SDKManager.h"
 #include "services/StaticModule.h"
 #include "widgets/AudioClipHelper.h"
 #include "widgets/AudioManager.h"
@@ -107,27 +112,53 @@ void WireLevelSystem(LevelSystem& levels) {
     levels.OnShowResult.Add(OpenResultDialog);
 }
 
+// The two remote keys that feature switches keep, copied after each activation; a
+// value out of its switch's range is logged and the switch keeps its own.
+void CopyRemoteSwitches() {
+    auto& remote = App::Instance().GetSystem<RemoteControlSystem>();
+    const std::string source = "the remote configuration";
+    std::string error;
+    const auto duration =
+        FirebaseRemoteConfigManager::GetValue<std::int64_t>(SDKConst::REMOTE_FREE_COIN_DURATION);
+    if (!remote.SetRemoteValue(SDKConst::REMOTE_FREE_COIN_DURATION, duration, source, error))
+        LDebug::LogWarning("RemoteControlSystem", error);
+    const bool check =
+        FirebaseRemoteConfigManager::GetValue<bool>(SDKConst::REMOTE_IS_OPEN_IOS_CHECK);
+    if (!remote.SetRemoteValue(SDKConst::REMOTE_IS_OPEN_IOS_CHECK, check, source, error))
+        LDebug::LogWarning("RemoteControlSystem", error);
+    const std::string debug = remote.GetDebugString();
+    LDebug::Log("Fetch remote config success.GetDebugStr:" + debug +
+                ", RemoteControlSystem:" + debug);
+}
+
 }  // namespace
 
 void WireGame() {
     GameFeedback::SetHandler(PlayCue);
     // The root's order: LocalUserSystem, LineSystem, ActorSystem, LevelSystem,
     // GameGuideSystem, FlyChestSystem, PropSystem, RatingSystem, RemoteControlSystem
-    // (the one that stays when the others are unloaded). The systems not built yet
-    // join in their place.
+    // (the one that stays when the others are unloaded).
     GameSystemEntry remoteControl = GameSystemEntry::Of<RemoteControlSystem>();
     remoteControl.unregisterSystem = nullptr;
-    App::SetGameSystems(
-        {GameSystemEntry::Of<LocalUserSystem>(), GameSystemEntry::Of<LineSystem>(),
-         GameSystemEntry::Of<ActorSystem>(), GameSystemEntry::Of<LevelSystem>(WireLevelSystem),
-         GameSystemEntry::Of<GameGuideSystem>(), GameSystemEntry::Of<FlyChestSystem>(),
-         GameSystemEntry::Of<PropSystem>(), std::move(remoteControl)});
+    App::SetGameSystems({GameSystemEntry::Of<LocalUserSystem>(), GameSystemEntry::Of<LineSystem>(),
+                         GameSystemEntry::Of<ActorSystem>(),
+                         GameSystemEntry::Of<LevelSystem>(WireLevelSystem),
+                         GameSystemEntry::Of<GameGuideSystem>(),
+                         GameSystemEntry::Of<FlyChestSystem>(), GameSystemEntry::Of<PropSystem>(),
+                         GameSystemEntry::Of<RatingSystem>(), std::move(remoteControl)});
     // Each source asks the root when it is used, as the direct calls did, so nothing
     // is built earlier than before.
     ADMudule::SetCurrentLevel(
         [] { return App::Instance().GetSystem<LevelSystem>().LevelID().Value(); });
     ADMudule::SetWatchADPlus([] { App::Instance().GameStatic().WatchADPlus(); });
     StaticModule::SetNewPlayerDay([] { return App::Instance().Model().GetNewPlayerDay(); });
+    SDKManager::referUserHandler = [](int userId) {
+        App::Instance().GetSystem<LocalUserSystem>().SetReferUser(userId);
+    };
+    SDKManager::shareLinkHandler = [](const std::string& link) {
+        App::Instance().LocalUser().AppsFlyShareLink = link;
+    };
+    FirebaseRemoteConfigManager::OnActivated = CopyRemoteSwitches;
     // The screens' switches and sounds: the stored switches and silence until the audio
     // model, the vibration manager and the clip player are handed in here.
     FeelHooks::Install(nullptr, nullptr);

@@ -13,6 +13,7 @@
 #include "framework/Dialog.h"
 #include "framework/StringFormat.h"
 #include "screens/PauseDialog.h"
+#include "screens/RatingSystem.h"
 #include "screens/SettingDialog.h"
 #include "services/AdCalls.h"
 
@@ -131,8 +132,15 @@ void GameProgressUI::Update() {
 }
 
 void GameReadyAutoShowController::OnEnable() {
-    // Half a second after the ready screen shows, the rating prompt is offered here
-    // once the rating system exists.
+    StartCoroutine(OfferRating());
+}
+
+engine::Routine GameReadyAutoShowController::OfferRating() {
+    co_await engine::Wait::Seconds(DelaySeconds);
+    if (!gameObject().activeInHierarchy() || !enabled()) co_return;
+    App& app = App::Instance();
+    if (app.SystemGroup().HasSystem<RatingSystem>())
+        app.GetSystem<RatingSystem>().CheckAndShowRating();
 }
 
 // ---- manager ---------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "battle/ActorSystem.h"
 #include "battle/ActorTypes.h"
 #include "battle/GameManager.h"
+#include "engine/Coroutine.h"
 #include "engine/Event.h"
 #include "engine/UI.h"
 
@@ -78,10 +79,15 @@ private:
     std::vector<GameProgressData> _datas;  // kept: the bar refreshes every second
 };
 
-// Offers the rating prompt half a second after the ready screen appears.
+// Offers the rating prompt half a second after the ready screen appears, if the
+// screen is still up by then.
 class GameReadyAutoShowController : public engine::Component {
 public:
+    static constexpr float DelaySeconds = 0.5f;
     void OnEnable() override;
+
+private:
+    engine::Routine OfferRating();
 };
 
 // The battle's handle on the ready and battle screens.

@@ -6,9 +6,9 @@ what=${1:-play}
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsdl2-image-dev libimgui-dev nlohmann-json3-dev libpugixml-dev libsqlite3-dev libssl-dev
   libcurl4-openssl-dev libcpp-httplib-dev libpq-dev libminizip-dev libcli11-dev libgtest-dev libgmock-dev
-  libbenchmark-dev fonts-dejavu-core fonts-wqy-microhei)
+  libbenchmark-dev fonts-dejavu-core fonts-wqy-microhei libnotify4)
 if [ "$what" = test ]; then
-  packages+=(xvfb clang clang-format libbox2d-dev postgresql)
+  packages+=(xvfb clang clang-format libbox2d-dev postgresql dbus dunst)
 fi
 
 missing=()

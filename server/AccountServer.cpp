@@ -13,6 +13,7 @@
 
 #include "engine/Clock.h"
 #include "server/RateLimiter.h"
+#include "server/RemoteConfigRoute.h"
 #include "services/AES.h"
 
 namespace {
@@ -151,6 +152,8 @@ public:
         http.Post(R"(/+user/updateUserProfile)",
                   Wrap([this](auto& q) { return UpdateProfile(q); }));
         http.Post(R"(/+user/firebaseUserToken)", Wrap([this](auto& q) { return PushToken(q); }));
+        http.Get(R"(/+game/remoteConfig)",
+                 Wrap([this](auto&) { return RemoteConfigAnswer(config.remoteConfig); }));
         // The IP lookups answer in the two formats the client reads, plain JSON, from
         // the address the request comes from; they need no account.
         http.Get(R"(/+ip/1)", [](const httplib::Request& q, httplib::Response& r) {

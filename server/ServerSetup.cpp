@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "BuildInfo.h"
+#include "server/RemoteConfigRoute.h"
 #include "services/AES.h"
 
 namespace fs = std::filesystem;
@@ -187,6 +188,7 @@ ServerConfig DefaultServerConfig() {
                    {"minRedeemAmount", 1000},
                    {"daily_ranking_reward", IntArray({100, 50, 20})}};
     c.gameConfigs = g;
+    c.remoteConfig = DefaultRemoteConfig();
     return c;
 }
 
@@ -223,6 +225,9 @@ bool ParseServerConfig(const json& doc, const std::string& source, ServerConfig&
             if (!IntegerIn(v, 1, 1000000, source, k, c.requestBurst, error)) return false;
         } else if (k == "GameConfigs") {
             if (!Merge(v, c.gameConfigs, source + ": GameConfigs", error)) return false;
+        } else if (k == "RemoteConfig") {
+            if (!ParseRemoteConfig(v, source + ": RemoteConfig", c.remoteConfig, error))
+                return false;
         } else {
             error = source + ": " + k + ": unknown field";
             return false;
@@ -243,6 +248,7 @@ bool LoadOrMakeServerConfig(const fs::path& file, ServerConfig& config, std::str
         doc["requestsPerMinute"] = d.requestsPerMinute;
         doc["requestBurst"] = d.requestBurst;
         doc["GameConfigs"] = d.gameConfigs;
+        doc["RemoteConfig"] = d.remoteConfig;
         if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
         std::ofstream out(file);
         out << doc.dump(2) << "\n";

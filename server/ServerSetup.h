@@ -24,9 +24,9 @@ bool ParseListen(const std::string& text, std::string& host, int& port, std::str
 bool LoadOrMakeKey(const std::filesystem::path& file, std::string& key, std::string& error);
 
 // The server's settings file: {"gameId": 125, "maxBodyBytes": N, "tokenLifetimeSeconds": N,
-// "requestsPerMinute": N, "requestBurst": N, "GameConfigs": {...}}. Every field is checked
-// for type and range; a missing field keeps its default. A missing file is written with
-// the defaults. False with `error` naming the file and the field.
+// "requestsPerMinute": N, "requestBurst": N, "GameConfigs": {...}, "RemoteConfig": {...}}.
+// Every field is checked for type and range; a missing field keeps its default. A missing
+// file is written with the defaults. False with `error` naming the file and the field.
 struct ServerConfig {
     int gameId = 125;
     std::size_t maxBodyBytes = 128 * 1024;
@@ -36,6 +36,7 @@ struct ServerConfig {
     int requestsPerMinute = 1200;
     int requestBurst = 200;
     nlohmann::ordered_json gameConfigs;
+    nlohmann::ordered_json remoteConfig;  // null: the file has none
 };
 ServerConfig DefaultServerConfig();
 bool ParseServerConfig(const nlohmann::json& doc, const std::string& source, ServerConfig& config,

@@ -6,10 +6,11 @@
 #include "framework/StringFormat.h"
 #include "platform/Device.h"
 #include "platform/MaxSdk.h"
+#include "services/AppsFlyerManager.h"
 #include "services/SDKConst.h"
 
 namespace {
-constexpr const char* kTitle = "MAXSDKManager";
+constexpr const char* kMAXSDKTitle = "MAXSDKManager";
 
 engine::Routine LoadAfter(MAXSDKManager* self, void (MAXSDKManager::*load)(), float seconds) {
     // Real seconds: a paused game does not hold back the network.
@@ -51,13 +52,14 @@ void MAXSDKManager::Init() {
 }
 
 void MAXSDKManager::OnSdkInitialized() {
-    LDebug::Log(kTitle, "Applovin Max Inititial success.");
+    LDebug::Log(kMAXSDKTitle, "Applovin Max Inititial success.");
     InitializeInterstitialAds();
     InitializeRewardedAds();
     InitializeBannerAds();
     InitializeMRecAds();
     InitSuccessFlag = true;
-    // The attribution SDK (AppsFlyerManager::Init) starts here, only once mediation is up.
+    // The attribution SDK starts here, only once mediation is up.
+    if (AppsFlyerManager::IsInited()) AppsFlyerManager::Instance()->Init();
 }
 
 void MAXSDKManager::InitializeInterstitialAds() {
@@ -65,19 +67,20 @@ void MAXSDKManager::InitializeInterstitialAds() {
     Subscribe(ev.OnAdLoadedEvent, [this](const std::string&, const platform::MaxAdInfo&) {
         interstitialAdRetryAttempt = 0;
     });
-    Subscribe(ev.OnAdLoadFailedEvent, [this](const std::string& unit,
-                                             const platform::MaxErrorInfo& error) {
-        ++interstitialAdRetryAttempt;
-        const float delay = RetryDelay(interstitialAdRetryAttempt);
-        LDebug::Log(kTitle, StringFormat("Interstitial {0} failed to load ({1}), retry in {2} s",
-                                         unit, platform::MaxErrorCodeName(error.Code), delay));
-        ScheduleLoad(&MAXSDKManager::LoadInterstitial, delay);
-    });
+    Subscribe(ev.OnAdLoadFailedEvent,
+              [this](const std::string& unit, const platform::MaxErrorInfo& error) {
+                  ++interstitialAdRetryAttempt;
+                  const float delay = RetryDelay(interstitialAdRetryAttempt);
+                  LDebug::Log(kMAXSDKTitle,
+                              StringFormat("Interstitial {0} failed to load ({1}), retry in {2} s",
+                                           unit, platform::MaxErrorCodeName(error.Code), delay));
+                  ScheduleLoad(&MAXSDKManager::LoadInterstitial, delay);
+              });
     Subscribe(ev.OnAdDisplayFailedEvent,
               [this](const std::string& unit, const platform::MaxErrorInfo& error,
                      const platform::MaxAdInfo&) {
-                  LDebug::LogWarning(kTitle, "Interstitial " + unit + " failed to display: " +
-                                                 platform::MaxErrorCodeName(error.Code));
+                  LDebug::LogWarning(kMAXSDKTitle, "Interstitial " + unit + " failed to display: " +
+                                                       platform::MaxErrorCodeName(error.Code));
                   // Nothing was shown: the request ends here rather than waiting for ever.
                   Complete(interstitialAdCallBack, false);
                   LoadInterstitial();
@@ -94,19 +97,20 @@ void MAXSDKManager::InitializeRewardedAds() {
     Subscribe(ev.OnAdLoadedEvent, [this](const std::string&, const platform::MaxAdInfo&) {
         rewardedAdRetryAttempt = 0;
     });
-    Subscribe(ev.OnAdLoadFailedEvent, [this](const std::string& unit,
-                                             const platform::MaxErrorInfo& error) {
-        ++rewardedAdRetryAttempt;
-        const float delay = RetryDelay(rewardedAdRetryAttempt);
-        LDebug::Log(kTitle, StringFormat("Rewarded {0} failed to load ({1}), retry in {2} s", unit,
-                                         platform::MaxErrorCodeName(error.Code), delay));
-        ScheduleLoad(&MAXSDKManager::LoadRewardedAd, delay);
-    });
+    Subscribe(ev.OnAdLoadFailedEvent,
+              [this](const std::string& unit, const platform::MaxErrorInfo& error) {
+                  ++rewardedAdRetryAttempt;
+                  const float delay = RetryDelay(rewardedAdRetryAttempt);
+                  LDebug::Log(kMAXSDKTitle,
+                              StringFormat("Rewarded {0} failed to load ({1}), retry in {2} s",
+                                           unit, platform::MaxErrorCodeName(error.Code), delay));
+                  ScheduleLoad(&MAXSDKManager::LoadRewardedAd, delay);
+              });
     Subscribe(ev.OnAdDisplayFailedEvent,
               [this](const std::string& unit, const platform::MaxErrorInfo& error,
                      const platform::MaxAdInfo&) {
-                  LDebug::LogWarning(kTitle, "Rewarded " + unit + " failed to display: " +
-                                                 platform::MaxErrorCodeName(error.Code));
+                  LDebug::LogWarning(kMAXSDKTitle, "Rewarded " + unit + " failed to display: " +
+                                                       platform::MaxErrorCodeName(error.Code));
                   Complete(rewardedAdCallBack, false);
                   LoadRewardedAd();
               });
@@ -120,8 +124,8 @@ void MAXSDKManager::InitializeRewardedAds() {
     Subscribe(
         ev.OnAdReceivedRewardEvent,
         [](const std::string& unit, const platform::MaxReward& reward, const platform::MaxAdInfo&) {
-            LDebug::Log(kTitle, StringFormat("OnRewardedAdReceivedRewardEvent {0} {1} x{2}", unit,
-                                             reward.Label, reward.Amount));
+            LDebug::Log(kMAXSDKTitle, StringFormat("OnRewardedAdReceivedRewardEvent {0} {1} x{2}",
+                                                   unit, reward.Label, reward.Amount));
         });
     LoadRewardedAd();
 }
@@ -130,21 +134,21 @@ void MAXSDKManager::InitializeBannerAds() {
     platform::MaxSdk* sdk = Sdk();
     auto& ev = sdk->Banner;
     Subscribe(ev.OnAdExpandedEvent, [](const std::string& unit, const platform::MaxAdInfo&) {
-        LDebug::Log(kTitle, "Banner expanded" + unit);
+        LDebug::Log(kMAXSDKTitle, "Banner expanded" + unit);
     });
     Subscribe(ev.OnAdCollapsedEvent, [](const std::string& unit, const platform::MaxAdInfo&) {
-        LDebug::Log(kTitle, "Banner collapsed " + unit);
+        LDebug::Log(kMAXSDKTitle, "Banner collapsed " + unit);
     });
     Subscribe(ev.OnAdLoadedEvent, [this](const std::string& unit, const platform::MaxAdInfo&) {
-        LDebug::Log(kTitle, "Banner loaded " + unit);
-        LDebug::Log(kTitle, StringFormat("OnBannerLoaded IsBannerOpen:{0}", IsBannerOpen));
+        LDebug::Log(kMAXSDKTitle, "Banner loaded " + unit);
+        LDebug::Log(kMAXSDKTitle, StringFormat("OnBannerLoaded IsBannerOpen:{0}", IsBannerOpen));
         // A banner that finished loading while it was not wanted must stay hidden.
         JobUtils::DelayNextFrame([self = engine::MakeWeak(this)] {
             if (MAXSDKManager* m = self.Get()) m->IsBannerOpen ? m->ShowBanner() : m->HideBanner();
         });
     });
     Subscribe(ev.OnAdLoadFailedEvent, [](const std::string& unit, const platform::MaxErrorInfo&) {
-        LDebug::Log(kTitle, "Banner loaded failed " + unit);
+        LDebug::Log(kMAXSDKTitle, "Banner loaded failed " + unit);
     });
     sdk->CreateBanner(SDKConst::MAX_BANNER_AD_UNIT_ID, platform::BannerPosition::BottomCenter);
     sdk->SetBannerBackgroundColor(SDKConst::MAX_BANNER_AD_UNIT_ID, engine::Color{1, 1, 1, 0});
@@ -190,7 +194,7 @@ void MAXSDKManager::ShowInterstitialAds(ADCallBack callBack) {
     platform::MaxSdk* sdk = Sdk();
     if (!sdk || !InitSuccessFlag) {
         // Nobody would ever answer: the display callbacks are not wired yet.
-        LDebug::LogWarning(kTitle, "ShowInterstitialAds before the SDK is up");
+        LDebug::LogWarning(kMAXSDKTitle, "ShowInterstitialAds before the SDK is up");
         return Complete(interstitialAdCallBack, false);
     }
     sdk->ShowInterstitial(SDKConst::MAX_INTERSTITIAL_AD_UNIT_ID);
@@ -200,7 +204,7 @@ void MAXSDKManager::ShowRewardedAd(ADCallBack callBack) {
     rewardedAdCallBack = std::move(callBack);
     platform::MaxSdk* sdk = Sdk();
     if (!sdk || !InitSuccessFlag) {
-        LDebug::LogWarning(kTitle, "ShowRewardedAd before the SDK is up");
+        LDebug::LogWarning(kMAXSDKTitle, "ShowRewardedAd before the SDK is up");
         return Complete(rewardedAdCallBack, false);
     }
     sdk->ShowRewardedAd(SDKConst::MAX_REWARDED_AD_UNIT_ID);
@@ -209,14 +213,14 @@ void MAXSDKManager::ShowRewardedAd(ADCallBack callBack) {
 // Before the units exist only the wanted state is kept; the banner's load applies it.
 void MAXSDKManager::ShowBanner() {
     IsBannerOpen = true;
-    LDebug::Log(kTitle, "ShowBanner");
+    LDebug::Log(kMAXSDKTitle, "ShowBanner");
     if (platform::MaxSdk* sdk = Sdk(); sdk && InitSuccessFlag)
         sdk->ShowBanner(SDKConst::MAX_BANNER_AD_UNIT_ID);
 }
 
 void MAXSDKManager::HideBanner() {
     IsBannerOpen = false;
-    LDebug::Log(kTitle, "HideBanner");
+    LDebug::Log(kMAXSDKTitle, "HideBanner");
     if (platform::MaxSdk* sdk = Sdk(); sdk && InitSuccessFlag)
         sdk->HideBanner(SDKConst::MAX_BANNER_AD_UNIT_ID);
 }

@@ -34,5 +34,7 @@ class Configs {
 public:
     static constexpr int gameId = 125;
     static inline std::string apiHost;  // ends with "/"; empty: no server configured
-    static inline std::string publishUrl;
+    // The game's store page, where the rating prompt sends the player.
+    static inline std::string publishUrl =
+        "https://play.google.com/store/apps/details?id=io.lineholds.game";
 };

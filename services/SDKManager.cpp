@@ -8,14 +8,42 @@
 #include "framework/StaticReset.h"
 #include "platform/MaxSdk.h"
 #include "services/ADHost.h"
+#include "services/AppsFlyerManager.h"
+#include "services/FacebookManager.h"
+#include "services/FirebaseManager.h"
 #include "services/MAXSDKManager.h"
+#include "services/SDKConst.h"
 
 namespace {
 constexpr int kMaxRewardChecks = 10;
 constexpr int kRewardCheckMilliseconds = 1000;
 }  // namespace
 
+void SDKManager::RegisterReset() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    Tessel::StaticReset::Register([] {
+        OnOrganicInstallValueChange.Clear();
+        setReferUserFlag = false;
+        referUserHandler = nullptr;
+        shareLinkHandler = nullptr;
+        registered = false;
+    });
+}
+
+std::map<std::string, nlohmann::json> SDKManager::firebaseRemoteConfigDefaults() {
+    return {{SDKConst::REMOTE_FREE_COIN_DURATION, 1800},
+            {SDKConst::REMOTE_IS_OPEN_IOS_CHECK, true},
+            {SDKConst::REMOTE_TIME_ADS_INPLAYING_GAME, 180},
+            {SDKConst::REMOTE_COUNT_ADS_RESTART_GAEM, 2},
+            {SDKConst::REMOTE_IS_OPEN_FIRST_BG_UNLOCK_BACK_HOME, false},
+            {SDKConst::REMOTE_WIN_NEXT_BACK_HOME, false},
+            {SDKConst::REMOTE_GAME_SKIN_DEFAULT_ID, 1}};
+}
+
 void SDKManager::InitSDK() {
+    RegisterReset();
     if (!SDKManagerObj) {
         engine::GameObject* go = engine::Engine::Get().world().CreateGameObject("SDKManagerObj");
         go->DontDestroyOnLoad();
@@ -26,9 +54,63 @@ void SDKManager::InitSDK() {
         } else {
             go->AddComponent<MAXSDKManager>();
         }
+        if (!AppsFlyerManager::IsInited()) go->AddComponent<AppsFlyerManager>();
     }
+    FirebaseManager::Init(firebaseRemoteConfigDefaults());
     if (MAXSDKManager* manager = MAXSDKManager::Instance()) manager->Init();
+    FacebookManager::InitFaceBook();
+    // Before the attribution SDK can answer: it starts only once mediation is ready.
+    AppsFlyerSetCallBack(AppsFlyerConversionDataCallBack, AppsFlyerLinkCallBack);
     LDebug::Log("InitSDK...");
+}
+
+bool SDKManager::IsOrganicInstall() {
+    return engine::Engine::Get().settings().GetInt(OrganicInstallKey).value_or(1) == 1;
+}
+
+void SDKManager::SetAppsFlyerOrganicInstallStatus(bool isOrganic) {
+    engine::Engine::Get().settings().SetInt(OrganicInstallKey, isOrganic ? 1 : 0);
+    if (!isOrganic) OnOrganicInstallValueChange.Invoke(false);
+}
+
+void SDKManager::SetAppsFlyerNonOrganicInstall() {
+    SetAppsFlyerOrganicInstallStatus(false);
+    LDebug::Log(
+        "SetAppsFlyerNonOrganicInstall value:" +
+        std::to_string(engine::Engine::Get().settings().GetInt(OrganicInstallKey).value_or(1)));
+}
+
+void SDKManager::AppsFlyerSetCallBack(std::function<void(bool, const std::string&)> conversion,
+                                      std::function<void(const std::string&)> inviteLink) {
+    if (AppsFlyerManager::IsInited())
+        AppsFlyerManager::Instance()->SetCallBack(std::move(conversion), std::move(inviteLink));
+}
+
+void SDKManager::AppsFlyerConversionDataCallBack(bool ret, const std::string& info) {
+    RegisterReset();
+    LDebug::Log("AppsFlyerConversionDataCallBack ret:" + std::string(ret ? "True" : "False") +
+                ",info:" + info + ",IsOrganicInstall:" + (IsOrganicInstall() ? "True" : "False"));
+    if (IsOrganicInstall() && !ret) SetAppsFlyerOrganicInstallStatus(false);
+    if (ret || info.empty() || setReferUserFlag) return;
+    setReferUserFlag = true;
+    // The attribution SDK checked the id's form; a referral needs it as a number.
+    if (info.size() > 10 || info.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoll(info) < 1 || std::stoll(info) > 2147483647) {
+        LDebug::LogWarning("SDKManager", "referrer '" + info + "' is no user id; no referral");
+        return;
+    }
+    if (referUserHandler) referUserHandler(static_cast<int>(std::stoll(info)));
+}
+
+void SDKManager::AppsFlyerGenerateInviteLink(const std::string& userName,
+                                             const std::string& userID) {
+    if (AppsFlyerManager::IsInited())
+        AppsFlyerManager::Instance()->GenerateInviteLink(userName, userID);
+}
+
+void SDKManager::AppsFlyerLinkCallBack(const std::string& info) {
+    if (shareLinkHandler) shareLinkHandler(info);
+    LDebug::Log("AppsFlyerLinkCallBack AppsFlyShareLink:" + info);
 }
 
 void SDKManager::SetTryCount(int count) {

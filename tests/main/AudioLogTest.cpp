@@ -77,10 +77,11 @@ TEST(AudioLogTest, AScriptedWinOnLevelSevenIsHeardInOrder) {
     const std::vector<std::string> story =
         Without(heard.names, {"sound click UI", "haptic light", "haptic medium",
                               "sound player level up", "sound lightning"});
-    EXPECT_EQ(story, (std::vector<std::string>{"music battle theme play", "sound bomb fire",
-                                               "sound button tap", "sound bomb hit",
-                                               "music battle theme stop", "sound victory",
-                                               "sound show dialog", "sound coin"}));
+    EXPECT_EQ(story,
+              (std::vector<std::string>{
+                  "music loading theme play", "music loading theme stop", "music battle theme play",
+                  "sound bomb fire", "sound button tap", "sound bomb hit",
+                  "music battle theme stop", "sound victory", "sound show dialog", "sound coin"}));
     // The first line is laid before the bomb is thrown.
     const auto firstLine = std::find(heard.names.begin(), heard.names.end(), "sound click UI");
     const auto bomb = std::find(heard.names.begin(), heard.names.end(), "sound bomb fire");
@@ -110,7 +111,7 @@ TEST(AudioLogTest, AWindowWithoutAnAudioDevicePlaysSilentlyAfterOneLine) {
     EXPECT_EQ(lines, 1u) << run.out;
     const Heard heard = ReadAudioLog(log);
     ASSERT_FALSE(heard.names.empty());
-    EXPECT_EQ(heard.names.front(), "music battle theme play");
+    EXPECT_EQ(heard.names.front(), "music loading theme play");
 }
 
 TEST(AudioLogTest, ALogThatCannotBeWrittenStopsTheRunWithOneLine) {

@@ -22,7 +22,9 @@ protected:
         Levels().LevelID().SetValue(level);
         std::string error;
         ASSERT_TRUE(session.Start(error)) << error;
-        tw.RunFor(0.1);
+        // The loading scene: 1 s, 1 s more, then half a second's fade each way.
+        tw.RunFor(3.1);
+        ASSERT_EQ(tw.world().ActiveSceneName(), "Game");
     }
     // Presses a button where it shows on screen; false if it is not showing.
     bool Press(const std::string& name) {

@@ -28,9 +28,11 @@
 #include "platform/MaxSdk.h"
 #include "screens/FlyChestDialog.h"
 #include "screens/GameUIManager.h"
+#include "screens/RatingSystem.h"
 #include "services/ADMudule.h"
 #include "services/AdCalls.h"
 #include "services/AnalyticsFixture.h"
+#include "services/FirebaseManager.h"
 #include "services/SDKManager.h"
 #include "services/StaticModule.h"
 
@@ -96,9 +98,27 @@ TEST_F(GameWiringTest, TheRootRegistersTheGamesSystems) {
     EXPECT_TRUE(systems.HasSystem<GameGuideSystem>());
     EXPECT_TRUE(systems.HasSystem<FlyChestSystem>());
     EXPECT_TRUE(systems.HasSystem<PropSystem>());
+    EXPECT_TRUE(systems.HasSystem<RatingSystem>());
     EXPECT_TRUE(systems.HasSystem<RemoteControlSystem>());
     EXPECT_TRUE(systems.HasSystem<LocalUserSystem>());
-    EXPECT_EQ(systems.Count(), 8u);
+    EXPECT_EQ(systems.Count(), 9u);
+}
+
+TEST_F(GameWiringTest, AnActivationCopiesTheTwoSyncedKeysIntoTheFeatureSwitches) {
+    auto& remote = App::Instance().GetSystem<RemoteControlSystem>();
+    FirebaseManager::FirebaseInitialized = true;
+    FirebaseRemoteConfigManager::defaulutInfo = SDKManager::firebaseRemoteConfigDefaults();
+    ASSERT_TRUE(FirebaseRemoteConfigManager::OnActivated);
+    ASSERT_TRUE(FirebaseRemoteConfigManager::Activate(
+        R"({"free_coin_duration": 600.9, "is_open_ios_check": false})", "test"));
+    FirebaseRemoteConfigManager::OnActivated();
+    EXPECT_EQ(remote.FreeCoinDuration(), 600) << "the number cut to whole seconds";
+    EXPECT_FALSE(remote.IsOpenIOSCheck());
+    // Out of the switch's range: the switch keeps its value, with one line.
+    ASSERT_TRUE(FirebaseRemoteConfigManager::Activate(R"({"free_coin_duration": -5})", "test"));
+    FirebaseRemoteConfigManager::OnActivated();
+    EXPECT_EQ(remote.FreeCoinDuration(), 600);
+    EXPECT_TRUE(tw.Logged(engine::LogType::Warning, "free_coin_duration"));
 }
 
 TEST_F(GameWiringTest, TheNewPlayerEventsReadTheAppModelsCalendarDays) {

@@ -3,15 +3,23 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <sqlite3.h>
+
+#include <nlohmann/json.hpp>
+
 #include "LocalServer.h"
+#include "TestProcess.h"
 #include "TestWorld.h"
 #include "app/App.h"
 #include "app/LocalUserData.h"
 #include "app/LocalUserSystem.h"
 #include "framework/Storage.h"
+#include "platform/Firebase.h"
 #include "services/AES.h"
+#include "services/FirebaseManager.h"
 #include "services/NetworkManager.h"
 #include "services/NetworkSetting.h"
+#include "services/SDKManager.h"
 #include "services/VeyProfile.h"
 
 namespace {
@@ -233,4 +241,87 @@ TEST_F(ClientTest, ANameAndHeadChangeReachTheServer) {
     EXPECT_EQ(fresh.Local().User.avatar_url, "4");
     EXPECT_EQ(fresh.Local().PlayerHeadID.Value(), 4);
 }
+}  // namespace
+
+namespace {
+
+// The push token the server holds for a user, read from its database file.
+std::string StoredPushToken(const fs::path& db, int userId) {
+    sqlite3* handle = nullptr;
+    std::string token;
+    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT push_token FROM accounts WHERE user_id = ?1", -1,
+                               &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int(st, 1, userId);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                token = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(handle);
+    return token;
+}
+
+TEST_F(ClientTest, RemoteValuesComeFromTheServersFileAndTheTokenFollowsTheLogin) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "config.json")
+        << R"({"RemoteConfig": {"free_coin_duration": 600, "is_open_ios_check": false}})";
+    LocalServer server(folder);
+    ASSERT_GT(server.port, 0) << server.Log();
+    Installation game(Host(server.port), server.Key());
+    FirebaseManager::Init(SDKManager::firebaseRemoteConfigDefaults());
+    game.world.Step();  // the dependency check answers: messaging and the fetch start
+    ASSERT_TRUE(game.PumpUntil([] { return FirebaseRemoteConfigManager::IsInit; }));
+    EXPECT_EQ(FirebaseRemoteConfigManager::GetValue<std::int64_t>("free_coin_duration"), 600);
+    EXPECT_FALSE(FirebaseRemoteConfigManager::GetValue<bool>("is_open_ios_check"));
+    EXPECT_EQ(FirebaseRemoteConfigManager::GetValue<std::int64_t>("count_ads_restart_game"), 2);
+    EXPECT_EQ(platform::FirebaseMessaging::Topics(), std::vector<std::string>{"daily"});
+
+    // The token came before the login; it goes to the server once logged in.
+    game.world.Step();
+    ASSERT_TRUE(game.Login());
+    ASSERT_TRUE(game.Settle());
+    const std::string token = StoredPushToken(folder / "accounts.db", game.Local().User.user_id);
+    EXPECT_EQ(token.size(), 40u);
+    EXPECT_FALSE(game.world.Logged(engine::LogType::Log, token)) << "the token is never logged";
+    platform::FirebaseMessaging::Reset();
+}
+
+TEST_F(ClientTest, ABadRemoteConfigurationIsRefusedByTheServerNamingTheKey) {
+    fs::create_directories(folder);
+    const struct {
+        const char* text;
+        const char* named;
+    } bad[] = {{R"({"RemoteConfig": [1]})", "RemoteConfig"},
+               {R"({"RemoteConfig": {"Bad-Key": 1}})", "Bad-Key"},
+               {R"({"RemoteConfig": {"free_coin_duration": {"a": 1}}})", "free_coin_duration"},
+               {R"({"RemoteConfig": {"free_coin_duration": null}})", "free_coin_duration"}};
+    for (const auto& b : bad) {
+        std::ofstream(folder / "bad.json") << b.text;
+        const ProgramRun run = RunProgram(
+            LINEHOLDS_SERVER_BINARY, "--listen 127.0.0.1:0 --db " + (folder / "x.db").string() +
+                                         " --key-file " + (folder / "aes.key").string() +
+                                         " --config " + (folder / "bad.json").string());
+        EXPECT_EQ(run.exitCode, 2) << b.text;
+        EXPECT_NE(run.out.find(b.named), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(ClientTest, WithoutRemoteValuesOnTheServerTheDefaultsStayWithOneLine) {
+    LocalServer server(folder);
+    ASSERT_GT(server.port, 0) << server.Log();
+    Installation game(Host(server.port), server.Key());
+    ASSERT_TRUE(FirebaseRemoteConfigManager::Activate(R"({"free_coin_duration": 900})", "test"));
+    FirebaseRemoteConfigManager::defaulutInfo = SDKManager::firebaseRemoteConfigDefaults();
+    // An old server's answer: the path is there, the values are not.
+    EXPECT_FALSE(FirebaseRemoteConfigManager::Activate("null", "the server"));
+    EXPECT_TRUE(game.world.Logged(engine::LogType::Warning, "the server: none is served"));
+    FirebaseManager::FirebaseInitialized = true;
+    EXPECT_EQ(FirebaseRemoteConfigManager::GetValue<std::int64_t>("free_coin_duration"), 900);
+    // A fresh server's file holds the game's defaults.
+    const nlohmann::json config = nlohmann::json::parse(ReadFile(folder / "config.json"));
+    EXPECT_EQ(config["RemoteConfig"]["free_coin_duration"], 1800);
+}
+
 }  // namespace

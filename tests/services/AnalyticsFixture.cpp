@@ -49,6 +49,7 @@ void AnalyticsFolder::ResetStandIns() {
     platform::FirebaseAnalytics::Reset();
     platform::FB::Reset();
     platform::AppsFlyer::Reset();
+    platform::FirebaseMessaging::Reset();
 }
 
 EventLines AnalyticsFolder::Firebase() const {

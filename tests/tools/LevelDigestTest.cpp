@@ -42,7 +42,8 @@ TEST(LevelDigestTest, TheReportIsTheOneTheGamePrints) {
         const auto here = HeadlessReportText(
             ShippedLevel(n), "Level/" + std::to_string(n) + ".json", n, 1, Roots(), error);
         ASSERT_TRUE(here) << error;
-        EXPECT_EQ(*here, GameReport("--level " + std::to_string(n) + " --autoplay --seed 1"))
+        EXPECT_EQ(*here, GameReport("--level " + std::to_string(n) +
+                                    " --autoplay --seed 1 --skip-loading-wait"))
             << "level " << n;
     }
     // A battle the player loses, played from a file as the game plays one.
@@ -51,7 +52,8 @@ TEST(LevelDigestTest, TheReportIsTheOneTheGamePrints) {
     const auto loss = HeadlessReportText(ReadAll(lossFile), lossFile, 6, 3, Roots(), error);
     ASSERT_TRUE(loss) << error;
     EXPECT_NE(loss->find("\"result\": \"lost\""), std::string::npos) << *loss;
-    EXPECT_EQ(*loss, GameReport("--level-file " + lossFile + " --level 6 --autoplay --seed 3"));
+    EXPECT_EQ(*loss, GameReport("--level-file " + lossFile +
+                                " --level 6 --autoplay --seed 3 --skip-loading-wait"));
     EXPECT_FALSE(HeadlessReportText("{\"levelID\": 1}", "odd.json", 1, 1, Roots(), error));
     EXPECT_EQ(error, "odd.json: not a level file");
 }

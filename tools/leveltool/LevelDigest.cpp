@@ -80,6 +80,8 @@ std::optional<std::string> HeadlessReportText(const std::string& levelText,
     run.level = level;
     run.autoplay = true;
     run.seed = seed;
+    // The battle as it always began: on the run's first frame, the loading done in no time.
+    run.skipLoadingWait = true;
     HeadlessRunner runner(tool.engine());
     if (!runner.Prepare(run, error)) {
         error = fileName + ": " + error;
@@ -92,7 +94,7 @@ std::optional<std::string> HeadlessReportText(const std::string& levelText,
 std::string FormatDigests(const LevelDigests& digests, const std::string& rewrite) {
     std::string out =
         "# Per level: its number and the 64-bit FNV-1a of the report that\n"
-        "#   game --headless --level N --autoplay --seed 1\n"
+        "#   game --headless --level N --autoplay --seed 1 --skip-loading-wait\n"
         "# prints. When a change is meant to move battles, rewrite this file with\n"
         "#   " +
         rewrite +

@@ -166,6 +166,7 @@ std::optional<LevelPlayStats> PlayLevelText(const std::string& text, const std::
         HeadlessOptions run;
         run.level = stats.levelID;
         run.autoplay = true;
+        run.skipLoadingWait = true;  // the battle is what is measured
         run.maxSeconds = options.maxSeconds;
         run.seed = options.firstSeed + static_cast<std::uint32_t>(i);
         HeadlessRunner runner(tool.engine());
