@@ -44,6 +44,7 @@
 #include "platform/WindowDriver.h"
 #include "scenes/BattleArt.h"
 #include "scenes/GameScenes.h"
+#include "scenes/GameWiring.h"
 #include "services/AES.h"
 #include "services/NetworkManager.h"
 #include "services/NetworkSetting.h"
@@ -449,6 +450,8 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
                 std::fprintf(stderr, "game: cannot write the report to %s\n", opt.report.c_str());
                 exitCode = 1;
             }
+            // The report tells the run as it was; the save keeps what it earned.
+            KeepProgressOnQuit();
         }
     }
     eng.Shutdown();
@@ -568,6 +571,8 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
             exitCode = 2;
         } else {
             engine::RunMainLoop(eng, driver);
+            // Closed mid-battle or over a result: nothing earned is lost.
+            KeepProgressOnQuit();
         }
         driver.wantFrame = nullptr;
         driver.onFrame = nullptr;
