@@ -12,6 +12,7 @@
 #include "screens/GameUIManager.h"
 #include "screens/GuideHintUI.h"
 #include "screens/SettingDialog.h"
+#include "widgets/Fitters.h"
 
 namespace {
 
@@ -196,7 +197,9 @@ GameUI* BuildBattle(engine::World& w, GameObject* canvas) {
 
 GameUIManager* BuildBattleHud(engine::World& w) {
     GameObject* canvasObj = engine::CreateUIObject(w, "BattleHud", nullptr, false);
-    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 10;
+    auto* canvas = canvasObj->AddComponent<engine::Canvas>();
+    canvas->sortingOrder = 10;
+    FitCanvasToScreen(*canvas, PhoneMatch);
     auto* manager = canvasObj->AddComponent<GameUIManager>();
     manager->gameReadyUI = BuildReady(w, canvasObj);
     manager->gameReadyUI->gameObject().SetActive(false);
@@ -210,6 +213,7 @@ GuideOverlay BuildGuideOverlay(engine::World& w) {
     GameObject* canvasObj = engine::CreateUIObject(w, "GuideCanvas", nullptr, false);
     o.canvas = canvasObj->AddComponent<engine::Canvas>();
     o.canvas->sortingOrder = 20;  // over the battle screen, under every dialog
+    FitCanvasToScreen(*o.canvas, PhoneMatch);
     // The fingertip of the art is the hand's pivot, so it points at the building itself.
     GameObject* hand =
         ui::Element(canvasObj, "GuideHand", {0, 0}, {0, 0}, {170, 170}, {0.43f, 0.9f});

@@ -29,9 +29,29 @@ bool ScreenSizeFitter::IsAndroidPad() {
     return IsAndroidPad(s.width, s.height, s.dpi);
 }
 
+bool ScreenSizeFitter::IsPadScreen(int width, int height, float dpi) {
+    // Wider than 9:16, in whole numbers so that 9:16 itself is a phone.
+    const bool wide = static_cast<long long>(width) * 16 > static_cast<long long>(height) * 9;
+    return wide && IsAndroidPad(width, height, dpi);
+}
+
 void ScreenFitPad::Awake() {
     engine::Canvas* c = canvas ? canvas : gameObject().GetComponent<engine::Canvas>();
-    if (c) c->matchWidthOrHeight = ScreenSizeFitter::IsAndroidPad() ? 1.f : 0.f;
+    const engine::Screen& s = engine::Engine::Get().screen();
+    if (c)
+        c->matchWidthOrHeight =
+            ScreenSizeFitter::IsPadScreen(s.width, s.height, s.dpi) ? 1.f : otherMatch;
+}
+
+void FitCanvasToScreen(engine::Canvas& canvas, float phoneMatch) {
+    engine::GameObject& go = canvas.gameObject();
+    canvas.matchWidthOrHeight = phoneMatch;
+    auto* orientation = go.AddComponent<ScreenOrientationChangeFitCanvas>();
+    orientation->canvas = &canvas;
+    orientation->portraitMatch = phoneMatch;
+    auto* pad = go.AddComponent<ScreenFitPad>();
+    pad->canvas = &canvas;
+    pad->otherMatch = phoneMatch;
 }
 
 ScreenOrientation ScreenOrientationChangeFitCanvas::OrientationOf(int width, int height) {
@@ -44,12 +64,17 @@ void ScreenOrientationChangeFitCanvas::Update() {
     localTimer = 0;
     const engine::Screen& s = engine::Engine::Get().screen();
     const ScreenOrientation now = OrientationOf(s.width, s.height);
-    if (now == screenOrientation) return;
+    const bool pad = ScreenSizeFitter::IsPadScreen(s.width, s.height, s.dpi);
+    // The first check sets the canvas whatever it finds: ScreenFitPad may have set it
+    // for another screen than the one this check sees.
+    if (_checked && now == screenOrientation && pad == _pad) return;
+    _checked = true;
     screenOrientation = now;
+    _pad = pad;
     engine::Canvas* c = canvas ? canvas : gameObject().GetComponent<engine::Canvas>();
     const bool landscape =
         now == ScreenOrientation::LandscapeLeft || now == ScreenOrientation::LandscapeRight;
-    if (c) c->matchWidthOrHeight = landscape ? 1.f : 0.f;
+    if (c) c->matchWidthOrHeight = landscape || pad ? 1.f : portraitMatch;
 }
 
 void ProgressBarFilled::Reset(float percentage) {

@@ -29,27 +29,42 @@ public:
     static bool IsAndroidPad(int width, int height, float dpi);
     // The engine's screen.
     static bool IsAndroidPad();
+    // A tablet the canvases fit by height: 7 inches or more across and wider than the
+    // 9:16 the screens are drawn for (a large phone of a phone's shape is no tablet).
+    static bool IsPadScreen(int width, int height, float dpi);
 };
 
-// Matches its canvas to the screen's height on tablets, to its width otherwise.
+// Matches its canvas to the screen's height on tablets, to `otherMatch` otherwise
+// (the width, unless the canvas was drawn for another blend).
 class ScreenFitPad : public engine::Component {
 public:
     engine::Canvas* canvas = nullptr;  // null: the canvas of this object
+    float otherMatch = 0;
     void Awake() override;
 };
 
 // Once a second: a landscape screen matches the canvas to the height, a portrait one
-// to the width.
+// to `portraitMatch` (the width by default); a portrait tablet keeps to the height, as
+// ScreenFitPad sets it, so that a window resized to a tablet's shape lays out as one.
 class ScreenOrientationChangeFitCanvas : public engine::Component {
 public:
     static constexpr float CheckTimeOffset = 1.0f;
     engine::Canvas* canvas = nullptr;  // null: the canvas of this object
     float localTimer = 0;
     ScreenOrientation screenOrientation = ScreenOrientation::Portrait;
+    float portraitMatch = 0;
 
     static ScreenOrientation OrientationOf(int width, int height);
     void Update() override;
+
+private:
+    bool _pad = false;
+    bool _checked = false;
 };
+
+// Both fitters on a root canvas of the game's screens, which are drawn for 9:16 portrait
+// phones with `phoneMatch`.
+void FitCanvasToScreen(engine::Canvas& canvas, float phoneMatch);
 
 // An image fill that moves towards its target at `barMoveSpeed` per second of game
 // time and switches itself off once there.

@@ -89,4 +89,37 @@ TEST(OrientationTest, ALandscapeScreenMatchesTheHeightAfterTheCheck) {
     EXPECT_EQ(canvas->matchWidthOrHeight, 0.f);
 }
 
+// A tablet is both large and wider than the 9:16 the screens are drawn for; a window
+// resized to one fits its canvases to the height, and back on a phone's shape the canvas
+// returns to the blend it was drawn with.
+TEST(OrientationTest, TabletShapesMatchTheHeightAndPhonesKeepTheirBlend) {
+    const struct {
+        int w, h;
+        float dpi;
+        bool pad;
+    } cases[] = {
+        {1536, 2048, 160, true},                             // 3:4, 16 inches
+        {2560, 1600, 320, true},                             // landscape, 9.4 inches
+        {1080, 1920, 160, false},                            // 9:16 itself, however large
+        {1080, 2400, 400, false}, {1200, 1600, 400, false},  // 3:4 but 5 inches across
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScreenSizeFitter::IsPadScreen(c.w, c.h, c.dpi), c.pad) << c.w << "x" << c.h;
+
+    TestWorld tw;
+    engine::Screen& screen = tw.engine().screen();
+    screen = {1536, 2048, 160};
+    engine::GameObject* go = engine::CreateUIObject(tw.world(), "Canvas", nullptr, false);
+    auto* canvas = go->AddComponent<engine::Canvas>();
+    FitCanvasToScreen(*canvas, 0.5f);
+    go->SetActive(true);
+    EXPECT_EQ(canvas->matchWidthOrHeight, 1.f) << "a tablet from the start";
+    screen = {1080, 2160, 160};
+    tw.RunFor(1.1);
+    EXPECT_EQ(canvas->matchWidthOrHeight, 0.5f) << "a phone's shape";
+    screen = {1536, 2048, 160};
+    tw.RunFor(1.1);
+    EXPECT_EQ(canvas->matchWidthOrHeight, 1.f) << "resized to a tablet's shape";
+}
+
 }  // namespace
