@@ -46,22 +46,33 @@ void ScreenFitPad::Awake() {
 void FitCanvasToScreen(engine::Canvas& canvas, float phoneMatch) {
     engine::GameObject& go = canvas.gameObject();
     canvas.matchWidthOrHeight = phoneMatch;
-    auto* orientation = go.AddComponent<ScreenOrientationChangeFitCanvas>();
-    orientation->canvas = &canvas;
-    orientation->portraitMatch = phoneMatch;
+    // The tablet rule first: the orientation's own check, when it is enabled, has the
+    // last word (a landscape phone is no tablet, yet matches the height).
     auto* pad = go.AddComponent<ScreenFitPad>();
     pad->canvas = &canvas;
     pad->otherMatch = phoneMatch;
+    auto* orientation = go.AddComponent<ScreenOrientationChangeFitCanvas>();
+    orientation->canvas = &canvas;
+    orientation->portraitMatch = phoneMatch;
 }
 
 ScreenOrientation ScreenOrientationChangeFitCanvas::OrientationOf(int width, int height) {
     return width > height ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
 }
 
+void ScreenOrientationChangeFitCanvas::OnEnable() {
+    // A canvas that shows up on a landscape screen is right from its first frame.
+    Check();
+}
+
 void ScreenOrientationChangeFitCanvas::Update() {
     localTimer += engine::Engine::Get().time().unscaledDeltaTime();
     if (localTimer < CheckTimeOffset) return;
     localTimer = 0;
+    Check();
+}
+
+void ScreenOrientationChangeFitCanvas::Check() {
     const engine::Screen& s = engine::Engine::Get().screen();
     const ScreenOrientation now = OrientationOf(s.width, s.height);
     const bool pad = ScreenSizeFitter::IsPadScreen(s.width, s.height, s.dpi);

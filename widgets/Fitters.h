@@ -55,9 +55,11 @@ public:
     float portraitMatch = 0;
 
     static ScreenOrientation OrientationOf(int width, int height);
+    void OnEnable() override;
     void Update() override;
 
 private:
+    void Check();
     bool _pad = false;
     bool _checked = false;
 };
