@@ -1,0 +1,77 @@
+#include "widgets/ScrollHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/UI.h"
+
+float AssitanceScrollRect::CanvasX(const engine::PointerEventData& data) const {
+    const auto* rect = gameObject().GetComponent<engine::RectTransform>();
+    const engine::Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+    return canvas ? canvas->ScreenToCanvas(data.position).x : data.position.x;
+}
+
+AssitanceScrollRect::Slide AssitanceScrollRect::Read(float dx, float seconds, float viewWidth) {
+    const float moved = std::abs(dx);
+    return {dx < 0, moved > viewWidth / 2, moved >= FastDistance && seconds < FastSeconds};
+}
+
+void AssitanceScrollRect::OnBeginDrag(const engine::PointerEventData& data) {
+    _beginX = CanvasX(data);
+    _beginAt = engine::Engine::Get().time().unscaledTime();
+    _dragging = true;
+    OnTouch.Invoke();
+    ScrollRect::OnBeginDrag(data);
+}
+
+void AssitanceScrollRect::OnDrag(const engine::PointerEventData& data) {
+    const float x = normalizedPosition().x;
+    if (x >= 0 && x <= 1) ScrollRect::OnDrag(data);
+}
+
+void AssitanceScrollRect::OnEndDrag(const engine::PointerEventData& data) {
+    ScrollRect::OnEndDrag(data);
+    if (!_dragging) return;
+    _dragging = false;
+    const float held =
+        static_cast<float>(engine::Engine::Get().time().unscaledTime() - _beginAt);
+    const engine::RectTransform* view =
+        viewport ? viewport : gameObject().GetComponent<engine::RectTransform>();
+    const float width = view ? view->WorldRect().width : 0;
+    const Slide s = Read(CanvasX(data) - _beginX, held, width);
+    OnSlideEnd.Invoke(s.left, s.longDrag, s.fast);
+}
+
+void ContentSlideRegulator::OnEnable() {
+    index = pages.empty() ? 0 : std::clamp(index, 0, static_cast<int>(pages.size()) - 1);
+    if (scroll)
+        _slide = scroll->OnSlideEnd.Add(
+            [this](bool left, bool longDrag, bool fast) { Turn(left, longDrag, fast); });
+}
+
+void ContentSlideRegulator::OnDisable() {
+    if (scroll) scroll->OnSlideEnd.Remove(_slide);
+}
+
+void ContentSlideRegulator::Turn(bool left, bool longDrag, bool fast) {
+    if (!fast && !longDrag) return;
+    const int last = static_cast<int>(pages.size()) - 1;
+    const int next = left ? index + 1 : index - 1;
+    if (next < 0 || next > last) return;  // the first or last page is shown
+    index = next;
+    OnPageChange.Invoke(index);
+    if (pages[static_cast<std::size_t>(index)]) pages[static_cast<std::size_t>(index)]->Activate();
+}
+
+float ContentSlideRegulator::RestingX() const {
+    return -pageWidth * static_cast<float>(index) - pageWidth / 2;
+}
+
+void ContentSlideRegulator::Update() {
+    if (!scroll || !scroll->content || scroll->Dragging()) return;
+    const float k = std::min(1.f, sliderSpeed * engine::Engine::Get().time().deltaTime());
+    float& x = scroll->content->anchoredPosition.x;
+    x += (RestingX() - x) * k;
+}
