@@ -21,6 +21,7 @@
 #include "engine/Renderer.h"
 #include "engine/UI.h"
 #include "features/RemoteControlSystem.h"
+#include "framework/LocalizationConfig.h"
 #include "framework/LocalizationEvent.h"
 #include "framework/LocalizationManager.h"
 #include "framework/Log.h"
@@ -134,6 +135,15 @@ class LanguageFace {
 public:
     LanguageFace(const GameOptions& opt, platform::TtfTextRasterizer* text) : _text(text) {
         if (!opt.language.empty()) LocalizationManager::Instance().SetLanguage(opt.language);
+        // Each language's name is written in its own script, whatever the language shown:
+        // the other languages' faces draw what the shown one cannot.
+        if (_text) {
+            for (const Language& language : LocalizationConfig::Instance().LanguageList) {
+                const std::string& face = language.FontData.Font;
+                if (face.empty() || face == "DejaVuSans") continue;
+                if (_text->UseFallbackFace(face)) break;
+            }
+        }
         Apply();
         _sub =
             LocalizationEvent::OnLanguageChangedEvent.Add([this](const std::string&) { Apply(); });
