@@ -79,7 +79,8 @@ float ProgressSliderBarFilled::CurrentPercentage() const {
 }
 
 void ProgressSliderBarFilled::Show(float fraction) {
-    if (slider) slider->SetValue(slider->minValue + (slider->maxValue - slider->minValue) * fraction);
+    if (slider)
+        slider->SetValue(slider->minValue + (slider->maxValue - slider->minValue) * fraction);
 }
 
 void ProgressSliderBarFilled::Arrived(float fraction) {

@@ -15,7 +15,7 @@ float AssitanceScrollRect::CanvasX(const engine::PointerEventData& data) const {
 
 AssitanceScrollRect::Slide AssitanceScrollRect::Read(float dx, float seconds, float viewWidth) {
     const float moved = std::abs(dx);
-    return {dx < 0, moved > viewWidth / 2, moved >= FastDistance && seconds < FastSeconds};
+    return {dx<0, moved> viewWidth / 2, moved >= FastDistance && seconds < FastSeconds};
 }
 
 void AssitanceScrollRect::OnBeginDrag(const engine::PointerEventData& data) {
@@ -35,8 +35,7 @@ void AssitanceScrollRect::OnEndDrag(const engine::PointerEventData& data) {
     ScrollRect::OnEndDrag(data);
     if (!_dragging) return;
     _dragging = false;
-    const float held =
-        static_cast<float>(engine::Engine::Get().time().unscaledTime() - _beginAt);
+    const float held = static_cast<float>(engine::Engine::Get().time().unscaledTime() - _beginAt);
     const engine::RectTransform* view =
         viewport ? viewport : gameObject().GetComponent<engine::RectTransform>();
     const float width = view ? view->WorldRect().width : 0;
