@@ -186,6 +186,8 @@ GameUI* BuildBattle(engine::World& w, GameObject* canvas) {
     ui::CoinBar(panel, panel, {0, 1}, {26 + 95, -112}, 56, nullptr);
     // Below the lowest buildings of every level, above the banner advert's strip.
     GameObject* props = ui::Element(panel, "PropPanel", {0.5f, 0}, {0, 185}, {640, 170});
+    props->AddComponent<SideColumnInLandscape>();
+    props->AddComponent<KeepAboveBanner>();
     BuildPropButton(props, panel, 101, -200, "icon_prop_bomb");
     BuildPropButton(props, panel, 102, 0, "icon_prop_intensify");
     BuildPropButton(props, panel, 103, 200, "icon_prop_frozen");

@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
+#include "platform/MaxSdk.h"
 
 IOSDeviceType ScreenSizeFitter::DeviceTypeOf(const std::string& model) {
     std::string lower = model;
@@ -130,4 +131,61 @@ void NumberProgress::Update() {
     } else {
         label->text = std::to_string(static_cast<int>(std::nearbyint(fill * 100.f)));
     }
+}
+
+float KeepAboveBanner::BannerUnits(const engine::Canvas& canvas, float density) {
+    const float k = canvas.ScaleFactor();
+    return k > 0 ? platform::MaxSdk::BannerHeightDp * density / k : 0.f;
+}
+
+void KeepAboveBanner::Awake() {
+    if (auto* rect = gameObject().GetComponent<engine::RectTransform>())
+        authoredY = rect->anchoredPosition.y;
+}
+
+void KeepAboveBanner::LateUpdate() {
+    auto* rect = gameObject().GetComponent<engine::RectTransform>();
+    const engine::Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+    if (!canvas || rect->anchorMin.y != 0 || rect->anchorMax.y != 0) return;
+    const float dpi = engine::Engine::Get().screen().dpi;
+    const float density = dpi > 0 ? dpi / 160.f : 1.f;  // as the ad SDK reckons it
+    const float lowest = BannerUnits(*canvas, density) + gap + rect->sizeDelta.y * rect->pivot.y;
+    rect->anchoredPosition.y = std::max(authoredY, lowest);
+}
+
+void SideColumnInLandscape::LateUpdate() {
+    const engine::Screen& s = engine::Engine::Get().screen();
+    const bool landscape = s.width > s.height;
+    if (landscape != _column) Turn(landscape);
+}
+
+void SideColumnInLandscape::Turn(bool column) {
+    auto* rect = gameObject().GetComponent<engine::RectTransform>();
+    if (!rect) return;
+    std::vector<engine::RectTransform*> kids;
+    for (engine::GameObject* child : gameObject().Children()) {
+        if (auto* r = child->GetComponent<engine::RectTransform>()) kids.push_back(r);
+    }
+    if (column) {
+        _row = {rect->anchorMin, rect->anchorMax, rect->pivot, rect->anchoredPosition,
+                rect->sizeDelta};
+        _children.clear();
+        for (engine::RectTransform* k : kids) _children.push_back(k->anchoredPosition);
+        rect->anchorMin = rect->anchorMax = {1, 0.5f};
+        rect->pivot = {0.5f, 0.5f};
+        rect->anchoredPosition = {-sideOffset, 0};
+        rect->sizeDelta = {_row.size.y, _row.size.x};
+        // Left to right becomes top to bottom.
+        for (engine::RectTransform* k : kids)
+            k->anchoredPosition = {k->anchoredPosition.y, -k->anchoredPosition.x};
+    } else {
+        rect->anchorMin = _row.anchorMin;
+        rect->anchorMax = _row.anchorMax;
+        rect->pivot = _row.pivot;
+        rect->anchoredPosition = _row.position;
+        rect->sizeDelta = _row.size;
+        for (std::size_t i = 0; i < kids.size() && i < _children.size(); ++i)
+            kids[i]->anchoredPosition = _children[i];
+    }
+    _column = column;
 }

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Math.h"
 
 namespace engine {
 class Canvas;
@@ -62,6 +64,38 @@ private:
     void Check();
     bool _pad = false;
     bool _checked = false;
+};
+
+// Keeps a bottom-anchored element (only while it is one) clear of the banner advert's strip: its
+// authored height above the bottom, or higher where the banner takes more of the canvas (a
+// landscape window, whose canvas is as tall as a phone's in fewer pixels).
+class KeepAboveBanner : public engine::Component {
+public:
+    float authoredY = 0;  // the anchored y the element was laid out with
+    float gap = 0;        // room left between the banner and the element's bottom edge
+    // The banner's height in this canvas's units, for a screen of that density.
+    static float BannerUnits(const engine::Canvas& canvas, float density);
+    void Awake() override;
+    void LateUpdate() override;
+};
+
+// A row of buttons along the bottom that stands as a column at the right edge of a
+// landscape screen, where the bottom is the field's and the banner's; back as it was
+// laid out on a portrait one. Its children keep their order, top to bottom.
+class SideColumnInLandscape : public engine::Component {
+public:
+    float sideOffset = 150;  // from the right edge to the column's middle
+    bool InColumn() const { return _column; }
+    void LateUpdate() override;
+
+private:
+    struct Laid {
+        engine::Vec2 anchorMin, anchorMax, pivot, position, size;
+    };
+    void Turn(bool column);
+    bool _column = false;
+    Laid _row{};
+    std::vector<engine::Vec2> _children;
 };
 
 // Both fitters on a root canvas of the game's screens, which are drawn for 9:16 portrait
