@@ -74,3 +74,29 @@ void ContentSlideRegulator::Update() {
     float& x = scroll->content->anchoredPosition.x;
     x += (RestingX() - x) * k;
 }
+
+void SayChildScrollRect::OnBeginDrag(const engine::PointerEventData& data) {
+    // The first movement decides; a tie goes to this view's own way.
+    const float along = vertical ? std::abs(data.delta.y) : std::abs(data.delta.x);
+    const float across = vertical ? std::abs(data.delta.x) : std::abs(data.delta.y);
+    _toParent = parentScroll && across > along;
+    if (_toParent)
+        parentScroll->OnBeginDrag(data);
+    else
+        ScrollRect::OnBeginDrag(data);
+}
+
+void SayChildScrollRect::OnDrag(const engine::PointerEventData& data) {
+    if (_toParent)
+        parentScroll->OnDrag(data);
+    else
+        ScrollRect::OnDrag(data);
+}
+
+void SayChildScrollRect::OnEndDrag(const engine::PointerEventData& data) {
+    if (_toParent)
+        parentScroll->OnEndDrag(data);
+    else
+        ScrollRect::OnEndDrag(data);
+    _toParent = false;
+}

@@ -35,6 +35,22 @@ private:
     bool _dragging = false;
 };
 
+// A scroll view inside another: a drag that starts along its own way scrolls it, any
+// other drag goes whole to the view around it (a vertical list inside a horizontal
+// pager lets sideways swipes turn the pages).
+class SayChildScrollRect : public engine::ScrollRect {
+public:
+    engine::ScrollRect* parentScroll = nullptr;
+    bool HandingOn() const { return _toParent; }
+
+    void OnBeginDrag(const engine::PointerEventData& data) override;
+    void OnDrag(const engine::PointerEventData& data) override;
+    void OnEndDrag(const engine::PointerEventData& data) override;
+
+private:
+    bool _toParent = false;
+};
+
 // One page of a pager; told when it becomes the shown one.
 class Page : public engine::Component {
 public:

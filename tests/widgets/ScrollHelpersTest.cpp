@@ -74,4 +74,45 @@ TEST(ScrollHelpersTest, ThePagerTurnsOnePageUnlessTheEndIsShownAndEasesThere) {
     EXPECT_FLOAT_EQ(pager->RestingX(), -50) << "page 0, half a page in";
 }
 
+// A vertical list inside a sideways pager: the first movement of a drag says whose it is.
+TEST(ScrollHelpersTest, ADragAcrossTheInnerListsWayGoesWholeToTheViewAroundIt) {
+    TestWorld tw;
+    engine::GameObject* canvas = engine::CreateUIObject(tw.world(), "Canvas", nullptr);
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* outerObj = engine::CreateUIObject(tw.world(), "Pager", canvas);
+    outerObj->GetComponent<engine::RectTransform>()->sizeDelta = {500, 500};
+    auto* outer = outerObj->AddComponent<engine::ScrollRect>();
+    outer->horizontal = true;
+    outer->vertical = false;
+    outer->content = engine::CreateUIObject(tw.world(), "Pages", outerObj)
+                         ->GetComponent<engine::RectTransform>();
+    outer->content->sizeDelta = {1500, 500};
+    engine::GameObject* innerObj = engine::CreateUIObject(tw.world(), "List", outerObj);
+    innerObj->GetComponent<engine::RectTransform>()->sizeDelta = {500, 500};
+    auto* inner = innerObj->AddComponent<SayChildScrollRect>();
+    inner->parentScroll = outer;
+    inner->content =
+        engine::CreateUIObject(tw.world(), "Rows", innerObj)->GetComponent<engine::RectTransform>();
+    inner->content->sizeDelta = {500, 2000};
+    const float k = canvas->GetComponent<engine::Canvas>()->ScaleFactor();
+
+    auto drag = [&](engine::Vec2 first, engine::Vec2 then) {
+        engine::PointerEventData d;
+        d.delta = first;
+        inner->OnBeginDrag(d);
+        const bool handed = inner->HandingOn();
+        d.delta = then;
+        inner->OnDrag(d);
+        inner->OnEndDrag(d);
+        return handed;
+    };
+    EXPECT_FALSE(drag({2, -10}, {0, -100 * k})) << "mostly upwards: the list's own";
+    EXPECT_FLOAT_EQ(inner->content->anchoredPosition.y, 100);
+    EXPECT_FLOAT_EQ(outer->content->anchoredPosition.x, 0);
+    EXPECT_TRUE(drag({-10, 2}, {-100 * k, -50 * k})) << "mostly sideways: the pager's";
+    EXPECT_FLOAT_EQ(outer->content->anchoredPosition.x, -100);
+    EXPECT_FLOAT_EQ(inner->content->anchoredPosition.y, 100) << "the list did not move";
+    EXPECT_FALSE(inner->HandingOn());
+}
+
 }  // namespace
