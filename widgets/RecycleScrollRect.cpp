@@ -65,7 +65,8 @@ void RecycleScrollRect::UpdateUI() {
     }
     // The first row tells the height; the others follow as the view needs them.
     if (_cells.empty() && !_datas.empty()) {
-        engine::GameObject* go = gameObject().world().Instantiate(CellPrefab, &content->gameObject());
+        engine::GameObject* go =
+            gameObject().world().Instantiate(CellPrefab, &content->gameObject());
         RecycleCell* cell = go ? go->GetComponent<RecycleCell>() : nullptr;
         if (!cell) {
             engine::Engine::Get().log().Write(
@@ -79,12 +80,14 @@ void RecycleScrollRect::UpdateUI() {
     const float row = RowHeight();
     const engine::RectTransform* view = scroll->viewport ? scroll->viewport : RectOf(scroll);
     const float viewHeight = view ? view->sizeDelta.y : 0.f;
-    std::size_t want = NeedFixDisplayCount ? static_cast<std::size_t>(std::max(0, FixDisplayContentCount))
+    std::size_t want = NeedFixDisplayCount
+                           ? static_cast<std::size_t>(std::max(0, FixDisplayContentCount))
                        : row > 0 ? static_cast<std::size_t>(viewHeight / row) + 2
                                  : 1;
     want = std::min(want, _datas.size());
     while (_cells.size() < want) {
-        engine::GameObject* go = gameObject().world().Instantiate(CellPrefab, &content->gameObject());
+        engine::GameObject* go =
+            gameObject().world().Instantiate(CellPrefab, &content->gameObject());
         RecycleCell* cell = go ? go->GetComponent<RecycleCell>() : nullptr;
         if (!cell) break;
         _cells.push_back(cell);

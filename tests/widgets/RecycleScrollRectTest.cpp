@@ -34,8 +34,8 @@ protected:
         engine::GameObject* view = engine::CreateUIObject(tw.world(), "View", canvas);
         view->GetComponent<engine::RectTransform>()->SetFixed({0.5f, 0.5f}, {0, 0}, {300, 300});
         scroll = view->AddComponent<engine::ScrollRect>();
-        scroll->content =
-            engine::CreateUIObject(tw.world(), "Content", view)->GetComponent<engine::RectTransform>();
+        scroll->content = engine::CreateUIObject(tw.world(), "Content", view)
+                              ->GetComponent<engine::RectTransform>();
         list = view->AddComponent<RecycleScrollRect>();
         list->scroll = scroll;
         list->CellPrefab = "Test/Row";
@@ -51,7 +51,8 @@ protected:
         for (int i = 0; i < n; ++i) {
             if (RecycleCell* c = list->TryGetCell(Item(i))) {
                 EXPECT_TRUE(c->gameObject().activeSelf());
-                const float y = c->gameObject().GetComponent<engine::RectTransform>()->anchoredPosition.y;
+                const float y =
+                    c->gameObject().GetComponent<engine::RectTransform>()->anchoredPosition.y;
                 EXPECT_FLOAT_EQ(y, -105.f * static_cast<float>(i) - 50) << "row " << i;
                 ids.push_back(i);
             }
