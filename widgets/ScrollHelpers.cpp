@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
+#include "framework/Log.h"
 
 float AssitanceScrollRect::CanvasX(const engine::PointerEventData& data) const {
     const auto* rect = gameObject().GetComponent<engine::RectTransform>();
@@ -43,8 +44,30 @@ void AssitanceScrollRect::OnEndDrag(const engine::PointerEventData& data) {
     OnSlideEnd.Invoke(s.left, s.longDrag, s.fast);
 }
 
+void ContentSlideRegulator::LayOutPages() {
+    const auto* rect = gameObject().GetComponent<engine::RectTransform>();
+    const engine::Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+    if (!canvas || canvas->matchWidthOrHeight != 1.f || !scroll || !scroll->content) return;
+    const engine::Screen& screen = engine::Engine::Get().screen();
+    if (screen.height <= 0) return;
+    pageWidth = canvas->referenceResolution.y / static_cast<float>(screen.height) *
+                static_cast<float>(screen.width);
+    const float middle = (static_cast<float>(pages.size()) - 1) / 2;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        auto* page =
+            pages[i] ? pages[i]->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+        if (!page) continue;
+        page->sizeDelta.x = pageWidth;
+        page->anchoredPosition.x = (static_cast<float>(i) - middle) * pageWidth;
+    }
+    scroll->content->sizeDelta.x = pageWidth * static_cast<float>(pages.size());
+    Tessel::Log::InfoFormat("TargetCanvas sizeDelta :{0},", scroll->content->sizeDelta.x);
+    Tessel::Log::InfoFormat("screen W:{0},H:{1}", screen.width, screen.height);
+}
+
 void ContentSlideRegulator::OnEnable() {
     index = pages.empty() ? 0 : std::clamp(index, 0, static_cast<int>(pages.size()) - 1);
+    LayOutPages();
     if (scroll)
         _slide = scroll->OnSlideEnd.Add(
             [this](bool left, bool longDrag, bool fast) { Turn(left, longDrag, fast); });

@@ -70,6 +70,9 @@ public:
     engine::Event<int> OnPageChange;
 
     void Turn(bool left, bool longDrag, bool fast);
+    // On a canvas matched to the height: each page one screen wide in canvas units, side
+    // by side around the middle one, the content as wide as all of them.
+    void LayOutPages();
     // Where the content rests for the page shown.
     float RestingX() const;
 

@@ -115,4 +115,32 @@ TEST(ScrollHelpersTest, ADragAcrossTheInnerListsWayGoesWholeToTheViewAroundIt) {
     EXPECT_FALSE(inner->HandingOn());
 }
 
+// On a canvas matched to the height, each page is one screen wide, around the middle one.
+TEST(ScrollHelpersTest, PagesAreOneScreenWideOnAHeightMatchedCanvas) {
+    TestWorld tw;
+    tw.engine().screen() = {960, 540, 160};
+    engine::GameObject* canvasObj = engine::CreateUIObject(tw.world(), "Canvas", nullptr);
+    canvasObj->AddComponent<engine::Canvas>()->matchWidthOrHeight = 1;
+    engine::GameObject* go = engine::CreateUIObject(tw.world(), "Pager", canvasObj, false);
+    auto* scroll = go->AddComponent<AssitanceScrollRect>();
+    engine::GameObject* content = engine::CreateUIObject(tw.world(), "Content", go);
+    scroll->content = content->GetComponent<engine::RectTransform>();
+    auto* pager = go->AddComponent<ContentSlideRegulator>();
+    pager->scroll = scroll;
+    std::vector<engine::RectTransform*> rects;
+    for (int i = 0; i < 3; ++i) {
+        engine::GameObject* p = engine::CreateUIObject(tw.world(), "Page", content);
+        pager->pages.push_back(p->AddComponent<Page>());
+        rects.push_back(p->GetComponent<engine::RectTransform>());
+    }
+    go->SetActive(true);
+    const float screenWide = 1920.f / 540 * 960;
+    EXPECT_FLOAT_EQ(pager->pageWidth, screenWide);
+    EXPECT_FLOAT_EQ(rects[0]->anchoredPosition.x, -screenWide);
+    EXPECT_FLOAT_EQ(rects[1]->anchoredPosition.x, 0);
+    EXPECT_FLOAT_EQ(rects[2]->sizeDelta.x, screenWide);
+    EXPECT_FLOAT_EQ(scroll->content->sizeDelta.x, 3 * screenWide);
+    EXPECT_TRUE(tw.Logged(engine::LogType::Log, "screen W:960,H:540"));
+}
+
 }  // namespace
