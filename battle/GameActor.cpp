@@ -38,11 +38,13 @@ void GameActor::AddPointerAction(ActorAction down, ActorAction up, ActorAction e
     OnPointerUpAction = std::move(up);
     OnPointerEnterAction = std::move(enter);
     OnPointerExitAction = std::move(exit);
-    if (!pointerHandler) return;
-    pointerHandler->OnPointerDownAction = [this] { OnPointerDown(); };
-    pointerHandler->OnPointerUpAction = [this] { OnPointerUp(); };
-    pointerHandler->OnPointerExitAction = [this] { OnPointerExit(); };
-    pointerHandler->OnPointerEnterAction = [this] { OnPointerEnter(); };
+    for (GameActorPointerHandler* h : {pointerHandler, labelPointerHandler}) {
+        if (!h) continue;
+        h->OnPointerDownAction = [this] { OnPointerDown(); };
+        h->OnPointerUpAction = [this] { OnPointerUp(); };
+        h->OnPointerExitAction = [this] { OnPointerExit(); };
+        h->OnPointerEnterAction = [this] { OnPointerEnter(); };
+    }
 }
 
 void GameActor::OnPointerDown() {

@@ -16,6 +16,8 @@ public:
     using ActorAction = std::function<void(GameActor*)>;
 
     GameActorPointerHandler* pointerHandler = nullptr;
+    // The power label's own press box: a press on the number is a press on the building.
+    GameActorPointerHandler* labelPointerHandler = nullptr;
     std::shared_ptr<ActorData> ownActorData;  // replaced on reuse
     float rangeRadiusX = 0.2f;
     float rangeRadiusY = 0.2f;

@@ -9,6 +9,9 @@
 
 float GameCameraController::TargetSize(float basicSize, int width, int height) {
     if (width <= 0) return basicSize;
+    // Wider than 9:16 (a tablet, a landscape window): the field's height as on a 9:16
+    // phone, and more ground at the sides, so the top row and the props keep clear of it.
+    if (static_cast<long long>(width) * 16 > static_cast<long long>(height) * 9) return basicSize;
     return basicSize * 1080.f / 1920.f * static_cast<float>(height) / static_cast<float>(width);
 }
 

@@ -46,11 +46,24 @@ void LevelSystem::PassLevel() {
     OnLevelResult.Invoke(true);
     if (GameEffectManager::IsInited()) GameEffectManager::Instance()->ShowWinEffect();
     // The system lives as long as the root, so the delayed task may refer to it.
+    _passPending = true;
     JobUtils::Delay(1.f, [this] {
         App::Instance().GetSystem<ActorSystem>().RecoverAllObj();
-        LevelID().SetValue(std::min(LevelID().Value() + 1, MaxLevelNumber));
+        MoveOn();
         OnShowResult.Invoke(true);
     });
+}
+
+void LevelSystem::MoveOn() {
+    if (!_passPending) return;
+    _passPending = false;
+    LevelID().SetValue(std::min(LevelID().Value() + 1, MaxLevelNumber));
+}
+
+bool LevelSystem::SettlePendingPass() {
+    if (!_passPending) return false;
+    MoveOn();
+    return true;
 }
 
 void LevelSystem::FailLevel() {

@@ -18,6 +18,9 @@ public:
     PersistenceData<int>& LevelID() { return *_levelID; }
     void PassLevel();
     void FailLevel();
+    // A win whose level number has not moved on yet (it moves a second after the win)
+    // moves it now; true when it did. For a game that is closing.
+    bool SettlePendingPass();
 
     // A battle is decided, with the level just played and true for a win; raised
     // first, before the battle settles (analytics count the stage here).
@@ -30,5 +33,7 @@ public:
 
 private:
     bool AlreadyDecided() const;
+    void MoveOn();
     std::unique_ptr<PersistenceData<int>> _levelID;
+    bool _passPending = false;
 };

@@ -24,6 +24,7 @@
 #include "engine/UI.h"
 #include "features/RemoteControlSystem.h"
 #include "framework/GameConst.h"
+#include "framework/LocalizationConfig.h"
 #include "framework/LocalizationEvent.h"
 #include "framework/LocalizationManager.h"
 #include "framework/Log.h"
@@ -56,6 +57,7 @@
 #include "platform/WindowDriver.h"
 #include "scenes/BattleArt.h"
 #include "scenes/GameScenes.h"
+#include "scenes/GameWiring.h"
 #include "services/AES.h"
 #include "services/LocalNotificationManager.h"
 #include "services/NetworkManager.h"
@@ -146,6 +148,15 @@ class LanguageFace {
 public:
     LanguageFace(const GameOptions& opt, platform::TtfTextRasterizer* text) : _text(text) {
         if (!opt.language.empty()) LocalizationManager::Instance().SetLanguage(opt.language);
+        // Each language's name is written in its own script, whatever the language shown:
+        // the other languages' faces draw what the shown one cannot.
+        if (_text) {
+            for (const Language& language : LocalizationConfig::Instance().LanguageList) {
+                const std::string& face = language.FontData.Font;
+                if (face.empty() || face == "DejaVuSans") continue;
+                if (_text->UseFallbackFace(face)) break;
+            }
+        }
         Apply();
         _sub =
             LocalizationEvent::OnLanguageChangedEvent.Add([this](const std::string&) { Apply(); });
@@ -479,6 +490,8 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
                 std::fprintf(stderr, "game: cannot write the report to %s\n", opt.report.c_str());
                 exitCode = 1;
             }
+            // The report tells the run as it was; the save keeps what it earned.
+            KeepProgressOnQuit();
         }
     }
     eng.Shutdown();
@@ -626,6 +639,8 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
             exitCode = 2;
         } else {
             engine::RunMainLoop(eng, driver);
+            // Closed mid-battle or over a result: nothing earned is lost.
+            KeepProgressOnQuit();
         }
         driver.wantFrame = nullptr;
         driver.onFrame = nullptr;

@@ -174,10 +174,10 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
 }
 
 const char* const kScriptButtons[] = {
-    "StartButton",    "SettingButton",   "RestartButton",    "Prop101",
-    "Prop102",        "Prop103",         "NextButton",       "TripleButton",
-    "RetryButton",    "BoosterButton",   "OkButton",         "NoButton",
-    "FlyChestButton", "OpenChestButton", "CloseChestButton", nullptr};
+    "StartButton", "SettingButton", "RestartButton",      "Prop101",         "Prop102",
+    "Prop103",     "NextButton",    "TripleButton",       "RetryButton",     "BoosterButton",
+    "OkButton",    "NoButton",      "FlyChestButton",     "OpenChestButton", "CloseChestButton",
+    "PauseButton", "ResumeButton",  "PauseSettingButton", "LanguageButton",  nullptr};
 
 // The screen centre of the first active button of that name, if one is showing.
 std::optional<engine::Vec2> ButtonCentre(engine::World& world, const std::string& name) {

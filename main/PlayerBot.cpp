@@ -9,6 +9,7 @@
 #include "battle/ActorChild.h"
 #include "battle/ActorConfig.h"
 #include "battle/ActorSystem.h"
+#include "battle/GameActorPointerHandler.h"
 #include "battle/GameFightActor.h"
 #include "battle/LineHelper.h"
 #include "battle/LineSystem.h"
@@ -84,7 +85,8 @@ float DistanceToSegment(engine::Vec2 p, engine::Vec2 a, engine::Vec2 b) {
 
 bool OnEmptyGround(engine::Vec2 p) {
     for (engine::Collider2D* c : engine::Engine::Get().physics().OverlapPoint(p)) {
-        if (c->gameObject().GetComponent<GameActor>()) return false;
+        // A building's box or its power label: a stroke starting there presses the building.
+        if (c->gameObject().GetComponent<GameActorPointerHandler>()) return false;
     }
     return std::fabs(p.x) + std::fabs(p.y) > 1e-3f;  // a swipe from the exact origin does nothing
 }

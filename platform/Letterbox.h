@@ -3,8 +3,10 @@
 
 namespace platform {
 
-// The battle is laid out for portrait screens from 9:16 to 9:20 (width:height).
-constexpr float WidestAspect = 9.f / 16.f;
+// The battle is laid out for portrait screens from 9:16 to 9:20 (width:height). Wider
+// windows, up to a 16:9 landscape one, show more ground at the sides (the screens fit
+// their canvases to the height there); only narrower or wider ones get bars.
+constexpr float WidestAspect = 16.f / 9.f;
 constexpr float NarrowestAspect = 9.f / 20.f;
 
 // The game view inside a target of that many pixels: the whole target when its shape

@@ -9,7 +9,7 @@
 namespace platform {
 
 namespace {
-constexpr float kBannerHeightDp = 50.f;
+constexpr float kBannerHeightDp = MaxSdk::BannerHeightDp;
 constexpr float kMRecWidthDp = 300.f;
 constexpr float kMRecHeightDp = 250.f;
 constexpr float kCloseButtonDp = 40.f;

@@ -138,6 +138,8 @@ public:
     engine::Rect GetMRecLayout(const std::string& adUnitIdentifier) const;
     // Pixels per density-independent pixel.
     float GetScreenDensity() const;
+    // A banner's height in density-independent pixels, as the phones' SDKs make it.
+    static constexpr float BannerHeightDp = 50.f;
 
     // The shown full-screen ad and the visible placeholders, for drawing.
     MaxAdScreen Screen() const;

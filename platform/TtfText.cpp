@@ -177,18 +177,9 @@ const char* FontPackage(std::string_view face) {
     return nullptr;
 }
 
-bool TtfTextRasterizer::UseFace(const std::string& name, const FontSearch& search) {
-    if (name == _faceName) return _faceFound;
-    _faceName = name;
-    std::vector<std::string> wanted;
-    for (std::size_t start = 0; start <= name.size();) {
-        const std::size_t end = std::min(name.find(',', start), name.size());
-        std::string one = name.substr(start, end - start);
-        one.erase(0, one.find_first_not_of(' '));
-        one.erase(one.find_last_not_of(' ') + 1);
-        if (!one.empty()) wanted.push_back(one);
-        start = end + 1;
-    }
+namespace {
+// The installed file of the first face of a comma-separated list, searched by file name.
+fs::path FindFace(const std::vector<std::string>& wanted, const FontSearch& search) {
     fs::path found;
     for (const std::string& face : wanted) {
         for (const fs::path& folder : search.folders) {
@@ -203,10 +194,47 @@ bool TtfTextRasterizer::UseFace(const std::string& name, const FontSearch& searc
                     IsFile(p))
                     found = p;
             }
-            if (!found.empty()) break;
+            if (!found.empty()) return found;
         }
-        if (!found.empty()) break;
     }
+    return found;
+}
+
+std::vector<std::string> FaceNames(const std::string& name) {
+    std::vector<std::string> wanted;
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find(',', start), name.size());
+        std::string one = name.substr(start, end - start);
+        one.erase(0, one.find_first_not_of(' '));
+        one.erase(one.find_last_not_of(' ') + 1);
+        if (!one.empty()) wanted.push_back(one);
+        start = end + 1;
+    }
+    return wanted;
+}
+}  // namespace
+
+bool TtfTextRasterizer::UseFallbackFace(const std::string& names, const FontSearch& search) {
+    const fs::path found = FindFace(FaceNames(names), search);
+    std::string error;
+    _fallback = found.empty() ? nullptr : Open(found, error);
+    return _fallback != nullptr;
+}
+
+TtfTextRasterizer* TtfTextRasterizer::FallbackFor(std::string_view text) {
+    if (!_fallback || _fallback->File() == _regular) return nullptr;
+    // Plain text is most of what is drawn: only a character outside ASCII may be missing.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }))
+        return nullptr;
+    if (MissingGlyphs(text).empty() || !_fallback->MissingGlyphs(text).empty()) return nullptr;
+    return _fallback.get();
+}
+
+bool TtfTextRasterizer::UseFace(const std::string& name, const FontSearch& search) {
+    if (name == _faceName) return _faceFound;
+    _faceName = name;
+    const std::vector<std::string> wanted = FaceNames(name);
+    const fs::path found = FindFace(wanted, search);
     std::string error;
     auto probe = found.empty() || found == _defaultRegular ? nullptr : Open(found, error);
     if (probe) {
@@ -258,6 +286,8 @@ TTF_Font* TtfTextRasterizer::Font(int points, bool bold, int outline) {
 }
 
 float TtfTextRasterizer::MeasureWidth(std::string_view text, int lineHeight, bool bold) {
+    if (TtfTextRasterizer* other = FallbackFor(text))
+        return other->MeasureWidth(text, lineHeight, bold);
     const int points = std::max(
         1, static_cast<int>(std::lround(static_cast<float>(lineHeight) / _heightPerPoint)));
     TTF_Font* fill = Font(points, bold, 0);
@@ -269,6 +299,9 @@ float TtfTextRasterizer::MeasureWidth(std::string_view text, int lineHeight, boo
 
 engine::BitmapPtr TtfTextRasterizer::Render(const std::vector<engine::TextRun>& runs,
                                             int lineHeight, bool bold) {
+    std::string all;
+    for (const engine::TextRun& run : runs) all += run.text;
+    if (TtfTextRasterizer* other = FallbackFor(all)) return other->Render(runs, lineHeight, bold);
     const int points = std::max(
         1, static_cast<int>(std::lround(static_cast<float>(lineHeight) / _heightPerPoint)));
     const int outline = std::max(1, lineHeight / 10);

@@ -62,12 +62,18 @@ public:
     bool UseFace(const std::string& name, const FontSearch& search = {});
     // Characters of `text` (UTF-8) that the face in use has no glyph for.
     std::u32string MissingGlyphs(std::string_view text);
+    // A face for texts the face in use cannot draw but this one can, such as each
+    // language's own name in the language dialog; listed and found as in UseFace. True
+    // when one is installed.
+    bool UseFallbackFace(const std::string& names, const FontSearch& search = {});
 
 private:
     TtfTextRasterizer(std::filesystem::path regular, std::filesystem::path boldFile,
                       float heightPerPoint);
     // outline 0: the glyphs; >0: their outline of that many pixels.
     TTF_Font* Font(int points, bool bold, int outline);
+    // The fallback, when the face in use lacks a glyph of `text` that it has.
+    TtfTextRasterizer* FallbackFor(std::string_view text);
 
     void SetFiles(std::filesystem::path regular, std::filesystem::path boldFile,
                   float heightPerPoint);
@@ -80,6 +86,7 @@ private:
     bool _faceFound = true;
     std::uint64_t _faceKey = 0;
     std::map<std::tuple<int, bool, int>, TTF_Font*> _fonts;
+    std::unique_ptr<TtfTextRasterizer> _fallback;
 };
 
 }  // namespace platform

@@ -43,6 +43,12 @@ ActorLevelPoint* BuildLevelPoint(GameObject& root) {
     point->levelPointTran = Child(*lp, "Label", {0, -0.5f, 0});
     point->textLevel = point->levelPointTran->AddComponent<engine::TextRenderer>();
     point->textLevel->SetFontSize(0.28f);
+    // The number is what a player aims at: pressing it presses the building.
+    auto* press = point->levelPointTran->AddComponent<engine::BoxCollider2D>(
+        engine::Vec2{LabelPressWidth, LabelPressHeight});
+    press->SetIsTrigger(true);
+    press->SetCategory(ContactCategory::Label);
+    press->SetMask(0);
     point->pointObj = Child(*lp, "Points");
     for (int i = 0; i < 3; ++i) {
         GameObject* white = Child(*point->pointObj, "White" + std::to_string(i), {0, 0.55f, 0});
@@ -81,7 +87,9 @@ Actor* BuildFightActor(GameObject& root, const std::string& name, const char* tr
         const float size = 0.8f + 0.1f * static_cast<float>(i);
         actor->itemSpriteRenderers.push_back(Sprite(*item, "", {size, size}, 5));
     }
-    actor->actorLevelPoint = BuildLevelPoint(root);
+    ActorLevelPoint* point = BuildLevelPoint(root);
+    actor->actorLevelPoint = point;
+    actor->labelPointerHandler = point->levelPointTran->AddComponent<GameActorPointerHandler>();
     auto* feedback = root.AddComponent<ActorFeedback>();
     GameObject* flash = Child(root, "HitFlash");
     feedback->hitFlash = Sprite(*flash, "effect_hit", {0.9f, 0.9f}, 8);

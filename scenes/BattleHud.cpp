@@ -12,6 +12,7 @@
 #include "screens/GameUIManager.h"
 #include "screens/GuideHintUI.h"
 #include "screens/SettingDialog.h"
+#include "widgets/Fitters.h"
 
 namespace {
 
@@ -186,6 +187,8 @@ GameUI* BuildBattle(engine::World& w, GameObject* canvas) {
     ui::CoinBar(panel, panel, {0, 1}, {26 + 95, -112}, 56, nullptr);
     // Below the lowest buildings of every level, above the banner advert's strip.
     GameObject* props = ui::Element(panel, "PropPanel", {0.5f, 0}, {0, 185}, {640, 170});
+    props->AddComponent<SideColumnInLandscape>();
+    props->AddComponent<KeepAboveBanner>();
     BuildPropButton(props, panel, 101, -200, "icon_prop_bomb");
     BuildPropButton(props, panel, 102, 0, "icon_prop_intensify");
     BuildPropButton(props, panel, 103, 200, "icon_prop_frozen");
@@ -197,7 +200,9 @@ GameUI* BuildBattle(engine::World& w, GameObject* canvas) {
 
 GameUIManager* BuildBattleHud(engine::World& w) {
     GameObject* canvasObj = engine::CreateUIObject(w, "BattleHud", nullptr, false);
-    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 10;
+    auto* canvas = canvasObj->AddComponent<engine::Canvas>();
+    canvas->sortingOrder = 10;
+    FitCanvasToScreen(*canvas, PhoneMatch);
     auto* manager = canvasObj->AddComponent<GameUIManager>();
     manager->gameReadyUI = BuildReady(w, canvasObj);
     manager->gameReadyUI->gameObject().SetActive(false);
@@ -211,6 +216,7 @@ GuideOverlay BuildGuideOverlay(engine::World& w) {
     GameObject* canvasObj = engine::CreateUIObject(w, "GuideCanvas", nullptr, false);
     o.canvas = canvasObj->AddComponent<engine::Canvas>();
     o.canvas->sortingOrder = 20;  // over the battle screen, under every dialog
+    FitCanvasToScreen(*o.canvas, PhoneMatch);
     // The fingertip of the art is the hand's pivot, so it points at the building itself.
     GameObject* hand =
         ui::Element(canvasObj, "GuideHand", {0, 0}, {0, 0}, {170, 170}, {0.43f, 0.9f});

@@ -20,6 +20,7 @@
 #include "screens/SettingDialog.h"
 #include "services/ADHost.h"
 #include "widgets/ButtonFeel.h"
+#include "widgets/Fitters.h"
 #include "widgets/TapAudio.h"
 #include "widgets/ToggleButton.h"
 
@@ -54,7 +55,7 @@ engine::Button* MakeButton(GameObject* parent, const std::string& name, Vec2 pos
 // A dialog's canvas with a dimming mask over everything, which the dialog fades.
 GameObject* MaskedCanvas(GameObject& root, Veyloft::Dialog::Dialog& dialog, Color mask) {
     GameObject* canvasObj = engine::CreateUIObject(root.world(), "Canvas", &root);
-    canvasObj->AddComponent<engine::Canvas>();
+    FitCanvasToScreen(*canvasObj->AddComponent<engine::Canvas>(), PhoneMatch);
     GameObject* maskObj = engine::CreateUIObject(root.world(), "Mask", canvasObj);
     maskObj->GetComponent<engine::RectTransform>()->SetStretch();
     auto* maskImage = maskObj->AddComponent<engine::Image>();
@@ -168,7 +169,7 @@ void BuildAdLoading(GameObject& root) {
 void BuildFlyChestAnim(GameObject& root) {
     auto* d = root.AddComponent<FlyChestAnimDialog>();
     GameObject* canvasObj = engine::CreateUIObject(root.world(), "Canvas", &root);
-    canvasObj->AddComponent<engine::Canvas>();
+    FitCanvasToScreen(*canvasObj->AddComponent<engine::Canvas>(), PhoneMatch);
     d->beginPoint = ui::Element(canvasObj, "FlyBegin", {0, 1}, {-110, -180}, {10, 10})
                         ->GetComponent<engine::RectTransform>();
     d->endPoint = ui::Element(canvasObj, "FlyEnd", {1, 1}, {110, -180}, {10, 10})

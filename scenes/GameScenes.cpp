@@ -33,12 +33,14 @@
 #include "scenes/BattleHud.h"
 #include "scenes/DialogTemplates.h"
 #include "scenes/GameWiring.h"
+#include "scenes/UiBuilders.h"
 #include "screens/GameADHost.h"
 #include "screens/GameUIManager.h"
 #include "services/ADHost.h"
 #include "services/LocalNotificationManager.h"
 #include "widgets/AudioClipHelper.h"
 #include "widgets/AudioManager.h"
+#include "widgets/Fitters.h"
 #include "widgets/GameClips.h"
 #include "widgets/SceneBGM.h"
 #include "widgets/SoundPoint.h"
@@ -49,7 +51,9 @@ namespace {
 void BuildToast(engine::GameObject& root) {
     engine::World& w = root.world();
     engine::GameObject* canvasObj = engine::CreateUIObject(w, "FloatingWindow", &root);
-    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 1000;
+    auto* canvas = canvasObj->AddComponent<engine::Canvas>();
+    canvas->sortingOrder = 1000;
+    FitCanvasToScreen(*canvas, PhoneMatch);
     auto* toast = canvasObj->AddComponent<FloatingWindow>();
     engine::GameObject* panel = engine::CreateUIObject(w, "Panel", canvasObj, false);
     panel->GetComponent<engine::RectTransform>()->SetFixed({0.5f, 0.5f}, {0, 200}, {760, 130});
@@ -70,7 +74,9 @@ void BuildToast(engine::GameObject& root) {
 void BuildNoticeStrip(engine::GameObject& root) {
     engine::World& w = root.world();
     engine::GameObject* canvasObj = engine::CreateUIObject(w, "NoticeStrip", &root);
-    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 999;
+    auto* canvas = canvasObj->AddComponent<engine::Canvas>();
+    canvas->sortingOrder = 999;
+    FitCanvasToScreen(*canvas, PhoneMatch);
     auto* strip = canvasObj->AddComponent<NoticeStrip>();
     engine::GameObject* panel = engine::CreateUIObject(w, "Panel", canvasObj, false);
     panel->GetComponent<engine::RectTransform>()->SetFixed({0.5f, 1}, {0, -150}, {1040, 76},
@@ -227,6 +233,15 @@ void BuildGameScene(engine::World& world) {
     ground->SetSprite("battlefield");
     ground->SetSize({12.f, 16.f});
     ground->SetSortingOrder(-100);
+    // Tablets and landscape windows see past the field's sides: more of the same ground.
+    for (float x : {-12.f, 12.f}) {
+        engine::GameObject* side = world.CreateGameObject("GroundBeyond", plane);
+        side->transform().SetLocalPosition({x, 0, 0});
+        auto* more = side->AddComponent<engine::SpriteRenderer>();
+        more->SetSprite("battlefield");
+        more->SetSize({12.f, 16.f});
+        more->SetSortingOrder(-100);
+    }
 
     engine::GameObject* actorRoot = world.CreateGameObject("ActorRoot");
 

@@ -8,6 +8,9 @@
 #include "battle/GameManager.h"
 #include "battle/LevelSystem.h"
 #include "battle/LineSystem.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/World.h"
 #include "features/FlyChestSystem.h"
 #include "features/GameGuideSystem.h"
 #include "features/PropSystem.h"
@@ -167,4 +170,20 @@ void WireGame() {
 void WireBattle(GameManager& gameManager) {
     gameManager.OnStartGame.Add([](int levelID) { StaticModule::BeginStage(levelID); });
     gameManager.OnGameStarted.Add([](int) { ADMudule::ShowBanner(); });
+}
+
+void KeepProgressOnQuit() {
+    if (!App::HasInstance()) return;
+    auto& eng = engine::Engine::Get();
+    const bool movedOn = App::Instance().GetSystem<LevelSystem>().SettlePendingPass();
+    bool paid = false;
+    for (WinDialog* d : eng.world().FindObjectsOfType<WinDialog>()) {
+        if (!d->gameObject().activeSelf() || d->CoinsPaid()) continue;
+        d->KeepUnpaidCoins();
+        paid = true;
+    }
+    // Won in the second before the dialog opens: nobody has shown the coins yet.
+    if (movedOn && !paid) WinDialog::PayWinCoins(WinDialog::GetWinCoinCount());
+    if (movedOn || paid)
+        eng.log().Write(engine::LogType::Log, "Closing: kept the win's level and coins");
 }

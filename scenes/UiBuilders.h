@@ -11,6 +11,10 @@ class Text;
 }  // namespace engine
 class CoinDisplayBar;
 
+// The screens are drawn for 9:16 phones with their canvases halfway between matching
+// the width and the height; tablets and landscape windows match the height.
+constexpr float PhoneMatch = 0.5f;
+
 // The small pieces the game's screens are built from in code.
 namespace ui {
 

@@ -15,11 +15,22 @@ namespace {
 void Show(engine::Button* b, bool on) {
     if (b && b->gameObject().activeSelf() != on) b->gameObject().SetActive(on);
 }
-void AddCoins(int n) {
-    auto& coin = App::Instance().CurrencyModel().Coin;
-    coin.SetValue(coin.Value() + n);  // the coin bar counts them in, with the coin sound
-}
 }  // namespace
+
+void WinDialog::PayWinCoins(int coins) {
+    auto& coin = App::Instance().CurrencyModel().Coin;
+    coin.SetValue(coin.Value() + coins);  // the coin bar counts them in, with the coin sound
+}
+
+void WinDialog::Pay(int coins) {
+    if (_coinsPaid) return;
+    _coinsPaid = true;
+    PayWinCoins(coins);
+}
+
+void WinDialog::KeepUnpaidCoins() {
+    if (gameObject().activeSelf()) Pay(GetWinCoinCount());
+}
 
 int WinDialog::GetWinCoinCount() {
     const int level = App::Instance().GetSystem<LevelSystem>().LevelID().Value();
@@ -30,6 +41,7 @@ int WinDialog::GetWinCoinCount() {
 
 void WinDialog::OnEnable() {
     showRewardAD = false;
+    _coinsPaid = false;
     if (textCoin) textCoin->text = std::to_string(GetWinCoinCount());
     Show(btnAD, true);
     Show(btnNextLevel, false);
@@ -47,7 +59,7 @@ void WinDialog::OnDisable() {
 }
 
 void WinDialog::OnClickNextLevel() {
-    AddCoins(GetWinCoinCount());
+    Pay(GetWinCoinCount());
     EnterNextLevel();
 }
 
@@ -59,7 +71,7 @@ void WinDialog::OnClickAD() {
         d->showRewardAD = true;
         const int reward = 3 * GetWinCoinCount();
         if (d->textCoin) d->textCoin->text = StringFormat("{0}", reward);
-        AddCoins(reward);
+        d->Pay(reward);
         d->EnterNextLevel();
     });
 }

@@ -20,6 +20,11 @@ public:
 
     // By the stored level number while the dialog is open (already the next level).
     static int GetWinCoinCount();
+    // Adds the win's coins to the balance (the coin bar counts them in).
+    static void PayWinCoins(int coins);
+    bool CoinsPaid() const { return _coinsPaid; }
+    // A game closed over the dialog keeps the win's coins it had not taken yet.
+    void KeepUnpaidCoins();
     void OnClickNextLevel();
     void OnClickAD();
     void EnterNextLevel();
@@ -28,7 +33,9 @@ public:
     void OnDisable() override;
 
 private:
+    void Pay(int coins);
     engine::EventId _next = 0, _ad = 0;
+    bool _coinsPaid = false;
 };
 
 // After a loss: retry, or a production booster for the retry for a video.

@@ -82,7 +82,8 @@ void SettingDialog::OnEnable() {
             EmailHelpler::SendFeedbackEmail();
         });
     if (_btnSocial)
-        _social = _btnSocial->onClick.Add([this] { platform::UrlOpener::Open(socialPageUrl); });
+        _social = _btnSocial->onClick.Add(
+            [] { platform::UrlOpener::Open(GameConfig::Instance().SocialPageUrl); });
 }
 
 void SettingDialog::OnDisable() {

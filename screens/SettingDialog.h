@@ -35,8 +35,6 @@ public:
     engine::Button* _btnLanguage = nullptr;
     engine::Button* _btnEmail = nullptr;
     engine::Button* _btnSocial = nullptr;
-    // The maker's social-media page.
-    std::string socialPageUrl = "https://lineholds.example.org/community";
 
     void Show() { Activate(); }
     void OnEnable() override;

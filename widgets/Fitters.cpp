@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
+#include "platform/MaxSdk.h"
 
 IOSDeviceType ScreenSizeFitter::DeviceTypeOf(const std::string& model) {
     std::string lower = model;
@@ -29,27 +30,63 @@ bool ScreenSizeFitter::IsAndroidPad() {
     return IsAndroidPad(s.width, s.height, s.dpi);
 }
 
+bool ScreenSizeFitter::IsPadScreen(int width, int height, float dpi) {
+    // Wider than 9:16, in whole numbers so that 9:16 itself is a phone.
+    const bool wide = static_cast<long long>(width) * 16 > static_cast<long long>(height) * 9;
+    return wide && IsAndroidPad(width, height, dpi);
+}
+
 void ScreenFitPad::Awake() {
     engine::Canvas* c = canvas ? canvas : gameObject().GetComponent<engine::Canvas>();
-    if (c) c->matchWidthOrHeight = ScreenSizeFitter::IsAndroidPad() ? 1.f : 0.f;
+    const engine::Screen& s = engine::Engine::Get().screen();
+    if (c)
+        c->matchWidthOrHeight =
+            ScreenSizeFitter::IsPadScreen(s.width, s.height, s.dpi) ? 1.f : otherMatch;
+}
+
+void FitCanvasToScreen(engine::Canvas& canvas, float phoneMatch) {
+    engine::GameObject& go = canvas.gameObject();
+    canvas.matchWidthOrHeight = phoneMatch;
+    // The tablet rule first: the orientation's own check, when it is enabled, has the
+    // last word (a landscape phone is no tablet, yet matches the height).
+    auto* pad = go.AddComponent<ScreenFitPad>();
+    pad->canvas = &canvas;
+    pad->otherMatch = phoneMatch;
+    auto* orientation = go.AddComponent<ScreenOrientationChangeFitCanvas>();
+    orientation->canvas = &canvas;
+    orientation->portraitMatch = phoneMatch;
 }
 
 ScreenOrientation ScreenOrientationChangeFitCanvas::OrientationOf(int width, int height) {
     return width > height ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
 }
 
+void ScreenOrientationChangeFitCanvas::OnEnable() {
+    // A canvas that shows up on a landscape screen is right from its first frame.
+    Check();
+}
+
 void ScreenOrientationChangeFitCanvas::Update() {
     localTimer += engine::Engine::Get().time().unscaledDeltaTime();
     if (localTimer < CheckTimeOffset) return;
     localTimer = 0;
+    Check();
+}
+
+void ScreenOrientationChangeFitCanvas::Check() {
     const engine::Screen& s = engine::Engine::Get().screen();
     const ScreenOrientation now = OrientationOf(s.width, s.height);
-    if (now == screenOrientation) return;
+    const bool pad = ScreenSizeFitter::IsPadScreen(s.width, s.height, s.dpi);
+    // The first check sets the canvas whatever it finds: ScreenFitPad may have set it
+    // for another screen than the one this check sees.
+    if (_checked && now == screenOrientation && pad == _pad) return;
+    _checked = true;
     screenOrientation = now;
+    _pad = pad;
     engine::Canvas* c = canvas ? canvas : gameObject().GetComponent<engine::Canvas>();
     const bool landscape =
         now == ScreenOrientation::LandscapeLeft || now == ScreenOrientation::LandscapeRight;
-    if (c) c->matchWidthOrHeight = landscape ? 1.f : 0.f;
+    if (c) c->matchWidthOrHeight = landscape || pad ? 1.f : portraitMatch;
 }
 
 void ProgressBarFilled::Reset(float percentage) {
@@ -94,4 +131,61 @@ void NumberProgress::Update() {
     } else {
         label->text = std::to_string(static_cast<int>(std::nearbyint(fill * 100.f)));
     }
+}
+
+float KeepAboveBanner::BannerUnits(const engine::Canvas& canvas, float density) {
+    const float k = canvas.ScaleFactor();
+    return k > 0 ? platform::MaxSdk::BannerHeightDp * density / k : 0.f;
+}
+
+void KeepAboveBanner::Awake() {
+    if (auto* rect = gameObject().GetComponent<engine::RectTransform>())
+        authoredY = rect->anchoredPosition.y;
+}
+
+void KeepAboveBanner::LateUpdate() {
+    auto* rect = gameObject().GetComponent<engine::RectTransform>();
+    const engine::Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+    if (!canvas || rect->anchorMin.y != 0 || rect->anchorMax.y != 0) return;
+    const float dpi = engine::Engine::Get().screen().dpi;
+    const float density = dpi > 0 ? dpi / 160.f : 1.f;  // as the ad SDK reckons it
+    const float lowest = BannerUnits(*canvas, density) + gap + rect->sizeDelta.y * rect->pivot.y;
+    rect->anchoredPosition.y = std::max(authoredY, lowest);
+}
+
+void SideColumnInLandscape::LateUpdate() {
+    const engine::Screen& s = engine::Engine::Get().screen();
+    const bool landscape = s.width > s.height;
+    if (landscape != _column) Turn(landscape);
+}
+
+void SideColumnInLandscape::Turn(bool column) {
+    auto* rect = gameObject().GetComponent<engine::RectTransform>();
+    if (!rect) return;
+    std::vector<engine::RectTransform*> kids;
+    for (engine::GameObject* child : gameObject().Children()) {
+        if (auto* r = child->GetComponent<engine::RectTransform>()) kids.push_back(r);
+    }
+    if (column) {
+        _row = {rect->anchorMin, rect->anchorMax, rect->pivot, rect->anchoredPosition,
+                rect->sizeDelta};
+        _children.clear();
+        for (engine::RectTransform* k : kids) _children.push_back(k->anchoredPosition);
+        rect->anchorMin = rect->anchorMax = {1, 0.5f};
+        rect->pivot = {0.5f, 0.5f};
+        rect->anchoredPosition = {-sideOffset, 0};
+        rect->sizeDelta = {_row.size.y, _row.size.x};
+        // Left to right becomes top to bottom.
+        for (engine::RectTransform* k : kids)
+            k->anchoredPosition = {k->anchoredPosition.y, -k->anchoredPosition.x};
+    } else {
+        rect->anchorMin = _row.anchorMin;
+        rect->anchorMax = _row.anchorMax;
+        rect->pivot = _row.pivot;
+        rect->anchoredPosition = _row.position;
+        rect->sizeDelta = _row.size;
+        for (std::size_t i = 0; i < kids.size() && i < _children.size(); ++i)
+            kids[i]->anchoredPosition = _children[i];
+    }
+    _column = column;
 }

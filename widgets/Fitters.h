@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Math.h"
 
 namespace engine {
 class Canvas;
@@ -29,27 +31,76 @@ public:
     static bool IsAndroidPad(int width, int height, float dpi);
     // The engine's screen.
     static bool IsAndroidPad();
+    // A tablet the canvases fit by height: 7 inches or more across and wider than the
+    // 9:16 the screens are drawn for (a large phone of a phone's shape is no tablet).
+    static bool IsPadScreen(int width, int height, float dpi);
 };
 
-// Matches its canvas to the screen's height on tablets, to its width otherwise.
+// Matches its canvas to the screen's height on tablets, to `otherMatch` otherwise
+// (the width, unless the canvas was drawn for another blend).
 class ScreenFitPad : public engine::Component {
 public:
     engine::Canvas* canvas = nullptr;  // null: the canvas of this object
+    float otherMatch = 0;
     void Awake() override;
 };
 
 // Once a second: a landscape screen matches the canvas to the height, a portrait one
-// to the width.
+// to `portraitMatch` (the width by default); a portrait tablet keeps to the height, as
+// ScreenFitPad sets it, so that a window resized to a tablet's shape lays out as one.
 class ScreenOrientationChangeFitCanvas : public engine::Component {
 public:
     static constexpr float CheckTimeOffset = 1.0f;
     engine::Canvas* canvas = nullptr;  // null: the canvas of this object
     float localTimer = 0;
     ScreenOrientation screenOrientation = ScreenOrientation::Portrait;
+    float portraitMatch = 0;
 
     static ScreenOrientation OrientationOf(int width, int height);
+    void OnEnable() override;
     void Update() override;
+
+private:
+    void Check();
+    bool _pad = false;
+    bool _checked = false;
 };
+
+// Keeps a bottom-anchored element (only while it is one) clear of the banner advert's strip: its
+// authored height above the bottom, or higher where the banner takes more of the canvas (a
+// landscape window, whose canvas is as tall as a phone's in fewer pixels).
+class KeepAboveBanner : public engine::Component {
+public:
+    float authoredY = 0;  // the anchored y the element was laid out with
+    float gap = 0;        // room left between the banner and the element's bottom edge
+    // The banner's height in this canvas's units, for a screen of that density.
+    static float BannerUnits(const engine::Canvas& canvas, float density);
+    void Awake() override;
+    void LateUpdate() override;
+};
+
+// A row of buttons along the bottom that stands as a column at the right edge of a
+// landscape screen, where the bottom is the field's and the banner's; back as it was
+// laid out on a portrait one. Its children keep their order, top to bottom.
+class SideColumnInLandscape : public engine::Component {
+public:
+    float sideOffset = 150;  // from the right edge to the column's middle
+    bool InColumn() const { return _column; }
+    void LateUpdate() override;
+
+private:
+    struct Laid {
+        engine::Vec2 anchorMin, anchorMax, pivot, position, size;
+    };
+    void Turn(bool column);
+    bool _column = false;
+    Laid _row{};
+    std::vector<engine::Vec2> _children;
+};
+
+// Both fitters on a root canvas of the game's screens, which are drawn for 9:16 portrait
+// phones with `phoneMatch`.
+void FitCanvasToScreen(engine::Canvas& canvas, float phoneMatch);
 
 // An image fill that moves towards its target at `barMoveSpeed` per second of game
 // time and switches itself off once there.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -19,14 +20,24 @@ struct IntDisplaySpeed {
     float StepDuration = 0;  // seconds between steps
 };
 
+// The same for numbers with a fraction: `Step` is a fraction too.
+struct FloatDisplaySpeed {
+    DisplaySpeedType Type = DisplaySpeedType::Slow;
+    float Duration = 1;
+    float Step = 0.01f;
+    float StepDuration = 0;
+};
+
 // The speeds of the counting numbers.
 class NumberDisplayerConfig {
 public:
     // The game's own speeds: a small rise ticks one by one, a big one strides.
     NumberDisplayerConfig();
     std::vector<IntDisplaySpeed> IntSpeedDatas;
+    std::vector<FloatDisplaySpeed> FloatSpeedDatas;
     // The record of a type; the first record when the type is missing.
     const IntDisplaySpeed& GetIntSpeedData(DisplaySpeedType type) const;
+    const FloatDisplaySpeed& GetFloatSpeedData(DisplaySpeedType type) const;
 };
 
 // A short scale pulse of a counting number, from its third counted step on.
@@ -74,5 +85,32 @@ private:
     void Show(std::int32_t value);
     const NumberDisplayerConfig& Config() const;
     std::int32_t _number = 0;
+    engine::RoutineId _currentCoroutine = 0;
+};
+
+// A number with two decimals ("0.00") that counts up like the whole one: below a rise of
+// 0.03 slowly, up to 0.4 at the first middle speed, above at the second, each of the
+// two quicker legs stopping 0.03 short for the slow finish.
+class FloatNumberDisplayer : public engine::Component {
+public:
+    const NumberDisplayerConfig* _config = nullptr;  // null: the game's own speeds
+    NumberScaleAnim* _anim = nullptr;
+    engine::Text* _text = nullptr;
+
+    float Number() const { return _number; }
+    void ShowNow(float n);
+    void SetNumber(float n);
+    bool Counting() const { return _currentCoroutine != 0; }
+    // "0.00"
+    static std::string Format(float value);
+
+    void OnDisable() override;
+
+private:
+    engine::Routine Count(float from, float to);
+    engine::Routine CountAt(float from, float to, DisplaySpeedType type);
+    void Show(float value);
+    const NumberDisplayerConfig& Config() const;
+    float _number = 0;
     engine::RoutineId _currentCoroutine = 0;
 };

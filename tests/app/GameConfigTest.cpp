@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "BuildInfo.h"
 #include "TestWorld.h"
 #include "framework/LDebug.h"
@@ -25,4 +27,37 @@ TEST(GameConfigTest, DefaultsNameTheProductWhenTheAssetIsMissing) {
     EXPECT_EQ(config.FeedbackSubject, "Suggestion about Lineholds");
     EXPECT_EQ(config.DebugUserString, "+ab1");
     EXPECT_FALSE(config.DebugObjectsOpen);
+}
+
+// The pages the settings open must be web addresses: anything else is replaced by the
+// game's own page, with one line naming the field.
+TEST(GameConfigTest, PagesThatAreNoWebAddressFallBackToTheGamesOwn) {
+    const struct {
+        const char* url;
+        bool ok;
+    } cases[] = {
+        {"https://lineholds.example/community", true},
+        {"http://lineholds.example", true},
+        {"ftp://lineholds.example/", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://lineholds.example/a b", false},
+        {"https://lineholds.example/\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameConfig::IsWebAddress(c.url), c.ok) << c.url;
+        TestWorld world;
+        nlohmann::json asset = {{"SocialPageUrl", c.url}, {"RULPrivacyPolicy", c.url}};
+        world.engine().resources().SetOverride("GameConfig", asset.dump());
+        GameConfig::Unload();
+        const GameConfig& config = GameConfig::Instance();
+        EXPECT_EQ(config.SocialPageUrl, c.ok ? c.url : "https://lineholds.example/community");
+        EXPECT_EQ(config.RULPrivacyPolicy, c.ok ? c.url : "https://lineholds.example/privacy");
+        EXPECT_EQ(world.Logged(engine::LogType::Error, "GameConfig.json: SocialPageUrl"), !c.ok)
+            << c.url;
+    }
+    EXPECT_FALSE(GameConfig::IsWebAddress("https://x.example/" + std::string(2040, 'a')));
 }

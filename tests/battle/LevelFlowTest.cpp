@@ -21,7 +21,11 @@ TEST(GameCameraControllerTest, SizeFollowsTheScreenShapeWithinBounds) {
     struct Case {
         int w, h;
         float size;
-    } cases[] = {{1080, 1920, 5.2f}, {1080, 2400, 6.3f}, {1536, 2048, 5.0f}, {1080, 2160, 5.85f}};
+    } cases[] = {{1080, 1920, 5.2f},
+                 {1080, 2400, 6.3f},
+                 {1536, 2048, 5.2f},
+                 {1920, 1080, 5.2f},
+                 {1080, 2160, 5.85f}};
     for (auto c : cases) {
         TestWorld tw;
         tw.engine().screen() = {c.w, c.h, 160};

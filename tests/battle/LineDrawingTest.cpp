@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "BattleFixture.h"
+#include "battle/GameActorPointerHandler.h"
 #include "battle/LineController.h"
 #include "battle/LineRender.h"
+#include "engine/Collider2D.h"
 #include "engine/GameObject.h"
 #include "engine/Gestures.h"
 #include "engine/Renderers.h"
@@ -41,6 +43,26 @@ protected:
         tw.Step();
     }
 };
+
+// The power number under a building is what a player aims at: pressing it, or letting go
+// on it, is pressing the building. Just below it is empty ground.
+TEST_F(LineDrawingTest, APowerLabelIsPartOfWhatAPressHits) {
+    Play({{1, Camp, Player, 30, 0, -3},
+          {2, Camp, Neutral, 5, -1.5f, 1},
+          {3, Camp, Neutral, 5, 1.5f, 1}});
+    const engine::Vec2 onLabel{0, -0.6f}, belowLabel{0, -0.8f};
+    tw.Drag(At(1) + belowLabel, At(2));
+    EXPECT_TRUE(LineIds().empty()) << "a press below the label hits nothing";
+    tw.Drag(At(1) + onLabel, At(2) + onLabel);
+    EXPECT_EQ(LineIds(), (std::vector<std::pair<int, int>>{{1, 2}}));
+    tw.Drag(At(1), At(3) + belowLabel);
+    EXPECT_EQ(LineIds().size(), 1u) << "let go below the label: no line";
+    auto* label = Actor(1)->labelPointerHandler;
+    ASSERT_NE(label, nullptr);
+    auto* box = label->gameObject().GetComponent<engine::Collider2D>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Mask(), 0u) << "troops pass through labels";
+}
 
 TEST_F(LineDrawingTest, DragFromOwnBuildingLaysALineAndBadDragsLayNothing) {
     Play({{1, Camp, Player, 9, 0, -3},

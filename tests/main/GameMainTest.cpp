@@ -33,6 +33,42 @@ TEST(GameMainTest, HeadlessWinIsSavedAndTheNextRunPlaysTheNextLevel) {
     EXPECT_NE(next.out.find("\"levelID\": 3"), std::string::npos) << next.out;
 }
 
+// A run that ends in the second between a win and its dialog (as a window closed then
+// would) still stores the next level and the win's coins.
+TEST(GameMainTest, ARunEndingRightAfterAWinKeepsTheLevelAndTheCoins) {
+    TempDir save;
+    // Level 1 is won at 7.3 s by the bot on seed 1; its level number moves a second later.
+    ProgramRun r =
+        RunGame("--headless --level 1 --autoplay --seed 1 --max-seconds 7.6 --save " + save.Path());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const auto first = nlohmann::json::parse(r.out.substr(r.out.find("{\n")), nullptr, false);
+    ASSERT_EQ(first["result"], "won") << r.out;
+    EXPECT_EQ(first["levelID"], 1) << "the report tells the run as it was";
+    EXPECT_NE(r.out.find("Closing: kept the win's level and coins"), std::string::npos) << r.out;
+    ProgramRun next = RunGame("--headless --max-seconds 0.1 --save " + save.Path());
+    const auto later = nlohmann::json::parse(next.out.substr(next.out.find("{\n")), nullptr, false);
+    EXPECT_EQ(later["levelID"], 2) << next.out;
+    EXPECT_EQ(later["coins"].get<int>(), first["coins"].get<int>() + 50) << next.out;
+}
+
+// A run cut off mid-battle, as a closed window is, keeps the prop it used and the level
+// it was on: every such change is stored as it happens.
+TEST(GameMainTest, ARunCutOffMidBattleKeepsThePropsUsed) {
+    TempDir save;
+    const std::string script = save.Path() + "/bomb.json";
+    std::ofstream(script) << R"({"steps": [{"at": 1.0, "prop": 101}]})";
+    ProgramRun r = RunGame("--headless --level 7 --script " + script + " --max-seconds 2 --save " +
+                           save.Path());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const auto first = nlohmann::json::parse(r.out.substr(r.out.find("{\n")), nullptr, false);
+    ASSERT_EQ(first["result"], "none");
+    EXPECT_EQ(first["props"]["101"], 1) << "one of the two bombs thrown";
+    ProgramRun next = RunGame("--headless --max-seconds 0.1 --save " + save.Path());
+    const auto later = nlohmann::json::parse(next.out.substr(next.out.find("{\n")), nullptr, false);
+    EXPECT_EQ(later["props"]["101"], 1) << next.out;
+    EXPECT_EQ(later["levelID"], 7);
+}
+
 TEST(GameMainTest, RemoteSwitchesGivenOnTheCommandLineAreKeptWithTheSave) {
     TempDir save;
     ProgramRun r =

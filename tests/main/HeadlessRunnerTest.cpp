@@ -83,6 +83,24 @@ TEST(HeadlessRunnerTest, ComputerOpponentTakesTheOnlyPlayerBuilding) {
     EXPECT_EQ((*ActorIn(r, 1))["owner"], 2);
 }
 
+// The pause button and the pause menu's continue are script buttons: the battle stands
+// still between them while the run's clock goes on, so the loss comes that much later.
+TEST(HeadlessRunnerTest, PauseAndResumeButtonsHoldTheBattleBetweenThem) {
+    TempDir dir;
+    const std::string script = dir.Path() + "/pause.json";
+    std::ofstream(script) << R"({"steps": [{"at": 1.0, "button": "PauseButton"},
+                                           {"at": 4.0, "button": "ResumeButton"}]})";
+    auto plain = Battle("loss_level.json");
+    auto paused = Battle("loss_level.json", "--script " + script);
+    ASSERT_EQ(plain["result"], "lost");
+    ASSERT_EQ(paused["result"], "lost");
+    const double held = paused["seconds"].get<double>() - plain["seconds"].get<double>();
+    EXPECT_NEAR(held, 3.0, 0.2) << "paused from the press at 1 s to the press at 4 s";
+    auto captures = EventsOf(paused, {"capture"});
+    ASSERT_FALSE(captures.empty());
+    EXPECT_GT(captures[0]["at"].get<double>(), 4.0);
+}
+
 TEST(HeadlessRunnerTest, SwipeCutsThePlayersLine) {
     auto r = Battle("cut_level.json", "--script " + kFixtures + "cut_script.json --max-seconds 4");
     EXPECT_EQ(r["result"], "none");

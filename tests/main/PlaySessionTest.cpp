@@ -4,13 +4,16 @@
 
 #include "TestWorld.h"
 #include "app/App.h"
+#include "app/AppModel.h"
 #include "battle/ActorSystem.h"
 #include "battle/GameManager.h"
 #include "battle/LevelSystem.h"
 #include "engine/Gestures.h"
 #include "main/HeadlessRunner.h"
 #include "main/PlaySession.h"
+#include "platform/MaxSdk.h"
 #include "scenes/GameScenes.h"
+#include "scenes/GameWiring.h"
 #include "services/MAXSDKManager.h"
 
 namespace {
@@ -68,6 +71,54 @@ TEST_F(PlaySessionTest, TheReadyScreenStartsTheBattleAndAWinLeadsOnByTheNextButt
     EXPECT_EQ(State(), GameState::Ready);
     ASSERT_TRUE(Press("StartButton"));
     EXPECT_EQ(session.LevelsStarted(), 2);
+}
+
+// The game closed at each point after a win: whatever the player had not been given yet
+// is stored, once. Closing before the dialog opens comes last: the game would be gone.
+TEST_F(PlaySessionTest, ClosingAfterAWinKeepsTheNextLevelAndTheCoinsOnce) {
+    const struct {
+        const char* when;
+        double after;    // seconds from the win to the close
+        bool pressNext;  // the next button pressed before it
+    } cases[] = {
+        {"over the dialog", 1.6, false},
+        {"after the next button", 2.2, true},
+        {"before the dialog opens", 0.5, false},
+    };
+    Start(2);
+    platform::MaxSdk::Instance().SetAutoClose(true);  // the player waits each advert out
+    auto& coin = App::Instance().CurrencyModel().Coin;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        if (State() == GameState::Ready) {
+            ASSERT_TRUE(Press("StartButton"));
+        }
+        ASSERT_EQ(State(), GameState::Play);
+        const int level = Levels().LevelID().Value(), before = coin.Value();
+        Levels().PassLevel();
+        tw.RunFor(c.after);
+        if (c.pressNext) {
+            ASSERT_TRUE(Press("NextButton"));
+        }
+        KeepProgressOnQuit();
+        KeepProgressOnQuit();
+        EXPECT_EQ(Levels().LevelID().Value(), level + 1);
+        EXPECT_EQ(coin.Value(), before + 50) << "the win's coins, paid once";
+        if (c.after < 1) break;
+        tw.RunFor(1);
+        if (!c.pressNext) {
+            ASSERT_TRUE(Press("NextButton"));
+        }
+        tw.RunFor(4);
+        // An interstitial on the way back, watched to its end, then the ready screen.
+        for (int i = 0; i < 600 && platform::MaxSdk::Instance().IsShowingFullscreenAd(); ++i)
+            tw.RunFor(0.1);
+        ASSERT_FALSE(platform::MaxSdk::Instance().IsShowingFullscreenAd());
+        tw.RunFor(2);
+        EXPECT_EQ(State(), GameState::Ready);
+        EXPECT_EQ(Levels().LevelID().Value(), level + 1) << "the level moved on once";
+        EXPECT_EQ(coin.Value(), before + 50);
+    }
 }
 
 TEST_F(PlaySessionTest, AFailedLevelIsRetriedFromTheFailDialog) {

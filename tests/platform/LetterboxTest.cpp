@@ -5,18 +5,20 @@
 
 namespace {
 
-TEST(LetterboxTest, PortraitShapesInRangeFillTheWindowOthersAreBoxed) {
+TEST(LetterboxTest, ShapesFromTallPhonesToLandscapeFillTheWindowOthersAreBoxed) {
     struct Case {
         int w, h;
         engine::Rect view;
     };
     const Case cases[] = {
-        {540, 960, {0, 0, 540, 960}},       // 9:16
-        {540, 1200, {0, 0, 540, 1200}},     // 9:20
-        {540, 1100, {0, 0, 540, 1100}},     // in between
-        {1920, 1080, {656, 0, 608, 1080}},  // landscape: bars left and right
-        {1000, 1000, {218, 0, 563, 1000}},
-        {540, 1600, {0, 200, 540, 1200}},  // taller than 9:20: bars above and below
+        {540, 960, {0, 0, 540, 960}},      // 9:16
+        {540, 1200, {0, 0, 540, 1200}},    // 9:20
+        {540, 1100, {0, 0, 540, 1100}},    // in between
+        {1920, 1080, {0, 0, 1920, 1080}},  // 16:9 landscape
+        {1536, 2048, {0, 0, 1536, 2048}},  // a 3:4 tablet
+        {1000, 1000, {0, 0, 1000, 1000}},
+        {2560, 1080, {320, 0, 1920, 1080}},  // wider than 16:9: bars left and right
+        {540, 1600, {0, 200, 540, 1200}},    // taller than 9:20: bars above and below
         {0, 960, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -29,10 +31,11 @@ TEST(LetterboxTest, PortraitShapesInRangeFillTheWindowOthersAreBoxed) {
 }
 
 TEST(LetterboxTest, PointerPointsBecomeViewPixels) {
-    // A high-density window: 2 pixels per point, view boxed 656 pixels from the left.
-    const engine::Rect view = platform::GameViewRect(3840, 2160);
-    const engine::Vec2 p = platform::WindowToView({1920 / 2.f, 100}, {2, 2}, view);
-    EXPECT_FLOAT_EQ(p.x, 1920 - view.x);
+    // A high-density window: 2 pixels per point, view boxed 640 pixels from the left.
+    const engine::Rect view = platform::GameViewRect(5120, 2160);
+    EXPECT_EQ(view.x, 640);
+    const engine::Vec2 p = platform::WindowToView({2560 / 2.f, 100}, {2, 2}, view);
+    EXPECT_FLOAT_EQ(p.x, 2560 - view.x);
     EXPECT_FLOAT_EQ(p.y, 200);
     EXPECT_LT(platform::WindowToView({10, 10}, {2, 2}, view).x, 0) << "a bar is outside the view";
 }

@@ -110,6 +110,41 @@ TEST(TtfTextTest, NamedFacesAreUsedWhenInstalled) {
     EXPECT_EQ(text->File(), *file);
 }
 
+// A text the face in use cannot draw is drawn whole with the fallback face when that one
+// has every glyph of it (a language's own name in the language dialog); other texts
+// keep the face in use.
+TEST(TtfTextTest, TextsTheFaceCannotDrawUseTheFallbackFace) {
+    std::string error, warning;
+    auto file = platform::ResolveFont("", "", error, warning);
+    ASSERT_TRUE(file) << error;
+    auto text = platform::TtfTextRasterizer::Open(*file, error);
+    ASSERT_TRUE(text) << error;
+    platform::FontSearch search;
+    auto cjk = platform::TtfTextRasterizer::Open(*file, error);
+    ASSERT_TRUE(cjk);
+    if (!cjk->UseFace("wqy-microhei, NotoSansCJK-Regular", search))
+        GTEST_SKIP() << "no CJK face installed (fonts-wqy-microhei)";
+    EXPECT_FALSE(text->UseFallbackFace("NotInstalledAnywhere", search));
+    const auto boxes = text->Render({{"\u4e2d\u6587", {1, 1, 1, 1}}}, 40, false);
+    ASSERT_TRUE(boxes);
+    const int plainWidth = boxes->Width();
+    ASSERT_TRUE(text->UseFallbackFace("NotInstalledAnywhere, wqy-microhei", search));
+    const auto drawn = text->Render({{"\u4e2d\u6587", {1, 1, 1, 1}}}, 40, false);
+    const auto own = cjk->Render({{"\u4e2d\u6587", {1, 1, 1, 1}}}, 40, false);
+    ASSERT_TRUE(boxes && drawn && own);
+    EXPECT_EQ(drawn->Width(), own->Width()) << "drawn with the fallback face";
+    EXPECT_EQ(drawn->Height(), own->Height());
+    EXPECT_NE(plainWidth, own->Width()) << "not with the face in use";
+    EXPECT_FLOAT_EQ(text->MeasureWidth("\u4e2d\u6587", 40, false),
+                    cjk->MeasureWidth("\u4e2d\u6587", 40, false));
+    auto plain = platform::TtfTextRasterizer::Open(*file, error);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(text->MeasureWidth("Deutsch", 40, false), plain->MeasureWidth("Deutsch", 40, false))
+        << "what the face has stays in it";
+    EXPECT_NE(text->MeasureWidth("Deutsch", 40, false), cjk->MeasureWidth("Deutsch", 40, false));
+    EXPECT_TRUE(text->MissingGlyphs("\u4e2d").size() == 1) << "the face in use is unchanged";
+}
+
 // Every language draws all of its string table, and its own name, with the face it
 // names: no empty boxes. The Chinese and Japanese face comes from the package the
 // play and test commands install (scripts/deps.sh).

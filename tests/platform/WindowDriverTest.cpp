@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         platform::WindowOptions options;
-        options.width = 1000;
+        options.width = 2400;  // wider than 16:9: the view is boxed
         options.height = 1000;
         options.vsync = false;
         std::string error;
@@ -93,7 +93,7 @@ TEST_F(WindowDriverTest, PointerAndKeysArriveInGameViewPixels) {
     ASSERT_TRUE(Frame());
     EXPECT_TRUE(in.GetMouseButtonDown(0));
     EXPECT_EQ(in.touchCount(), 2);
-    EXPECT_NEAR(in.mousePosition().x, 500 - view.x, 1);
+    EXPECT_NEAR(in.mousePosition().x, 1200 - view.x, 1);
     EXPECT_NEAR(in.mousePosition().y, 250, 1);
 
     e = {};

@@ -131,7 +131,8 @@ TEST_F(SettingDialogTest, MailAndPagesGoThroughTheUrlOpener) {
     EXPECT_EQ(opened[0].rfind("mailto:" + config.SupportEmail + "?subject=", 0), 0u);
     EXPECT_EQ(opened[0].find('+'), std::string::npos) << opened[0];
     EXPECT_EQ(opened[1], config.RULPrivacyPolicy);
-    EXPECT_EQ(opened[2], d->socialPageUrl);
+    EXPECT_EQ(opened[2], config.SocialPageUrl);
+    EXPECT_EQ(opened[2], "https://lineholds.example/community");
     EXPECT_EQ(EventLines("Click_EmailFeedback").size(), 1u);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "TestWorld.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -87,6 +89,100 @@ TEST(OrientationTest, ALandscapeScreenMatchesTheHeightAfterTheCheck) {
     screen.height = 1920;
     tw.RunFor(1.1);
     EXPECT_EQ(canvas->matchWidthOrHeight, 0.f);
+}
+
+// A tablet is both large and wider than the 9:16 the screens are drawn for; a window
+// resized to one fits its canvases to the height, and back on a phone's shape the canvas
+// returns to the blend it was drawn with.
+TEST(OrientationTest, TabletShapesMatchTheHeightAndPhonesKeepTheirBlend) {
+    const struct {
+        int w, h;
+        float dpi;
+        bool pad;
+    } cases[] = {
+        {1536, 2048, 160, true},                             // 3:4, 16 inches
+        {2560, 1600, 320, true},                             // landscape, 9.4 inches
+        {1080, 1920, 160, false},                            // 9:16 itself, however large
+        {1080, 2400, 400, false}, {1200, 1600, 400, false},  // 3:4 but 5 inches across
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScreenSizeFitter::IsPadScreen(c.w, c.h, c.dpi), c.pad) << c.w << "x" << c.h;
+
+    TestWorld tw;
+    engine::Screen& screen = tw.engine().screen();
+    screen = {1536, 2048, 160};
+    engine::GameObject* go = engine::CreateUIObject(tw.world(), "Canvas", nullptr, false);
+    auto* canvas = go->AddComponent<engine::Canvas>();
+    FitCanvasToScreen(*canvas, 0.5f);
+    go->SetActive(true);
+    EXPECT_EQ(canvas->matchWidthOrHeight, 1.f) << "a tablet from the start";
+    screen = {1080, 2160, 160};
+    tw.RunFor(1.1);
+    EXPECT_EQ(canvas->matchWidthOrHeight, 0.5f) << "a phone's shape";
+    screen = {1536, 2048, 160};
+    tw.RunFor(1.1);
+    EXPECT_EQ(canvas->matchWidthOrHeight, 1.f) << "resized to a tablet's shape";
+}
+
+// The props sit just above the banner on a phone; in a landscape window the banner takes
+// more of the canvas and they move up by as much, back down when the window turns.
+TEST(KeepAboveBannerTest, ABottomElementRisesAboveABannerThatTakesMoreOfTheCanvas) {
+    TestWorld tw;
+    engine::Screen& screen = tw.engine().screen();
+    screen = {540, 960, 160};
+    engine::GameObject* canvasObj = engine::CreateUIObject(tw.world(), "Canvas", nullptr, false);
+    auto* canvas = canvasObj->AddComponent<engine::Canvas>();
+    FitCanvasToScreen(*canvas, 0.5f);
+    engine::GameObject* props = engine::CreateUIObject(tw.world(), "Props", canvasObj);
+    auto* rect = props->GetComponent<engine::RectTransform>();
+    rect->SetFixed({0.5f, 0}, {0, 185}, {640, 170});
+    props->AddComponent<KeepAboveBanner>();
+    canvasObj->SetActive(true);
+    tw.Step();
+    EXPECT_FLOAT_EQ(KeepAboveBanner::BannerUnits(*canvas, 1), 100);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.y, 185) << "as laid out: its bottom on the banner";
+    screen = {960, 540, 160};
+    tw.RunFor(1.1);
+    EXPECT_NEAR(rect->anchoredPosition.y, 50 * 1920.f / 540 + 85, 0.01f);
+    screen = {540, 960, 160};
+    tw.RunFor(1.1);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.y, 185);
+}
+
+// On a landscape screen the row of props stands at the right edge, top to bottom in its
+// order, out of the field's and the banner's way; turned back it is as it was laid out.
+TEST(SideColumnTest, ARowStandsAsAColumnAtTheRightOfALandscapeScreen) {
+    TestWorld tw;
+    engine::Screen& screen = tw.engine().screen();
+    screen = {540, 960, 160};
+    engine::GameObject* canvasObj = engine::CreateUIObject(tw.world(), "Canvas", nullptr);
+    canvasObj->AddComponent<engine::Canvas>();
+    engine::GameObject* row = engine::CreateUIObject(tw.world(), "Props", canvasObj);
+    auto* rect = row->GetComponent<engine::RectTransform>();
+    rect->SetFixed({0.5f, 0}, {0, 185}, {640, 170});
+    std::vector<engine::RectTransform*> buttons;
+    for (float x : {-200.f, 0.f, 200.f}) {
+        engine::GameObject* b = engine::CreateUIObject(tw.world(), "Button", row);
+        buttons.push_back(b->GetComponent<engine::RectTransform>());
+        buttons.back()->SetFixed({0.5f, 0.5f}, {x, 0}, {150, 150});
+    }
+    auto* side = row->AddComponent<SideColumnInLandscape>();
+    row->AddComponent<KeepAboveBanner>();
+    tw.Step();
+    EXPECT_FALSE(side->InColumn());
+    screen = {960, 540, 160};
+    tw.Step();
+    ASSERT_TRUE(side->InColumn());
+    EXPECT_EQ(rect->anchorMin, (engine::Vec2{1, 0.5f}));
+    EXPECT_EQ(rect->anchoredPosition, (engine::Vec2{-150, 0})) << "the banner keeps off it";
+    EXPECT_EQ(rect->sizeDelta, (engine::Vec2{170, 640}));
+    EXPECT_GT(buttons[0]->WorldRect().y, buttons[2]->WorldRect().y) << "the first on top";
+    screen = {540, 960, 160};
+    tw.Step();
+    EXPECT_FALSE(side->InColumn());
+    EXPECT_EQ(rect->anchorMin, (engine::Vec2{0.5f, 0}));
+    EXPECT_EQ(rect->anchoredPosition, (engine::Vec2{0, 185}));
+    EXPECT_EQ(buttons[0]->anchoredPosition, (engine::Vec2{-200, 0}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,55 @@ TEST_F(NumberDisplayerTest, ThePulseStartsFromTheThirdCountedStep) {
         EXPECT_FALSE(anim->IsPlaying());
         EXPECT_EQ(anim->transform().LocalScale().x, 1.f) << "back to its size";
     }
+}
+
+// The fraction counter: thresholds of 0.03 and 0.4, legs stopping 0.03 short, two decimals.
+TEST(FloatNumberDisplayerTest, ARiseCountsAtTheSpeedItsSizeCallsForInHundredths) {
+    TestWorld tw;
+    NumberDisplayerConfig config;
+    config.FloatSpeedDatas = {{DisplaySpeedType::Slow, 10, 0.01f, 0.1f},
+                              {DisplaySpeedType::Medium1, 10, 0.02f, 0.1f},
+                              {DisplaySpeedType::Medium2, 10, 0.05f, 0.1f}};
+    engine::GameObject* go = engine::CreateUIObject(tw.world(), "Number", nullptr);
+    auto* text = go->AddComponent<engine::Text>();
+    auto* displayer = go->AddComponent<FloatNumberDisplayer>();
+    displayer->_text = text;
+    displayer->_config = &config;
+    auto hundredths = [](int from, int to, int step) {
+        std::vector<std::string> v;
+        for (int i = from; i <= to; i += step) v.push_back(FloatNumberDisplayer::Format(i / 100.f));
+        return v;
+    };
+    auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct {
+        float to;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {0.02f, {"0.01", "0.02"}},                                      // Slow all the way
+        {0.4f, join(hundredths(2, 36, 2), {"0.38", "0.39", "0.40"})},   // Medium1 to 0.37
+        {0.41f, join(hundredths(5, 35, 5), {"0.39", "0.40", "0.41"})},  // Medium2 to 0.38
+    };
+    for (const auto& c : cases) {
+        displayer->ShowNow(0);
+        EXPECT_EQ(text->text, "0.00");
+        displayer->SetNumber(c.to);
+        std::vector<std::string> shown{text->text};
+        for (int frame = 0; frame < 300; ++frame) {
+            tw.Step();
+            if (shown.back() != text->text) shown.push_back(text->text);
+        }
+        EXPECT_EQ(shown, c.shown) << c.to;
+        EXPECT_FALSE(displayer->Counting());
+    }
+    displayer->SetNumber(0.1f);
+    EXPECT_EQ(text->text, "0.10") << "a decrease shows at once";
+    displayer->SetNumber(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(text->text, "0.10") << "no number is no change";
+    EXPECT_EQ(FloatNumberDisplayer::Format(-0.001f), "0.00");
+    EXPECT_EQ(FloatNumberDisplayer::Format(12.345f), "12.35");
 }
 
 }  // namespace
