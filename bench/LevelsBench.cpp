@@ -95,7 +95,8 @@ LevelRun PlayLevel(int level) {
                !eng.QuitRequested()) {
             if (!decided) bot.Update(battleTime, gestures);
             gestures.FeedFrame(eng);
-            // The battle runs from its start to its result; the result's dialogs are not its frames.
+            // The battle runs from its start to its result; the result's dialogs are not its
+            // frames.
             const bool playing = !decided && GameManager::IsInited() &&
                                  GameManager::Instance()->NowGameState() == GameState::Play;
             const std::uint64_t before = bench::Allocations();
@@ -130,12 +131,12 @@ void BM_ShippedLevelAllocations(benchmark::State& state) {
         allocations += r.allocations;
         frames += static_cast<std::uint64_t>(r.frames);
         if (r.allocations > 0)
-            std::printf("level %3d: %llu allocations in %llu of %lld frames, the first in frame "
-                        "%lld\n",
-                        r.level, static_cast<unsigned long long>(r.allocations),
-                        static_cast<unsigned long long>(r.framesAllocating),
-                        static_cast<long long>(r.frames),
-                        static_cast<long long>(r.firstAllocatingFrame));
+            std::printf(
+                "level %3d: %llu allocations in %llu of %lld frames, the first in frame "
+                "%lld\n",
+                r.level, static_cast<unsigned long long>(r.allocations),
+                static_cast<unsigned long long>(r.framesAllocating),
+                static_cast<long long>(r.frames), static_cast<long long>(r.firstAllocatingFrame));
         if (r.allocations * static_cast<std::uint64_t>(worst->frames) >
             worst->allocations * static_cast<std::uint64_t>(r.frames))
             worst = &r;
@@ -152,10 +153,10 @@ void BM_ShippedLevelAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_ShippedLevelAllocations)->Iterations(1)->Unit(benchmark::kSecond);
 
-// Runs the game with these flags, its output dropped; the wall time in seconds, or a
+// Runs a program with these flags, its output dropped; the wall time in seconds, or a
 // negative number when it did not exit with 0.
-double RunGame(const std::vector<std::string>& flags) {
-    std::vector<std::string> args{LINEHOLDS_GAME_BINARY};
+double RunProgram(const char* program, const std::vector<std::string>& flags) {
+    std::vector<std::string> args{program};
     args.insert(args.end(), flags.begin(), flags.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -176,16 +177,28 @@ double RunGame(const std::vector<std::string>& flags) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
+double RunGame(const std::vector<std::string>& flags) {
+    return RunProgram(LINEHOLDS_GAME_BINARY, flags);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 void BM_HeadlessProcess(benchmark::State& state) {
     const std::string report = "/tmp/lineholds-bench-report-" + std::to_string(getpid()) + ".json";
-    std::vector<double> startups;
+    std::vector<double> startups, floor;
     double worstRatio = 0;
     int worstLevel = 0;
     for (auto _ : state) {
         startups.clear();
+        floor.clear();
         for (int i = 0; i < 30; ++i) {
-            const double s = RunGame({"--headless", "--level", "1", "--max-seconds", "0.001",
-                                      "--report", report});
+            // What starting any program costs on this machine: the floor under ours.
+            floor.push_back(RunProgram("/bin/true", {}));
+            const double s = RunGame(
+                {"--headless", "--level", "1", "--max-seconds", "0.001", "--report", report});
             if (s < 0) state.SkipWithError("a start-up run failed");
             startups.push_back(s);
         }
@@ -210,12 +223,14 @@ void BM_HeadlessProcess(benchmark::State& state) {
         }
     }
     std::remove(report.c_str());
-    std::sort(startups.begin(), startups.end());
-    const double startup = startups[startups.size() / 2] * 1000.0;
-    std::printf("start-up (a run of one frame) %.2f ms median of %zu; slowest level %d at %.0fx "
-                "real time\n",
-                startup, startups.size(), worstLevel, worstRatio);
+    const double startup = Median(startups) * 1000.0;
+    const double trueMs = Median(floor) * 1000.0;
+    std::printf(
+        "start-up (a run of one frame) %.2f ms median of %zu, /bin/true %.2f ms; slowest "
+        "level %d at %.0fx real time\n",
+        startup, startups.size(), trueMs, worstLevel, worstRatio);
     state.counters["startup_ms"] = startup;
+    state.counters["bin_true_ms"] = trueMs;
     state.counters["worst_level"] = worstLevel;
     state.counters["worst_x_realtime"] = worstRatio;
 }
