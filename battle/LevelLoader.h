@@ -27,8 +27,7 @@ struct LevelLimits {
 class LevelLoader : public engine::Component {
 public:
     engine::GameObject* actorRoot = nullptr;
-    // Troops pooled at load for every building that can send them: the shipped levels
-    // never have more under way than this.
+    // Troops pooled at load for every building that can send them.
     static constexpr std::size_t TroopsPerSender = 8;
 
     // Leaves the battlefield as it is when the level has no usable asset.

@@ -33,6 +33,33 @@ void LineController::Init(const std::vector<GameActor*>& allGameActors) {
                             [this](GameActor* g) { OnGameActorPointerExit(g); });
     }
     if (levelPlane) levelPlane->OnPointerDownAction = [this] { OnLevelPanelPointerDown(); };
+    // A drawing for each fighting building's first line, made before the battle runs.
+    if (!lineRender) return;
+    std::size_t spare = 0;
+    for (const auto& s : _spareLines) spare += s.Get() != nullptr;
+    for (GameActor* a : allGameActors) {
+        if (!a->ownActorData || !a->ownActorData->HasPoint()) continue;
+        if (spare > 0) {
+            --spare;
+            continue;
+        }
+        _spareLines.push_back(engine::MakeWeak(MakeLineObj()));
+    }
+}
+
+LineRender* LineController::MakeLineObj() {
+    auto& world = engine::Engine::Get().world();
+    engine::GameObject* obj = world.CreateGameObject("Line", lineRoot, false);
+    auto* lr = obj->AddComponent<engine::LineRenderer>();
+    if (const engine::LineRenderer* proto = lineRender->lineRenderer) {
+        lr->SetSortingOrder(proto->SortingOrder());
+        lr->SetWidths(proto->StartWidth(), proto->EndWidth());
+    }
+    auto* render = obj->AddComponent<LineRender>();
+    render->lineRenderer = lr;
+    render->lineMaterialDatas = lineRender->lineMaterialDatas;
+    render->recycled = true;
+    return render;
 }
 
 void LineController::Reset() {
@@ -117,19 +144,7 @@ void LineController::CreateLineObj(GameActor* from, GameActor* to) {
             render = _spareLines.back().Get();
             _spareLines.pop_back();
         }
-        if (!render) {
-            auto& world = engine::Engine::Get().world();
-            engine::GameObject* obj = world.CreateGameObject("Line", lineRoot, false);
-            auto* lr = obj->AddComponent<engine::LineRenderer>();
-            if (const engine::LineRenderer* proto = lineRender->lineRenderer) {
-                lr->SetSortingOrder(proto->SortingOrder());
-                lr->SetWidths(proto->StartWidth(), proto->EndWidth());
-            }
-            render = obj->AddComponent<LineRender>();
-            render->lineRenderer = lr;
-            render->lineMaterialDatas = lineRender->lineMaterialDatas;
-            render->recycled = true;
-        }
+        if (!render) render = MakeLineObj();
         render->SetPositions(Flat(from), Flat(to));
         render->gameObject().SetActive(true);
         model->lineRender = engine::MakeWeak(render);

@@ -46,5 +46,6 @@ public:
     void Update() override;
 
 private:
+    LineRender* MakeLineObj();
     std::vector<engine::Weak<LineRender>> _spareLines;
 };
