@@ -152,6 +152,11 @@ void ActorChild::OnTriggerEnter2D(engine::Collider2D& other) {
     DoDead();
 }
 
+ActorChild::~ActorChild() {
+    // A troop made for the pool and never sent was never awake, so it has no OnDestroy.
+    if (_pooled && App::HasInstance()) App::Instance().GetSystem<ActorSystem>().Forget(this);
+}
+
 void ActorChild::OnDestroy() {
     StopMove();
     if (App::HasInstance()) App::Instance().GetSystem<ActorSystem>().Forget(this);

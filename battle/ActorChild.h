@@ -39,6 +39,7 @@ public:
 
     void OnTriggerEnter2D(engine::Collider2D& other) override;
     void OnDisable() override { StopMove(); }
+    ~ActorChild() override;
     void OnDestroy() override;
 
 private:

@@ -198,6 +198,20 @@ ActorChildData ActorSystem::GetChildData(const ActorData& actorData) const {
     return data;
 }
 
+void ActorSystem::PrewarmChilds(engine::GameObject* root, ActorType type, std::size_t count) {
+    auto& pool = actorChildPool[type];
+    const auto* perfab = ActorPerfabConfig::Instance().GetChildPerfabData(type);
+    if (!perfab) return;
+    auto& world = engine::Engine::Get().world();
+    while (pool.Size() < count) {
+        engine::GameObject* obj = world.Instantiate(perfab->obj, root, {}, false);
+        auto* child = obj ? obj->GetComponent<ActorChild>() : nullptr;
+        if (!child) return;
+        child->_pooled = true;
+        pool.Push(child);
+    }
+}
+
 engine::GameObject* ActorSystem::CreateMoveChild(engine::GameObject* root, GameFightActor* father,
                                                  GameActor* target, const LineModelPtr& line) {
     if (!father || !father->ownActorData) return nullptr;
@@ -262,7 +276,8 @@ void ActorSystem::ContinueAllActor() {
 
 void ActorSystem::OnActorDead(GameActor* /*gameActor*/) {
     int players = 0, others = 0;
-    for (GameActor* a : FindFightActors()) {
+    for (GameActor* a : _nowLevelActors) {
+        if (!IsFighting(a)) continue;
         if (a->Owner() == ActorGroupType::Player) {
             ++players;
         } else {
@@ -444,6 +459,7 @@ void ActorSystem::Forget(ActorChild* child) {
     LeaveRoute(*child);
     if (child->_pooled) {
         for (auto& [type, pool] : actorChildPool) pool.Erase(child);
+        child->_pooled = false;
     }
 }
 
@@ -457,4 +473,9 @@ std::size_t ActorSystem::PooledChildCount() const {
     std::size_t n = 0;
     for (auto& [t, p] : actorChildPool) n += p.Size();
     return n;
+}
+
+std::size_t ActorSystem::PooledChildCount(ActorType type) const {
+    auto it = actorChildPool.find(type);
+    return it == actorChildPool.end() ? 0 : it->second.Size();
 }

@@ -81,6 +81,8 @@ public:
     engine::GameObject* CreateMoveChild(engine::GameObject* root, GameFightActor* father,
                                         GameActor* target, const LineModelPtr& line);
     ActorChildData GetChildData(const ActorData& actorData) const;
+    // Fills the pool of a troop type up to `count`, so that sending them allocates nothing.
+    void PrewarmChilds(engine::GameObject* root, ActorType type, std::size_t count);
 
     void AllActorStartGame();
     void PauseAllActor();
@@ -126,6 +128,7 @@ public:
     void Forget(ActorChild* child);
     std::size_t PooledActorCount() const;
     std::size_t PooledChildCount() const;
+    std::size_t PooledChildCount(ActorType type) const;
 
 private:
     // The lowest-scored candidate (the earliest on equal scores) to which a line is viable.

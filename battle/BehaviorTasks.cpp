@@ -63,7 +63,7 @@ void BT_CampAttackAction::HandleAttack() {
     engine::GameObject* obj = targetObj.Get().Get();
     GameActor* target = obj ? obj->GetComponent<GameActor>() : nullptr;
     if (target && LineController::IsInited())
-        LineController::Instance()->CreateLineObj({gameActor, target});
+        LineController::Instance()->CreateLineObj(gameActor, target);
     targetObj.Set({});
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "app/App.h"
@@ -183,6 +184,14 @@ void LevelLoader::LoadLevel(const LevelConfig& config) {
     ClearLevelObjs();
     auto& actors = App::Instance().GetSystem<ActorSystem>();
     for (auto& data : config.levelActorDatas) actors.CreateActor(actorRoot, data->Copy());
+    // Troops are made before the battle runs rather than the first time a wave needs
+    // them; a building keeps its kind of troop when it changes hands.
+    std::map<ActorType, std::size_t> senders;
+    for (auto& data : config.levelActorDatas) {
+        if (data->HasPoint()) ++senders[data->actorType];
+    }
+    for (auto [type, count] : senders)
+        actors.PrewarmChilds(actorRoot, type, count * TroopsPerSender);
 }
 
 void LevelLoader::ClearLevelObjs() {

@@ -27,6 +27,8 @@ struct LevelLimits {
 class LevelLoader : public engine::Component {
 public:
     engine::GameObject* actorRoot = nullptr;
+    // Troops pooled at load for every building that can send them.
+    static constexpr std::size_t TroopsPerSender = 8;
 
     // Leaves the battlefield as it is when the level has no usable asset.
     void LoadLevel(int levelID);

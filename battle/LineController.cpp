@@ -33,6 +33,33 @@ void LineController::Init(const std::vector<GameActor*>& allGameActors) {
                             [this](GameActor* g) { OnGameActorPointerExit(g); });
     }
     if (levelPlane) levelPlane->OnPointerDownAction = [this] { OnLevelPanelPointerDown(); };
+    // A drawing for each fighting building's first line, made before the battle runs.
+    if (!lineRender) return;
+    std::size_t spare = 0;
+    for (const auto& s : _spareLines) spare += s.Get() != nullptr;
+    for (GameActor* a : allGameActors) {
+        if (!a->ownActorData || !a->ownActorData->HasPoint()) continue;
+        if (spare > 0) {
+            --spare;
+            continue;
+        }
+        _spareLines.push_back(engine::MakeWeak(MakeLineObj()));
+    }
+}
+
+LineRender* LineController::MakeLineObj() {
+    auto& world = engine::Engine::Get().world();
+    engine::GameObject* obj = world.CreateGameObject("Line", lineRoot, false);
+    auto* lr = obj->AddComponent<engine::LineRenderer>();
+    if (const engine::LineRenderer* proto = lineRender->lineRenderer) {
+        lr->SetSortingOrder(proto->SortingOrder());
+        lr->SetWidths(proto->StartWidth(), proto->EndWidth());
+    }
+    auto* render = obj->AddComponent<LineRender>();
+    render->lineRenderer = lr;
+    render->lineMaterialDatas = lineRender->lineMaterialDatas;
+    render->recycled = true;
+    return render;
 }
 
 void LineController::Reset() {
@@ -102,28 +129,33 @@ void LineController::HandleMouseButtonUp() {
 
 void LineController::CreateLineObj(const std::vector<GameActor*>& actorsInLine) {
     if (actorsInLine.size() != 2) return;
-    auto* begin = dynamic_cast<GameFightActor*>(actorsInLine[0]);
+    CreateLineObj(actorsInLine[0], actorsInLine[1]);
+}
+
+void LineController::CreateLineObj(GameActor* from, GameActor* to) {
+    auto* begin = dynamic_cast<GameFightActor*>(from);
     if (!begin) return;
-    auto model = std::make_shared<LineModel>(begin, actorsInLine[1]);
     auto& lines = App::Instance().GetSystem<LineSystem>();
-    if (lines.HasSameLine(*model)) return;
+    if (lines.HasSameLine(LineModel(begin, to))) return;
+    auto model = std::make_shared<LineModel>(begin, to);
     if (lineRender) {
-        auto& world = engine::Engine::Get().world();
-        engine::GameObject* obj = world.CreateGameObject("Line", lineRoot, false);
-        auto* lr = obj->AddComponent<engine::LineRenderer>();
-        const engine::LineRenderer* proto = lineRender->lineRenderer;
-        if (proto) {
-            lr->SetSortingOrder(proto->SortingOrder());
-            lr->SetWidths(proto->StartWidth(), proto->EndWidth());
+        LineRender* render = nullptr;
+        while (!render && !_spareLines.empty()) {
+            render = _spareLines.back().Get();
+            _spareLines.pop_back();
         }
-        auto* render = obj->AddComponent<LineRender>();
-        render->lineRenderer = lr;
-        render->lineMaterialDatas = lineRender->lineMaterialDatas;
-        render->SetPositions(Flat(actorsInLine[0]), Flat(actorsInLine[1]));
-        obj->SetActive(true);
+        if (!render) render = MakeLineObj();
+        render->SetPositions(Flat(from), Flat(to));
+        render->gameObject().SetActive(true);
         model->lineRender = engine::MakeWeak(render);
     }
     lines.AddLine(model);
+}
+
+void LineController::RecycleLine(LineRender& render) {
+    render.Clear();
+    render.gameObject().SetActive(false);
+    _spareLines.push_back(engine::MakeWeak(&render));
 }
 
 void LineController::RefreshTempLineColor(engine::Vec3 beginPoint, engine::Vec3 endPoint) {

@@ -3,6 +3,7 @@
 
 #include "battle/LineModel.h"
 #include "engine/Math.h"
+#include "engine/Object.h"
 #include "framework/ComponentSingleton.h"
 
 namespace engine {
@@ -28,6 +29,9 @@ public:
     void Init(const std::vector<GameActor*>& allGameActors);
     void Reset();
     void CreateLineObj(const std::vector<GameActor*>& actorsInLine);
+    void CreateLineObj(GameActor* from, GameActor* to);
+    // A laid line's drawing, put away when the line breaks for the next line to take.
+    void RecycleLine(LineRender& render);
     engine::Vec3 GetNowMousePos() const;
     void HandleMouseButtonUp();
     void RefreshTempLineColor(engine::Vec3 beginPoint, engine::Vec3 endPoint);
@@ -40,4 +44,8 @@ public:
     void OnLevelPanelPointerDown();
 
     void Update() override;
+
+private:
+    LineRender* MakeLineObj();
+    std::vector<engine::Weak<LineRender>> _spareLines;
 };

@@ -1,5 +1,6 @@
 #include "battle/LineRender.h"
 
+#include "battle/LineController.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "engine/World.h"
@@ -43,5 +44,9 @@ void LineRender::Clear() {
 }
 
 void LineRender::Delete() {
+    if (recycled && LineController::IsInited()) {
+        LineController::Instance()->RecycleLine(*this);
+        return;
+    }
     world().Destroy(&gameObject());
 }

@@ -22,6 +22,7 @@ class LineRender : public engine::Component {
 public:
     engine::LineRenderer* lineRenderer = nullptr;
     std::vector<LineMaterialData> lineMaterialDatas;
+    bool recycled = false;  // a laid line's: put back in the line controller's spares when deleted
 
     // Texture repeats this many times per map unit, so the pattern keeps its size.
     static constexpr float TilingPerUnit = 5.f;

@@ -1,5 +1,6 @@
 // Begin contacts of troop-sized sensor boxes on a seeded random walk, through our
-// Physics2D and through Box2D 2.4.1, at 5,000 and 20,000 boxes.
+// Physics2D, through a plain counting-sort grid rebuilt every frame (1,000 to 20,000
+// boxes) and through Box2D 2.4.1 (5,000 and 20,000 boxes).
 //
 // Both sides replay the same walk from the same seed, ours first so that Box2D's run
 // can compare frame by frame; one benchmark iteration is one frame. Ours: the boxes'
@@ -192,6 +193,119 @@ void BM_ContactsOurs(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ContactsOurs)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Iterations(MeasuredFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The plain method as a yardstick: a uniform grid of cells one box wide rebuilt every
+// frame by a counting sort, each box tested against the boxes of its own and the next
+// cells, the sorted touching pairs compared with the last frame's for the begins.
+class CountingSortGrid {
+public:
+    // Returns how many pairs began touching since the last call.
+    std::size_t Update(const std::vector<Walker>& walkers) {
+        constexpr float half = BoxSize / 2;
+        const std::size_t n = walkers.size();
+        _cellOf.resize(n);
+        _start.assign(Columns * Rows + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const int cx = std::clamp(static_cast<int>(walkers[i].x / BoxSize), 0, Columns - 1);
+            const int cy = std::clamp(static_cast<int>(walkers[i].y / BoxSize), 0, Rows - 1);
+            _cellOf[i] = static_cast<std::uint32_t>(cy * Columns + cx);
+            ++_start[_cellOf[i] + 1];
+        }
+        for (std::size_t c = 1; c < _start.size(); ++c) _start[c] += _start[c - 1];
+        _fill.assign(_start.begin(), _start.end() - 1);
+        _sorted.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            _sorted[_fill[_cellOf[i]]++] = static_cast<std::uint32_t>(i);
+        _now.clear();
+        auto touch = [&](std::uint32_t a, std::uint32_t b) {
+            const Walker& wa = walkers[a];
+            const Walker& wb = walkers[b];
+            if (wa.x - half > wb.x + half || wb.x - half > wa.x + half ||
+                wa.y - half > wb.y + half || wb.y - half > wa.y + half)
+                return;
+            _now.push_back((std::uint64_t{std::min(a, b)} << 32) | std::max(a, b));
+        };
+        for (int cy = 0; cy < Rows; ++cy) {
+            for (int cx = 0; cx < Columns; ++cx) {
+                const std::uint32_t cell = static_cast<std::uint32_t>(cy * Columns + cx);
+                for (std::uint32_t p = _start[cell]; p < _start[cell + 1]; ++p) {
+                    for (std::uint32_t q = p + 1; q < _start[cell + 1]; ++q)
+                        touch(_sorted[p], _sorted[q]);
+                    // The right, upper-left, upper and upper-right cells: each pair once.
+                    const int next[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+                    for (const auto& d : next) {
+                        const int nx = cx + d[0], ny = cy + d[1];
+                        if (nx < 0 || nx >= Columns || ny >= Rows) continue;
+                        const std::uint32_t other = static_cast<std::uint32_t>(ny * Columns + nx);
+                        for (std::uint32_t q = _start[other]; q < _start[other + 1]; ++q)
+                            touch(_sorted[p], _sorted[q]);
+                    }
+                }
+            }
+        }
+        std::sort(_now.begin(), _now.end());
+        std::size_t begun = 0;
+        auto before = _before.begin();
+        for (std::uint64_t pair : _now) {
+            while (before != _before.end() && *before < pair) ++before;
+            begun += before == _before.end() || *before != pair;
+        }
+        _before.swap(_now);
+        return begun;
+    }
+
+private:
+    static constexpr int Columns = static_cast<int>(FieldWidth / BoxSize) + 1;
+    static constexpr int Rows = static_cast<int>(FieldHeight / BoxSize) + 1;
+    std::vector<std::uint32_t> _cellOf, _start, _fill, _sorted;
+    std::vector<std::uint64_t> _now, _before;
+};
+
+void BM_ContactsCountingSortGrid(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Crowd crowd(count, Seed);
+    CountingSortGrid grid;
+    const OurRun* ours = g_ourRuns.count(count) ? &g_ourRuns[count] : nullptr;
+    std::size_t frameIndex = 0, begins = 0, framesDiffering = 0;
+    auto frame = [&] {
+        crowd.Move();
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::size_t begun = grid.Update(crowd.Walkers());
+        const double ms = MsSince(t0);
+        begins += begun;
+        if (ours && frameIndex < ours->begins.size())
+            framesDiffering += begun != ours->begins[frameIndex];
+        ++frameIndex;
+        return ms;
+    };
+    for (int i = 0; i < WarmUpFrames; ++i) frame();
+    std::vector<double> times;
+    times.reserve(MeasuredFrames);
+    for (auto _ : state) {
+        const double ms = frame();
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    const double median = Median(times);
+    state.counters["median_ms"] = median;
+    state.counters["min_ms"] = *std::min_element(times.begin(), times.end());
+    state.counters["begins"] = static_cast<double>(begins);
+    if (!ours) return;
+    state.counters["ours_over_grid"] = ours->medianMs / median;
+    state.counters["frames_differing"] = static_cast<double>(framesDiffering);
+    std::printf(
+        "%d boxes: ours %.3f ms, counting-sort grid %.3f ms per frame (medians), "
+        "ours/grid %.3f; %zu frames with other begin counts\n",
+        count, ours->medianMs, median, ours->medianMs / median, framesDiffering);
+}
+BENCHMARK(BM_ContactsCountingSortGrid)
+    ->Arg(1000)
     ->Arg(5000)
     ->Arg(20000)
     ->Iterations(MeasuredFrames)

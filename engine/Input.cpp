@@ -118,9 +118,20 @@ void EventSystem::Process(const Input& input, Physics2D& physics, const Camera* 
     data.delta = data.position - _lastPosition;
     _lastPosition = data.position;
 
-    // The UI in front decides first; what it hits hides the battlefield behind it.
-    Component* front = _front ? _front(data.position) : nullptr;
-    Component* over = front ? front : PickAt(physics, data.worldPosition);
+    // What lies under a pointer at rest is looked up again only when the pointer moves
+    // (on the screen or, with the camera, on the map) or a button is down; testing every
+    // UI control and shape under it each frame cost a fifth of a battle's frame.
+    const bool look = !_looked || data.position != _lastLook ||
+                      data.worldPosition != _lastLookWorld || input.GetMouseButtonDown(0) ||
+                      input.GetMouseButtonUp(0) || input.GetMouseButton(0);
+    // Only the button branches below use `front`, and they always look.
+    Component* front = look && _front ? _front(data.position) : nullptr;
+    Component* over = !look ? _hovered.Get() : front ? front : PickAt(physics, data.worldPosition);
+    if (look) {
+        _looked = true;
+        _lastLook = data.position;
+        _lastLookWorld = data.worldPosition;
+    }
     Component* was = _hovered.Get();
     if (over != was) {
         SendTo<IPointerExitHandler>(was, [&](IPointerExitHandler& h) { h.OnPointerExit(data); });

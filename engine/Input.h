@@ -139,6 +139,9 @@ private:
     Weak<Component> _ground;
     Weak<Component> _dragging;
     Vec2 _pressPosition, _lastPosition;
+    // Where the pointer was when what lies under it was last looked up, and what was.
+    Vec2 _lastLook, _lastLookWorld;
+    bool _looked = false;
     bool _dragStarted = false;
     Weak<Component> _hovered;
     Weak<Component> _pressed;

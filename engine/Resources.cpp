@@ -36,10 +36,12 @@ std::optional<fs::path> Resources::Resolve(const std::string& path) const {
     static const char* kExtensions[] = {"", ".json", ".xml", ".txt"};
     const bool hasExt = fs::path(path).has_extension();
     for (auto& root : _roots) {
+        std::error_code ec;
+        // A root that is not there (an uninstalled game's share folder) costs one look, not four.
+        if (!fs::is_directory(root, ec)) continue;
         for (const char* ext : kExtensions) {
             if (hasExt && *ext) continue;
             fs::path candidate = root / (path + ext);
-            std::error_code ec;
             if (fs::is_regular_file(candidate, ec)) return candidate;
         }
     }

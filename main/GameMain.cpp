@@ -55,6 +55,7 @@
 #include "platform/TtfText.h"
 #include "platform/UrlOpener.h"
 #include "platform/WindowDriver.h"
+#include "platform/WindowLibraries.h"
 #include "scenes/BattleArt.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWiring.h"
@@ -426,6 +427,10 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
     ScreenshotPlan shots(opt.screenshots);
     std::unique_ptr<platform::TtfTextRasterizer> text;
     if (!shots.Empty()) {
+        if (std::string error; !platform::LoadWindowLibraries(error)) {
+            std::fprintf(stderr, "game: cannot take screenshots: %s\n", error.c_str());
+            return 1;
+        }
         text = OpenFont(eng, opt);
         if (!text) return 1;
     }
@@ -507,6 +512,10 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     wopt.fullscreen = opt.fullscreen;
     wopt.title = LINEHOLDS_GAME_TITLE;
     std::string error;
+    if (!platform::LoadWindowLibraries(error)) {
+        std::fprintf(stderr, "game: cannot open the window: %s\n", error.c_str());
+        return 1;
+    }
     if (!platform::GameWindow::CheckDisplay(error)) {
         std::fprintf(stderr,
                      "game: no display to open a window on (%s); run with --headless to play "
@@ -664,6 +673,10 @@ int RunEditor(GameOptions& opt, const std::vector<fs::path>& roots, const fs::pa
     wopt.fullscreen = opt.fullscreen;
     wopt.title = LINEHOLDS_GAME_TITLE " level editor";
     std::string error;
+    if (!platform::LoadWindowLibraries(error)) {
+        std::fprintf(stderr, "game: cannot open the editor's window: %s\n", error.c_str());
+        return 1;
+    }
     if (!platform::GameWindow::CheckDisplay(error)) {
         std::fprintf(stderr, "game: no display to open the editor's window on (%s)\n",
                      error.c_str());
@@ -792,6 +805,10 @@ CLI::Validator FiniteIn(double lo, double hi, bool withLow) {
 int RunArtSheet(const GameOptions& opt) {
     engine::LogSink log;
     std::string error, warning;
+    if (!platform::LoadWindowLibraries(error)) {
+        std::fprintf(stderr, "game: cannot draw the art sheet: %s\n", error.c_str());
+        return 1;
+    }
     auto file = platform::ResolveFont(opt.font, "", error, warning);
     std::unique_ptr<platform::TtfTextRasterizer> text;
     if (file) text = platform::TtfTextRasterizer::Open(*file, error);

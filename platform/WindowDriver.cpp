@@ -188,6 +188,7 @@ bool WindowDriver::BeginFrame(engine::Engine& engine) {
         ApplyScreen(engine);
         _frameStart = SDL_GetPerformanceCounter();
     }
+    _workStart = SDL_GetPerformanceCounter();
     bool running = !engine.QuitRequested();
     HandleEvents(engine, running);
     return running;
@@ -211,6 +212,8 @@ void WindowDriver::EndFrame(engine::Engine& engine) {
             if (_window.ReadFrame(frame)) onFrame(frame);
         }
         _window.Present();
+        _lastFrameSeconds = static_cast<double>(SDL_GetPerformanceCounter() - _workStart) /
+                            static_cast<double>(SDL_GetPerformanceFrequency());
     } else {
         SDL_Delay(50);  // nothing to show; keep the machine quiet
     }

@@ -47,6 +47,9 @@ public:
 
     // Updates the engine's screen to the game view (also done on every resize).
     void ApplyScreen(engine::Engine& engine);
+    // What the last frame cost, in seconds: its events, the game's frame, the drawing
+    // and the present, without the wait for the next frame (for a frame-time display).
+    double LastFrameSeconds() const { return _lastFrameSeconds; }
 
 private:
     void HandleEvents(engine::Engine& engine, bool& running);
@@ -64,6 +67,8 @@ private:
     bool _pressTaken = false;  // the press now held went to `takePress`
     bool _f12 = false;
     std::uint64_t _frameStart = 0;
+    std::uint64_t _workStart = 0;  // when this frame's work began, after the wait
+    double _lastFrameSeconds = 0;
 };
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 set -euo pipefail
 what=${1:-play}
 
-packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
+packages=(build-essential cmake ninja-build pkg-config patchelf libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsdl2-image-dev libimgui-dev nlohmann-json3-dev libpugixml-dev libsqlite3-dev libssl-dev
   libcurl4-openssl-dev libcpp-httplib-dev libpq-dev libminizip-dev libcli11-dev libgtest-dev libgmock-dev
   libbenchmark-dev fonts-dejavu-core fonts-wqy-microhei libnotify4)

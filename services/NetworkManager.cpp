@@ -1,11 +1,11 @@
 #include "services/NetworkManager.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include "engine/GameObject.h"
 
 #include <algorithm>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -27,6 +27,70 @@ void NetworkSetting::HandleOnEnable() {
 namespace {
 constexpr const char* TokenKey = "user_token";
 
+// libcurl is opened when the first request goes out, so that a run that never talks to
+// a server does not load it and the thirty libraries it pulls in.
+struct CurlApi {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    std::string error;  // why it could not be opened; empty once it is
+};
+
+template <class F>
+bool Bind(void* lib, const char* name, F& out) {
+    out = reinterpret_cast<F>(dlsym(lib, name));
+    return out != nullptr;
+}
+
+const CurlApi& Curl() {
+    static const CurlApi api = [] {
+        CurlApi a;
+        constexpr const char* Library = "libcurl.so.4";
+        void* lib = dlopen(Library, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            a.error = std::string("cannot load ") + Library + " (" + (why ? why : "unknown") +
+                      "); install libcurl4";
+            return a;
+        }
+        const bool all = Bind(lib, "curl_global_init", a.global_init) &&
+                         Bind(lib, "curl_easy_init", a.easy_init) &&
+                         Bind(lib, "curl_easy_cleanup", a.easy_cleanup) &&
+                         Bind(lib, "curl_easy_setopt", a.easy_setopt) &&
+                         Bind(lib, "curl_easy_getinfo", a.easy_getinfo) &&
+                         Bind(lib, "curl_easy_strerror", a.easy_strerror) &&
+                         Bind(lib, "curl_slist_append", a.slist_append) &&
+                         Bind(lib, "curl_slist_free_all", a.slist_free_all) &&
+                         Bind(lib, "curl_multi_init", a.multi_init) &&
+                         Bind(lib, "curl_multi_cleanup", a.multi_cleanup) &&
+                         Bind(lib, "curl_multi_add_handle", a.multi_add_handle) &&
+                         Bind(lib, "curl_multi_remove_handle", a.multi_remove_handle) &&
+                         Bind(lib, "curl_multi_perform", a.multi_perform) &&
+                         Bind(lib, "curl_multi_poll", a.multi_poll) &&
+                         Bind(lib, "curl_multi_info_read", a.multi_info_read);
+        if (!all) {
+            a = CurlApi{};
+            a.error = std::string(Library) + " lacks a function the game calls";
+            return a;
+        }
+        a.global_init(CURL_GLOBAL_DEFAULT);
+        return a;
+    }();
+    return api;
+}
+
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);
     return size * count;
@@ -45,8 +109,8 @@ struct NetworkManager::Request {
     bool isPost = false;
 
     ~Request() {
-        if (headers) curl_slist_free_all(headers);
-        if (easy) curl_easy_cleanup(easy);
+        if (headers) Curl().slist_free_all(headers);
+        if (easy) Curl().easy_cleanup(easy);
     }
 };
 
@@ -54,15 +118,16 @@ struct NetworkManager::Multi {
     CURLM* handle = nullptr;
     std::vector<std::unique_ptr<Request>> active;
 
-    Multi() {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        handle = curl_multi_init();
+    // Made with the first request: until then libcurl need not be loaded.
+    bool Open() {
+        if (!handle && Curl().error.empty()) handle = Curl().multi_init();
+        return handle != nullptr;
     }
     ~Multi() {
-        for (auto& r : active) curl_multi_remove_handle(handle, r->easy);
+        if (!handle) return;
+        for (auto& r : active) Curl().multi_remove_handle(handle, r->easy);
         active.clear();
-        curl_multi_cleanup(handle);
+        Curl().multi_cleanup(handle);
     }
 };
 
@@ -131,34 +196,40 @@ void NetworkManager::Get(const std::string& url, NetworkResult actionResult, boo
 
 void NetworkManager::Start(std::unique_ptr<Request> r) {
     LoadToken();
-    r->easy = curl_easy_init();
+    if (!_multi->Open()) {
+        const std::string why = Curl().error.empty() ? "cannot start a request" : Curl().error;
+        LDebug::LogError("NetWork error", why);
+        if (r->result) r->result(true, why);
+        return;
+    }
+    r->easy = Curl().easy_init();
     if (!r->easy) {
         if (r->result) r->result(true, std::string("cannot start a request"));
         return;
     }
-    curl_easy_setopt(r->easy, CURLOPT_URL, r->url.c_str());
-    curl_easy_setopt(r->easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(r->easy, CURLOPT_TIMEOUT,
-                     static_cast<long>(NetworkSetting::Instance().NetConnectTimeout));
-    curl_easy_setopt(r->easy, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(r->easy, CURLOPT_WRITEDATA, &r->response);
+    Curl().easy_setopt(r->easy, CURLOPT_URL, r->url.c_str());
+    Curl().easy_setopt(r->easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(r->easy, CURLOPT_TIMEOUT,
+                       static_cast<long>(NetworkSetting::Instance().NetConnectTimeout));
+    Curl().easy_setopt(r->easy, CURLOPT_WRITEFUNCTION, Collect);
+    Curl().easy_setopt(r->easy, CURLOPT_WRITEDATA, &r->response);
     if (r->isPost) {
-        r->headers = curl_slist_append(r->headers, "Content-Type: application/json");
-        curl_easy_setopt(r->easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(r->easy, CURLOPT_POSTFIELDS, r->body.c_str());
-        curl_easy_setopt(r->easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(r->body.size()));
+        r->headers = Curl().slist_append(r->headers, "Content-Type: application/json");
+        Curl().easy_setopt(r->easy, CURLOPT_POST, 1L);
+        Curl().easy_setopt(r->easy, CURLOPT_POSTFIELDS, r->body.c_str());
+        Curl().easy_setopt(r->easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(r->body.size()));
     }
     // Server paths always carry the header, empty on a fresh installation ("name;" is
     // libcurl's way to send a header with no value).
     if (r->isServer)
-        r->headers = curl_slist_append(r->headers, user_token.empty()
-                                                       ? "authorization;"
-                                                       : ("authorization: " + user_token).c_str());
-    if (r->headers) curl_easy_setopt(r->easy, CURLOPT_HTTPHEADER, r->headers);
-    curl_multi_add_handle(_multi->handle, r->easy);
+        r->headers = Curl().slist_append(
+            r->headers,
+            user_token.empty() ? "authorization;" : ("authorization: " + user_token).c_str());
+    if (r->headers) Curl().easy_setopt(r->easy, CURLOPT_HTTPHEADER, r->headers);
+    Curl().multi_add_handle(_multi->handle, r->easy);
     _multi->active.push_back(std::move(r));
     int running = 0;
-    curl_multi_perform(_multi->handle, &running);
+    Curl().multi_perform(_multi->handle, &running);
 }
 
 void NetworkManager::Update() {
@@ -168,13 +239,13 @@ void NetworkManager::Update() {
 void NetworkManager::Pump(int waitMs) {
     if (_multi->active.empty()) return;
     int running = 0;
-    curl_multi_perform(_multi->handle, &running);
+    Curl().multi_perform(_multi->handle, &running);
     if (waitMs > 0 && running > 0) {
-        curl_multi_poll(_multi->handle, nullptr, 0, waitMs, nullptr);
-        curl_multi_perform(_multi->handle, &running);
+        Curl().multi_poll(_multi->handle, nullptr, 0, waitMs, nullptr);
+        Curl().multi_perform(_multi->handle, &running);
     }
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(_multi->handle, &left)) {
+    while (CURLMsg* msg = Curl().multi_info_read(_multi->handle, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         CURL* easy = msg->easy_handle;
         const CURLcode code = msg->data.result;
@@ -184,14 +255,14 @@ void NetworkManager::Pump(int waitMs) {
         // Out of the list before its completion runs, which may start new requests.
         std::unique_ptr<Request> r = std::move(*it);
         _multi->active.erase(it);
-        curl_multi_remove_handle(_multi->handle, easy);
+        Curl().multi_remove_handle(_multi->handle, easy);
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         bool hasError = false;
         std::optional<std::string> text;
         if (code != CURLE_OK) {
             hasError = true;
-            text = curl_easy_strerror(code);
+            text = Curl().easy_strerror(code);
         } else if (status >= 400) {
             hasError = true;
             text = "HTTP/1.1 " + std::to_string(status);

@@ -251,12 +251,20 @@ TEST_F(BattleTest, TroopsArePooledByTheirSendersType) {
           {2, Camp, Neutral, 60, 0, 1.5f},
           {3, Tank, Player, 20, 2.5f, -1.75f},
           {4, Camp, Neutral, 60, 2.5f, 1.75f}});
+    // The level pools troops at load for each of its camps (three) and its tank.
+    const std::size_t camps = Actors().PooledChildCount(Camp);
+    const std::size_t tanks = Actors().PooledChildCount(Tank);
+    EXPECT_EQ(camps, 3 * LevelLoader::TroopsPerSender);
+    EXPECT_EQ(tanks, LevelLoader::TroopsPerSender);
     Lay(1, 2);
     Lay(3, 4);
     RunFor(3.1);
-    EXPECT_EQ(Actors().PooledChildCount(), 2u) << "a spent camp troop and a spent tank troop";
-    RunFor(0.2);  // the camp's wave at 3.2 s reuses only the camp troop
-    EXPECT_EQ(Actors().PooledChildCount(), 1u);
+    // Four camp waves and three tank waves are out; three and two came back.
+    EXPECT_EQ(Actors().PooledChildCount(Camp), camps - 1);
+    EXPECT_EQ(Actors().PooledChildCount(Tank), tanks - 1);
+    RunFor(0.2);  // the camp's wave at 3.2 s takes a camp troop only
+    EXPECT_EQ(Actors().PooledChildCount(Camp), camps - 2);
+    EXPECT_EQ(Actors().PooledChildCount(Tank), tanks - 1);
     for (ActorChild* c : Actors().NowLevelActorChilds()) {
         const bool fromTank = c->FatherActor() == Actor(3);
         EXPECT_EQ(c->ChildData.actorType, fromTank ? Tank : Camp);

@@ -434,3 +434,16 @@ TEST(GameMainTest, BadWindowFontAndShotFlagsSayWhatIsWrong) {
 }
 
 }  // namespace
+
+// The loader works through every library the program names and what those name in
+// turn; the window's and the network's would make it five times as many as a headless
+// battle needs, and its start-up several times slower.
+TEST(GameMainTest, TheProgramStartsWithoutTheWindowsOrTheNetworksLibraries) {
+    ProgramRun r = RunProgram("ldd", LINEHOLDS_GAME_BINARY);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    for (const char* library : {"libSDL2", "libcurl", "libX11", "libfreetype", "libpulse"})
+        EXPECT_EQ(r.out.find(library), std::string::npos) << library << " is loaded at start:\n"
+                                                          << r.out;
+    ProgramRun run = RunGame("--headless --level 1 --max-seconds 0.1");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+}

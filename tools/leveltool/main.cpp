@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -468,9 +469,11 @@ int main(int argc, char** argv) {
     check->add_option("files", files, "Level files")->required();
 
     PlayOptions playOptions;
-    int jobs = 1;
-    const std::string jobsHelp =
-        "Worker processes to spread the games over (1 to " + std::to_string(MaxJobs) + ")";
+    // Every core by default: the figures do not depend on the number of workers.
+    int jobs = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MaxJobs);
+    const std::string jobsHelp = "Worker processes to spread the games over (1 to " +
+                                 std::to_string(MaxJobs) + "; default: one per core, " +
+                                 std::to_string(jobs) + " here)";
     bool json = false;
     auto* play = cli.add_subcommand(
         "play", "Play levels with the player bot and report win rate and time to win");

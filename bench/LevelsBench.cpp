@@ -1,0 +1,239 @@
+// Every shipped level, played as `game --headless --level N --autoplay --seed 1` plays
+// it: the built-in bot against the computer on the fixed-step clock, to the end.
+//
+//   Allocations  heap allocations in the battle's frames (Engine::Tick) from the first
+//                frame of play to the frame that decides the battle; the bot's thinking,
+//                the runner's report and the result dialogs are not the running battle's
+//                and are left out. Prints the levels that allocate and the worst one.
+//   Process      the game program itself, one headless run per level: its wall time
+//                from spawn to exit against the battle time it played (ratio to real
+//                time), and the start-up: the median of runs that end after one frame.
+//                Prints the slowest level. Run it on a quiet core (taskset -c N).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "BuildInfo.h"
+#include "app/App.h"
+#include "battle/GameManager.h"
+#include "battle/LevelSystem.h"
+#include "engine/Engine.h"
+#include "engine/FileIO.h"
+#include "engine/Gestures.h"
+#include "features/FlyChestSystem.h"
+#include "framework/StaticReset.h"
+#include "main/PlayerBot.h"
+#include "platform/Letterbox.h"
+#include "platform/MaxSdk.h"
+#include "scenes/GameScenes.h"
+#include "services/SDKManager.h"
+
+namespace {
+
+constexpr int ShippedLevels = 100;
+constexpr double Fps = 60;
+constexpr double MaxSeconds = 300;
+
+struct LevelRun {
+    int level = 0;
+    std::int64_t frames = 0;
+    std::uint64_t allocations = 0;
+    std::uint64_t framesAllocating = 0;
+    std::int64_t firstAllocatingFrame = -1;
+};
+
+// One battle, set up as the headless runner sets it up, its frames counted.
+LevelRun PlayLevel(int level) {
+    LevelRun run;
+    run.level = level;
+    Tessel::StaticReset::ResetAll();
+    {
+        engine::EngineConfig cfg;
+        auto clock = std::make_unique<engine::FakeClock>();
+        engine::FakeClock* fake = clock.get();
+        cfg.clock = std::move(clock);
+        cfg.echoLog = false;
+        cfg.dataRoots.push_back(LINEHOLDS_SOURCE_ASSETS);
+        engine::Engine eng(std::move(cfg));
+        const engine::Rect view = platform::GameViewRect(540, 960);
+        eng.screen() = {static_cast<int>(view.width), static_cast<int>(view.height), 160};
+        RegisterGameContent(eng.world());
+        App& app = App::Instance();
+        app.GetSystem<LevelSystem>().LevelID().SetValue(level);
+        eng.random().InitState(1);
+        platform::MaxSdk::Instance().SetAutoClose(true);
+        SDKManager::InitSDK();
+        bool decided = false;
+        double decidedAt = 0, battleTime = 0;
+        const double dt = 1.0 / Fps;
+        app.GetSystem<LevelSystem>().OnLevelResult.Add([&](bool) {
+            if (!decided) decidedAt = battleTime;
+            decided = true;
+        });
+        eng.world().LoadSceneNow("Game");
+        eng.Tick();
+        fake->Advance(dt);
+        GameManager* gm = GameManager::IsInited() ? GameManager::Instance() : nullptr;
+        if (gm && gm->NowGameState() == GameState::Ready) gm->StartGame();
+        app.GetSystem<FlyChestSystem>().RestartFlyChestTimer();
+
+        PlayerBot bot;
+        engine::GestureQueue gestures;
+        while (battleTime < MaxSeconds && !(decided && battleTime >= decidedAt + 2.0) &&
+               !eng.QuitRequested()) {
+            if (!decided) bot.Update(battleTime, gestures);
+            gestures.FeedFrame(eng);
+            // The battle runs from its start to its result; the result's dialogs are not its
+            // frames.
+            const bool playing = !decided && GameManager::IsInited() &&
+                                 GameManager::Instance()->NowGameState() == GameState::Play;
+            const std::uint64_t before = bench::Allocations();
+            bench::CountAllocations(playing);
+            eng.Tick();
+            bench::CountAllocations(false);
+            const std::uint64_t made = bench::Allocations() - before;
+            if (made > 0) {
+                run.allocations += made;
+                ++run.framesAllocating;
+                if (run.firstAllocatingFrame < 0) run.firstAllocatingFrame = run.frames;
+            }
+            if (playing) ++run.frames;
+            fake->Advance(dt);
+            battleTime += dt;
+        }
+        eng.Shutdown();
+    }
+    Tessel::StaticReset::ResetAll();
+    return run;
+}
+
+void BM_ShippedLevelAllocations(benchmark::State& state) {
+    std::vector<LevelRun> runs;
+    for (auto _ : state) {
+        runs.clear();
+        for (int level = 1; level <= ShippedLevels; ++level) runs.push_back(PlayLevel(level));
+    }
+    std::uint64_t allocations = 0, frames = 0;
+    const LevelRun* worst = &runs.front();
+    for (const LevelRun& r : runs) {
+        allocations += r.allocations;
+        frames += static_cast<std::uint64_t>(r.frames);
+        if (r.allocations > 0)
+            std::printf(
+                "level %3d: %llu allocations in %llu of %lld frames, the first in frame "
+                "%lld\n",
+                r.level, static_cast<unsigned long long>(r.allocations),
+                static_cast<unsigned long long>(r.framesAllocating),
+                static_cast<long long>(r.frames), static_cast<long long>(r.firstAllocatingFrame));
+        if (r.allocations * static_cast<std::uint64_t>(worst->frames) >
+            worst->allocations * static_cast<std::uint64_t>(r.frames))
+            worst = &r;
+    }
+    std::printf("%d levels, %llu frames: %llu allocations; worst level %d, %.4f per frame\n",
+                ShippedLevels, static_cast<unsigned long long>(frames),
+                static_cast<unsigned long long>(allocations), worst->level,
+                static_cast<double>(worst->allocations) / static_cast<double>(worst->frames));
+    state.counters["allocations"] = static_cast<double>(allocations);
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["worst_level"] = worst->level;
+    state.counters["worst_per_frame"] =
+        static_cast<double>(worst->allocations) / static_cast<double>(worst->frames);
+}
+BENCHMARK(BM_ShippedLevelAllocations)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Runs a program with these flags, its output dropped; the wall time in seconds, or a
+// negative number when it did not exit with 0.
+double RunProgram(const char* program, const std::vector<std::string>& flags) {
+    std::vector<std::string> args{program};
+    args.insert(args.end(), flags.begin(), flags.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+double RunGame(const std::vector<std::string>& flags) {
+    return RunProgram(LINEHOLDS_GAME_BINARY, flags);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_HeadlessProcess(benchmark::State& state) {
+    const std::string report = "/tmp/lineholds-bench-report-" + std::to_string(getpid()) + ".json";
+    std::vector<double> startups, floor;
+    double worstRatio = 0;
+    int worstLevel = 0;
+    for (auto _ : state) {
+        startups.clear();
+        floor.clear();
+        for (int i = 0; i < 30; ++i) {
+            // What starting any program costs on this machine: the floor under ours.
+            floor.push_back(RunProgram("/bin/true", {}));
+            const double s = RunGame(
+                {"--headless", "--level", "1", "--max-seconds", "0.001", "--report", report});
+            if (s < 0) state.SkipWithError("a start-up run failed");
+            startups.push_back(s);
+        }
+        worstRatio = 1e9;
+        for (int level = 1; level <= ShippedLevels; ++level) {
+            const double wall = RunGame({"--headless", "--level", std::to_string(level),
+                                         "--autoplay", "--seed", "1", "--report", report});
+            const auto text = engine::ReadWholeFile(report);
+            const auto j = nlohmann::json::parse(text.value_or(""), nullptr, false);
+            if (wall < 0 || !j.is_object() || !j.contains("seconds")) {
+                state.SkipWithError("a level's run failed");
+                break;
+            }
+            // A decided battle runs on for two seconds; an undecided one to the limit.
+            const double played =
+                j["result"] == "none" ? MaxSeconds : j["seconds"].get<double>() + 2.0;
+            const double ratio = played / wall;
+            if (ratio < worstRatio) {
+                worstRatio = ratio;
+                worstLevel = level;
+            }
+        }
+    }
+    std::remove(report.c_str());
+    const double startup = Median(startups) * 1000.0;
+    const double trueMs = Median(floor) * 1000.0;
+    std::printf(
+        "start-up (a run of one frame) %.2f ms median of %zu, /bin/true %.2f ms; slowest "
+        "level %d at %.0fx real time\n",
+        startup, startups.size(), trueMs, worstLevel, worstRatio);
+    state.counters["startup_ms"] = startup;
+    state.counters["bin_true_ms"] = trueMs;
+    state.counters["worst_level"] = worstLevel;
+    state.counters["worst_x_realtime"] = worstRatio;
+}
+BENCHMARK(BM_HeadlessProcess)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
