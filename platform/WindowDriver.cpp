@@ -8,6 +8,7 @@
 #include "engine/Renderer.h"
 #include "platform/GameWindow.h"
 #include "platform/Letterbox.h"
+#include "platform/MaxSdk.h"
 #include "platform/SdlBackend.h"
 
 namespace platform {
@@ -102,7 +103,11 @@ void WindowDriver::HandleEvents(engine::Engine& engine, bool& running) {
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_EXPOSED:
-                        if (_hidden) engine.SetPaused(false);
+                        // Under a shown ad the game stays paused until the ad closes.
+                        if (_hidden) {
+                            MaxSdk* ads = MaxSdk::Existing();
+                            if (!ads || !ads->KeepApplicationPaused()) engine.SetPaused(false);
+                        }
                         _hidden = false;
                         break;
                     default:
