@@ -258,8 +258,11 @@ void ActorSystem::AllActorStartGame() {
     for (GameActor* a : actors) a->StartGame();
 }
 
+// A frozen building stays frozen through a pause: its freeze ends on its own clock.
 void ActorSystem::PauseAllActor() {
-    for (GameActor* a : _nowLevelActors) a->EnterState(ActorState::Pause);
+    for (GameActor* a : _nowLevelActors) {
+        if (a->NowActorState() != ActorState::Frozen) a->EnterState(ActorState::Pause);
+    }
     for (ActorChild* c : NowLevelActorChilds()) {
         c->actorState = ActorState::Pause;
         c->PauseMove();
@@ -267,7 +270,9 @@ void ActorSystem::PauseAllActor() {
 }
 
 void ActorSystem::ContinueAllActor() {
-    for (GameActor* a : _nowLevelActors) a->EnterState(ActorState::Playing);
+    for (GameActor* a : _nowLevelActors) {
+        if (a->NowActorState() != ActorState::Frozen) a->EnterState(ActorState::Playing);
+    }
     for (ActorChild* c : NowLevelActorChilds()) {
         c->actorState = ActorState::Playing;
         c->ResumeMove();

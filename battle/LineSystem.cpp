@@ -31,10 +31,6 @@ void LineSystem::AddLine(const LineModelPtr& newLineModel) {
     newLineModel->RefreshLine();
     newLineModel->Create();
     OnLineAdded.Invoke(newLineModel);
-    if (newLineModel->beginGameActor &&
-        newLineModel->beginGameActor->Owner() == ActorGroupType::Player) {
-        OnPlayerLineChanged.Invoke(PlayerLineCount());
-    }
     CheckPlayerLineCount();
 }
 

@@ -22,12 +22,17 @@ void GestureQueue::FeedFrame(Engine& eng) {
             std::min(1.f, static_cast<float>(_frame - pressAt) / static_cast<float>(MoveFrames));
         world = Vec2::Lerp(g.from, g.to, t);
     }
-    input.SetPointerPosition(g.screen ? world : WorldToScreen(eng, world));
-    if (_frame == pressAt) input.SetPointerDown(true);
-    if (_frame == releaseAt) input.SetPointerDown(false);
+    const Vec2 pixels = g.screen ? world : WorldToScreen(eng, world);
+    if (_frame == pressAt) _taken = takePress && takePress(pixels);
+    if (!_taken) {
+        input.SetPointerPosition(pixels);
+        if (_frame == pressAt) input.SetPointerDown(true);
+        if (_frame == releaseAt) input.SetPointerDown(false);
+    }
     if (++_frame > doneAt) {
         _queue.pop_front();
         _frame = 0;
+        _taken = false;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 
 #include "engine/Math.h"
 
@@ -12,6 +13,10 @@ class Engine;
 class GestureQueue {
 public:
     static constexpr int MoveFrames = 8;
+
+    // Asked with each gesture's press in screen pixels; true keeps the whole gesture
+    // (press, moves and release) from the game, as the window does for a shown ad.
+    std::function<bool(Vec2 pixels)> takePress;
 
     // World positions on the battlefield.
     void Drag(Vec2 fromWorld, Vec2 toWorld) { _queue.push_back({fromWorld, toWorld}); }
@@ -30,6 +35,7 @@ private:
     };
     std::deque<Gesture> _queue;
     int _frame = 0;
+    bool _taken = false;  // the gesture now under way went to `takePress`
 };
 
 // Map position to screen pixels through the main camera.

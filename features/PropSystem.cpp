@@ -6,6 +6,7 @@
 #include "battle/ActorSystem.h"
 #include "battle/GameEffectManager.h"
 #include "battle/GameFightActor.h"
+#include "battle/GameManager.h"
 #include "features/GoodsConfig.h"
 #include "framework/GameFeedback.h"
 #include "framework/JobUtils.h"
@@ -127,7 +128,11 @@ void PropSystem::HandlePropFrozen(GameActor* actor) {
     JobUtils::Delay(FrozenSeconds, [weak] {
         GameFightActor* a = weak.Get();
         if (!a) return;
-        if (a->NowActorState() == ActorState::Frozen) a->EnterState(ActorState::Playing);
+        // A freeze that ends during a pause leaves the building waiting for the resume.
+        const bool paused =
+            GameManager::IsInited() && GameManager::Instance()->NowGameState() == GameState::Pause;
+        if (a->NowActorState() == ActorState::Frozen)
+            a->EnterState(paused ? ActorState::Pause : ActorState::Playing);
         a->RefreshFrozenEffect(false);
     });
 }

@@ -477,6 +477,11 @@ private:
 void HeadlessRunner::Run() {
     const double dt = 1.0 / _options.fps;
     engine::GestureQueue gestures;
+    // A full-screen ad's cover takes the presses on it, as in the window.
+    gestures.takePress = [](engine::Vec2 pixels) {
+        platform::MaxSdk* sdk = platform::MaxSdk::Existing();
+        return sdk && sdk->IsShowingFullscreenAd() && sdk->HandlePointerDown(pixels);
+    };
     PlayerBot bot;
     auto& actors = App::Instance().GetSystem<ActorSystem>();
     std::size_t next = 0;

@@ -338,6 +338,13 @@ void MaxSdk::SetApplicationPaused(bool paused) {
     }
 }
 
+bool MaxSdk::KeepApplicationPaused() {
+    if (!_shown) return false;
+    if (!_pausedApplication) Verbose("application pause kept for the ad");
+    _pausedApplication = true;
+    return true;
+}
+
 void MaxSdk::GrantRewardIfDue() {
     if (!_shown || _shown->format != MaxAdFormat::Rewarded || _shown->rewardEarned) return;
     if (Now() - _shown->shownAt < _shown->duration) return;

@@ -144,6 +144,10 @@ public:
     // The shown full-screen ad and the visible placeholders, for drawing.
     MaxAdScreen Screen() const;
     bool IsShowingFullscreenAd() const { return _shown.has_value(); }
+    // Someone else's application pause (the minimised window's) that would end while a
+    // full-screen ad shows: the ad keeps it and ends it as it closes. False (and the
+    // pause is not taken) while no full-screen ad shows.
+    bool KeepApplicationPaused();
     // The overlay's close button. False (and nothing happens) while no ad is shown
     // or it may not be closed yet.
     bool CloseShownAd();

@@ -8,11 +8,19 @@
 #include "engine/Renderer.h"
 #include "platform/GameWindow.h"
 #include "platform/Letterbox.h"
+#include "platform/MaxSdk.h"
 #include "platform/SdlBackend.h"
 
 namespace platform {
 
 namespace {
+
+// The player is back: the game goes on, unless a full-screen ad shows; then the ad keeps
+// the pause and ends it as it closes.
+void ResumeUnlessAnAdShows(engine::Engine& engine) {
+    MaxSdk* ads = MaxSdk::Existing();
+    if (!ads || !ads->KeepApplicationPaused()) engine.SetPaused(false);
+}
 
 engine::KeyCode ToKeyCode(SDL_Keycode k) {
     using engine::KeyCode;
@@ -103,7 +111,10 @@ void WindowDriver::HandleEvents(engine::Engine& engine, bool& running) {
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_EXPOSED:
                         _hidden = false;
-                        engine.SetPaused(_unfocused);
+                        if (_unfocused)
+                            engine.SetPaused(true);
+                        else
+                            ResumeUnlessAnAdShows(engine);
                         break;
                     // A player who turns to another window has left the game, as a phone's
                     // player who switches apps has.
@@ -113,7 +124,10 @@ void WindowDriver::HandleEvents(engine::Engine& engine, bool& running) {
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         _unfocused = false;
-                        engine.SetPaused(_hidden);
+                        if (_hidden)
+                            engine.SetPaused(true);
+                        else
+                            ResumeUnlessAnAdShows(engine);
                         break;
                     default:
                         break;

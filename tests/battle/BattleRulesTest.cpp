@@ -213,14 +213,16 @@ TEST_F(BattleTest, ReplacingASameOwnerOppositeLineNotifiesTheCounts) {
     std::vector<int> counts;
     const auto sub = Lines().OnPlayerLineChanged.Add([&](int n) { counts.push_back(n); });
     auto ab = Lay(1, 2);
-    EXPECT_EQ(counts, (std::vector<int>{1, 1}));
+    EXPECT_EQ(counts, (std::vector<int>{1})) << "one line, one notice";
     counts.clear();
     Lay(2, 1);
-    EXPECT_EQ(counts, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(counts, (std::vector<int>{0, 1}));
     EXPECT_TRUE(ab->IsBroken());
     Lay(2, 1);  // the same line again is ignored
     EXPECT_EQ(Lines().AllLines().size(), 1u);
+    counts.clear();
     Lay(3, 2);
+    EXPECT_EQ(counts, (std::vector<int>{1})) << "the computer's line leaves the count as it was";
     Lay(2, 3);
     EXPECT_EQ(Lines().AllLines().size(), 3u) << "opposite lines between owners both stay";
     Lines().OnPlayerLineChanged.Remove(sub);

@@ -107,6 +107,27 @@ TEST_F(PropSystemTest, FreezeStopsOtherBuildingsForFiveSecondsUnlessTheirStateCh
     EXPECT_FALSE(Actor(3)->frozenEffect->gameObject().activeSelf()) << "the frost goes in any case";
 }
 
+TEST_F(PropSystemTest, APauseNeitherEndsNorOutlastsTheFreeze) {
+    Play({{1, Camp, Player, 20, 0, -3}, {2, Camp, AiA, 12, -1.5f, 2}});
+    GameManager& game = *GameManager::Instance();
+    Props().ApplyBattleEffect(Frozen);
+    RunFor(1.1);
+    const int before = Actor(2)->ownActorData->level;
+    game.Pause();
+    RunFor(1.0);
+    game.Continue();
+    EXPECT_EQ(Actor(2)->NowActorState(), ActorState::Frozen) << "resuming does not thaw it";
+    EXPECT_EQ(Actor(1)->NowActorState(), ActorState::Playing);
+    RunFor(1.0);
+    EXPECT_EQ(Actor(2)->ownActorData->level, before);
+    // The freeze runs out while paused: the building waits for the resume like the rest.
+    game.Pause();
+    RunFor(3.0);
+    EXPECT_EQ(Actor(2)->NowActorState(), ActorState::Pause);
+    game.Continue();
+    EXPECT_EQ(Actor(2)->NowActorState(), ActorState::Playing);
+}
+
 TEST_F(PropSystemTest, RewardEntryShowsTheGoodsIconAndCount) {
     engine::GameObject* go = engine::CreateUIObject(tw.world(), "Reward", nullptr);
     auto* entry = go->AddComponent<GoodsRewardEntry>();

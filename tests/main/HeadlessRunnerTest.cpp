@@ -435,13 +435,14 @@ TEST(HeadlessRunnerTest, TheSameLevelSeedAndBotGiveTheSameReportInProcess) {
 }
 
 // A script that buys the freeze with a video: the run goes on while the video shows
-// (it closes by itself), but the battle behind it stands still.
+// (it closes by itself), but the battle behind it stands still, and a drag made on the
+// video's cover never reaches it.
 TEST(HeadlessRunnerTest, TheBattleStandsStillBehindAVideo) {
     TestWorld tw;
     TempDir dir;
     const std::string script = dir.Path() + "/video.json";
-    std::ofstream(script)
-        << R"({"steps": [{"at": 0.2, "drag": [1, 3]}, {"at": 1.0, "prop": 103}]})";
+    std::ofstream(script) << R"({"steps": [{"at": 0.2, "drag": [1, 3]}, {"at": 1.0, "prop": 103},
+                        {"at": 3.0, "drag": [2, 3]}]})";
     tw.engine().resources().SetOverride("Level/9", R"({"levelID": 9, "levelActorDatas": [
       {"actorID": 1, "actorType": 0, "actorGroupType": 1, "level": 20, "actorPos": [0, -3, 0]},
       {"actorID": 2, "actorType": 0, "actorGroupType": 1, "level": 3, "actorPos": [-2.5, -3, 0]},
@@ -491,6 +492,9 @@ TEST(HeadlessRunnerTest, TheBattleStandsStillBehindAVideo) {
     EXPECT_EQ(paused, frames - 2) << "the game is paused behind it";
     EXPECT_NE(frozen.find(','), std::string::npos) << "troops were under way";
     EXPECT_EQ(changed, 0) << "nothing moved behind the video";
+    const nlohmann::json report = runner.Report();
+    EXPECT_EQ(EventsOf(report, {"line_laid"}).size(), 1u)
+        << "only the drag before the video laid a line: " << report["events"].dump();
     EXPECT_EQ(runner.Report()["seconds"], 12) << "the run's own clock goes on";
     ASSERT_NE(platform::MaxSdk::Existing(), nullptr);
     EXPECT_TRUE(platform::MaxSdk::Existing()->IsShowingFullscreenAd());

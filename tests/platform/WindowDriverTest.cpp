@@ -12,6 +12,7 @@
 #include "engine/KeyCode.h"
 #include "engine/Renderer.h"
 #include "platform/GameWindow.h"
+#include "platform/MaxSdk.h"
 #include "platform/WindowDriver.h"
 
 namespace {
@@ -100,6 +101,54 @@ TEST_F(WindowDriverTest, PointerAndKeysArriveInGameViewPixels) {
     e.type = SDL_QUIT;
     Push(e);
     EXPECT_FALSE(Frame()) << "closing the window ends the run";
+}
+
+// A window restored while a full-screen ad shows leaves the game paused behind it,
+// whether the ad or the minimised window paused it first; it runs again as the ad closes.
+TEST_F(WindowDriverTest, RestoringTheWindowUnderAnAdKeepsTheGamePausedUntilTheAdCloses) {
+    platform::MaxSdk& sdk = platform::MaxSdk::Instance();
+    platform::MaxSdkSettings settings;
+    settings.initSeconds = 0;
+    settings.interstitial = {1.f, 0.f, 0.f};
+    settings.interstitialSeconds = 0.5f;
+    settings.interstitialClosableAfter = 0.25f;
+    settings.displayFailRate = 0;
+    sdk.SetSettings(settings);
+    sdk.SetSdkKey("test-key");
+    sdk.InitializeSdk();
+    const std::string unit = "inter-unit";
+    auto windowEvent = [&](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        Push(e);
+        Frame();
+    };
+    for (bool minimisedFirst : {false, true}) {
+        SCOPED_TRACE(minimisedFirst ? "minimised, then the ad" : "the ad, then minimised");
+        for (int i = 0; i < 10 && !sdk.IsInterstitialReady(unit); ++i) {
+            sdk.LoadInterstitial(unit);
+            Frame();
+        }
+        ASSERT_TRUE(sdk.IsInterstitialReady(unit));
+        if (minimisedFirst) windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+        sdk.ShowInterstitial(unit);
+        Frame();
+        Frame();
+        if (!minimisedFirst) windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+        windowEvent(SDL_WINDOWEVENT_RESTORED);
+        Frame();
+        ASSERT_TRUE(sdk.IsShowingFullscreenAd());
+        EXPECT_TRUE(tw.engine().Paused()) << "the game stays paused under the ad";
+        bool closed = false;
+        for (int i = 0; i < 60 && !closed; ++i) {
+            closed = sdk.CloseShownAd();
+            Frame();
+        }
+        ASSERT_TRUE(closed);
+        Frame();
+        EXPECT_FALSE(tw.engine().Paused()) << "and runs again once it closes";
+    }
 }
 
 TEST_F(WindowDriverTest, FramesAreLetterboxedAndCanBeReadBack) {
