@@ -117,7 +117,7 @@ void NetworkManager::Post(const std::string& serverURL, const std::string& data,
     r->isServer = true;
     r->isPost = true;
     r->result = std::move(actionResult);
-    Start(std::move(r));
+    Send(std::move(r));
 }
 
 void NetworkManager::Get(const std::string& url, NetworkResult actionResult, bool isRealUrl) {
@@ -126,10 +126,10 @@ void NetworkManager::Get(const std::string& url, NetworkResult actionResult, boo
     LDebug::Log("NetWork", r->url);
     r->isServer = !isRealUrl;
     r->result = std::move(actionResult);
-    Start(std::move(r));
+    Send(std::move(r));
 }
 
-void NetworkManager::Start(std::unique_ptr<Request> r) {
+void NetworkManager::Send(std::unique_ptr<Request> r) {
     LoadToken();
     r->easy = curl_easy_init();
     if (!r->easy) {
