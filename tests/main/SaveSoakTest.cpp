@@ -6,8 +6,8 @@
 // process announced after that (committed, but killed before it could say so): what
 // was acknowledged never goes back.
 //
-// LINEHOLDS_SOAK_ROUNDS sets the number of runs (default 40); see the README for the
-// long soak.
+// LINEHOLDS_SOAK_ROUNDS sets the number of runs (default 40, 16 under the sanitizers);
+// see the README for the long soak.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -138,10 +138,17 @@ PlayerRun PlayAndKill(const std::string& saveDir, const std::string& script, std
     return run;
 }
 
+// Under the sanitizers each run is many times slower: fewer rounds keep the test short.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int DefaultRounds = 16;
+#else
+constexpr int DefaultRounds = 40;
+#endif
+
 int SoakRounds() {
     const char* env = std::getenv("LINEHOLDS_SOAK_ROUNDS");
-    const int rounds = env ? std::atoi(env) : 40;
-    return rounds >= 2 && rounds <= 100000 ? rounds : 40;
+    const int rounds = env ? std::atoi(env) : DefaultRounds;
+    return rounds >= 2 && rounds <= 100000 ? rounds : DefaultRounds;
 }
 
 TEST(SaveSoakTest, KilledPlayerNeverLosesAcknowledgedProgress) {
@@ -168,10 +175,12 @@ TEST(SaveSoakTest, KilledPlayerNeverLosesAcknowledgedProgress) {
     int kills = 0, completed = 0, wins = 0, buys = 0, checkedValues = 0;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        // The first run is left to finish: how much it writes sets the range of the kills.
-        const std::size_t killAfter =
-            round == 0 ? static_cast<std::size_t>(-1)
-                       : static_cast<std::size_t>(random.Range(0, static_cast<int>(fullRun) + 1));
+        // The first run is left to finish: how much it writes sets the range of the kills,
+        // a quarter beyond it so that some runs live to win their level.
+        const std::size_t killAfter = round == 0
+                                          ? static_cast<std::size_t>(-1)
+                                          : static_cast<std::size_t>(random.Range(
+                                                0, static_cast<int>(fullRun + fullRun / 4) + 1));
         const PlayerRun run =
             PlayAndKill(save.Path(), script, static_cast<std::uint32_t>(round + 1), killAfter);
         if (round == 0) {
