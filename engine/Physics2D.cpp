@@ -104,8 +104,10 @@ std::uint64_t Unflagged(std::uint64_t flagged) {
     return flagged & ~(MeetNow | MetBefore);
 }
 
-// A few keys into ascending order.
+// A few keys into ascending order. None is the common frame, where an empty list's
+// data() may be null and even first + 1 is undefined.
 void SortFew(std::uint64_t* first, std::uint64_t* last) {
+    if (last - first < 2) return;
     for (std::uint64_t* i = first + 1; i < last; ++i) {
         const std::uint64_t key = *i;
         std::uint64_t* j = i;

@@ -42,7 +42,7 @@ public:
 
 private:
     std::vector<std::filesystem::path> _roots;
-    LogSink& _log;
+    [[maybe_unused]] LogSink& _log;  // nothing is logged here yet; clang warns of an unread field
     std::map<std::string, std::string> _overrides;
 };
 

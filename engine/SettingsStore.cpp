@@ -465,6 +465,13 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const fs::path& f
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     const char* vfs = options.vfs.empty() ? nullptr : options.vfs.c_str();
+    // A file of no bytes (and no journal to replay) holds no save at all: the disk lost
+    // it or a copy was cut short. SQLite would take it for a new one without a word.
+    const auto noBytes = [&](const fs::path& p) {
+        return !fs::exists(p, ec) || fs::file_size(p, ec) == 0;
+    };
+    const bool emptyFile =
+        fs::is_regular_file(file, ec) && noBytes(file) && noBytes(Sibling(file, "-wal"));
     Attempt a = OpenAndCheck(file, vfs);
     if (a.db) {
         std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(a.db, file, log));
@@ -472,6 +479,10 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const fs::path& f
             if (sqlite3_db_readonly(a.db, "main") == 1) {
                 // SQLite opened a file it may not write read-only, as the platform does.
                 store->StopSaving(SQLITE_READONLY, "open");
+            } else if (emptyFile) {
+                store->_problem = "The save file was empty: started anew";
+                log.Write(LogType::Warning, "Settings file " + file.string() +
+                                                " was empty (0 bytes); started a new save");
             }
             return store;
         }
@@ -604,6 +615,7 @@ void SqliteSettingsStore::StopSaving(int code, const std::string& what) {
 void SqliteSettingsStore::Write(const std::string& key, const SettingValue& value) {
     _cache[key] = value;
     if (!Saving()) return;
+    if (onWrite) onWrite(key, &value, false);
     sqlite3_reset(_upsert);
     sqlite3_bind_text(_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (auto* i = std::get_if<std::int32_t>(&value)) {
@@ -619,7 +631,11 @@ void SqliteSettingsStore::Write(const std::string& key, const SettingValue& valu
     }
     const int rc = sqlite3_step(_upsert);
     sqlite3_reset(_upsert);
-    if (rc != SQLITE_DONE) StopSaving(rc, "the write of '" + key + "'");
+    if (rc != SQLITE_DONE) {
+        StopSaving(rc, "the write of '" + key + "'");
+        return;
+    }
+    if (onWrite) onWrite(key, &value, true);
 }
 
 std::optional<std::int32_t> SqliteSettingsStore::GetInt(const std::string& key) const {
@@ -644,11 +660,16 @@ void SqliteSettingsStore::SetString(const std::string& key, const std::string& v
 void SqliteSettingsStore::DeleteKey(const std::string& key) {
     _cache.erase(key);
     if (!Saving()) return;
+    if (onWrite) onWrite(key, nullptr, false);
     sqlite3_reset(_delete);
     sqlite3_bind_text(_delete, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(_delete);
     sqlite3_reset(_delete);
-    if (rc != SQLITE_DONE) StopSaving(rc, "the delete of '" + key + "'");
+    if (rc != SQLITE_DONE) {
+        StopSaving(rc, "the delete of '" + key + "'");
+        return;
+    }
+    if (onWrite) onWrite(key, nullptr, true);
 }
 
 void SqliteSettingsStore::DeleteAll() {

@@ -118,6 +118,10 @@ public:
     const std::filesystem::path& MovedTo() const { return _movedTo; }
     // Called with Problem() when a write fails during the run (the disk filled up).
     std::function<void(const std::string&)> onProblem;
+    // Called for each value written to the file (null: the key deleted): before the
+    // write begins (`committed` false) and again once its transaction is committed. A
+    // refused write is never reported committed: this is what a run may acknowledge.
+    std::function<void(const std::string& key, const SettingValue* value, bool committed)> onWrite;
 
     bool HasKey(const std::string& key) const override { return _cache.count(key) != 0; }
     std::optional<std::int32_t> GetInt(const std::string& key) const override;

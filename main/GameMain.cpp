@@ -119,8 +119,10 @@ int FindAssets(const GameOptions& opt, const fs::path& exeDir, std::vector<fs::p
 
 // The player's settings file. What went wrong with it stays on screen for the run.
 // `keepUnchanged`: the run reads the settings but leaves the file as it was (a test
-// level must not move the player's progress).
-void OpenSettings(engine::Engine& eng, const fs::path& dataFolder, bool reset, bool keepUnchanged) {
+// level must not move the player's progress). `logSaves`: each committed value is
+// acknowledged on standard error.
+void OpenSettings(engine::Engine& eng, const fs::path& dataFolder, bool reset, bool keepUnchanged,
+                  bool logSaves) {
     constexpr const char* SaveNotice = "save";
     auto store = engine::SqliteSettingsStore::Open(dataFolder / "settings.db", eng.log(),
                                                    FileTimeStamp(eng.time().Now()));
@@ -136,6 +138,27 @@ void OpenSettings(engine::Engine& eng, const fs::path& dataFolder, bool reset, b
     store->onProblem = [](const std::string& problem) {
         NoticeBoard::Instance().Set(SaveNotice, problem);
     };
+    if (logSaves) {
+        // Straight to the descriptor, so a line is out before the next write can begin.
+        store->onWrite = [](const std::string& key, const engine::SettingValue* value,
+                            bool committed) {
+            std::string text = "deleted";
+            if (auto* i = value ? std::get_if<std::int32_t>(value) : nullptr)
+                text = std::to_string(*i);
+            else if (auto* f = value ? std::get_if<float>(value) : nullptr)
+                text = NumberToString(*f, true);
+            else if (value)
+                text = nlohmann::json(std::get<std::string>(*value))
+                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            const std::string line =
+                std::string(committed ? "save: saved " : "save: saving ") + key + " " + text + "\n";
+            for (std::size_t done = 0; done < line.size();) {
+                const ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+        };
+    }
     std::unique_ptr<engine::SettingsStore> settings = std::move(store);
     if (keepUnchanged)
         settings = std::make_unique<engine::OverlaySettingsStore>(std::move(settings));
@@ -416,8 +439,8 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
     eng.screen() = {static_cast<int>(view.width), static_cast<int>(view.height), 160};
 
     if (!opt.saveDir.empty()) {
-        OpenSettings(eng, UserDataFolder(opt.saveDir), opt.resetSave,
-                     !opt.battle.levelFile.empty());
+        OpenSettings(eng, UserDataFolder(opt.saveDir), opt.resetSave, !opt.battle.levelFile.empty(),
+                     opt.logSaves);
         platform::EventLogFile::SetFolder(
             UserDataFolder(opt.saveDir));  // analytics files beside the save
     }
@@ -529,7 +552,7 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     config.dataRoots = roots;
     engine::Engine eng(std::move(config));
     const fs::path dataFolder = UserDataFolder(opt.saveDir);
-    OpenSettings(eng, dataFolder, opt.resetSave, false);
+    OpenSettings(eng, dataFolder, opt.resetSave, false, opt.logSaves);
     platform::EventLogFile::SetFolder(dataFolder);
 
     auto text = OpenFont(eng, opt);
@@ -835,6 +858,9 @@ int GameMain(int argc, char** argv) {
                    "Folder for saves (default $XDG_DATA_HOME/" LINEHOLDS_GAME_NAME
                    "; headless runs keep nothing without it)");
     cli.add_flag("--reset-save", opt.resetSave, "Forget every stored setting before starting");
+    cli.add_flag("--log-saves", opt.logSaves,
+                 "Write 'save: saving KEY VALUE' before and 'save: saved KEY VALUE' after each "
+                 "value is committed to the save, on standard error");
     int level = 0;
     auto* levelOpt =
         cli.add_option("--level", level, "Level to play (also stored as the level to play next)")

@@ -18,6 +18,7 @@ struct GameOptions {
     std::string saveDir;  // user data folder override
     std::string report = "-";
     bool resetSave = false;
+    bool logSaves = false;  // --log-saves: acknowledge each committed value on standard error
     HeadlessOptions battle;
     int windowWidth = 540;  // window points; in headless runs the screenshot size
     int windowHeight = 960;

@@ -82,8 +82,9 @@ void FB::LogAppEvent(const std::string& logEvent, std::optional<float> valueToSu
     line["time"] = EventTimeNow();
     line["name"] = logEvent;
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : parameters) {
-        std::visit([&](const auto& v) { params[key] = v; }, value);
+    // Not a structured binding: clang 14 cannot capture one in the lambda.
+    for (const auto& entry : parameters) {
+        std::visit([&](const auto& v) { params[entry.first] = v; }, entry.second);
     }
     line["params"] = std::move(params);
     if (valueToSum) line["valueToSum"] = *valueToSum;

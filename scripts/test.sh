@@ -3,16 +3,17 @@
 # needs and all tests (the format check among them):
 #   release  Release build of the game, the tools, the tests and the benchmarks
 #   asan     Debug build under AddressSanitizer and UBSan, without the benchmarks
-# Usage: scripts/test.sh [release|asan]...   Without a leg: release, then asan.
+#   fuzz     the libFuzzer targets (clang, ASan and UBSan), each run briefly on its seeds
+# Usage: scripts/test.sh [release|asan|fuzz]...   Without a leg: release, asan, then fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 legs=("$@")
-[ ${#legs[@]} -gt 0 ] || legs=(release asan)
+[ ${#legs[@]} -gt 0 ] || legs=(release asan fuzz)
 for leg in "${legs[@]}"; do
   case "$leg" in
-    release | asan) ;;
-    *) echo "test.sh: unknown leg '$leg' (the legs are release and asan)" >&2; exit 2 ;;
+    release | asan | fuzz) ;;
+    *) echo "test.sh: unknown leg '$leg' (the legs are release, asan and fuzz)" >&2; exit 2 ;;
   esac
 done
 
@@ -40,6 +41,10 @@ fi
 
 for leg in "${legs[@]}"; do
   echo "== test leg: $leg"
+  if [ "$leg" = fuzz ]; then
+    bash scripts/fuzz.sh 5
+    continue
+  fi
   cmake --preset "$leg" >/dev/null
   cmake --build --preset "$leg"
   ctest --preset "$leg" -j "$(nproc)"

@@ -182,7 +182,7 @@ void NetworkManager::Post(const std::string& serverURL, const std::string& data,
     r->isServer = true;
     r->isPost = true;
     r->result = std::move(actionResult);
-    Start(std::move(r));
+    Send(std::move(r));
 }
 
 void NetworkManager::Get(const std::string& url, NetworkResult actionResult, bool isRealUrl) {
@@ -191,10 +191,10 @@ void NetworkManager::Get(const std::string& url, NetworkResult actionResult, boo
     LDebug::Log("NetWork", r->url);
     r->isServer = !isRealUrl;
     r->result = std::move(actionResult);
-    Start(std::move(r));
+    Send(std::move(r));
 }
 
-void NetworkManager::Start(std::unique_ptr<Request> r) {
+void NetworkManager::Send(std::unique_ptr<Request> r) {
     LoadToken();
     if (!_multi->Open()) {
         const std::string why = Curl().error.empty() ? "cannot start a request" : Curl().error;

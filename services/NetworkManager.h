@@ -44,7 +44,8 @@ public:
 private:
     struct Request;
     struct Multi;
-    void Start(std::unique_ptr<Request> request);
+    // Not "Start": that is the component's own, which this would hide.
+    void Send(std::unique_ptr<Request> request);
     void LoadToken();
 
     std::unique_ptr<Multi> _multi;

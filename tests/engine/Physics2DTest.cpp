@@ -108,6 +108,18 @@ TEST_F(Physics2DTest, BeginsOnceWhenShapesStartTouchingAndAgainAfterSeparating) 
     }
 }
 
+// A frame without a single candidate pair: an empty world, a lone shape, shapes that
+// never meet. Sorting no keys once did arithmetic on a null pointer (the fuzzer's first
+// finding, through a behaviour tree ticked in a world without colliders).
+TEST_F(Physics2DTest, FramesWithoutContactsSortNothingAndReportNothing) {
+    EXPECT_EQ(Step(), NoEvents);
+    Box("A", {0, 0});
+    EXPECT_EQ(Step(), NoEvents);
+    Box("B", {5, 0});
+    EXPECT_EQ(Step(), NoEvents);
+    EXPECT_EQ(physics().LastStepStats().begins, 0u);
+}
+
 TEST_F(Physics2DTest, ExactShapesDecideContactsWhereBoundsOverlap) {
     struct Shape {
         bool circle;

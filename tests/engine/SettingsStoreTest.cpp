@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "TestWorld.h"
 #include "engine/LogSink.h"
@@ -246,6 +248,30 @@ TEST(SettingsStoreTest, CorruptFileIsMovedAsideNeverDeleted) {
     EXPECT_TRUE(fs::exists(fs::path(dir.Path()) / "settings.db.corrupt-20260101-120000-1"));
 }
 
+// A file of no bytes is no save: said once, a new one started in its place; the next
+// start finds a healthy save and says nothing.
+TEST(SettingsStoreTest, AnEmptyFileIsToldAndReplacedByANewSave) {
+    TempDir dir;
+    const fs::path file = fs::path(dir.Path()) / "settings.db";
+    std::ofstream(file, std::ios::binary).flush();
+    ASSERT_EQ(fs::file_size(file), 0u);
+    engine::LogSink log = QuietLog();
+    {
+        auto s = engine::SqliteSettingsStore::Open(file, log, "t");
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->Health(), engine::SettingsHealth::Saving);
+        EXPECT_TRUE(s->Saving());
+        EXPECT_EQ(s->Problem(), "The save file was empty: started anew");
+        EXPECT_EQ(log.Count(engine::LogType::Warning), 1u);
+        EXPECT_EQ(log.Count(engine::LogType::Error), 0u);
+        s->SetInt("coins", 7);
+    }
+    auto again = engine::SqliteSettingsStore::Open(file, log, "t");
+    EXPECT_EQ(again->GetInt("coins"), 7);
+    EXPECT_EQ(again->Problem(), "");
+    EXPECT_EQ(log.Count(engine::LogType::Warning), 1u) << "said once, not on every start";
+}
+
 TEST(SettingsStoreTest, FileHeldByAnotherGameIsReadAndLeftAlone) {
     TempDir dir;
     engine::LogSink log = QuietLog();
@@ -334,6 +360,32 @@ TEST(SettingsStoreTest, ADiskThatRefusesWritesKeepsTheStoredProgressForTheRun) {
         EXPECT_EQ(again->GetInt(coin), c.fromTheStart ? 340 : 350);
         EXPECT_EQ(again->GetString("CurrentLangSaveKey"), "de");
     }
+}
+
+// What a run may acknowledge: a write is announced before it begins and reported
+// committed only once it is; one the disk refuses is never reported committed.
+TEST(SettingsStoreTest, OnlyCommittedWritesAreReportedCommitted) {
+    TempDir dir;
+    const fs::path file = fs::path(dir.Path()) / "settings.db";
+    FaultyDisk disk;
+    engine::LogSink log = QuietLog();
+    auto s = engine::SqliteSettingsStore::Open(file, log, "t", {FaultyDisk::Name});
+    ASSERT_NE(s, nullptr);
+    std::vector<std::string> told;
+    s->onWrite = [&](const std::string& key, const engine::SettingValue* value, bool committed) {
+        std::string shown = "deleted";
+        if (value) shown = std::to_string(std::get<std::int32_t>(*value));
+        told.push_back((committed ? "saved " : "saving ") + key + "=" + shown);
+    };
+    s->SetInt("coins", 5);
+    s->DeleteKey("coins");
+    disk.fault = FaultyDisk::Fault::Full;
+    s->SetInt("coins", 6);
+    s->SetInt("coins", 7);  // no longer saving: not even announced
+    const std::vector<std::string> expected = {"saving coins=5", "saved coins=5",
+                                               "saving coins=deleted", "saved coins=deleted",
+                                               "saving coins=6"};
+    EXPECT_EQ(told, expected);
 }
 
 // The same with the file modes themselves, where the test may not write what they forbid.

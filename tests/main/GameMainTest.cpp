@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BuildInfo.h"
+#include "SaveKeys.h"
 #include "TestProcess.h"
 #include "TestWorld.h"
 #include "engine/LogSink.h"
@@ -212,9 +213,6 @@ engine::LogSink& QuietLog() {
     return log;
 }
 
-const std::string LevelKey = "PersistenceData_System.Int32_LevelSystem_LevelID";
-const std::string CoinKey = "PersistenceData_System.Int32_AppCurrencyModel_Coin";
-
 // Writes values into the settings file of a save folder, as an earlier run (or an
 // editor) left them.
 void Store(const std::string& saveDir, const std::function<void(engine::SettingsStore&)>& write) {
@@ -334,6 +332,12 @@ TEST(GameMainTest, ASaveThatCannotBeUsedSaysSoOnScreen) {
              return std::unique_ptr<engine::SettingsStore>();
          },
          "The save could not be read: moved it to settings.db.corrupt-", 1},
+        {"an empty file",
+         [](const std::string& dir) {
+             std::ofstream(dir + "/settings.db").flush();
+             return std::unique_ptr<engine::SettingsStore>();
+         },
+         "The save file was empty: started anew", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,6 +356,51 @@ TEST(GameMainTest, ASaveThatCannotBeUsedSaysSoOnScreen) {
         ASSERT_TRUE(picture);
         EXPECT_GT(NoticeRed(*picture), 0.5);
     }
+}
+
+// A full disk, for real: the save folder is a small tmpfs, filled before the game starts,
+// in a mount namespace of the test's own. The run plays on from the stored progress,
+// says so once and leaves the file as it was, healthy.
+TEST(GameMainTest, AFullDiskSaysSoOnceAndKeepsTheStoredProgress) {
+    TempDir save, disk, out;
+    Store(save.Path(), [](engine::SettingsStore& s) {
+        s.SetInt(LevelKey, 9);
+        s.SetInt(CoinKey, 340);
+    });
+    const std::string mount = "mount -t tmpfs -o size=256k tmpfs " + disk.Path();
+    if (RunProgram("unshare", "-m sh -c '" + mount + "'", ErrorOutput::Dropped).exitCode != 0)
+        GTEST_SKIP()
+            << "no mount namespace with a tmpfs here (unshare -m needs the right to mount)";
+    // The game's output goes to a file: what it prints after the disk fills must not need it.
+    const std::string script =
+        mount + " && cp " + save.Path() + "/settings.db " + disk.Path() +
+        "/ && { dd if=/dev/zero of=" + disk.Path() + "/fill bs=4k 2>/dev/null; true; } && " +
+        LINEHOLDS_GAME_BINARY + " --headless --level 9 --autoplay --seed 1 --log-saves --save " +
+        disk.Path() + " >" + out.Path() + "/report.json 2>" + out.Path() +
+        "/err.txt; code=$?; cp " + disk.Path() + "/settings.db* " + out.Path() + "/; exit $code";
+    ProgramRun r = RunProgram("unshare", "-m sh -c '" + script + "'");
+    std::ifstream errFile(out.Path() + "/err.txt");
+    const std::string err{std::istreambuf_iterator<char>(errFile), {}};
+    ASSERT_EQ(r.exitCode, 0) << r.out << err;
+    std::ifstream reportFile(out.Path() + "/report.json");
+    const nlohmann::json report = nlohmann::json::parse(reportFile, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << err;
+    EXPECT_EQ(report["result"], "won") << "the battle is played all the same";
+    ASSERT_EQ(report["notices"].size(), 1u) << report.dump();
+    EXPECT_EQ(report["notices"][0], "Not saving this run: the disk is full");
+    EXPECT_EQ(err.find("save: saved "), std::string::npos) << "nothing is acknowledged: " << err;
+    std::size_t said = 0;
+    for (std::size_t at = err.find("the disk is full"); at != std::string::npos;
+         at = err.find("the disk is full", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << "one line says it: " << err;
+
+    auto kept = engine::SqliteSettingsStore::Open(std::filesystem::path(out.Path()) / "settings.db",
+                                                  QuietLog(), "t");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Health(), engine::SettingsHealth::Saving);
+    EXPECT_EQ(kept->GetInt(LevelKey), 9);
+    EXPECT_EQ(kept->GetInt(CoinKey), 340);
 }
 
 // Without a core asset a battle means nothing: the game does not start and says why

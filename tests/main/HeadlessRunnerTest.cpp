@@ -226,6 +226,25 @@ TEST(HeadlessRunnerTest, BadTapAndChestStepsExitWithTwoAndNameTheStep) {
     }
 }
 
+// A value nested far deeper than any script needs is refused like any other bad value,
+// and the message names its kind instead of printing it (which once overflowed the stack).
+TEST(HeadlessRunnerTest, DeeplyNestedValuesAreRefusedWithoutPrintingThem) {
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::pair<std::string, const char*> cases[] = {
+        {R"({"steps": [{"at": 1, "button": )" + deep + "}]}",
+         "step 0: \"button\" (a list) is not a button"},
+        {R"({"steps": [{"at": 1, "prop": {"a": )" + deep + "}}]}",
+         "step 0: \"prop\" (an object) is not a prop id"},
+        {R"({"steps": [{"at": 1, "swipe": )" + deep + "}]}", "step 0: \"swipe\" needs"},
+    };
+    for (const auto& [script, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseScript(script, "script.json", error));
+        EXPECT_NE(error.find(std::string("script.json: ") + message), std::string::npos) << error;
+        EXPECT_LT(error.size(), 400u);
+    }
+}
+
 // A battle of the chest level in this process, after the program has run for a while.
 struct ChestRun {
     nlohmann::ordered_json report;

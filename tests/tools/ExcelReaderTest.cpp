@@ -105,6 +105,28 @@ TEST(ExcelReaderTest, ABrokenFileGivesOneErrorNamingIt) {
     }
 }
 
+// Rich text nested far deeper than a sheet tool writes is still read, run by run, in
+// order and without the hints (reading it once recursed until the stack gave out).
+TEST(ExcelReaderTest, DeeplyNestedRichTextIsReadInOrder) {
+    TempDir dir;
+    const fs::path book = fs::path(dir.Path()) / "deep.xlsx";
+    Parts parts = Workbook();
+    const int depth = 200000;
+    std::string deep = "<si><r><t>Mu</t></r>";
+    for (int i = 0; i < depth; ++i) deep += "<r>";
+    deep += "<rPh><t>hint</t></rPh><t>si</t>";
+    for (int i = 0; i < depth; ++i) deep += "</r>";
+    deep += "<r><t>c</t></r></si>";
+    parts[2].second.replace(parts[2].second.find("<si><r><t>Mu</t></r><r><t>sic</t></r></si>"),
+                            std::string("<si><r><t>Mu</t></r><r><t>sic</t></r></si>").size(), deep);
+    WriteZip(book, parts);
+    std::string error;
+    const auto rows = NPOIExcelReader::ParseDic(book.string(), 2, &error);
+    EXPECT_EQ(error, "");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].at("en"), "Music");
+}
+
 TEST(ExcelReaderTest, TheLevelToolWritesAStringTablePerLanguage) {
     TempDir dir;
     const fs::path book = fs::path(dir.Path()) / "texts.xlsx";

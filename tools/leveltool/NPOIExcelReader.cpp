@@ -52,14 +52,21 @@ int ColumnOf(const char* ref) {
     return any ? col - 1 : -1;
 }
 
-// A rich text's runs joined: every <t> below the node.
+// A rich text's runs joined: every <t> below the node, in document order. A walk, not
+// a recursion: a sheet of 2 KB can nest elements a hundred thousand deep (the fuzzer's
+// stack overflow).
 void AppendText(const pugi::xml_node& node, std::string& out) {
-    for (pugi::xml_node child : node.children()) {
-        if (std::strcmp(child.name(), "t") == 0) {
-            out += child.text().as_string();
-        } else if (std::strcmp(child.name(), "rPh") != 0) {  // phonetic hints are not text
-            AppendText(child, out);
+    pugi::xml_node n = node.first_child();
+    while (n) {
+        if (std::strcmp(n.name(), "t") == 0) {
+            out += n.text().as_string();
+        } else if (std::strcmp(n.name(), "rPh") != 0 && n.first_child()) {
+            n = n.first_child();  // phonetic hints (rPh) are not text
+            continue;
         }
+        while (n != node && !n.next_sibling()) n = n.parent();
+        if (n == node) break;
+        n = n.next_sibling();
     }
 }
 
