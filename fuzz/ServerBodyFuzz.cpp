@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "FuzzSupport.h"
+#include "engine/Clock.h"
 #include "server/AccountServer.h"
 #include "server/AccountStore.h"
 #include "services/AES.h"
@@ -22,13 +23,15 @@
 namespace {
 
 const std::string Key = "0123456789abcdefghijklmnopqrstuv";
-const char* const Paths[] = {"auth/signinD",           "game/config2",   "user/info",
-                             "user/updateUserProfile", "user/refer/set", "user/firebaseUserToken"};
+const char* const Paths[] = {
+    "auth/signinD",           "game/config2",   "game/remoteConfig",     "user/info",
+    "user/updateUserProfile", "user/refer/set", "user/firebaseUserToken"};
 
 struct Served {
     std::string path;
     bool get = false;
     std::unique_ptr<AccountStore> store;
+    engine::SystemClock clock;
     std::unique_ptr<AccountServer> server;
     std::unique_ptr<httplib::Client> client;
     std::string token;
@@ -78,12 +81,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         std::fprintf(stderr, "\n");
         std::exit(2);
     }
-    served->get = served->path == "game/config2";
+    served->get = served->path == "game/config2" || served->path == "game/remoteConfig";
     std::string folder =
         (std::filesystem::temp_directory_path() / "lineholds-fuzz-server.XXXXXX").string();
     if (!mkdtemp(folder.data())) std::abort();
     served->store = OpenAccountStore(folder + "/accounts.db", 4);
-    served->server = std::make_unique<AccountServer>(*served->store, Key, DefaultServerConfig(), 4);
+    // One client sends every input: the per-address limits at their widest, so the
+    // fuzzer meets the handlers and not the limiter.
+    ServerConfig config = DefaultServerConfig();
+    config.requestsPerMinute = 60'000'000;
+    config.requestBurst = 1'000'000;
+    served->server = std::make_unique<AccountServer>(*served->store, Key, config, 4, served->clock);
     const int port = served->server->Bind("127.0.0.1", 0);
     if (port <= 0) std::abort();
     std::thread([] { served->server->Listen(); }).detach();

@@ -21,7 +21,7 @@ if [ "$seconds" -lt 1 ] || [ "$seconds" -gt 86400 ]; then
 fi
 shift || true
 
-server_paths=(auth/signinD game/config2 user/info user/updateUserProfile user/refer/set user/firebaseUserToken)
+server_paths=(auth/signinD game/config2 game/remoteConfig user/info user/updateUserProfile user/refer/set user/firebaseUserToken)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(level config strings behavior_tree script envelope xlsx)
