@@ -17,6 +17,7 @@ void Time::BeginFrame() {
     _lastMono = now;
     _lastPausedMono = paused;
     dt = std::clamp(dt, 0.0, static_cast<double>(_maxDelta));
+    _unscaledDeltaSeconds = dt;
     _unscaledDelta = static_cast<float>(dt);
     _deltaTime = _unscaledDelta * _timeScale;
     _unscaledTime += dt;

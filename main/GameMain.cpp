@@ -27,10 +27,12 @@
 #include "framework/NoticeBoard.h"
 #include "framework/StaticReset.h"
 #include "framework/StringFormat.h"
+#include "main/BattleRecorder.h"
 #include "main/CoreAssets.h"
 #include "main/GameOptions.h"
 #include "main/PlaySession.h"
 #include "main/Screenshots.h"
+#include "main/TesterSettings.h"
 #include "platform/AdOverlay.h"
 #include "platform/AudioDevice.h"
 #include "platform/EventLogFile.h"
@@ -567,6 +569,14 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
             std::fprintf(stderr, "game: %s\n", error.c_str());
             exitCode = 2;
         } else {
+            const TesterSettings tester = ReadTesterSettings(dataFolder, eng.log());
+            BattleRecorder::Options record;
+            record.folder = dataFolder / "replays";
+            record.keep = tester.replaysKept;
+            record.recordFile = opt.record;
+            if (opt.report != "-") record.reportFile = opt.report;
+            record.seed = opt.battle.seed;
+            BattleRecorder recorder(eng, record);
             engine::RunMainLoop(eng, driver);
         }
         driver.wantFrame = nullptr;
@@ -669,11 +679,16 @@ int GameMain(int argc, char** argv) {
     cli.add_option("--fps", opt.battle.fps,
                    "Headless: frames per second of the fixed-step clock (default 60)")
         ->check(FiniteIn(1.0, 1000.0, true));
-    cli.add_option("--max-seconds", opt.battle.maxSeconds,
-                   "Headless: battle seconds before the run stops (default 300)")
-        ->check(FiniteIn(0.0, 1e7, false));
+    auto* maxSecondsOpt =
+        cli.add_option("--max-seconds", opt.battle.maxSeconds,
+                       "Headless: battle seconds before the run stops (default 300)")
+            ->check(FiniteIn(0.0, 1e7, false));
     cli.add_option("--report", opt.report,
-                   "Headless: where to write the report (- for standard output)");
+                   "Headless: where to write the report (- for standard output); in the window, "
+                   "where the --record battle's report goes");
+    cli.add_option("--record", opt.record,
+                   "Window: record the first battle as a script for --headless --script")
+        ->type_name("FILE");
     std::vector<std::string> remoteArgs;
     cli.add_option("--remote-config", remoteArgs,
                    std::string("Set a remote feature switch as the remote configuration would: ") +
@@ -700,6 +715,7 @@ int GameMain(int argc, char** argv) {
     }
     if (*levelOpt) opt.battle.level = level;
     if (*seedOpt) opt.battle.seed = seed;
+    opt.battle.maxSecondsGiven = maxSecondsOpt->count() > 0;
     if (!windowSize.empty() &&
         !platform::ParseWindowSize(windowSize.c_str(), opt.windowWidth, opt.windowHeight)) {
         std::fprintf(stderr, "game: --window wants WIDTHxHEIGHT, for example 540x960 (got '%s')\n",

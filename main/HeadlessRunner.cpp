@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/App.h"
+#include "app/AppModel.h"
 #include "battle/ActorSystem.h"
 #include "battle/GameFightActor.h"
 #include "battle/GameManager.h"
@@ -66,9 +67,106 @@ std::string FormatNumber(float v) {
 
 }  // namespace
 
+namespace {
+
+// A whole number field of the script's top level within lo..hi, when present.
+template <typename T>
+bool ReadWhole(const nlohmann::json& j, const char* key, long long lo, long long hi,
+               std::optional<T>& out, const std::string& fileName, std::string& error) {
+    if (!j.contains(key)) return true;
+    const auto& v = j[key];
+    const bool whole = v.is_number_integer();
+    const bool inRange =
+        whole &&
+        (v.is_number_unsigned()
+             ? v.get<unsigned long long>() <= static_cast<unsigned long long>(hi) &&
+                   v.get<unsigned long long>() >= static_cast<unsigned long long>(std::max(lo, 0LL))
+             : v.get<long long>() >= lo && v.get<long long>() <= hi);
+    if (!inRange) {
+        error = fileName + ": \"" + key + "\" must be a whole number from " + std::to_string(lo) +
+                " to " + std::to_string(hi);
+        return false;
+    }
+    out = static_cast<T>(v.get<long long>());
+    return true;
+}
+
+bool ReadSetup(const nlohmann::json& j, const std::string& fileName, ScriptSetup& setup,
+               std::string& error) {
+    if (!ReadWhole(j, "level", 1, LevelSystem::MaxLevelNumber, setup.level, fileName, error) ||
+        !ReadWhole(j, "seed", 0, UINT32_MAX, setup.seed, fileName, error) ||
+        !ReadWhole(j, "coins", 0, AppCurrencyModel::MaxCoin, setup.coins, fileName, error))
+        return false;
+    if (j.contains("frames")) {
+        const auto& f = j["frames"];
+        if (!f.is_array() || f.size() > ScriptLimits::MaxFrames) {
+            error = fileName + ": \"frames\" must be a list of at most " +
+                    std::to_string(ScriptLimits::MaxFrames) + " frame steps";
+            return false;
+        }
+        setup.frames.reserve(f.size());
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            const double step = f[i].is_number() ? f[i].get<double>() : -1.0;
+            if (!(step >= 0 && step <= ScriptLimits::MaxFrameStep)) {
+                error = fileName + ": frame " + std::to_string(i) +
+                        ": a step must be a number of seconds from 0 to 1";
+                return false;
+            }
+            setup.frames.push_back(step);
+        }
+    }
+    if (j.contains("screen")) {
+        const auto& v = j["screen"];
+        const bool ok =
+            v.is_array() && v.size() == 3 && v[0].is_number_integer() && v[1].is_number_integer() &&
+            v[2].is_number() && v[0].get<long long>() >= 1 &&
+            v[0].get<long long>() <= ScriptLimits::MaxScreen && v[1].get<long long>() >= 1 &&
+            v[1].get<long long>() <= ScriptLimits::MaxScreen && v[2].get<double>() > 0 &&
+            v[2].get<double>() <= ScriptLimits::MaxDpi;
+        if (!ok) {
+            error = fileName + ": \"screen\" needs [width, height, dpi]: whole pixels from 1 to " +
+                    std::to_string(ScriptLimits::MaxScreen) + " and a dpi above 0 up to " +
+                    std::to_string(static_cast<int>(ScriptLimits::MaxDpi));
+            return false;
+        }
+        setup.screen = engine::Vec2{v[0].get<float>(), v[1].get<float>()};
+        setup.dpi = v[2].get<float>();
+    }
+    if (j.contains("props")) {
+        const auto& p = j["props"];
+        if (!p.is_object()) {
+            error = fileName + ": \"props\" must map prop ids to stocks";
+            return false;
+        }
+        for (const auto& [key, value] : p.items()) {
+            const bool known = key == "101" || key == "102" || key == "103";
+            if (!known || !value.is_number_integer() || value.get<long long>() < 0 ||
+                value.get<long long>() > PropSystem::MaxStock) {
+                error = fileName + ": props: \"" + key +
+                        "\" must be a prop id (101, 102 or 103) with a stock from 0 to " +
+                        std::to_string(PropSystem::MaxStock);
+                return false;
+            }
+            setup.props.emplace_back(std::stoi(key), value.get<int>());
+        }
+    }
+    if (j.contains("maxSeconds")) {
+        const auto& m = j["maxSeconds"];
+        const double v = m.is_number() ? m.get<double>() : -1.0;
+        if (!(v > 0 && v <= 1e7)) {
+            error = fileName + ": \"maxSeconds\" must be a number above 0 up to 10000000";
+            return false;
+        }
+        setup.maxSeconds = v;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
-                                                   const std::string& fileName,
-                                                   std::string& error) {
+                                                   const std::string& fileName, std::string& error,
+                                                   ScriptSetup* setup) {
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
@@ -80,6 +178,9 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
         error = fileName + ": expected {\"steps\": [...]}";
         return std::nullopt;
     }
+    ScriptSetup parsed;
+    if (!ReadSetup(j, fileName, parsed, error)) return std::nullopt;
+    if (setup) *setup = std::move(parsed);
     std::vector<ScriptStep> steps;
     const auto& list = j["steps"];
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -143,6 +244,22 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
                 return std::nullopt;
             }
             step.kind = ScriptStep::Kind::Tap;
+        } else if (s.contains("pointer")) {
+            const auto& p = s["pointer"];
+            const bool ok = p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number() &&
+                            std::abs(p[0].get<double>()) <= ScriptLimits::MaxPointer &&
+                            std::abs(p[1].get<double>()) <= ScriptLimits::MaxPointer &&
+                            s.contains("down") && s["down"].is_boolean();
+            if (!ok) {
+                error = where + ": \"pointer\" needs [x, y] in view pixels within -" +
+                        std::to_string(static_cast<int>(ScriptLimits::MaxPointer)) + ".." +
+                        std::to_string(static_cast<int>(ScriptLimits::MaxPointer)) +
+                        " and \"down\": true or false";
+                return std::nullopt;
+            }
+            step.kind = ScriptStep::Kind::Pointer;
+            step.from = {p[0].get<float>(), p[1].get<float>()};
+            step.down = s["down"].get<bool>();
         } else if (s.contains("chest")) {
             if (!s["chest"].is_boolean() || !s["chest"].get<bool>()) {
                 error = where + ": \"chest\" needs true";
@@ -160,8 +277,8 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
             step.prop = p.get<int>();
         } else {
             error = where +
-                    ": unknown step (expected \"drag\", \"swipe\", \"tap\", \"chest\", \"button\" "
-                    "or \"prop\")";
+                    ": unknown step (expected \"drag\", \"swipe\", \"tap\", \"chest\", \"button\", "
+                    "\"prop\" or \"pointer\")";
             return std::nullopt;
         }
         steps.push_back(step);
@@ -235,18 +352,26 @@ HeadlessRunner::~HeadlessRunner() {
     app.GetSystem<FlyChestSystem>().OnFlyChestOpened.Remove(_chestOpened);
 }
 
-bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error) {
-    _options = options;
-    if (!options.script.empty()) {
-        auto text = engine::ReadWholeFile(options.script);
+bool HeadlessRunner::Prepare(const HeadlessOptions& given, std::string& error) {
+    _options = given;
+    if (!given.script.empty()) {
+        auto text = engine::ReadWholeFile(given.script);
         if (!text) {
-            error = options.script + ": cannot read the script";
+            error = given.script + ": cannot read the script";
             return false;
         }
-        auto steps = ParseScript(*text, options.script, error);
+        auto steps = ParseScript(*text, given.script, error, &_setup);
         if (!steps) return false;
         _steps = std::move(*steps);
     }
+    // A recorded battle brings its level and its end; flags still win.
+    if (!_options.level && _options.levelFile.empty() && _setup.level)
+        _options.level = _setup.level;
+    if (!_options.maxSecondsGiven && _setup.maxSeconds) _options.maxSeconds = *_setup.maxSeconds;
+    if (_setup.screen)
+        _engine.screen() = {static_cast<int>(_setup.screen->x), static_cast<int>(_setup.screen->y),
+                            _setup.dpi};
+    const HeadlessOptions& options = _options;
     App& app = App::Instance();
     auto& levels = app.GetSystem<LevelSystem>();
     if (!options.levelFile.empty()) {
@@ -286,7 +411,9 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
     SubscribeFeatures();
     _engine.world().LoadSceneNow("Game");
     _engine.Tick();  // the battle's managers start: the level loads
-    if (_engine.time().fakeClock()) _engine.time().fakeClock()->Advance(1.0 / options.fps);
+    if (_engine.time().fakeClock())
+        _engine.time().fakeClock()->Advance(_setup.frames.empty() ? 1.0 / options.fps
+                                                                  : _setup.frames[0]);
     GameManager* gm = GameManager::IsInited() ? GameManager::Instance() : nullptr;
     if (!gm) {
         error = "the Game scene has no GameManager";
@@ -311,6 +438,10 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
     }
     if (gm->NowGameState() == GameState::Ready)
         gm->StartGame();  // as the ready screen's start does
+    if (_setup.coins) app.CurrencyModel().Coin.SetValue(*_setup.coins);
+    for (const auto& [id, stock] : _setup.props) {
+        if (auto* prop = app.GetSystem<PropSystem>().FindProp(id)) prop->SetValue(stock);
+    }
     // The chest's minute counts from this battle's start, not from when the program began.
     app.GetSystem<FlyChestSystem>().RestartFlyChestTimer();
     Subscribe();
@@ -385,7 +516,8 @@ void HeadlessRunner::Subscribe() {
     for (GameActor* a : app.GetSystem<ActorSystem>().NowLevelActors()) {
         if (!a->ownActorData || a->ownActorData->IsBarrier()) continue;
         _owners.emplace_back(a->ownActorData->actorID, static_cast<int>(a->Owner()));
-        a->OnActorGroupChanged.Add([this](GameActor* g) {
+        a->OnActorGroupChanged.Add([this, alive = std::weak_ptr<int>(_alive)](GameActor* g) {
+            if (alive.expired()) return;
             const int id = g->ownActorData->actorID;
             for (auto& [aid, owner] : _owners) {
                 if (aid != id) continue;
@@ -453,9 +585,12 @@ void HeadlessRunner::Run() {
     std::size_t next = 0;
     std::vector<double> pendingChest;  // chest steps waiting for the gestures before them
     auto* fake = _engine.time().fakeClock();
+    std::size_t frame = 0;
     BattleDriver driver(
         [&] {
             if (_battleTime >= _options.maxSeconds) return false;
+            // The window drew its seed as its battle's first frame began.
+            if (frame == 0 && _setup.seed) _engine.random().InitState(*_setup.seed);
             // A script may go on into the result dialogs: its steps after the usual end are
             // played out to the end of their gestures. Other runs end as they always did.
             if (_resultAt && _battleTime >= *_resultAt + 2.0 && next >= _steps.size()) {
@@ -474,6 +609,9 @@ void HeadlessRunner::Run() {
                     gestures.Swipe(s.from, s.to);
                 } else if (s.kind == ScriptStep::Kind::Tap) {
                     gestures.Drag(s.from, s.from);
+                } else if (s.kind == ScriptStep::Kind::Pointer) {
+                    _engine.input().SetPointerPosition(s.from);
+                    _engine.input().SetPointerDown(s.down);
                 } else if (s.kind == ScriptStep::Kind::Chest) {
                     // The chest moves: where it is is read when the tap begins.
                     pendingChest.push_back(s.at);
@@ -506,12 +644,20 @@ void HeadlessRunner::Run() {
             return true;
         },
         [&] {
-            if (fake) fake->Advance(dt);
-            _battleTime += dt;
+            // A recorded battle steps as its window did; past its frames, as any run.
+            ++frame;
+            const double step = frame < _setup.frames.size() ? _setup.frames[frame] : dt;
+            if (fake) fake->Advance(step);
+            _battleTime += step;
             if (afterFrame) afterFrame(_battleTime);
         });
     engine::RunMainLoop(_engine, driver);
     if (!_resultAt) _seconds = _options.maxSeconds;
+}
+
+void HeadlessRunner::Watch() {
+    SubscribeFeatures();
+    Subscribe();
 }
 
 nlohmann::ordered_json HeadlessRunner::Report() const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct HeadlessOptions {
     bool autoplay = false;     // --autoplay
     double fps = 60;
     double maxSeconds = 300;
+    bool maxSecondsGiven = false;  // --max-seconds was given: it wins over a recorded end
     std::optional<std::uint32_t> seed;
     // Events the report lists at most; past them one last event, {"type": "events_cut",
     // "at": the time of the first left out, "dropped": how many were}, closes the list.
@@ -30,14 +32,39 @@ struct HeadlessOptions {
 
 // One step of an input script.
 struct ScriptStep {
-    enum class Kind { Drag, Swipe, Button, Prop, Tap, Chest };
+    enum class Kind { Drag, Swipe, Button, Prop, Tap, Chest, Pointer };
     double at = 0;
     Kind kind = Kind::Drag;
     int fromActor = 0, toActor = 0;
     engine::Vec2 from, to;  // Swipe: both ends; Tap: `from`, a map position
     std::string button;     // Button: the on-screen button's name
     int prop = 0;           // Prop: the prop's id
+    bool down = false;      // Pointer: held or not from this frame on; `from` in view pixels
 };
+
+// What a battle recorded in the window carries beside its steps, so that it plays back
+// alone to the same report: the level, the generator's seed at the battle's first frame,
+// every frame's clock step, the view the pointer positions are in, the stock at the start
+// and the battle time the recording stopped at when it was not the usual end.
+struct ScriptSetup {
+    std::optional<int> level;
+    std::optional<std::uint32_t> seed;
+    std::vector<double> frames;
+    std::optional<engine::Vec2> screen;
+    float dpi = 160;
+    std::optional<int> coins;
+    std::vector<std::pair<int, int>> props;  // prop id, stock
+    std::optional<double> maxSeconds;
+};
+
+// Limits of a recorded script's fields.
+namespace ScriptLimits {
+constexpr double MaxFrameStep = 1.0;  // seconds; the engine cuts a frame at a third of that
+constexpr std::size_t MaxFrames = 10000000;
+constexpr float MaxPointer = 100000.f;  // view pixels either way
+constexpr int MaxScreen = 16384;
+constexpr float MaxDpi = 10000.f;
+}  // namespace ScriptLimits
 
 // How far a tapped map position may lie from the middle of the battlefield.
 constexpr float kTapMaxX = 6.f, kTapMaxY = 8.f;
@@ -49,7 +76,8 @@ std::optional<engine::Vec2> ButtonCentre(engine::World& world, const std::string
 
 // Reads a script file; on a problem gives the error text (naming the file and step).
 std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
-                                                   const std::string& fileName, std::string& error);
+                                                   const std::string& fileName, std::string& error,
+                                                   ScriptSetup* setup = nullptr);
 
 // Plays one battle on a fixed-step fake clock as fast as the machine allows, feeding
 // scripted or bot gestures through the input, and reports what happened.
@@ -72,6 +100,16 @@ public:
     const std::string& Result() const { return _result; }
     double Seconds() const { return _seconds; }
 
+    // The window's side: reports a battle of the running scene from its start on (call
+    // as it starts), as a headless replay of its recording reports it.
+    void Watch();
+    void SetBattleTime(double seconds) { _battleTime = seconds; }
+    // A watched battle that ends undecided ends at this battle time.
+    void EndWatch(double seconds) {
+        if (!_resultAt) _seconds = seconds;
+    }
+    std::optional<double> ResultAt() const { return _resultAt; }
+
 private:
     void Subscribe();
     // The guide's steps and the chest, which start with the scene: subscribed before it loads.
@@ -81,6 +119,9 @@ private:
     engine::Engine& _engine;
     HeadlessOptions _options;
     std::vector<ScriptStep> _steps;
+    ScriptSetup _setup;
+    // The actors' events outlive a runner of the window's: their handlers look here first.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
     std::vector<nlohmann::ordered_json> _events;
     std::int64_t _eventsCut = 0;
     std::vector<std::pair<int, int>> _owners;  // actorID -> last known owner

@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-d
   libcurl4-openssl-dev libcpp-httplib-dev libpq-dev libminizip-dev libcli11-dev libgtest-dev libgmock-dev
   libbenchmark-dev fonts-dejavu-core fonts-wqy-microhei)
 if [ "$what" = test ]; then
-  packages+=(xvfb clang clang-format libbox2d-dev postgresql)
+  packages+=(xvfb xdotool clang clang-format libbox2d-dev postgresql python3-aiosmtpd openssl)
 fi
 
 missing=()
