@@ -24,10 +24,10 @@ class HeadlessRunner;
 class BattleRecorder {
 public:
     struct Options {
-        std::filesystem::path folder;  // where the last battles are kept; empty: nowhere
-        int keep = 10;                 // how many of them
-        std::string recordFile;        // --record: the first battle also goes here
-        std::string reportFile;        // --report: and its report here
+        std::filesystem::path folder;       // where the last battles are kept; empty: nowhere
+        int keep = 10;                      // how many of them
+        std::string recordFile;             // --record: the first battle also goes here
+        std::string reportFile;             // --report: and its report here
         std::optional<std::uint32_t> seed;  // --seed: the first battle's seed
         double maxSeconds = 300;            // a replay's default end
     };

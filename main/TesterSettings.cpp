@@ -73,8 +73,7 @@ TesterSettings ParseTesterSettings(const std::string& text, const std::string& f
             return fail("mail.sender", "must be a mail address");
         if (!field("password", s.password, true))
             return fail("mail.password", "must be a text of one line");
-        if (!field("caFile", s.caFile, false))
-            return fail("mail.caFile", "must be a file path");
+        if (!field("caFile", s.caFile, false)) return fail("mail.caFile", "must be a file path");
         const auto& r = m.contains("recipients") ? m["recipients"] : nlohmann::json();
         if (!r.is_array() || r.empty() || r.size() > TesterSettings::MaxRecipients)
             return fail("mail.recipients", "must list 1 to " +
@@ -96,8 +95,8 @@ TesterSettings ReadTesterSettings(const std::filesystem::path& folder, engine::L
     if (!std::filesystem::exists(file, ec)) return {};
     auto text = engine::ReadWholeFile(file.string());
     std::string error;
-    TesterSettings settings = text ? ParseTesterSettings(*text, file.string(), error)
-                                   : TesterSettings{};
+    TesterSettings settings =
+        text ? ParseTesterSettings(*text, file.string(), error) : TesterSettings{};
     if (!text) error = file.string() + ": cannot be read";
     if (!error.empty()) log.Write(engine::LogType::Warning, error + "; using the defaults");
     return settings;

@@ -42,15 +42,25 @@ std::string HeaderText(const std::string& text) {
 std::string Reason(CURLcode code, const char* detail) {
     std::string why;
     switch (code) {
-        case CURLE_LOGIN_DENIED: why = "the server refused the login"; break;
+        case CURLE_LOGIN_DENIED:
+            why = "the server refused the login";
+            break;
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_CONNECT_ERROR: why = "the server's certificate did not verify"; break;
+        case CURLE_SSL_CONNECT_ERROR:
+            why = "the server's certificate did not verify";
+            break;
         case CURLE_COULDNT_CONNECT:
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_OPERATION_TIMEDOUT: why = "the server is down or cannot be reached"; break;
-        case CURLE_USE_SSL_FAILED: why = "the server does not offer STARTTLS"; break;
-        default: why = "the server did not take the mail"; break;
+        case CURLE_OPERATION_TIMEDOUT:
+            why = "the server is down or cannot be reached";
+            break;
+        case CURLE_USE_SSL_FAILED:
+            why = "the server does not offer STARTTLS";
+            break;
+        default:
+            why = "the server did not take the mail";
+            break;
     }
     const std::string more = detail && *detail ? detail : curl_easy_strerror(code);
     return why + " (" + more + ")";

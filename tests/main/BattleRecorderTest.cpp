@@ -55,8 +55,7 @@ Played PlayInTheWindow(int level, const std::string& folder) {
         BattleRecorder recorder(tw.engine(), options);
         engine::GestureQueue gestures;
         bool dragged = false, pressedStart = false;
-        for (int frame = 0; frame < 4000 && !std::filesystem::exists(options.reportFile);
-             ++frame) {
+        for (int frame = 0; frame < 4000 && !std::filesystem::exists(options.reportFile); ++frame) {
             if (!pressedStart && frame == 20) {
                 pressedStart = true;
                 if (auto at = ButtonCentre(tw.world(), "StartButton")) gestures.TapScreen(*at);
@@ -70,7 +69,8 @@ Played PlayInTheWindow(int level, const std::string& folder) {
                 EXPECT_NE(mine, nullptr);
                 for (GameActor* a : actors.NowLevelActors()) {
                     if (a == mine || !mine || a->ownActorData->IsBarrier()) continue;
-                    gestures.Drag(mine->transform().Position().xy(), a->transform().Position().xy());
+                    gestures.Drag(mine->transform().Position().xy(),
+                                  a->transform().Position().xy());
                 }
             }
             gestures.FeedFrame(tw.engine());

@@ -51,8 +51,8 @@ public:
     SmtpServer(const std::string& dir, const std::string& user, const std::string& password) {
         std::filesystem::create_directories(dir + "/inbox");
         const std::string command = "exec /usr/bin/python3 " + kServer + " " + dir +
-                                    "/server.pem " + dir + "/server.key " + dir + "/inbox " +
-                                    user + " " + password + " 2>/dev/null & echo PID $!; wait";
+                                    "/server.pem " + dir + "/server.key " + dir + "/inbox " + user +
+                                    " " + password + " 2>/dev/null & echo PID $!; wait";
         _pipe = popen(command.c_str(), "r");
         char line[128];
         while (_pipe && std::fgets(line, sizeof line, _pipe)) {
