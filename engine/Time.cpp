@@ -9,6 +9,7 @@ Time::Time(std::unique_ptr<Clock> clock) : _clock(std::move(clock)) {
 }
 
 void Time::BeginFrame() {
+    _clock->BeginFrame();
     const double now = _clock->MonotonicSeconds();
     const double paused = PausedSecondsAt(now);
     // What was spent paused since the last frame is no time to the game.

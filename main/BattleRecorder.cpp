@@ -18,10 +18,8 @@ namespace fs = std::filesystem;
 BattleRecorder::BattleRecorder(engine::Engine& engine, Options options)
     : _engine(engine), _options(std::move(options)) {
     _beginFrame = _engine.onBeginFrame.Add([this] { OnBeginFrame(); });
-    _preUpdate = _engine.onPreUpdate.Add([this] {
-        _updateRan = true;
-        Hook();  // before the scene's first objects start (the first level starts then)
-    });
+    // Before the scene's first objects start: the first level is loaded then.
+    _preUpdate = _engine.onPreUpdate.Add([this] { Hook(); });
 }
 
 BattleRecorder::~BattleRecorder() {
@@ -30,7 +28,7 @@ BattleRecorder::~BattleRecorder() {
     _engine.onBeginFrame.Remove(_beginFrame);
     _engine.onPreUpdate.Remove(_preUpdate);
     if (_hooked && GameManager::IsInited() && GameManager::Instance() == _hooked)
-        _hooked->OnStartGame.Remove(_startGame);
+        _hooked->OnGameReady.Remove(_startGame);
 }
 
 void BattleRecorder::Hook() {
@@ -38,12 +36,11 @@ void BattleRecorder::Hook() {
     GameManager* gm = GameManager::IsInited() ? GameManager::Instance() : nullptr;
     if (gm && gm != _hooked) {
         _hooked = gm;
-        _startGame = gm->OnStartGame.Add([this](int) { OnStartGame(); });
+        _startGame = gm->OnGameReady.Add([this] { OnGameReady(); });
     }
 }
 
 void BattleRecorder::OnBeginFrame() {
-    _updateRan = false;
     Hook();
     if (_startPending) {
         _startPending = false;
@@ -53,6 +50,9 @@ void BattleRecorder::OnBeginFrame() {
     if (!_runner) return;
     const double step = _engine.time().unscaledDeltaSeconds();
     _frames.push_back(step);
+    const std::int64_t utc = _engine.time().RunningUtcMilliseconds();
+    _wall.push_back(utc - _lastUtc);
+    _lastUtc = utc;
     _at += step;
     // The end a headless run keeps: two seconds after the result, or its time limit.
     const auto result = _runner->ResultAt();
@@ -68,20 +68,16 @@ void BattleRecorder::OnBeginFrame() {
     RecordPointer(_at);
 }
 
-void BattleRecorder::OnStartGame() {
+void BattleRecorder::OnGameReady() {
     // A restart or the next level cuts the battle before: it ends where this frame began.
     if (_runner) Finish(_at, false);
+    _startUtc = _engine.time().RunningUtcMilliseconds();
     _runner = std::make_unique<HeadlessRunner>(_engine);
     _runner->SetBattleTime(0);
     _runner->Watch();
-    // Started from a press, before this frame's update: the frame is the battle's first,
-    // as in a replay, which starts the battle between two frames. Started later in the
-    // frame (the first level starts as its scene does), the next frame is.
-    if (_updateRan) {
-        _startPending = true;
-    } else {
-        BeginFrameOne();
-    }
+    // The level is loaded in this frame, as a replay loads it in its first frame; the
+    // recording begins with the next one, ready screen and all.
+    _startPending = true;
 }
 
 void BattleRecorder::BeginFrameOne() {
@@ -92,6 +88,7 @@ void BattleRecorder::BeginFrameOne() {
     _head = nlohmann::ordered_json::object();
     _head["level"] = app.GetSystem<LevelSystem>().LevelID().Value();
     _head["seed"] = seed;
+    _head["ready"] = true;
     const engine::Screen& screen = _engine.screen();
     _head["screen"] = {screen.width, screen.height, screen.dpi};
     _head["coins"] = app.CurrencyModel().Coin.Value();
@@ -102,6 +99,8 @@ void BattleRecorder::BeginFrameOne() {
     }
     _head["props"] = props;
     _frames.assign(1, _engine.time().unscaledDeltaSeconds());
+    _lastUtc = _engine.time().RunningUtcMilliseconds();
+    _wall.assign(1, _lastUtc - _startUtc);
     _steps = nlohmann::ordered_json::array();
     _at = 0;
     _lastPointer.reset();
@@ -130,6 +129,7 @@ void BattleRecorder::Finish(std::optional<double> endedAt, bool withReport) {
     }
     nlohmann::ordered_json script = _head;
     script["frames"] = _frames;
+    script["wall"] = _wall;
     script["steps"] = std::move(_steps);
     _steps = nlohmann::ordered_json::array();
     const std::string text = script.dump() + "\n";

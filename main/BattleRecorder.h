@@ -17,9 +17,10 @@ class Engine;
 class GameManager;
 class HeadlessRunner;
 
-// Records every battle played in the window as a headless script: the frames' clock
-// steps, the pointer as the game saw it each frame it changed, the seed drawn at the
-// battle's first frame and the stock it began with. `game --headless --script FILE`
+// Records every battle played in the window as a headless script, from the frame after
+// its level is loaded (the ready screen's start button is pressed in the recording): the
+// frames' clock steps, the pointer as the game saw it each frame it changed, the seed
+// drawn at the first frame and the stock it began with. `game --headless --script FILE`
 // plays such a file back to the report the window's battle had.
 class BattleRecorder {
 public:
@@ -45,7 +46,7 @@ public:
 private:
     void Hook();
     void OnBeginFrame();
-    void OnStartGame();
+    void OnGameReady();
     void BeginFrameOne();
     // Adds this frame's pointer when it changed.
     void RecordPointer(double at);
@@ -58,12 +59,13 @@ private:
     Options _options;
     engine::EventId _beginFrame = 0, _preUpdate = 0, _startGame = 0;
     GameManager* _hooked = nullptr;
-    bool _updateRan = false;
-    bool _startPending = false;  // started after this frame's update: recording begins next frame
+    bool _startPending = false;  // a level was loaded: the recording begins next frame
     bool _firstDone = false;     // the --record battle is written
     std::unique_ptr<HeadlessRunner> _runner;
     nlohmann::ordered_json _head;
     std::vector<double> _frames;
+    std::vector<std::int64_t> _wall;
+    std::int64_t _startUtc = 0, _lastUtc = 0;
     nlohmann::ordered_json _steps = nlohmann::ordered_json::array();
     double _at = 0;
     std::optional<engine::Vec2> _lastPointer;

@@ -475,7 +475,8 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     }
 
     engine::EngineConfig config;
-    config.clock = std::make_unique<engine::SystemClock>();
+    // Read once a frame, so that a recorded battle replays on the fake clock as it went.
+    config.clock = std::make_unique<engine::FrameClock>();
     config.dataRoots = roots;
     engine::Engine eng(std::move(config));
     const fs::path dataFolder = UserDataFolder(opt.saveDir);

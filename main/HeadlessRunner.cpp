@@ -115,6 +115,28 @@ bool ReadSetup(const nlohmann::json& j, const std::string& fileName, ScriptSetup
             setup.frames.push_back(step);
         }
     }
+    if (j.contains("wall")) {
+        const auto& w = j["wall"];
+        if (!w.is_array() || w.size() > ScriptLimits::MaxFrames) {
+            error = fileName + ": \"wall\" must be a list of at most " +
+                    std::to_string(ScriptLimits::MaxFrames) + " clock steps";
+            return false;
+        }
+        setup.wall.reserve(w.size());
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            const bool ok = w[i].is_number_integer() && !w[i].is_number_unsigned()
+                                ? std::abs(w[i].get<std::int64_t>()) <= ScriptLimits::MaxWallStep
+                                : w[i].is_number_unsigned() &&
+                                      w[i].get<std::uint64_t>() <=
+                                          static_cast<std::uint64_t>(ScriptLimits::MaxWallStep);
+            if (!ok) {
+                error = fileName + ": wall " + std::to_string(i) +
+                        ": a step must be whole milliseconds within a day either way";
+                return false;
+            }
+            setup.wall.push_back(w[i].get<std::int64_t>());
+        }
+    }
     if (j.contains("screen")) {
         const auto& v = j["screen"];
         const bool ok =
@@ -149,6 +171,13 @@ bool ReadSetup(const nlohmann::json& j, const std::string& fileName, ScriptSetup
             }
             setup.props.emplace_back(std::stoi(key), value.get<int>());
         }
+    }
+    if (j.contains("ready")) {
+        if (!j["ready"].is_boolean()) {
+            error = fileName + ": \"ready\" must be true or false";
+            return false;
+        }
+        setup.ready = j["ready"].get<bool>();
     }
     if (j.contains("maxSeconds")) {
         const auto& m = j["maxSeconds"];
@@ -411,9 +440,15 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& given, std::string& error) {
     SubscribeFeatures();
     _engine.world().LoadSceneNow("Game");
     _engine.Tick();  // the battle's managers start: the level loads
-    if (_engine.time().fakeClock())
-        _engine.time().fakeClock()->Advance(_setup.frames.empty() ? 1.0 / options.fps
-                                                                  : _setup.frames[0]);
+    if (auto* fake = _engine.time().fakeClock()) {
+        _wallBase = fake->UtcMilliseconds();
+        fake->Advance(_setup.frames.empty() ? 1.0 / options.fps : _setup.frames[0]);
+        // The battle's timers read the wall clock: it steps as the window's did.
+        if (!_setup.wall.empty()) {
+            _wallAt = _setup.wall[0];
+            fake->SetUtcMilliseconds(_wallBase + _wallAt);
+        }
+    }
     GameManager* gm = GameManager::IsInited() ? GameManager::Instance() : nullptr;
     if (!gm) {
         error = "the Game scene has no GameManager";
@@ -436,7 +471,7 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& given, std::string& error) {
             }
         }
     }
-    if (gm->NowGameState() == GameState::Ready)
+    if (gm->NowGameState() == GameState::Ready && !_setup.ready)
         gm->StartGame();  // as the ready screen's start does
     if (_setup.coins) app.CurrencyModel().Coin.SetValue(*_setup.coins);
     for (const auto& [id, stock] : _setup.props) {
@@ -591,6 +626,10 @@ void HeadlessRunner::Run() {
             if (_battleTime >= _options.maxSeconds) return false;
             // The window drew its seed as its battle's first frame began.
             if (frame == 0 && _setup.seed) _engine.random().InitState(*_setup.seed);
+            if (fake && frame > 0 && frame < _setup.wall.size()) {
+                _wallAt += _setup.wall[frame];
+                fake->SetUtcMilliseconds(_wallBase + _wallAt);
+            }
             // A script may go on into the result dialogs: its steps after the usual end are
             // played out to the end of their gestures. Other runs end as they always did.
             if (_resultAt && _battleTime >= *_resultAt + 2.0 && next >= _steps.size()) {

@@ -50,18 +50,23 @@ struct ScriptSetup {
     std::optional<int> level;
     std::optional<std::uint32_t> seed;
     std::vector<double> frames;
+    // The wall clock's step at each frame in milliseconds; the first from the frame the
+    // battle started in.
+    std::vector<std::int64_t> wall;
     std::optional<engine::Vec2> screen;
     float dpi = 160;
     std::optional<int> coins;
     std::vector<std::pair<int, int>> props;  // prop id, stock
     std::optional<double> maxSeconds;
+    bool ready = false;  // recorded from the ready screen: its steps press the start
 };
 
 // Limits of a recorded script's fields.
 namespace ScriptLimits {
 constexpr double MaxFrameStep = 1.0;  // seconds; the engine cuts a frame at a third of that
 constexpr std::size_t MaxFrames = 10000000;
-constexpr float MaxPointer = 100000.f;  // view pixels either way
+constexpr std::int64_t MaxWallStep = 86400000;  // a day, in milliseconds
+constexpr float MaxPointer = 100000.f;          // view pixels either way
 constexpr int MaxScreen = 16384;
 constexpr float MaxDpi = 10000.f;
 }  // namespace ScriptLimits
@@ -120,6 +125,7 @@ private:
     HeadlessOptions _options;
     std::vector<ScriptStep> _steps;
     ScriptSetup _setup;
+    std::int64_t _wallBase = 0, _wallAt = 0;  // the fake wall clock of a recorded battle
     // The actors' events outlive a runner of the window's: their handlers look here first.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
     std::vector<nlohmann::ordered_json> _events;

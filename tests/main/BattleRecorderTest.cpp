@@ -101,10 +101,7 @@ std::string Replay(const std::string& scriptFile) {
     return runner.Report().dump(2) + "\n";
 }
 
-// Off for now: the replay's battle runs one frame apart from the recorded one (the line
-// is laid at the same time, the capture a frame earlier or later), so the reports differ
-// in their last times. Turn it on once the frame that starts a battle lines up.
-TEST(BattleRecorderTest, DISABLED_ARecordedBattleReplaysHeadlessToItsOwnReport) {
+TEST(BattleRecorderTest, ARecordedBattleReplaysHeadlessToItsOwnReport) {
     // Level 1 starts with its scene; level 2 from its ready screen's button.
     for (int level : {1, 2}) {
         SCOPED_TRACE("level " + std::to_string(level));
@@ -137,6 +134,9 @@ TEST(BattleRecorderTest, RecordedFieldsOutOfRangeAreNamed) {
         {R"({"props": {"101": -1}, "steps": []})", "props"},
         {R"({"coins": 1e3, "steps": []})", "\"coins\""},
         {R"({"maxSeconds": 0, "steps": []})", "\"maxSeconds\""},
+        {R"({"wall": [0, 86400001], "steps": []})", "wall 1"},
+        {R"({"wall": [0.5], "steps": []})", "wall 0"},
+        {R"({"ready": 1, "steps": []})", "\"ready\""},
         {R"({"steps": [{"at": 1, "pointer": [1, 2]}]})", "\"pointer\""},
         {R"({"steps": [{"at": 1, "pointer": [1e9, 2], "down": true}]})", "\"pointer\""},
     };
