@@ -89,9 +89,9 @@ TEST(WindowReplayTest, ABattlePlayedWithTheMouseReplaysHeadlessToTheSameReport) 
     const std::string record = dir.Path() + "/battle.json", report = dir.Path() + "/report.json";
     const ProgramRun window = RunProgram(
         kInWindow, std::string(LINEHOLDS_GAME_BINARY) + " " + report + " -- --nosound --save " +
-                       dir.Path() + "/save --level 1 --window 540x960 --seed 3 --record " +
-                       record + " --report " + report + " -- drag " + layout.playerBuilding +
-                       " " + layout.target);
+                       dir.Path() + "/save --level 1 --window 540x960 --seed 3 --record " + record +
+                       " --report " + report + " -- drag " + layout.playerBuilding + " " +
+                       layout.target);
     if (window.exitCode == 77) GTEST_SKIP() << window.out;
     ASSERT_EQ(window.exitCode, 0) << window.out;
     const std::string recorded = Slurp(report);
@@ -116,16 +116,15 @@ TEST(WindowReplayTest, TheFeedbackMailGoesToTheDesktopsOpenerAsAMailtoLink) {
     // SDL hands the address to xdg-open: this one only writes it down.
     const std::string opened = dir.Path() + "/opened.txt";
     std::filesystem::create_directories(dir.Path() + "/bin");
-    std::ofstream(dir.Path() + "/bin/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" > " << opened
-                                               << "\n";
-    std::filesystem::permissions(dir.Path() + "/bin/xdg-open",
-                                 std::filesystem::perms::owner_all);
-    const ProgramRun window = RunProgram(
-        kInWindow,
-        std::string(LINEHOLDS_GAME_BINARY) + " " + opened + " -- --nosound --save " + dir.Path() +
-            "/save --level 2 --window 540x960 -- press " + layout.settingButton +
-            " wait 1 press " + layout.emailButton,
-        ErrorOutput::Merged, "env PATH=" + dir.Path() + "/bin:$PATH ");
+    std::ofstream(dir.Path() + "/bin/xdg-open")
+        << "#!/bin/sh\nprintf '%s\\n' \"$1\" > " << opened << "\n";
+    std::filesystem::permissions(dir.Path() + "/bin/xdg-open", std::filesystem::perms::owner_all);
+    const ProgramRun window =
+        RunProgram(kInWindow,
+                   std::string(LINEHOLDS_GAME_BINARY) + " " + opened + " -- --nosound --save " +
+                       dir.Path() + "/save --level 2 --window 540x960 -- press " +
+                       layout.settingButton + " wait 1 press " + layout.emailButton,
+                   ErrorOutput::Merged, "env PATH=" + dir.Path() + "/bin:$PATH ");
     if (window.exitCode == 77) GTEST_SKIP() << window.out;
     ASSERT_EQ(window.exitCode, 0) << window.out;
     EXPECT_EQ(Slurp(opened).rfind("mailto:", 0), 0u) << Slurp(opened);

@@ -2,20 +2,18 @@
 // authority made for the test, a login; the message as the server took it.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "TestSmtp.h"
 #include "TestWorld.h"
 #include "services/SmtpMailer.h"
 
 namespace {
-
-const std::string kServer = std::string(LINEHOLDS_FIXTURES) + "/smtp/smtp_server.py";
 
 std::string Slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -24,62 +22,13 @@ std::string Slurp(const std::filesystem::path& path) {
     return s.str();
 }
 
-bool Shell(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A certificate authority and a server certificate for 127.0.0.1 signed by it.
-bool MakeAuthority(const std::string& dir, const std::string& name) {
-    const std::string ca = dir + "/" + name;
-    return Shell("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=" + name +
-                 " -keyout " + ca + ".key -out " + ca + ".pem");
-}
-
-bool MakeServerCertificate(const std::string& dir) {
-    const std::string d = dir + "/";
-    std::ofstream(d + "san.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
-    return Shell("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + d +
-                 "server.key -out " + d + "server.csr") &&
-           Shell("openssl x509 -req -in " + d + "server.csr -CA " + d + "ca.pem -CAkey " + d +
-                 "ca.key -CAcreateserial -days 2 -extfile " + d + "san.ext -out " + d +
-                 "server.pem");
-}
-
-// The server, from its first line ("PORT n") to SIGTERM.
-class SmtpServer {
-public:
-    SmtpServer(const std::string& dir, const std::string& user, const std::string& password) {
-        std::filesystem::create_directories(dir + "/inbox");
-        const std::string command = "exec /usr/bin/python3 " + kServer + " " + dir +
-                                    "/server.pem " + dir + "/server.key " + dir + "/inbox " + user +
-                                    " " + password + " 2>/dev/null & echo PID $!; wait";
-        _pipe = popen(command.c_str(), "r");
-        char line[128];
-        while (_pipe && std::fgets(line, sizeof line, _pipe)) {
-            if (std::sscanf(line, "PID %d", &_pid) == 1) continue;
-            if (std::sscanf(line, "PORT %d", &port) == 1) break;
-        }
-    }
-    ~SmtpServer() {
-        if (_pid > 0) kill(_pid, SIGTERM);
-        if (_pipe) pclose(_pipe);
-    }
-    int port = 0;
-
-private:
-    FILE* _pipe = nullptr;
-    int _pid = 0;
-};
-
 class SmtpMailerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Shell("/usr/bin/python3 -c 'import aiosmtpd'") || !Shell("openssl version"))
-            GTEST_SKIP() << "needs python3-aiosmtpd and openssl (scripts/deps.sh test)";
-        ASSERT_TRUE(MakeAuthority(dir.Path(), "ca") && MakeServerCertificate(dir.Path()) &&
-                    MakeAuthority(dir.Path(), "other"));
-        server = std::make_unique<SmtpServer>(dir.Path(), "tester@example.org", "s3cret");
-        ASSERT_GT(server->port, 0) << "the SMTP server did not start";
+        if (const std::string missing = TestSmtpServer::Missing(); !missing.empty())
+            GTEST_SKIP() << "needs " << missing << " (scripts/deps.sh test installs it)";
+        server = std::make_unique<TestSmtpServer>(dir.Path(), "tester@example.org", "s3cret");
+        ASSERT_GT(server->Port(), 0) << "the SMTP server did not start";
         std::ofstream(dir.Path() + "/log.txt") << "[Log] Battle 1 begins\n";
         std::ofstream(dir.Path() + "/replay.json") << "{\"steps\": []}\n";
     }
@@ -87,11 +36,11 @@ protected:
     services::SmtpSettings Settings(const std::string& password, const std::string& ca) {
         services::SmtpSettings s;
         s.host = "127.0.0.1";
-        s.port = server->port;
+        s.port = server->Port();
         s.sender = "tester@example.org";
         s.password = password;
         s.recipients = {"dev@example.org", "qa@example.org"};
-        s.caFile = dir.Path() + "/" + ca + ".pem";
+        s.caFile = server->Authority(ca);
         return s;
     }
 
@@ -110,7 +59,7 @@ protected:
     }
 
     TempDir dir;
-    std::unique_ptr<SmtpServer> server;
+    std::unique_ptr<TestSmtpServer> server;
 };
 
 TEST_F(SmtpMailerTest, TheServerGetsTheMailWithItsRecipientsAndAttachments) {
@@ -146,7 +95,7 @@ TEST_F(SmtpMailerTest, EachRefusalGivesItsReasonAndSendsNothing) {
         SCOPED_TRACE(c.name);
         auto settings = Settings(c.password, c.ca);
         if (c.down) {
-            const int port = server->port;
+            const int port = server->Port();
             server.reset();
             settings.port = port;
         }
