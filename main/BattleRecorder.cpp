@@ -28,7 +28,7 @@ BattleRecorder::~BattleRecorder() {
     _engine.onBeginFrame.Remove(_beginFrame);
     _engine.onPreUpdate.Remove(_preUpdate);
     if (_hooked && GameManager::IsInited() && GameManager::Instance() == _hooked)
-        _hooked->OnGameReady.Remove(_startGame);
+        _hooked->OnGameReady.Remove(_gameReady);
 }
 
 void BattleRecorder::Hook() {
@@ -36,7 +36,7 @@ void BattleRecorder::Hook() {
     GameManager* gm = GameManager::IsInited() ? GameManager::Instance() : nullptr;
     if (gm && gm != _hooked) {
         _hooked = gm;
-        _startGame = gm->OnGameReady.Add([this] { OnGameReady(); });
+        _gameReady = gm->OnGameReady.Add([this] { OnGameReady(); });
     }
 }
 
@@ -119,6 +119,7 @@ void BattleRecorder::RecordPointer(double at) {
     step["at"] = at;
     step["pointer"] = {at2.x, at2.y};
     step["down"] = down;
+    step["frame"] = _frames.size() - 1;
     _steps.push_back(std::move(step));
 }
 

@@ -57,7 +57,7 @@ private:
 
     engine::Engine& _engine;
     Options _options;
-    engine::EventId _beginFrame = 0, _preUpdate = 0, _startGame = 0;
+    engine::EventId _beginFrame = 0, _preUpdate = 0, _gameReady = 0;
     GameManager* _hooked = nullptr;
     bool _startPending = false;  // a level was loaded: the recording begins next frame
     bool _firstDone = false;     // the --record battle is written

@@ -671,7 +671,8 @@ int GameMain(int argc, char** argv) {
         buttons += std::string(buttons.empty() ? "" : ", ") + *b;
     cli.add_option("--script", opt.battle.script,
                    "Headless: a JSON script of steps: drag, swipe, tap [x, y] (a map position), "
-                   "chest (tap the flying chest), "
+                   "chest (tap the flying chest), pointer [x, y] with down (view pixels, as "
+                   "--record writes them), "
                    "prop (101, 102, 103) and button, one of: " +
                        buttons);
     cli.add_flag("--autoplay", opt.battle.autoplay, "Headless: a built-in player bot plays");

@@ -289,6 +289,15 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
             step.kind = ScriptStep::Kind::Pointer;
             step.from = {p[0].get<float>(), p[1].get<float>()};
             step.down = s["down"].get<bool>();
+            if (s.contains("frame")) {
+                const auto& f = s["frame"];
+                if (!f.is_number_unsigned() || f.get<std::uint64_t>() > ScriptLimits::MaxFrames) {
+                    error = where + ": \"frame\" must be a whole number from 0 to " +
+                            std::to_string(ScriptLimits::MaxFrames);
+                    return std::nullopt;
+                }
+                step.frame = f.get<std::size_t>();
+            }
         } else if (s.contains("chest")) {
             if (!s["chest"].is_boolean() || !s["chest"].get<bool>()) {
                 error = where + ": \"chest\" needs true";
@@ -636,7 +645,9 @@ void HeadlessRunner::Run() {
                 const bool lateStep = !_steps.empty() && _steps.back().at >= *_resultAt + 2.0;
                 if (!lateStep || !gestures.Busy()) return false;
             }
-            while (next < _steps.size() && _steps[next].at <= _battleTime + 1e-9) {
+            while (next < _steps.size() &&
+                   (_steps[next].frame ? *_steps[next].frame <= frame
+                                       : _steps[next].at <= _battleTime + 1e-9)) {
                 const auto& s = _steps[next++];
                 if (s.kind == ScriptStep::Kind::Drag) {
                     GameActor* a = actors.FindActorByID(s.fromActor);

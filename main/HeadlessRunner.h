@@ -40,6 +40,9 @@ struct ScriptStep {
     std::string button;     // Button: the on-screen button's name
     int prop = 0;           // Prop: the prop's id
     bool down = false;      // Pointer: held or not from this frame on; `from` in view pixels
+    // Pointer: the recorded frame it belongs to, which decides over `at` (frames of no
+    // time, while the window was paused, share their time).
+    std::optional<std::size_t> frame;
 };
 
 // What a battle recorded in the window carries beside its steps, so that it plays back
@@ -105,8 +108,8 @@ public:
     const std::string& Result() const { return _result; }
     double Seconds() const { return _seconds; }
 
-    // The window's side: reports a battle of the running scene from its start on (call
-    // as it starts), as a headless replay of its recording reports it.
+    // The window's side: reports a battle of the running scene from the loading of its
+    // level on (call then), as a headless replay of its recording reports it.
     void Watch();
     void SetBattleTime(double seconds) { _battleTime = seconds; }
     // A watched battle that ends undecided ends at this battle time.

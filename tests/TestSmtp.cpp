@@ -13,15 +13,19 @@ bool Shell(const std::string& command) {
 
 bool MakeAuthority(const std::string& dir, const std::string& name) {
     const std::string ca = dir + "/" + name;
-    return Shell("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=" + name +
-                 " -keyout " + ca + ".key -out " + ca + ".pem");
+    return Shell(
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj "
+        "/CN=" +
+        name + " -keyout " + ca + ".key -out " + ca + ".pem");
 }
 
 bool MakeServerCertificate(const std::string& dir) {
     const std::string d = dir + "/";
     std::ofstream(d + "san.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
-    return Shell("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 -keyout " + d +
-                 "server.key -out " + d + "server.csr") &&
+    return Shell(
+               "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj "
+               "/CN=127.0.0.1 -keyout " +
+               d + "server.key -out " + d + "server.csr") &&
            Shell("openssl x509 -req -in " + d + "server.csr -CA " + d + "ca.pem -CAkey " + d +
                  "ca.key -CAcreateserial -days 2 -extfile " + d + "san.ext -out " + d +
                  "server.pem");

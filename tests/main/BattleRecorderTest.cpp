@@ -139,6 +139,7 @@ TEST(BattleRecorderTest, RecordedFieldsOutOfRangeAreNamed) {
         {R"({"ready": 1, "steps": []})", "\"ready\""},
         {R"({"steps": [{"at": 1, "pointer": [1, 2]}]})", "\"pointer\""},
         {R"({"steps": [{"at": 1, "pointer": [1e9, 2], "down": true}]})", "\"pointer\""},
+        {R"({"steps": [{"at": 1, "pointer": [1, 2], "down": true, "frame": -1}]})", "\"frame\""},
     };
     for (const auto& c : cases) {
         std::string error;

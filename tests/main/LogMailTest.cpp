@@ -59,7 +59,8 @@ TEST_F(LogMailTest, ARefusedLoginIsOneErrorLineWithoutThePassword) {
     LogMail mail(tw.engine(), Settings("not-it"));
     ASSERT_TRUE(mail.Send(dir.Path() + "/log.txt", dir.Path() + "/replay.json"));
     RunUntilDone(mail);
-    EXPECT_TRUE(tw.Logged(engine::LogType::Error, "Log mail not sent: the server refused the login"));
+    EXPECT_TRUE(
+        tw.Logged(engine::LogType::Error, "Log mail not sent: the server refused the login"));
     EXPECT_FALSE(tw.Logged(engine::LogType::Error, "not-it"));
     // The next one may go.
     EXPECT_TRUE(mail.Send(dir.Path() + "/log.txt", ""));
