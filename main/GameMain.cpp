@@ -769,6 +769,12 @@ int GameMain(int argc, char** argv) {
         std::fprintf(stderr, "game: %s\n", error.c_str());
         return 2;
     }
+    if (opt.headless && !opt.record.empty()) {
+        std::fprintf(stderr,
+                     "game: --record records a battle played in the window; a headless run "
+                     "is already a script's\n");
+        return 2;
+    }
     if (!opt.artSheet.empty()) return RunArtSheet(opt);
 
     std::vector<fs::path> roots;
