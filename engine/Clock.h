@@ -12,12 +12,32 @@ public:
     virtual double MonotonicSeconds() const = 0;
     // Wall clock: milliseconds since 1970-01-01 00:00 UTC.
     virtual std::int64_t UtcMilliseconds() const = 0;
+    // Called by the engine as each frame begins.
+    virtual void BeginFrame() {}
 };
 
 class SystemClock final : public Clock {
 public:
     double MonotonicSeconds() const override;
     std::int64_t UtcMilliseconds() const override;
+};
+
+// The system clock read once as each frame begins: everything in a frame sees the same
+// time, as on the fake clock, so that a recorded battle can be stepped through again.
+class FrameClock final : public Clock {
+public:
+    FrameClock() { BeginFrame(); }
+    double MonotonicSeconds() const override { return _mono; }
+    std::int64_t UtcMilliseconds() const override { return _utcMs; }
+    void BeginFrame() override {
+        _mono = _system.MonotonicSeconds();
+        _utcMs = _system.UtcMilliseconds();
+    }
+
+private:
+    SystemClock _system;
+    double _mono = 0;
+    std::int64_t _utcMs = 0;
 };
 
 // Moves only when told to; wall and monotonic time advance together.

@@ -50,6 +50,7 @@ void Engine::Tick() {
     _time.BeginFrame();
     _log.SetStamp(_time.frameCount(), _time.realtimeSinceStartup());
     _input.BeginFrame();
+    onBeginFrame.Invoke();
     _eventSystem.Process(_input, _physics, Camera::Main(), _screen);
     onPreUpdate.Invoke();
     _world.RunStartPhase();

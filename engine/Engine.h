@@ -72,6 +72,8 @@ public:
     void SetSettings(std::unique_ptr<SettingsStore> store) { _settings = std::move(store); }
 
     // Hooks for engine services (input, contacts, tweens, rendering).
+    // After the frame's time and input are read, before any press is handed out.
+    Event<> onBeginFrame;
     Event<> onPreUpdate;
     Event<> onPostUpdate;
     Event<> onRender;

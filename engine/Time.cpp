@@ -9,6 +9,7 @@ Time::Time(std::unique_ptr<Clock> clock) : _clock(std::move(clock)) {
 }
 
 void Time::BeginFrame() {
+    _clock->BeginFrame();
     const double now = _clock->MonotonicSeconds();
     const double paused = PausedSecondsAt(now);
     // What was spent paused since the last frame is no time to the game.
@@ -17,6 +18,7 @@ void Time::BeginFrame() {
     _lastMono = now;
     _lastPausedMono = paused;
     dt = std::clamp(dt, 0.0, static_cast<double>(_maxDelta));
+    _unscaledDeltaSeconds = dt;
     _unscaledDelta = static_cast<float>(dt);
     _deltaTime = _unscaledDelta * _timeScale;
     _unscaledTime += dt;

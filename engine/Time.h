@@ -17,6 +17,8 @@ public:
 
     float deltaTime() const { return _deltaTime; }
     float unscaledDeltaTime() const { return _unscaledDelta; }
+    // This frame's step before it was narrowed to float: what a replay must step by.
+    double unscaledDeltaSeconds() const { return _unscaledDeltaSeconds; }
     float timeScale() const { return _timeScale; }
     void SetTimeScale(float s) { _timeScale = s < 0 ? 0 : s; }
     // Game time since start-up (scaled); advances per frame.
@@ -63,6 +65,7 @@ private:
     std::int64_t _pausedUtc = 0;  // wall-clock milliseconds of the pauses that ended
     float _deltaTime = 0;
     float _unscaledDelta = 0;
+    double _unscaledDeltaSeconds = 0;
     float _timeScale = 1;
     float _maxDelta = 1.f / 3.f;
     double _time = 0;

@@ -32,12 +32,14 @@
 #include "framework/NoticeBoard.h"
 #include "framework/StaticReset.h"
 #include "framework/StringFormat.h"
+#include "main/BattleRecorder.h"
 #include "main/CoreAssets.h"
 #include "main/GameOptions.h"
 #include "main/LevelToolCheck.h"
 #include "main/PlaySession.h"
 #include "main/Screenshots.h"
 #include "main/TesterOverlay.h"
+#include "main/TesterSettings.h"
 #include "platform/AdOverlay.h"
 #include "platform/AppsFlyer.h"
 #include "platform/AudioDevice.h"
@@ -548,7 +550,8 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     }
 
     engine::EngineConfig config;
-    config.clock = std::make_unique<engine::SystemClock>();
+    // Read once a frame, so that a recorded battle replays on the fake clock as it went.
+    config.clock = std::make_unique<engine::FrameClock>();
     config.dataRoots = roots;
     engine::Engine eng(std::move(config));
     const fs::path dataFolder = UserDataFolder(opt.saveDir);
@@ -670,6 +673,14 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
             std::fprintf(stderr, "game: %s\n", error.c_str());
             exitCode = 2;
         } else {
+            const TesterSettings testerSettings = ReadTesterSettings(dataFolder, eng.log());
+            BattleRecorder::Options record;
+            record.folder = dataFolder / "replays";
+            record.keep = testerSettings.replaysKept;
+            record.recordFile = opt.record;
+            if (opt.report != "-") record.reportFile = opt.report;
+            record.seed = opt.battle.seed;
+            BattleRecorder recorder(eng, record);
             engine::RunMainLoop(eng, driver);
             // Closed mid-battle or over a result: nothing earned is lost.
             KeepProgressOnQuit();
@@ -892,7 +903,8 @@ int GameMain(int argc, char** argv) {
         buttons += std::string(buttons.empty() ? "" : ", ") + *b;
     cli.add_option("--script", opt.battle.script,
                    "Headless: a JSON script of steps: drag, swipe, tap [x, y] (a map position), "
-                   "chest (tap the flying chest), "
+                   "chest (tap the flying chest), pointer [x, y] with down (view pixels, as "
+                   "--record writes them), "
                    "prop (101, 102, 103) and button, one of: " +
                        buttons);
     cli.add_flag("--autoplay", opt.battle.autoplay, "Headless: a built-in player bot plays");
@@ -901,11 +913,16 @@ int GameMain(int argc, char** argv) {
     cli.add_option("--fps", opt.battle.fps,
                    "Headless: frames per second of the fixed-step clock (default 60)")
         ->check(FiniteIn(1.0, 1000.0, true));
-    cli.add_option("--max-seconds", opt.battle.maxSeconds,
-                   "Headless: battle seconds before the run stops (default 300)")
-        ->check(FiniteIn(0.0, 1e7, false));
+    auto* maxSecondsOpt =
+        cli.add_option("--max-seconds", opt.battle.maxSeconds,
+                       "Headless: battle seconds before the run stops (default 300)")
+            ->check(FiniteIn(0.0, 1e7, false));
     cli.add_option("--report", opt.report,
-                   "Headless: where to write the report (- for standard output)");
+                   "Headless: where to write the report (- for standard output); in the window, "
+                   "where the --record battle's report goes");
+    cli.add_option("--record", opt.record,
+                   "Window: record the first battle as a script for --headless --script")
+        ->type_name("FILE");
     std::vector<std::string> remoteArgs;
     cli.add_option("--remote-config", remoteArgs,
                    std::string("Set a remote feature switch as the remote configuration would: ") +
@@ -958,6 +975,7 @@ int GameMain(int argc, char** argv) {
     }
     if (*levelOpt) opt.battle.level = level;
     if (*seedOpt) opt.battle.seed = seed;
+    opt.battle.maxSecondsGiven = maxSecondsOpt->count() > 0;
     if (!windowSize.empty() &&
         !platform::ParseWindowSize(windowSize.c_str(), opt.windowWidth, opt.windowHeight)) {
         std::fprintf(stderr, "game: --window wants WIDTHxHEIGHT, for example 540x960 (got '%s')\n",
@@ -1045,6 +1063,12 @@ int GameMain(int argc, char** argv) {
     }
     if (opt.headless && opt.tester) {
         std::fprintf(stderr, "game: --tester draws over the window; it has no headless form\n");
+        return 2;
+    }
+    if (opt.headless && !opt.record.empty()) {
+        std::fprintf(stderr,
+                     "game: --record records a battle played in the window; a headless run "
+                     "is already a script's\n");
         return 2;
     }
     if (!opt.artSheet.empty()) return RunArtSheet(opt);

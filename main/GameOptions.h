@@ -14,9 +14,10 @@ struct ScreenshotRequest {
 // Command-line options of the game program.
 struct GameOptions {
     bool headless = false;
-    std::string dataDir;  // asset folder override
-    std::string saveDir;  // user data folder override
-    std::string report = "-";
+    std::string dataDir;       // asset folder override
+    std::string saveDir;       // user data folder override
+    std::string report = "-";  // in the window: the report of the --record battle
+    std::string record;        // --record: the window's first battle as a script
     bool resetSave = false;
     bool logSaves = false;  // --log-saves: acknowledge each committed value on standard error
     HeadlessOptions battle;

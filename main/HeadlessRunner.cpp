@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/App.h"
+#include "app/AppModel.h"
 #include "app/SceneManager.h"
 #include "battle/ActorSystem.h"
 #include "battle/GameFightActor.h"
@@ -96,18 +97,26 @@ HeadlessRunner::~HeadlessRunner() {
     app.GetSystem<FlyChestSystem>().OnFlyChestOpened.Remove(_chestOpened);
 }
 
-bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error) {
-    _options = options;
-    if (!options.script.empty()) {
-        auto text = engine::ReadWholeFile(options.script);
+bool HeadlessRunner::Prepare(const HeadlessOptions& given, std::string& error) {
+    _options = given;
+    if (!given.script.empty()) {
+        auto text = engine::ReadWholeFile(given.script);
         if (!text) {
-            error = options.script + ": cannot read the script";
+            error = given.script + ": cannot read the script";
             return false;
         }
-        auto steps = ParseScript(*text, options.script, error);
+        auto steps = ParseScript(*text, given.script, error, &_setup);
         if (!steps) return false;
         _steps = std::move(*steps);
     }
+    // A recorded battle brings its level and its end; flags still win.
+    if (!_options.level && _options.levelFile.empty() && _setup.level)
+        _options.level = _setup.level;
+    if (!_options.maxSecondsGiven && _setup.maxSeconds) _options.maxSeconds = *_setup.maxSeconds;
+    if (_setup.screen)
+        _engine.screen() = {static_cast<int>(_setup.screen->x), static_cast<int>(_setup.screen->y),
+                            _setup.dpi};
+    const HeadlessOptions& options = _options;
     App& app = App::Instance();
     auto& levels = app.GetSystem<LevelSystem>();
     if (!options.levelFile.empty()) {
@@ -148,7 +157,15 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
     if (!EnterThroughLoading(error)) return false;
     if (beforeBattle) beforeBattle();
     _engine.Tick();  // the battle's managers start: the level loads
-    if (_engine.time().fakeClock()) _engine.time().fakeClock()->Advance(1.0 / options.fps);
+    if (auto* fake = _engine.time().fakeClock()) {
+        _wallBase = fake->UtcMilliseconds();
+        fake->Advance(_setup.frames.empty() ? 1.0 / options.fps : _setup.frames[0]);
+        // The battle's timers read the wall clock: it steps as the window's did.
+        if (!_setup.wall.empty()) {
+            _wallAt = _setup.wall[0];
+            fake->SetUtcMilliseconds(_wallBase + _wallAt);
+        }
+    }
     GameManager* gm = GameManager::IsInited() ? GameManager::Instance() : nullptr;
     if (!gm) {
         error = "the Game scene has no GameManager";
@@ -171,8 +188,12 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& options, std::string& error)
             }
         }
     }
-    if (gm->NowGameState() == GameState::Ready)
+    if (gm->NowGameState() == GameState::Ready && !_setup.ready)
         gm->StartGame();  // as the ready screen's start does
+    if (_setup.coins) app.CurrencyModel().Coin.SetValue(*_setup.coins);
+    for (const auto& [id, stock] : _setup.props) {
+        if (auto* prop = app.GetSystem<PropSystem>().FindProp(id)) prop->SetValue(stock);
+    }
     // The chest's minute counts from this battle's start, not from when the program began.
     app.GetSystem<FlyChestSystem>().RestartFlyChestTimer();
     Subscribe();
@@ -273,7 +294,8 @@ void HeadlessRunner::Subscribe() {
     for (GameActor* a : app.GetSystem<ActorSystem>().NowLevelActors()) {
         if (!a->ownActorData || a->ownActorData->IsBarrier()) continue;
         _owners.emplace_back(a->ownActorData->actorID, static_cast<int>(a->Owner()));
-        a->OnActorGroupChanged.Add([this](GameActor* g) {
+        a->OnActorGroupChanged.Add([this, alive = std::weak_ptr<int>(_alive)](GameActor* g) {
+            if (alive.expired()) return;
             const int id = g->ownActorData->actorID;
             for (auto& [aid, owner] : _owners) {
                 if (aid != id) continue;
@@ -346,16 +368,25 @@ void HeadlessRunner::Run() {
     std::size_t next = 0;
     std::vector<double> pendingChest;  // chest steps waiting for the gestures before them
     auto* fake = _engine.time().fakeClock();
+    std::size_t frame = 0;
     BattleDriver driver(
         [&] {
             if (_battleTime >= _options.maxSeconds) return false;
+            // The window drew its seed as its battle's first frame began.
+            if (frame == 0 && _setup.seed) _engine.random().InitState(*_setup.seed);
+            if (fake && frame > 0 && frame < _setup.wall.size()) {
+                _wallAt += _setup.wall[frame];
+                fake->SetUtcMilliseconds(_wallBase + _wallAt);
+            }
             // A script may go on into the result dialogs: its steps after the usual end are
             // played out to the end of their gestures. Other runs end as they always did.
             if (_resultAt && _battleTime >= *_resultAt + 2.0 && next >= _steps.size()) {
                 const bool lateStep = !_steps.empty() && _steps.back().at >= *_resultAt + 2.0;
                 if (!lateStep || !gestures.Busy()) return false;
             }
-            while (next < _steps.size() && _steps[next].at <= _battleTime + 1e-9) {
+            while (next < _steps.size() &&
+                   (_steps[next].frame ? *_steps[next].frame <= frame
+                                       : _steps[next].at <= _battleTime + 1e-9)) {
                 const auto& s = _steps[next++];
                 if (s.kind == ScriptStep::Kind::Drag) {
                     GameActor* a = actors.FindActorByID(s.fromActor);
@@ -367,6 +398,9 @@ void HeadlessRunner::Run() {
                     gestures.Swipe(s.from, s.to);
                 } else if (s.kind == ScriptStep::Kind::Tap) {
                     gestures.Drag(s.from, s.from);
+                } else if (s.kind == ScriptStep::Kind::Pointer) {
+                    _engine.input().SetPointerPosition(s.from);
+                    _engine.input().SetPointerDown(s.down);
                 } else if (s.kind == ScriptStep::Kind::Chest) {
                     // The chest moves: where it is is read when the tap begins.
                     pendingChest.push_back(s.at);
@@ -399,12 +433,20 @@ void HeadlessRunner::Run() {
             return true;
         },
         [&] {
-            if (fake) fake->Advance(dt);
-            _battleTime += dt;
+            // A recorded battle steps as its window did; past its frames, as any run.
+            ++frame;
+            const double step = frame < _setup.frames.size() ? _setup.frames[frame] : dt;
+            if (fake) fake->Advance(step);
+            _battleTime += step;
             if (afterFrame) afterFrame(_battleTime);
         });
     engine::RunMainLoop(_engine, driver);
     if (!_resultAt) _seconds = _options.maxSeconds;
+}
+
+void HeadlessRunner::Watch() {
+    SubscribeFeatures();
+    Subscribe();
 }
 
 nlohmann::ordered_json HeadlessRunner::Report() const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct HeadlessOptions {
     bool autoplay = false;     // --autoplay
     double fps = 60;
     double maxSeconds = 300;
+    bool maxSecondsGiven = false;  // --max-seconds was given: it wins over a recorded end
     std::optional<std::uint32_t> seed;
     // --skip-loading-wait: the loading scene does its work without its fixed waits and
     // fades, so the battle begins on the first frame.
@@ -33,14 +35,47 @@ struct HeadlessOptions {
 
 // One step of an input script.
 struct ScriptStep {
-    enum class Kind { Drag, Swipe, Button, Prop, Tap, Chest };
+    enum class Kind { Drag, Swipe, Button, Prop, Tap, Chest, Pointer };
     double at = 0;
     Kind kind = Kind::Drag;
     int fromActor = 0, toActor = 0;
     engine::Vec2 from, to;  // Swipe: both ends; Tap: `from`, a map position
     std::string button;     // Button: the on-screen button's name
     int prop = 0;           // Prop: the prop's id
+    bool down = false;      // Pointer: held or not from this frame on; `from` in view pixels
+    // Pointer: the recorded frame it belongs to, which decides over `at` (frames of no
+    // time, while the window was paused, share their time).
+    std::optional<std::size_t> frame;
 };
+
+// What a battle recorded in the window carries beside its steps, so that it plays back
+// alone to the same report: the level, the generator's seed at the battle's first frame,
+// every frame's clock step, the view the pointer positions are in, the stock at the start
+// and the battle time the recording stopped at when it was not the usual end.
+struct ScriptSetup {
+    std::optional<int> level;
+    std::optional<std::uint32_t> seed;
+    std::vector<double> frames;
+    // The wall clock's step at each frame in milliseconds; the first from the frame the
+    // battle started in.
+    std::vector<std::int64_t> wall;
+    std::optional<engine::Vec2> screen;
+    float dpi = 160;
+    std::optional<int> coins;
+    std::vector<std::pair<int, int>> props;  // prop id, stock
+    std::optional<double> maxSeconds;
+    bool ready = false;  // recorded from the ready screen: its steps press the start
+};
+
+// Limits of a recorded script's fields.
+namespace ScriptLimits {
+constexpr double MaxFrameStep = 1.0;  // seconds; the engine cuts a frame at a third of that
+constexpr std::size_t MaxFrames = 10000000;
+constexpr std::int64_t MaxWallStep = 86400000;  // a day, in milliseconds
+constexpr float MaxPointer = 100000.f;          // view pixels either way
+constexpr int MaxScreen = 16384;
+constexpr float MaxDpi = 10000.f;
+}  // namespace ScriptLimits
 
 // How far a tapped map position may lie from the middle of the battlefield.
 constexpr float kTapMaxX = 6.f, kTapMaxY = 8.f;
@@ -52,7 +87,8 @@ std::optional<engine::Vec2> ButtonCentre(engine::World& world, const std::string
 
 // Reads a script file; on a problem gives the error text (naming the file and step).
 std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
-                                                   const std::string& fileName, std::string& error);
+                                                   const std::string& fileName, std::string& error,
+                                                   ScriptSetup* setup = nullptr);
 
 // Plays one battle on a fixed-step fake clock as fast as the machine allows, feeding
 // scripted or bot gestures through the input, and reports what happened.
@@ -78,6 +114,16 @@ public:
     const std::string& Result() const { return _result; }
     double Seconds() const { return _seconds; }
 
+    // The window's side: reports a battle of the running scene from the loading of its
+    // level on (call then), as a headless replay of its recording reports it.
+    void Watch();
+    void SetBattleTime(double seconds) { _battleTime = seconds; }
+    // A watched battle that ends undecided ends at this battle time.
+    void EndWatch(double seconds) {
+        if (!_resultAt) _seconds = seconds;
+    }
+    std::optional<double> ResultAt() const { return _resultAt; }
+
 private:
     void Subscribe();
     // The guide's steps and the chest, which start with the scene: subscribed before it loads.
@@ -89,6 +135,10 @@ private:
     engine::Engine& _engine;
     HeadlessOptions _options;
     std::vector<ScriptStep> _steps;
+    ScriptSetup _setup;
+    std::int64_t _wallBase = 0, _wallAt = 0;  // the fake wall clock of a recorded battle
+    // The actors' events outlive a runner of the window's: their handlers look here first.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
     std::vector<nlohmann::ordered_json> _events;
     std::int64_t _eventsCut = 0;
     std::vector<std::pair<int, int>> _owners;  // actorID -> last known owner

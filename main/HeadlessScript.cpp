@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <sstream>
 
+#include "app/AppModel.h"
 #include "battle/LevelLoader.h"
+#include "battle/LevelSystem.h"
 #include "features/GoodsConfig.h"
+#include "features/PropSystem.h"
 #include "main/HeadlessRunner.h"
 
 namespace {
@@ -49,11 +52,133 @@ std::string FormatNumber(float v) {
     return ss.str();
 }
 
+// A whole number field of the script's top level within lo..hi, when present.
+template <typename T>
+bool ReadWhole(const nlohmann::json& j, const char* key, long long lo, long long hi,
+               std::optional<T>& out, const std::string& fileName, std::string& error) {
+    if (!j.contains(key)) return true;
+    const auto& v = j[key];
+    const bool whole = v.is_number_integer();
+    const bool inRange =
+        whole &&
+        (v.is_number_unsigned()
+             ? v.get<unsigned long long>() <= static_cast<unsigned long long>(hi) &&
+                   v.get<unsigned long long>() >= static_cast<unsigned long long>(std::max(lo, 0LL))
+             : v.get<long long>() >= lo && v.get<long long>() <= hi);
+    if (!inRange) {
+        error = fileName + ": \"" + key + "\" must be a whole number from " + std::to_string(lo) +
+                " to " + std::to_string(hi);
+        return false;
+    }
+    out = static_cast<T>(v.get<long long>());
+    return true;
+}
+
+bool ReadSetup(const nlohmann::json& j, const std::string& fileName, ScriptSetup& setup,
+               std::string& error) {
+    if (!ReadWhole(j, "level", 1, LevelSystem::MaxLevelNumber, setup.level, fileName, error) ||
+        !ReadWhole(j, "seed", 0, UINT32_MAX, setup.seed, fileName, error) ||
+        !ReadWhole(j, "coins", 0, AppCurrencyModel::MaxCoin, setup.coins, fileName, error))
+        return false;
+    if (j.contains("frames")) {
+        const auto& f = j["frames"];
+        if (!f.is_array() || f.size() > ScriptLimits::MaxFrames) {
+            error = fileName + ": \"frames\" must be a list of at most " +
+                    std::to_string(ScriptLimits::MaxFrames) + " frame steps";
+            return false;
+        }
+        setup.frames.reserve(f.size());
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            const double step = f[i].is_number() ? f[i].get<double>() : -1.0;
+            if (!(step >= 0 && step <= ScriptLimits::MaxFrameStep)) {
+                error = fileName + ": frame " + std::to_string(i) +
+                        ": a step must be a number of seconds from 0 to 1";
+                return false;
+            }
+            setup.frames.push_back(step);
+        }
+    }
+    if (j.contains("wall")) {
+        const auto& w = j["wall"];
+        if (!w.is_array() || w.size() > ScriptLimits::MaxFrames) {
+            error = fileName + ": \"wall\" must be a list of at most " +
+                    std::to_string(ScriptLimits::MaxFrames) + " clock steps";
+            return false;
+        }
+        setup.wall.reserve(w.size());
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            const bool ok = w[i].is_number_integer() && !w[i].is_number_unsigned()
+                                ? std::abs(w[i].get<std::int64_t>()) <= ScriptLimits::MaxWallStep
+                                : w[i].is_number_unsigned() &&
+                                      w[i].get<std::uint64_t>() <=
+                                          static_cast<std::uint64_t>(ScriptLimits::MaxWallStep);
+            if (!ok) {
+                error = fileName + ": wall " + std::to_string(i) +
+                        ": a step must be whole milliseconds within a day either way";
+                return false;
+            }
+            setup.wall.push_back(w[i].get<std::int64_t>());
+        }
+    }
+    if (j.contains("screen")) {
+        const auto& v = j["screen"];
+        const bool ok =
+            v.is_array() && v.size() == 3 && v[0].is_number_integer() && v[1].is_number_integer() &&
+            v[2].is_number() && v[0].get<long long>() >= 1 &&
+            v[0].get<long long>() <= ScriptLimits::MaxScreen && v[1].get<long long>() >= 1 &&
+            v[1].get<long long>() <= ScriptLimits::MaxScreen && v[2].get<double>() > 0 &&
+            v[2].get<double>() <= ScriptLimits::MaxDpi;
+        if (!ok) {
+            error = fileName + ": \"screen\" needs [width, height, dpi]: whole pixels from 1 to " +
+                    std::to_string(ScriptLimits::MaxScreen) + " and a dpi above 0 up to " +
+                    std::to_string(static_cast<int>(ScriptLimits::MaxDpi));
+            return false;
+        }
+        setup.screen = engine::Vec2{v[0].get<float>(), v[1].get<float>()};
+        setup.dpi = v[2].get<float>();
+    }
+    if (j.contains("props")) {
+        const auto& p = j["props"];
+        if (!p.is_object()) {
+            error = fileName + ": \"props\" must map prop ids to stocks";
+            return false;
+        }
+        for (const auto& [key, value] : p.items()) {
+            const bool known = key == "101" || key == "102" || key == "103";
+            if (!known || !value.is_number_integer() || value.get<long long>() < 0 ||
+                value.get<long long>() > PropSystem::MaxStock) {
+                error = fileName + ": props: \"" + key +
+                        "\" must be a prop id (101, 102 or 103) with a stock from 0 to " +
+                        std::to_string(PropSystem::MaxStock);
+                return false;
+            }
+            setup.props.emplace_back(std::stoi(key), value.get<int>());
+        }
+    }
+    if (j.contains("ready")) {
+        if (!j["ready"].is_boolean()) {
+            error = fileName + ": \"ready\" must be true or false";
+            return false;
+        }
+        setup.ready = j["ready"].get<bool>();
+    }
+    if (j.contains("maxSeconds")) {
+        const auto& m = j["maxSeconds"];
+        const double v = m.is_number() ? m.get<double>() : -1.0;
+        if (!(v > 0 && v <= 1e7)) {
+            error = fileName + ": \"maxSeconds\" must be a number above 0 up to 10000000";
+            return false;
+        }
+        setup.maxSeconds = v;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
-                                                   const std::string& fileName,
-                                                   std::string& error) {
+                                                   const std::string& fileName, std::string& error,
+                                                   ScriptSetup* setup) {
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
@@ -65,6 +190,9 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
         error = fileName + ": expected {\"steps\": [...]}";
         return std::nullopt;
     }
+    ScriptSetup parsed;
+    if (!ReadSetup(j, fileName, parsed, error)) return std::nullopt;
+    if (setup) *setup = std::move(parsed);
     std::vector<ScriptStep> steps;
     const auto& list = j["steps"];
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -128,6 +256,31 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
                 return std::nullopt;
             }
             step.kind = ScriptStep::Kind::Tap;
+        } else if (s.contains("pointer")) {
+            const auto& p = s["pointer"];
+            const bool ok = p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number() &&
+                            std::abs(p[0].get<double>()) <= ScriptLimits::MaxPointer &&
+                            std::abs(p[1].get<double>()) <= ScriptLimits::MaxPointer &&
+                            s.contains("down") && s["down"].is_boolean();
+            if (!ok) {
+                error = where + ": \"pointer\" needs [x, y] in view pixels within -" +
+                        std::to_string(static_cast<int>(ScriptLimits::MaxPointer)) + ".." +
+                        std::to_string(static_cast<int>(ScriptLimits::MaxPointer)) +
+                        " and \"down\": true or false";
+                return std::nullopt;
+            }
+            step.kind = ScriptStep::Kind::Pointer;
+            step.from = {p[0].get<float>(), p[1].get<float>()};
+            step.down = s["down"].get<bool>();
+            if (s.contains("frame")) {
+                const auto& f = s["frame"];
+                if (!f.is_number_unsigned() || f.get<std::uint64_t>() > ScriptLimits::MaxFrames) {
+                    error = where + ": \"frame\" must be a whole number from 0 to " +
+                            std::to_string(ScriptLimits::MaxFrames);
+                    return std::nullopt;
+                }
+                step.frame = f.get<std::size_t>();
+            }
         } else if (s.contains("chest")) {
             if (!s["chest"].is_boolean() || !s["chest"].get<bool>()) {
                 error = where + ": \"chest\" needs true";
@@ -145,8 +298,8 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
             step.prop = p.get<int>();
         } else {
             error = where +
-                    ": unknown step (expected \"drag\", \"swipe\", \"tap\", \"chest\", \"button\" "
-                    "or \"prop\")";
+                    ": unknown step (expected \"drag\", \"swipe\", \"tap\", \"chest\", \"button\", "
+                    "\"prop\" or \"pointer\")";
             return std::nullopt;
         }
         steps.push_back(step);

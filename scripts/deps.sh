@@ -8,7 +8,8 @@ packages=(build-essential cmake ninja-build pkg-config patchelf libsdl2-dev libs
   libcurl4-openssl-dev libcpp-httplib-dev libpq-dev libminizip-dev libcli11-dev libgtest-dev libgmock-dev
   libbenchmark-dev fonts-dejavu-core fonts-wqy-microhei libnotify4)
 if [ "$what" = test ]; then
-  packages+=(xvfb clang libclang-rt-14-dev clang-format libbox2d-dev postgresql dbus dunst)
+  packages+=(xvfb xdotool clang libclang-rt-14-dev clang-format libbox2d-dev postgresql dbus dunst
+    python3-aiosmtpd openssl)
 fi
 
 missing=()

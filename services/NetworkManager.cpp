@@ -1,5 +1,7 @@
 #include "services/NetworkManager.h"
 
+#include "services/CurlApi.h"
+
 #include <curl/curl.h>
 #include <dlfcn.h>
 
@@ -26,70 +28,6 @@ void NetworkSetting::HandleOnEnable() {
 
 namespace {
 constexpr const char* TokenKey = "user_token";
-
-// libcurl is opened when the first request goes out, so that a run that never talks to
-// a server does not load it and the thirty libraries it pulls in.
-struct CurlApi {
-    decltype(&curl_global_init) global_init = nullptr;
-    decltype(&curl_easy_init) easy_init = nullptr;
-    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
-    decltype(&curl_easy_setopt) easy_setopt = nullptr;
-    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
-    decltype(&curl_easy_strerror) easy_strerror = nullptr;
-    decltype(&curl_slist_append) slist_append = nullptr;
-    decltype(&curl_slist_free_all) slist_free_all = nullptr;
-    decltype(&curl_multi_init) multi_init = nullptr;
-    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
-    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
-    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
-    decltype(&curl_multi_perform) multi_perform = nullptr;
-    decltype(&curl_multi_poll) multi_poll = nullptr;
-    decltype(&curl_multi_info_read) multi_info_read = nullptr;
-    std::string error;  // why it could not be opened; empty once it is
-};
-
-template <class F>
-bool Bind(void* lib, const char* name, F& out) {
-    out = reinterpret_cast<F>(dlsym(lib, name));
-    return out != nullptr;
-}
-
-const CurlApi& Curl() {
-    static const CurlApi api = [] {
-        CurlApi a;
-        constexpr const char* Library = "libcurl.so.4";
-        void* lib = dlopen(Library, RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* why = dlerror();
-            a.error = std::string("cannot load ") + Library + " (" + (why ? why : "unknown") +
-                      "); install libcurl4";
-            return a;
-        }
-        const bool all = Bind(lib, "curl_global_init", a.global_init) &&
-                         Bind(lib, "curl_easy_init", a.easy_init) &&
-                         Bind(lib, "curl_easy_cleanup", a.easy_cleanup) &&
-                         Bind(lib, "curl_easy_setopt", a.easy_setopt) &&
-                         Bind(lib, "curl_easy_getinfo", a.easy_getinfo) &&
-                         Bind(lib, "curl_easy_strerror", a.easy_strerror) &&
-                         Bind(lib, "curl_slist_append", a.slist_append) &&
-                         Bind(lib, "curl_slist_free_all", a.slist_free_all) &&
-                         Bind(lib, "curl_multi_init", a.multi_init) &&
-                         Bind(lib, "curl_multi_cleanup", a.multi_cleanup) &&
-                         Bind(lib, "curl_multi_add_handle", a.multi_add_handle) &&
-                         Bind(lib, "curl_multi_remove_handle", a.multi_remove_handle) &&
-                         Bind(lib, "curl_multi_perform", a.multi_perform) &&
-                         Bind(lib, "curl_multi_poll", a.multi_poll) &&
-                         Bind(lib, "curl_multi_info_read", a.multi_info_read);
-        if (!all) {
-            a = CurlApi{};
-            a.error = std::string(Library) + " lacks a function the game calls";
-            return a;
-        }
-        a.global_init(CURL_GLOBAL_DEFAULT);
-        return a;
-    }();
-    return api;
-}
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);

@@ -365,6 +365,7 @@ TEST(HeadlessRunnerTest, ValuesOutOfRangeExitWithTwoNamingTheSourceAndTheField) 
         {"--level-file " + level + " --max-seconds -inf", "--max-seconds", "above 0"},
         {"--level-file " + level + " --max-seconds 0", "--max-seconds", "above 0"},
         {"--level-file " + level + " --max-seconds -5", "--max-seconds", "above 0"},
+        {"--level-file " + level + " --record " + dir.Path() + "/r.json", "--record", "window"},
     };
     const std::string report = dir.Path() + "/report.json";
     for (const Case& c : cases) {

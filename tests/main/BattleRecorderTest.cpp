@@ -1,0 +1,170 @@
+// A battle played through the input as in the window, on uneven frames, recorded and
+// played back headless: the replay's report is the recorded battle's own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "TestWorld.h"
+#include "app/App.h"
+#include "battle/ActorSystem.h"
+#include "battle/GameActor.h"
+#include "battle/LevelSystem.h"
+#include "engine/Gestures.h"
+#include "main/BattleRecorder.h"
+#include "main/HeadlessRunner.h"
+#include "main/PlaySession.h"
+#include "scenes/GameScenes.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Played {
+    std::string script, report;
+    int kept = 0;
+};
+
+// Plays `level` as a player at a window would: the start button when there is one, then a
+// drag from the player's building to each other one, on frames of uneven length.
+Played PlayInTheWindow(int level, const std::string& folder) {
+    TestWorld tw;
+    RegisterGameContent(tw.world());
+    App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(level);
+    tw.engine().random().InitState(99);  // the window's generator, far from the battle's seed
+    Played out;
+    {
+        PlaySession session(tw.engine());
+        std::string error;
+        EXPECT_TRUE(session.Start(error)) << error;
+        BattleRecorder::Options options;
+        options.folder = folder + "/replays";
+        options.keep = 1;
+        options.recordFile = folder + "/battle.json";
+        options.reportFile = folder + "/report.json";
+        options.maxSeconds = 25;
+        BattleRecorder recorder(tw.engine(), options);
+        engine::GestureQueue gestures;
+        bool dragged = false, pressedStart = false;
+        // Frames are counted from the game scene on: the loading scene comes first.
+        int inGame = 0;
+        for (int frame = 0; frame < 4000 && !std::filesystem::exists(options.reportFile); ++frame) {
+            if (tw.world().ActiveSceneName() == "Game") ++inGame;
+            if (!pressedStart && inGame == 20) {
+                pressedStart = true;
+                if (auto at = ButtonCentre(tw.world(), "StartButton")) gestures.TapScreen(*at);
+            }
+            if (!dragged && inGame >= 60 && recorder.Recording()) {
+                dragged = true;
+                GameActor* mine = nullptr;
+                auto& actors = App::Instance().GetSystem<ActorSystem>();
+                for (GameActor* a : actors.NowLevelActors())
+                    if (a->Owner() == ActorGroupType::Player && !mine) mine = a;
+                EXPECT_NE(mine, nullptr);
+                for (GameActor* a : actors.NowLevelActors()) {
+                    if (a == mine || !mine || a->ownActorData->IsBarrier()) continue;
+                    gestures.Drag(mine->transform().Position().xy(),
+                                  a->transform().Position().xy());
+                }
+            }
+            gestures.FeedFrame(tw.engine());
+            // A window's frames: never two alike, now and then a long one.
+            tw.Step(1.0 / 60.0 + 0.004 * std::sin(frame * 0.7) + (frame % 97 == 0 ? 0.05 : 0));
+        }
+        EXPECT_TRUE(dragged && pressedStart);
+    }
+    out.script = Slurp(folder + "/battle.json");
+    out.report = Slurp(folder + "/report.json");
+    for (const auto& e : std::filesystem::directory_iterator(folder + "/replays")) {
+        (void)e;
+        ++out.kept;
+    }
+    return out;
+}
+
+std::string Replay(const std::string& scriptFile) {
+    TestWorld tw;
+    RegisterGameContent(tw.world());
+    App::Instance();
+    HeadlessOptions options;
+    options.script = scriptFile;
+    HeadlessRunner runner(tw.engine());
+    std::string error;
+    EXPECT_TRUE(runner.Prepare(options, error)) << error;
+    runner.Run();
+    return runner.Report().dump(2) + "\n";
+}
+
+TEST(BattleRecorderTest, ARecordedBattleReplaysHeadlessToItsOwnReport) {
+    // Level 1 starts with its scene; level 2 from its ready screen's button.
+    for (int level : {1, 2}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        TempDir dir;
+        const Played played = PlayInTheWindow(level, dir.Path());
+        ASSERT_FALSE(played.report.empty());
+        const auto script = nlohmann::json::parse(played.script);
+        EXPECT_EQ(script["level"], level);
+        EXPECT_GT(script["frames"].size(), 100u);
+        const auto report = nlohmann::json::parse(played.report);
+        int laid = 0;
+        for (const auto& e : report["events"]) laid += e["type"] == "line_laid";
+        EXPECT_GT(laid, 0) << "the drag laid no line: " << played.report;
+        EXPECT_EQ(played.kept, 1) << "one battle kept, as asked";
+        EXPECT_EQ(Replay(dir.Path() + "/battle.json"), played.report);
+    }
+}
+
+TEST(BattleRecorderTest, RecordedFieldsOutOfRangeAreNamed) {
+    const struct {
+        const char* script;
+        const char* names;
+    } cases[] = {
+        {R"({"level": 0, "steps": []})", "\"level\""},
+        {R"({"seed": -1, "steps": []})", "\"seed\""},
+        {R"({"frames": [0.016, 2], "steps": []})", "frame 1"},
+        {R"({"frames": [0.016, "x"], "steps": []})", "frame 1"},
+        {R"({"screen": [540, 0, 160], "steps": []})", "\"screen\""},
+        {R"({"props": {"104": 1}, "steps": []})", "props"},
+        {R"({"props": {"101": -1}, "steps": []})", "props"},
+        {R"({"coins": 1e3, "steps": []})", "\"coins\""},
+        {R"({"maxSeconds": 0, "steps": []})", "\"maxSeconds\""},
+        {R"({"wall": [0, 86400001], "steps": []})", "wall 1"},
+        {R"({"wall": [0.5], "steps": []})", "wall 0"},
+        {R"({"ready": 1, "steps": []})", "\"ready\""},
+        {R"({"steps": [{"at": 1, "pointer": [1, 2]}]})", "\"pointer\""},
+        {R"({"steps": [{"at": 1, "pointer": [1e9, 2], "down": true}]})", "\"pointer\""},
+        {R"({"steps": [{"at": 1, "pointer": [1, 2], "down": true, "frame": -1}]})", "\"frame\""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseScript(c.script, "replay.json", error)) << c.script;
+        EXPECT_NE(error.find("replay.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.names), std::string::npos) << error;
+    }
+    ScriptSetup setup;
+    std::string error;
+    const auto steps = ParseScript(
+        R"({"level": 4, "seed": 4294967295, "frames": [0, 0.02], "screen": [540, 960, 96],
+            "coins": 10, "props": {"102": 3}, "maxSeconds": 9.5,
+            "steps": [{"at": 0.5, "pointer": [10.25, 20], "down": true}]})",
+        "replay.json", error, &setup);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_EQ(setup.level, 4);
+    EXPECT_EQ(setup.seed, 4294967295u);
+    EXPECT_EQ(setup.frames.size(), 2u);
+    EXPECT_EQ(setup.props.at(0), (std::pair<int, int>{102, 3}));
+    EXPECT_EQ((*steps)[0].kind, ScriptStep::Kind::Pointer);
+    EXPECT_FLOAT_EQ((*steps)[0].from.x, 10.25f);
+    EXPECT_TRUE((*steps)[0].down);
+}
+
+}  // namespace

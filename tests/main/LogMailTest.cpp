@@ -1,0 +1,109 @@
+// The tester's log mail moved on by the frame loop: one mail in flight, one log line for
+// how it ended, the recipients from the settings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "TestSmtp.h"
+#include "TestWorld.h"
+#include "main/LogMail.h"
+#include "main/TesterSettings.h"
+
+namespace {
+
+class LogMailTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const std::string missing = TestSmtpServer::Missing(); !missing.empty())
+            GTEST_SKIP() << "needs " << missing << " (scripts/deps.sh test installs it)";
+        server = std::make_unique<TestSmtpServer>(dir.Path(), "tester@example.org", "s3cret");
+        ASSERT_GT(server->Port(), 0) << "the SMTP server did not start";
+        std::ofstream(dir.Path() + "/log.txt") << "[Log] Battle 1 begins\n";
+        std::ofstream(dir.Path() + "/replay.json") << "{\"steps\": []}\n";
+    }
+    // The settings as a tester writes them.
+    services::SmtpSettings Settings(const std::string& password) {
+        const std::string text = R"({"mail": {"host": "127.0.0.1", "port": )" +
+                                 std::to_string(server->Port()) +
+                                 R"(, "sender": "tester@example.org", "password": ")" + password +
+                                 R"(", "recipients": ["dev@example.org"], "caFile": ")" +
+                                 server->Authority("ca") + "\"}}";
+        std::string error;
+        TesterSettings s = ParseTesterSettings(text, "tester.json", error);
+        EXPECT_EQ(error, "");
+        return s.mail.value_or(services::SmtpSettings{});
+    }
+    // Frames until the mail is through; the loop never waits on a clock.
+    void RunUntilDone(LogMail& mail) {
+        for (int i = 0; i < 2000000 && mail.Busy(); ++i) tw.Frame();
+    }
+    TestWorld tw;
+    TempDir dir;
+    std::unique_ptr<TestSmtpServer> server;
+};
+
+TEST_F(LogMailTest, OneMailAtATimeAndOneLineForHowItEnded) {
+    LogMail mail(tw.engine(), Settings("s3cret"));
+    ASSERT_TRUE(mail.Send(dir.Path() + "/log.txt", dir.Path() + "/replay.json"));
+    EXPECT_FALSE(mail.Send(dir.Path() + "/log.txt", ""));
+    EXPECT_TRUE(tw.Logged(engine::LogType::Warning, "already on its way"));
+    RunUntilDone(mail);
+    EXPECT_TRUE(tw.Logged(engine::LogType::Log, "Log mail sent to 1 recipients"));
+    EXPECT_TRUE(std::filesystem::exists(server->Inbox() + "/1.eml"));
+    EXPECT_FALSE(std::filesystem::exists(server->Inbox() + "/2.eml"));
+}
+
+TEST_F(LogMailTest, ARefusedLoginIsOneErrorLineWithoutThePassword) {
+    LogMail mail(tw.engine(), Settings("not-it"));
+    ASSERT_TRUE(mail.Send(dir.Path() + "/log.txt", dir.Path() + "/replay.json"));
+    RunUntilDone(mail);
+    EXPECT_TRUE(
+        tw.Logged(engine::LogType::Error, "Log mail not sent: the server refused the login"));
+    EXPECT_FALSE(tw.Logged(engine::LogType::Error, "not-it"));
+    // The next one may go.
+    EXPECT_TRUE(mail.Send(dir.Path() + "/log.txt", ""));
+    mail.Cancel();
+    EXPECT_FALSE(mail.Busy());
+}
+
+TEST(TesterSettingsTest, EachBadFieldIsNamedAndKeepsTheDefaults) {
+    const struct {
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {R"({"replaysKept": 1001})", "\"replaysKept\""},
+        {R"({"replaysKept": -1})", "\"replaysKept\""},
+        {R"({"mail": {"port": 25}})", "\"mail.host\""},
+        {R"({"mail": {"host": "a b", "sender": "x@y", "password": "p", "recipients": ["a@b"]}})",
+         "\"mail.host\""},
+        {R"({"mail": {"host": "h", "port": 0, "sender": "x@y", "password": "p", "recipients": ["a@b"]}})",
+         "\"mail.port\""},
+        {R"({"mail": {"host": "h", "sender": "nobody", "password": "p", "recipients": ["a@b"]}})",
+         "\"mail.sender\""},
+        {R"({"mail": {"host": "h", "sender": "x@y", "recipients": ["a@b"]}})", "\"mail.password\""},
+        {R"({"mail": {"host": "h", "sender": "x@y", "password": "p", "recipients": []}})",
+         "\"mail.recipients\""},
+        {R"({"mail": {"host": "h", "sender": "x@y", "password": "p", "recipients": ["a@b\r\nRCPT"]}})",
+         "\"mail.recipients\""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const TesterSettings s = ParseTesterSettings(c.text, "tester.json", error);
+        EXPECT_NE(error.find("tester.json: " + std::string(c.field)), std::string::npos)
+            << c.text << " gave " << error;
+        EXPECT_EQ(s.replaysKept, 10);
+        EXPECT_FALSE(s.mail);
+    }
+    std::string error;
+    const TesterSettings s = ParseTesterSettings(
+        R"({"replaysKept": 0, "mail": {"host": "mail.example.org", "sender": "x@y", "password": "p", "recipients": ["a@b"]}})",
+        "tester.json", error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(s.replaysKept, 0);
+    ASSERT_TRUE(s.mail);
+    EXPECT_EQ(s.mail->port, 587);
+}
+
+}  // namespace
