@@ -33,6 +33,7 @@
 #include "framework/StaticReset.h"
 #include "framework/StringFormat.h"
 #include "main/BattleRecorder.h"
+#include "main/ConsoleMailSender.h"
 #include "main/CoreAssets.h"
 #include "main/GameOptions.h"
 #include "main/LevelToolCheck.h"
@@ -63,6 +64,7 @@
 #include "scenes/GameWiring.h"
 #include "services/AES.h"
 #include "services/LocalNotificationManager.h"
+#include "services/LogEmailSender.h"
 #include "services/NetworkManager.h"
 #include "services/NetworkSetting.h"
 
@@ -681,6 +683,15 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
             if (opt.report != "-") record.reportFile = opt.report;
             record.seed = opt.battle.seed;
             BattleRecorder recorder(eng, record);
+            // The console's "Mail Export" goes out over the tester settings' SMTP server,
+            // with the last battle's replay attached.
+            struct ForgetMailSender {
+                ~ForgetMailSender() { LogEmailSender::Install(nullptr); }
+            } forgetMailSender;
+            if (testerSettings.mail)
+                LogEmailSender::Install(std::make_unique<ConsoleMailSender>(
+                    eng, *testerSettings.mail,
+                    [&recorder] { return recorder.LastReplay().string(); }));
             engine::RunMainLoop(eng, driver);
             // Closed mid-battle or over a result: nothing earned is lost.
             KeepProgressOnQuit();

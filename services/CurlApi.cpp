@@ -49,4 +49,3 @@ const CurlApi& Curl() {
     }();
     return api;
 }
-

@@ -39,7 +39,8 @@ void UnconfiguredLogMailSender::Send(const LogMailMessage& /*message*/,
                                      std::function<void(LogMailResult)> done) {
     done({LogMailStatus::Failed, LogSetting::Instance().MailSMTPClient.empty()
                                      ? "mail not configured: LogSetting.json has no MailSMTPClient"
-                                     : "mail not configured: this game has no mail sender"});
+                                     : "mail not configured: tester.json in the data folder "
+                                       "has no \"mail\" record"});
 }
 
 void LogEmailSender::Install(std::unique_ptr<ILogMailSender> sender) {

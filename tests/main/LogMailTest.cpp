@@ -1,15 +1,17 @@
-// The tester's log mail moved on by the frame loop: one mail in flight, one log line for
-// how it ended, the recipients from the settings.
+// The log console's "Mail Export" over SMTP, moved on by the frame loop: one mail in
+// flight, one log line for how it ended, the export and the last replay attached.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "TestSmtp.h"
 #include "TestWorld.h"
-#include "main/LogMail.h"
+#include "main/ConsoleMailSender.h"
 #include "main/TesterSettings.h"
+#include "services/LogEmailSender.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ protected:
         std::ofstream(dir.Path() + "/log.txt") << "[Log] Battle 1 begins\n";
         std::ofstream(dir.Path() + "/replay.json") << "{\"steps\": []}\n";
     }
+    void TearDown() override { LogEmailSender::Install(nullptr); }
     // The settings as a tester writes them.
     services::SmtpSettings Settings(const std::string& password) {
         const std::string text = R"({"mail": {"host": "127.0.0.1", "port": )" +
@@ -35,37 +38,53 @@ protected:
         EXPECT_EQ(error, "");
         return s.mail.value_or(services::SmtpSettings{});
     }
+    void InstallSender(const std::string& password) {
+        const std::string replay = dir.Path() + "/replay.json";
+        LogEmailSender::Install(std::make_unique<ConsoleMailSender>(tw.engine(), Settings(password),
+                                                                    [replay] { return replay; }));
+    }
     // Frames until the mail is through; the loop never waits on a clock.
-    void RunUntilDone(LogMail& mail) {
-        for (int i = 0; i < 2000000 && mail.Busy(); ++i) tw.Frame();
+    void RunUntilDone() {
+        for (int i = 0; i < 2000000 && LogEmailSender::InFlight(); ++i) tw.Frame();
+    }
+    std::string Received(int n) {
+        std::ifstream in(server->Inbox() + "/" + std::to_string(n) + ".eml");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
     }
     TestWorld tw;
     TempDir dir;
     std::unique_ptr<TestSmtpServer> server;
 };
 
-TEST_F(LogMailTest, OneMailAtATimeAndOneLineForHowItEnded) {
-    LogMail mail(tw.engine(), Settings("s3cret"));
-    ASSERT_TRUE(mail.Send(dir.Path() + "/log.txt", dir.Path() + "/replay.json"));
-    EXPECT_FALSE(mail.Send(dir.Path() + "/log.txt", ""));
-    EXPECT_TRUE(tw.Logged(engine::LogType::Warning, "already on its way"));
-    RunUntilDone(mail);
-    EXPECT_TRUE(tw.Logged(engine::LogType::Log, "Log mail sent to 1 recipients"));
-    EXPECT_TRUE(std::filesystem::exists(server->Inbox() + "/1.eml"));
+TEST_F(LogMailTest, TheConsolesMailCarriesTheExportAndTheLastReplay) {
+    InstallSender("s3cret");
+    LogEmailSender::SendEmail(dir.Path() + "/log.txt");
+    EXPECT_TRUE(LogEmailSender::InFlight());
+    RunUntilDone();
+    EXPECT_TRUE(tw.Logged(engine::LogType::Log, "compoleted"));
+    const std::string mail = Received(1);
+    EXPECT_NE(mail.find("Subject: " + std::string(LogEmailSender::Subject)), std::string::npos)
+        << mail;
+    EXPECT_NE(mail.find("dev@example.org"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("filename=\"replay.json\""), std::string::npos) << mail;
+    EXPECT_NE(mail.find("filename=\"log.txt\""), std::string::npos) << mail;
     EXPECT_FALSE(std::filesystem::exists(server->Inbox() + "/2.eml"));
 }
 
 TEST_F(LogMailTest, ARefusedLoginIsOneErrorLineWithoutThePassword) {
-    LogMail mail(tw.engine(), Settings("not-it"));
-    ASSERT_TRUE(mail.Send(dir.Path() + "/log.txt", dir.Path() + "/replay.json"));
-    RunUntilDone(mail);
-    EXPECT_TRUE(
-        tw.Logged(engine::LogType::Error, "Log mail not sent: the server refused the login"));
+    InstallSender("not-it");
+    LogEmailSender::SendEmail(dir.Path() + "/log.txt");
+    RunUntilDone();
+    EXPECT_TRUE(tw.Logged(engine::LogType::Error, "the server refused the login"));
     EXPECT_FALSE(tw.Logged(engine::LogType::Error, "not-it"));
-    // The next one may go.
-    EXPECT_TRUE(mail.Send(dir.Path() + "/log.txt", ""));
-    mail.Cancel();
-    EXPECT_FALSE(mail.Busy());
+    // The next one may go, and a cancel ends it at once.
+    LogEmailSender::SendEmail(dir.Path() + "/log.txt");
+    EXPECT_TRUE(LogEmailSender::InFlight());
+    LogEmailSender::CancelSend();
+    EXPECT_FALSE(LogEmailSender::InFlight());
+    EXPECT_TRUE(tw.Logged(engine::LogType::Error, "Send canceled."));
 }
 
 TEST(TesterSettingsTest, EachBadFieldIsNamedAndKeepsTheDefaults) {
