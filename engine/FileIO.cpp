@@ -28,6 +28,16 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
 bool ReplaceFileAtomically(const fs::path& path, const FileFiller& fill, std::string& why,
                            FileAccess access) {
     std::error_code ec;
+    // A device or a pipe (/dev/null, /dev/stdout) is written where it is: renaming a
+    // file over it would replace the device itself, and atomic means nothing there.
+    const fs::file_status target = fs::status(path, ec);
+    if (!ec && fs::exists(target) && !fs::is_regular_file(target) && !fs::is_directory(target)) {
+        std::string fillWhy;
+        if (fill(path, fillWhy)) return true;
+        why = fillWhy;
+        return false;
+    }
+    ec.clear();
     // A folder that cannot be made shows as a temporary that cannot be written.
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     fs::path temporary = path;

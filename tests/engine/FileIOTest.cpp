@@ -1,6 +1,8 @@
 // Whole-file reads and the atomic write every writer of the game and its tools goes through.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -124,6 +126,24 @@ TEST(FileIOTest, AFailedWriteKeepsTheOldFile) {
     std::string why;
     EXPECT_TRUE(engine::ReplaceFileAtomically(root / "kept.txt", fine, why)) << why;
     EXPECT_EQ(Text(root / "kept.txt"), "new");
+}
+
+// A report sent to a pipe or a device (/dev/null, /dev/stdout) goes into it; renaming a
+// temporary over it would swap the device for a plain file (as root, /dev/null itself).
+TEST(FileIOTest, APipeIsWrittenInPlaceAndStaysAPipe) {
+    TempDir dir;
+    const fs::path pipe = fs::path(dir.Path()) / "report.pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    std::string why;
+    EXPECT_TRUE(engine::WriteFileAtomically(pipe, "report", why)) << why;
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 6);
+    EXPECT_STREQ(got, "report");
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_FALSE(fs::exists(fs::path(pipe) += ".tmp"));
 }
 
 }  // namespace

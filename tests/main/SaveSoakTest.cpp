@@ -95,9 +95,9 @@ struct PlayerRun {
 PlayerRun PlayAndKill(const std::string& saveDir, const std::string& script, std::uint32_t seed,
                       std::size_t killAfter) {
     std::vector<std::string> args = {
-        LINEHOLDS_GAME_BINARY, "--headless", "--autoplay", "--save",   saveDir,
-        "--log-saves",         "--script",   script,       "--seed",   std::to_string(seed),
-        "--max-seconds",       "90",         "--report",   "/dev/null"};
+        LINEHOLDS_GAME_BINARY, "--headless", "--autoplay", "--save", saveDir,
+        "--log-saves",         "--script",   script,       "--seed", std::to_string(seed),
+        "--max-seconds",       "90",         "--report",   "-"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
