@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 
 BattleRecorder::BattleRecorder(engine::Engine& engine, Options options)
     : _engine(engine), _options(std::move(options)) {
+    _loadingUtc = _engine.time().RunningUtcMilliseconds();
     _beginFrame = _engine.onBeginFrame.Add([this] { OnBeginFrame(); });
     // Before the scene's first objects start: the first level is loaded then.
     _preUpdate = _engine.onPreUpdate.Add([this] { Hook(); });
@@ -47,7 +48,16 @@ void BattleRecorder::OnBeginFrame() {
         BeginFrameOne();
         return;
     }
-    if (!_runner) return;
+    if (!_runner) {
+        // Before the first battle: the loading scene's frames, which its replay plays too.
+        if (!_firstStarted) {
+            _loadingFrames.push_back(_engine.time().unscaledDeltaSeconds());
+            const std::int64_t utc = _engine.time().RunningUtcMilliseconds();
+            _loadingWall.push_back(utc - _loadingUtc);
+            _loadingUtc = utc;
+        }
+        return;
+    }
     const double step = _engine.time().unscaledDeltaSeconds();
     _frames.push_back(step);
     const std::int64_t utc = _engine.time().RunningUtcMilliseconds();
@@ -66,6 +76,7 @@ void BattleRecorder::OnBeginFrame() {
     }
     _runner->SetBattleTime(_at);
     RecordPointer(_at);
+    RecordPause(_at);
 }
 
 void BattleRecorder::OnGameReady() {
@@ -98,13 +109,19 @@ void BattleRecorder::BeginFrameOne() {
             props[std::to_string(id)] = stock->Value();
     }
     _head["props"] = props;
+    if (!_firstStarted) {
+        _firstStarted = true;
+        _head["loading"] = {{"frames", _loadingFrames}, {"wall", _loadingWall}};
+    }
     _frames.assign(1, _engine.time().unscaledDeltaSeconds());
     _lastUtc = _engine.time().RunningUtcMilliseconds();
     _wall.assign(1, _lastUtc - _startUtc);
     _steps = nlohmann::ordered_json::array();
     _at = 0;
     _lastPointer.reset();
+    _lastPaused = false;
     RecordPointer(0);
+    RecordPause(0);
 }
 
 void BattleRecorder::RecordPointer(double at) {
@@ -119,6 +136,18 @@ void BattleRecorder::RecordPointer(double at) {
     step["at"] = at;
     step["pointer"] = {at2.x, at2.y};
     step["down"] = down;
+    step["frame"] = _frames.size() - 1;
+    _steps.push_back(std::move(step));
+}
+
+void BattleRecorder::RecordPause(double at) {
+    // A minimised or unfocused window stands the game still: its replay must too.
+    const bool paused = _engine.Paused();
+    if (paused == _lastPaused) return;
+    _lastPaused = paused;
+    nlohmann::ordered_json step;
+    step["at"] = at;
+    step["pause"] = paused;
     step["frame"] = _frames.size() - 1;
     _steps.push_back(std::move(step));
 }

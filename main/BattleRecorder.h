@@ -50,6 +50,7 @@ private:
     void BeginFrameOne();
     // Adds this frame's pointer when it changed.
     void RecordPointer(double at);
+    void RecordPause(double at);
     // Ends the recording; `endedAt` is the battle time a replay stops at when the battle
     // did not end the usual way (undecided, or cut off by the next one).
     void Finish(std::optional<double> endedAt, bool withReport);
@@ -61,6 +62,13 @@ private:
     GameManager* _hooked = nullptr;
     bool _startPending = false;  // a level was loaded: the recording begins next frame
     bool _firstDone = false;     // the --record battle is written
+    bool _firstStarted = false;
+    bool _lastPaused =
+        false;  // the engine's pause as last recorded  // the first battle's recording has begun
+    // The frames before the first battle (the loading scene's), for its replay.
+    std::vector<double> _loadingFrames;
+    std::vector<std::int64_t> _loadingWall;
+    std::int64_t _loadingUtc = 0;
     std::unique_ptr<HeadlessRunner> _runner;
     nlohmann::ordered_json _head;
     std::vector<double> _frames;

@@ -156,7 +156,8 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& given, std::string& error) {
     // find videos loading or ready) and the login, then enters the game.
     if (!EnterThroughLoading(error)) return false;
     if (beforeBattle) beforeBattle();
-    _engine.Tick();  // the battle's managers start: the level loads
+    StepRecordedLoading();  // the frame the window loaded the level in
+    _engine.Tick();         // the battle's managers start: the level loads
     if (auto* fake = _engine.time().fakeClock()) {
         _wallBase = fake->UtcMilliseconds();
         fake->Advance(_setup.frames.empty() ? 1.0 / options.fps : _setup.frames[0]);
@@ -207,6 +208,10 @@ bool HeadlessRunner::EnterThroughLoading(std::string& error) {
     const double dt = 1.0 / _options.fps;
     // The loading takes about 2.5 s; ten times that means it is stuck.
     const int maxFrames = static_cast<int>(25.0 * _options.fps) + 2;
+    // A window's recorded loading steps as the window's did, so the battle's clock starts
+    // where the window's did.
+    const bool recorded = fake && !_setup.loadingFrames.empty();
+    if (recorded) _loadingWallBase = fake->UtcMilliseconds();
     for (int frame = 0; _engine.world().ActiveSceneName() != ::SceneManager::GameStageScene;
          ++frame) {
         if (frame > maxFrames) {
@@ -220,10 +225,22 @@ bool HeadlessRunner::EnterThroughLoading(std::string& error) {
             auto* notice = DialogManager::Instance()->GetDialog<YesNoDialog>();
             if (notice && notice->_btnOk) notice->_btnOk->onClick.Invoke();
         }
+        if (recorded) StepRecordedLoading();
         _engine.Tick();
-        if (fake && !_options.skipLoadingWait && frame > 0) fake->Advance(dt);
+        if (!recorded && fake && !_options.skipLoadingWait && frame > 0) fake->Advance(dt);
     }
     return true;
+}
+
+void HeadlessRunner::StepRecordedLoading() {
+    auto* fake = _engine.time().fakeClock();
+    if (!fake || _loadingNext >= _setup.loadingFrames.size()) return;
+    fake->Advance(_setup.loadingFrames[_loadingNext]);
+    if (_loadingNext < _setup.loadingWall.size()) {
+        _loadingWallAt += _setup.loadingWall[_loadingNext];
+        fake->SetUtcMilliseconds(_loadingWallBase + _loadingWallAt);
+    }
+    ++_loadingNext;
 }
 
 void HeadlessRunner::Record(nlohmann::ordered_json event) {
@@ -398,6 +415,8 @@ void HeadlessRunner::Run() {
                     gestures.Swipe(s.from, s.to);
                 } else if (s.kind == ScriptStep::Kind::Tap) {
                     gestures.Drag(s.from, s.from);
+                } else if (s.kind == ScriptStep::Kind::Pause) {
+                    _engine.SetPaused(s.down);
                 } else if (s.kind == ScriptStep::Kind::Pointer) {
                     _engine.input().SetPointerPosition(s.from);
                     _engine.input().SetPointerDown(s.down);

@@ -35,14 +35,15 @@ struct HeadlessOptions {
 
 // One step of an input script.
 struct ScriptStep {
-    enum class Kind { Drag, Swipe, Button, Prop, Tap, Chest, Pointer };
+    enum class Kind { Drag, Swipe, Button, Prop, Tap, Chest, Pointer, Pause };
     double at = 0;
     Kind kind = Kind::Drag;
     int fromActor = 0, toActor = 0;
     engine::Vec2 from, to;  // Swipe: both ends; Tap: `from`, a map position
     std::string button;     // Button: the on-screen button's name
     int prop = 0;           // Prop: the prop's id
-    bool down = false;      // Pointer: held or not from this frame on; `from` in view pixels
+    bool down =
+        false;  // Pointer: held or not from this frame on (`from` in view pixels); Pause: paused
     // Pointer: the recorded frame it belongs to, which decides over `at` (frames of no
     // time, while the window was paused, share their time).
     std::optional<std::size_t> frame;
@@ -59,6 +60,10 @@ struct ScriptSetup {
     // The wall clock's step at each frame in milliseconds; the first from the frame the
     // battle started in.
     std::vector<std::int64_t> wall;
+    // The loading scene's frames before the battle, in the same units (a window's first
+    // battle only); empty: the loading steps at the run's own rate.
+    std::vector<double> loadingFrames;
+    std::vector<std::int64_t> loadingWall;
     std::optional<engine::Vec2> screen;
     float dpi = 160;
     std::optional<int> coins;
@@ -131,12 +136,16 @@ private:
     void Record(nlohmann::ordered_json event);
     // The loading scene up to App.EnterGame; false with `error` when it never gets there.
     bool EnterThroughLoading(std::string& error);
+    // Moves the fake clocks on by the recorded loading frame that comes next, if any.
+    void StepRecordedLoading();
 
     engine::Engine& _engine;
     HeadlessOptions _options;
     std::vector<ScriptStep> _steps;
     ScriptSetup _setup;
     std::int64_t _wallBase = 0, _wallAt = 0;  // the fake wall clock of a recorded battle
+    std::size_t _loadingNext = 0;             // the recorded loading frame that comes next
+    std::int64_t _loadingWallBase = 0, _loadingWallAt = 0;
     // The actors' events outlive a runner of the window's: their handlers look here first.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
     std::vector<nlohmann::ordered_json> _events;

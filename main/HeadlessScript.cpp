@@ -74,38 +74,37 @@ bool ReadWhole(const nlohmann::json& j, const char* key, long long lo, long long
     return true;
 }
 
-bool ReadSetup(const nlohmann::json& j, const std::string& fileName, ScriptSetup& setup,
-               std::string& error) {
-    if (!ReadWhole(j, "level", 1, LevelSystem::MaxLevelNumber, setup.level, fileName, error) ||
-        !ReadWhole(j, "seed", 0, UINT32_MAX, setup.seed, fileName, error) ||
-        !ReadWhole(j, "coins", 0, AppCurrencyModel::MaxCoin, setup.coins, fileName, error))
-        return false;
+// The frame steps ("frames", seconds) and wall-clock steps ("wall", milliseconds) of an
+// object, the script's top level or its "loading"; `where` prefixes the field names.
+bool ReadClockSteps(const nlohmann::json& j, const std::string& fileName, const std::string& where,
+                    std::vector<double>& frames, std::vector<std::int64_t>& wall,
+                    std::string& error) {
     if (j.contains("frames")) {
         const auto& f = j["frames"];
         if (!f.is_array() || f.size() > ScriptLimits::MaxFrames) {
-            error = fileName + ": \"frames\" must be a list of at most " +
+            error = fileName + ": \"" + where + "frames\" must be a list of at most " +
                     std::to_string(ScriptLimits::MaxFrames) + " frame steps";
             return false;
         }
-        setup.frames.reserve(f.size());
+        frames.reserve(f.size());
         for (std::size_t i = 0; i < f.size(); ++i) {
             const double step = f[i].is_number() ? f[i].get<double>() : -1.0;
             if (!(step >= 0 && step <= ScriptLimits::MaxFrameStep)) {
-                error = fileName + ": frame " + std::to_string(i) +
+                error = fileName + ": " + where + "frame " + std::to_string(i) +
                         ": a step must be a number of seconds from 0 to 1";
                 return false;
             }
-            setup.frames.push_back(step);
+            frames.push_back(step);
         }
     }
     if (j.contains("wall")) {
         const auto& w = j["wall"];
         if (!w.is_array() || w.size() > ScriptLimits::MaxFrames) {
-            error = fileName + ": \"wall\" must be a list of at most " +
+            error = fileName + ": \"" + where + "wall\" must be a list of at most " +
                     std::to_string(ScriptLimits::MaxFrames) + " clock steps";
             return false;
         }
-        setup.wall.reserve(w.size());
+        wall.reserve(w.size());
         for (std::size_t i = 0; i < w.size(); ++i) {
             const bool ok = w[i].is_number_integer() && !w[i].is_number_unsigned()
                                 ? std::abs(w[i].get<std::int64_t>()) <= ScriptLimits::MaxWallStep
@@ -113,12 +112,33 @@ bool ReadSetup(const nlohmann::json& j, const std::string& fileName, ScriptSetup
                                       w[i].get<std::uint64_t>() <=
                                           static_cast<std::uint64_t>(ScriptLimits::MaxWallStep);
             if (!ok) {
-                error = fileName + ": wall " + std::to_string(i) +
+                error = fileName + ": " + where + "wall " + std::to_string(i) +
                         ": a step must be whole milliseconds within a day either way";
                 return false;
             }
-            setup.wall.push_back(w[i].get<std::int64_t>());
+            wall.push_back(w[i].get<std::int64_t>());
         }
+    }
+    return true;
+}
+
+bool ReadSetup(const nlohmann::json& j, const std::string& fileName, ScriptSetup& setup,
+               std::string& error) {
+    if (!ReadWhole(j, "level", 1, LevelSystem::MaxLevelNumber, setup.level, fileName, error) ||
+        !ReadWhole(j, "seed", 0, UINT32_MAX, setup.seed, fileName, error) ||
+        !ReadWhole(j, "coins", 0, AppCurrencyModel::MaxCoin, setup.coins, fileName, error))
+        return false;
+    if (!ReadClockSteps(j, fileName, "", setup.frames, setup.wall, error)) return false;
+    // The loading scene's frames before a window's first battle, so the battle's clock
+    // starts where the window's did.
+    if (j.contains("loading")) {
+        const auto& l = j["loading"];
+        if (!l.is_object()) {
+            error = fileName + ": \"loading\" must be an object of \"frames\" and \"wall\"";
+            return false;
+        }
+        if (!ReadClockSteps(l, fileName, "loading.", setup.loadingFrames, setup.loadingWall, error))
+            return false;
     }
     if (j.contains("screen")) {
         const auto& v = j["screen"];
@@ -256,6 +276,21 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
                 return std::nullopt;
             }
             step.kind = ScriptStep::Kind::Tap;
+        } else if (s.contains("pause")) {
+            const auto& v = s["pause"];
+            const auto& f = s.contains("frame") ? s["frame"] : nlohmann::json();
+            if (!v.is_boolean() ||
+                (!f.is_null() &&
+                 (!f.is_number_unsigned() || f.get<std::uint64_t>() > ScriptLimits::MaxFrames))) {
+                error = where +
+                        ": \"pause\" needs true or false (and \"frame\", when given, a "
+                        "whole number from 0 to " +
+                        std::to_string(ScriptLimits::MaxFrames) + ")";
+                return std::nullopt;
+            }
+            step.kind = ScriptStep::Kind::Pause;
+            step.down = v.get<bool>();
+            if (!f.is_null()) step.frame = f.get<std::size_t>();
         } else if (s.contains("pointer")) {
             const auto& p = s["pointer"];
             const bool ok = p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number() &&
@@ -299,7 +334,7 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text,
         } else {
             error = where +
                     ": unknown step (expected \"drag\", \"swipe\", \"tap\", \"chest\", \"button\", "
-                    "\"prop\" or \"pointer\")";
+                    "\"prop\", \"pointer\" or \"pause\")";
             return std::nullopt;
         }
         steps.push_back(step);
