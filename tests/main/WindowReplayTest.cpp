@@ -136,8 +136,8 @@ TEST(WindowReplayTest, TheFeedbackMailGoesToTheDesktopsOpenerAsAMailtoLink) {
     const ProgramRun window = RunProgram(
         kInWindow,
         std::string(LINEHOLDS_GAME_BINARY) + " " + opened + " -- --nosound --save " + dir.Path() +
-            "/save --level 2 --window 540x960 -- log GameCameraController wait 1 press " +
-            layout.settingButton + " log 'from Dialogs/SettingDialog' wait 1 press " +
+            "/save --level 2 --window 540x960 -- log GameCameraController wait 1 pressuntil " +
+            layout.settingButton + " 'from Dialogs/SettingDialog' wait 1 press " +
             layout.emailButton,
         ErrorOutput::Merged, "env PATH=" + dir.Path() + "/bin:$PATH ");
     if (window.exitCode == 77) GTEST_SKIP() << window.out;
