@@ -63,3 +63,10 @@ void NoticeStrip::Refresh() {
             1.f, std::ceil(engine::MeasureText(line, text->fontSize, text->bold).x / width));
     rt->sizeDelta.y = rowHeight * rows + 24;
 }
+
+float NoticeStrip::Bottom() const {
+    if (!panel || !panel->activeInHierarchy()) return 0;
+    const auto* rt = panel->GetComponent<engine::RectTransform>();
+    // Anchored and pivoted at the top edge, so its offset and height add up.
+    return rt ? -rt->anchoredPosition.y + rt->sizeDelta.y : 0;
+}

@@ -45,6 +45,9 @@ public:
 
     void Start() override { Refresh(); }
     void LateUpdate() override;
+    // Canvas units from the top edge down to the strip's lower edge while it shows, 0
+    // while it is hidden: what lies higher on the screen is under the strip.
+    float Bottom() const;
 
 private:
     void Refresh();

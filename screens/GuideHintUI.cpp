@@ -4,8 +4,13 @@
 #include "engine/GameObject.h"
 #include "engine/Tween.h"
 #include "engine/UI.h"
+#include "engine/World.h"
+#include "framework/NoticeBoard.h"
+
+#include <algorithm>
 
 void GuideHintUI::OnEnable() {
+    if (!_notices) _notices = engine::MakeWeak(world().FindObjectOfType<NoticeStrip>(true));
     LateUpdate();
     if (!group) return;
     group->alpha = 0;
@@ -32,6 +37,7 @@ void GuideHintUI::Place(bool bottom) {
     } else {
         panel->anchorMin = panel->anchorMax = {0.5f, 1};
         panel->pivot = {0.5f, 1};
-        panel->anchoredPosition = {0, topY};
+        const float notice = _notices ? _notices->Bottom() : 0;
+        panel->anchoredPosition = {0, notice > 0 ? std::min(topY, -(notice + noticeGap)) : topY};
     }
 }
