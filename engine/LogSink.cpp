@@ -52,7 +52,7 @@ void LogSink::Write(LogType type, std::string_view text) {
         _dropped += drop;
     }
     _lines.push_back({type, std::string(text), _frame, _realtime});
-    if (_echo) {
+    if (_echo && !(_echoProblemsOnly && type == LogType::Log)) {
         std::string plain = StripRichText(text);
         std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), plain.c_str());
     }

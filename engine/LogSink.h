@@ -32,6 +32,8 @@ public:
     std::uint64_t Dropped() const { return _dropped; }
     void SetEcho(bool echo) { _echo = echo; }
     bool Echo() const { return _echo; }
+    // Echoes only what may need someone's attention: everything but plain Log lines.
+    void SetEchoProblemsOnly(bool only) { _echoProblemsOnly = only; }
     // Frame and clock stamps for new lines; set by the engine each frame.
     void SetStamp(std::int64_t frame, double realtime) {
         _frame = frame;
@@ -47,6 +49,7 @@ private:
     std::size_t _capacity;
     std::uint64_t _dropped = 0;
     bool _echo = true;
+    bool _echoProblemsOnly = false;
     std::int64_t _frame = 0;
     double _realtime = 0;
 };

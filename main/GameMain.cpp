@@ -361,6 +361,42 @@ private:
     std::unique_ptr<engine::AudioLog> _log;
 };
 
+// --log-file: every line of the run as `[Type] text`, from the first one on, whatever
+// reaches standard error.
+class RunLogFile {
+public:
+    explicit RunLogFile(engine::Engine& eng) : _eng(eng) {}
+    ~RunLogFile() {
+        if (_subscription) _eng.log().OnLog.Remove(_subscription);
+    }
+    RunLogFile(const RunLogFile&) = delete;
+    RunLogFile& operator=(const RunLogFile&) = delete;
+
+    // False (with a message) when the file cannot be written.
+    bool Open(const std::string& file) {
+        if (file.empty()) return true;
+        _file.open(file, std::ios::out | std::ios::trunc);
+        if (!_file) {
+            std::fprintf(stderr, "game: --log-file %s: cannot write\n", file.c_str());
+            return false;
+        }
+        for (const engine::LogLine& line : _eng.log().Lines()) Write(line);
+        _subscription = _eng.log().OnLog.Add([this](const engine::LogLine& l) { Write(l); });
+        return true;
+    }
+
+private:
+    // Flushed line by line: a run that ends abruptly keeps what it logged.
+    void Write(const engine::LogLine& line) {
+        _file << '[' << engine::LogTypeName(line.type) << "] " << engine::StripRichText(line.text)
+              << std::endl;
+    }
+
+    engine::Engine& _eng;
+    std::ofstream _file;
+    engine::EventId _subscription = 0;
+};
+
 void ReportMissedShots(const ScreenshotPlan& plan, double endedAt, int& exitCode) {
     for (const ScreenshotRequest& r : plan.Missed()) {
         std::fprintf(stderr, "game: no screenshot at %.3f s for %s: the run ended at %.3f s\n",
@@ -438,6 +474,11 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
     config.clock = std::make_unique<engine::FakeClock>();
     config.dataRoots = roots;
     engine::Engine eng(std::move(config));
+    // Standard error carries the report's problems; the services' chatter goes to the
+    // log (and to --log-file).
+    eng.log().SetEchoProblemsOnly(true);
+    RunLogFile logFile(eng);
+    if (!logFile.Open(opt.logFile)) return 2;
     // The view the screenshots show; the battle itself does not depend on it.
     const engine::Rect view = platform::GameViewRect(opt.windowWidth, opt.windowHeight);
     eng.screen() = {static_cast<int>(view.width), static_cast<int>(view.height), 160};
@@ -556,6 +597,8 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
     config.clock = std::make_unique<engine::FrameClock>();
     config.dataRoots = roots;
     engine::Engine eng(std::move(config));
+    RunLogFile logFile(eng);
+    if (!logFile.Open(opt.logFile)) return 2;
     const fs::path dataFolder = UserDataFolder(opt.saveDir);
     OpenSettings(eng, dataFolder, opt.resetSave, false, opt.logSaves);
     platform::EventLogFile::SetFolder(dataFolder);
@@ -747,6 +790,8 @@ int RunEditor(GameOptions& opt, const std::vector<fs::path>& roots, const fs::pa
     config.clock = std::make_unique<engine::SystemClock>();
     config.dataRoots = roots;
     engine::Engine eng(std::move(config));
+    RunLogFile logFile(eng);
+    if (!logFile.Open(opt.logFile)) return 2;
     auto text = OpenFont(eng, opt);
     if (!text) return 1;
     auto window = platform::GameWindow::Open(wopt, error);
@@ -892,6 +937,10 @@ int GameMain(int argc, char** argv) {
                    "Window size WxH in points (default 540x960); headless: the screenshot size");
     cli.add_flag("--fullscreen", opt.fullscreen, "Start in full screen (F11 switches)");
     cli.add_flag("--nosound", opt.noSound, "Do not open the audio device");
+    cli.add_option("--log-file", opt.logFile,
+                   "Write every log line to FILE as [Type] text (headless runs print only "
+                   "warnings and errors on standard error)")
+        ->type_name("FILE");
     cli.add_option("--audio-log", opt.audioLog,
                    "Write a JSON line per music change, sound effect and haptic pulse to FILE")
         ->type_name("FILE");

@@ -26,6 +26,7 @@ struct GameOptions {
     bool fullscreen = false;
     bool noSound = false;
     std::string audioLog;  // --audio-log: a JSON line per music change, effect and pulse
+    std::string logFile;   // --log-file: every log line of the run
     std::string font;      // empty: the stored choice, else DejaVu Sans
     std::string language;  // --language: a language code to switch to (remembered)
     std::vector<ScreenshotRequest> screenshots;

@@ -31,3 +31,31 @@ TEST(LogSinkTest, HandlersThatWriteLinesStillReadTheLineTheyWereGiven) {
     EXPECT_LE(log.Lines().size(), 10u);
     EXPECT_GT(log.Dropped(), 0u);
 }
+
+// A headless run echoes only the lines that may need attention; every line is kept.
+TEST(LogSinkTest, ProblemsOnlyEchoesAllButPlainLinesAndKeepsThemAll) {
+    const struct {
+        engine::LogType type;
+        bool echoed;
+    } cases[] = {{engine::LogType::Log, false},
+                 {engine::LogType::Warning, true},
+                 {engine::LogType::Error, true},
+                 {engine::LogType::Assert, true},
+                 {engine::LogType::Exception, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(engine::LogTypeName(c.type));
+        engine::LogSink log;
+        log.SetEchoProblemsOnly(true);
+        ::testing::internal::CaptureStderr();
+        log.Write(c.type, "<color=red>MaxSdk</color>: loaded");
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, c.echoed
+                           ? "[" + std::string(engine::LogTypeName(c.type)) + "] MaxSdk: loaded\n"
+                           : "");
+        EXPECT_TRUE(log.Contains("loaded")) << "kept for the consoles";
+        log.SetEchoProblemsOnly(false);
+        ::testing::internal::CaptureStderr();
+        log.Write(c.type, "again");
+        EXPECT_NE(::testing::internal::GetCapturedStderr(), "") << "every line echoes by default";
+    }
+}

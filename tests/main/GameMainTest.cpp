@@ -39,13 +39,17 @@ TEST(GameMainTest, HeadlessWinIsSavedAndTheNextRunPlaysTheNextLevel) {
 TEST(GameMainTest, ARunEndingRightAfterAWinKeepsTheLevelAndTheCoins) {
     TempDir save;
     // Level 1 is won at 7.3 s by the bot on seed 1; its level number moves a second later.
-    ProgramRun r =
-        RunGame("--headless --level 1 --autoplay --seed 1 --max-seconds 7.6 --save " + save.Path());
+    const std::string logFile = save.Path() + "/game.log";
+    ProgramRun r = RunGame("--headless --level 1 --autoplay --seed 1 --max-seconds 7.6 --save " +
+                           save.Path() + " --log-file " + logFile);
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const auto first = nlohmann::json::parse(r.out.substr(r.out.find("{\n")), nullptr, false);
     ASSERT_EQ(first["result"], "won") << r.out;
     EXPECT_EQ(first["levelID"], 1) << "the report tells the run as it was";
-    EXPECT_NE(r.out.find("Closing: kept the win's level and coins"), std::string::npos) << r.out;
+    std::ifstream logIn(logFile);
+    const std::string log((std::istreambuf_iterator<char>(logIn)),
+                          std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Closing: kept the win's level and coins"), std::string::npos) << log;
     ProgramRun next = RunGame("--headless --max-seconds 0.1 --save " + save.Path());
     const auto later = nlohmann::json::parse(next.out.substr(next.out.find("{\n")), nullptr, false);
     EXPECT_EQ(later["levelID"], 2) << next.out;

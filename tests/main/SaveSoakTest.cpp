@@ -94,10 +94,13 @@ struct PlayerRun {
 
 PlayerRun PlayAndKill(const std::string& saveDir, const std::string& script, std::uint32_t seed,
                       std::size_t killAfter) {
+    // Every log line goes to standard error too: its bytes are the run's timeline, over
+    // which the kills are spread.
     std::vector<std::string> args = {
         LINEHOLDS_GAME_BINARY, "--headless", "--autoplay", "--save", saveDir,
         "--log-saves",         "--script",   script,       "--seed", std::to_string(seed),
-        "--max-seconds",       "90",         "--report",   "-"};
+        "--max-seconds",       "90",         "--report",   "-",      "--log-file",
+        "/dev/stderr"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
