@@ -31,9 +31,10 @@ bool Overlap(const Rect& a, const Rect& b) {
 }
 
 TEST(GuideHintPlaceTest, ANoticeNeverCoversTheHintInPortraitOrLandscape) {
-    const struct {
+    struct Screen {
         int width, height;
-    } screens[] = {{540, 960}, {1280, 720}, {1080, 1920}};
+    };
+    const Screen screens[] = {{540, 960}, {1280, 720}, {1080, 1920}};
     const struct {
         const char* what;
         std::string text;
