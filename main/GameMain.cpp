@@ -459,8 +459,14 @@ bool ConfigureServer(const GameOptions& opt, std::string& error) {
 void LoginBeforeBattle() {
     LocalUserSystem& users = App::Instance().GetSystem<LocalUserSystem>();
     const int rounds = NetworkSetting::Instance().NetConnectTimeout * 20 + 20;
-    for (int i = 0; i < rounds && !users.IsGuestLoginDone(); ++i)
-        NetworkManager::Instance()->Pump(50);
+    NetworkManager& network = *NetworkManager::Instance();
+    for (int i = 0; i < rounds && !users.IsGuestLoginDone(); ++i) {
+        // The run's clock stands still until the battle, so a request the server put
+        // off (429) would never come due: it ends now, and the run plays offline.
+        if (network.InFlight() > 0 && network.InFlight() == network.WaitingRetries())
+            network.GiveUpRetries();
+        network.Pump(50);
+    }
     const User& user = App::Instance().LocalUser().User;
     if (user.IsFetchFormService)
         std::fprintf(stderr, "game: logged in as %s (user %d)\n", user.username.c_str(),

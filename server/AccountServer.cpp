@@ -5,7 +5,9 @@
 #include <openssl/rand.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -126,10 +128,15 @@ public:
         // Before the body is read or anything decrypted: a flood costs us little.
         http.set_pre_routing_handler([this](const httplib::Request& q, httplib::Response& r) {
             const Refusal* refused = nullptr;
-            if (!limiter.Allow(q.remote_addr))
+            double wait = 0;
+            if (!limiter.Allow(q.remote_addr, &wait)) {
                 refused = &TooMany;
-            else if (!HeadersFit(q) || !LengthFits(q))
+                // Whole seconds, rounded up: a client that waits that long is served.
+                r.set_header("Retry-After",
+                             std::to_string(std::max(1, static_cast<int>(std::ceil(wait)))));
+            } else if (!HeadersFit(q) || !LengthFits(q)) {
                 refused = &BadHeaders;
+            }
             if (!refused) return httplib::Server::HandlerResponse::Unhandled;
             r.status = refused->status;
             // The body, if any, is left unread: the connection cannot carry another request.

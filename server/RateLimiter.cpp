@@ -17,7 +17,7 @@ double RateLimiter::Refilled(const Bucket& b, double now) const {
     return std::min(burst, b.tokens + std::max(0.0, now - b.at) * perSecond);
 }
 
-bool RateLimiter::Allow(const std::string& address) {
+bool RateLimiter::Allow(const std::string& address, double* wait) {
     Shard& shard = shards[std::hash<std::string>{}(address) % Shards];
     const double now = clock.MonotonicSeconds();
     std::lock_guard lock(shard.mutex);
@@ -36,7 +36,10 @@ bool RateLimiter::Allow(const std::string& address) {
     Bucket& b = it->second;
     b.tokens = Refilled(b, now);
     b.at = std::max(b.at, now);
-    if (b.tokens < 1) return false;
+    if (b.tokens < 1) {
+        if (wait) *wait = (1 - b.tokens) / perSecond;
+        return false;
+    }
     b.tokens -= 1;
     return true;
 }

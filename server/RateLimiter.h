@@ -16,8 +16,9 @@ public:
     RateLimiter(const engine::Clock& clock, int perMinute, int burst,
                 std::size_t maxAddresses = 65536);
 
-    // True when `address` may be served now (and counts the request).
-    bool Allow(const std::string& address);
+    // True when `address` may be served now (and counts the request); when not, and
+    // `wait` is given, it gets the seconds until the address may send again.
+    bool Allow(const std::string& address, double* wait = nullptr);
     std::size_t TrackedAddresses();
 
 private:

@@ -32,7 +32,21 @@ public:
     // Waits at most `waitMs` for network activity (0: none), then completes what has
     // finished. Update is Pump(0); tests and shutdown may wait.
     void Pump(int waitMs);
+    // Requests under way, those waiting to be tried again included.
     std::size_t InFlight() const;
+    std::size_t WaitingRetries() const;
+    // Ends every request waiting to be tried again with the error it was refused with
+    // (a headless run does not wait for one: its clock stands still before the battle).
+    void GiveUpRetries();
+
+    // A 429 is tried again after the server's Retry-After, at most this often and never
+    // later than the cap, so that a busy server delays a login instead of ending it.
+    static constexpr int MaxRetries = 3;
+    static constexpr double DefaultRetrySeconds = 5;
+    static constexpr double MaxRetrySeconds = 60;
+    // Seconds to wait for a Retry-After value (empty: none was sent). A value that is not
+    // a whole number of seconds, or is above the cap, sets `warning` to say so.
+    static double RetryDelay(const std::string& retryAfter, std::string& warning);
 
     // apiHost + path (or the absolute URL), then "?gameId=125" or "&gameId=125".
     static std::string BuildUrl(const std::string& url, bool isRealUrl);
@@ -46,6 +60,10 @@ private:
     struct Multi;
     // Not "Start": that is the component's own, which this would hide.
     void Send(std::unique_ptr<Request> request);
+    // Completes a request that ended with `status` (or the transfer's `failure`), or
+    // puts it aside to be tried again.
+    void Finish(std::unique_ptr<Request>& request, long status, const char* failure);
+    void StartDueRetries();
     void LoadToken();
 
     std::unique_ptr<Multi> _multi;

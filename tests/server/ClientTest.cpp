@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "LocalServer.h"
 #include "TestProcess.h"
@@ -15,6 +16,9 @@
 #include "app/LocalUserSystem.h"
 #include "framework/Storage.h"
 #include "platform/Firebase.h"
+#include "server/AccountServer.h"
+#include "server/AccountStore.h"
+#include "server/ServerSetup.h"
 #include "services/AES.h"
 #include "services/FirebaseManager.h"
 #include "services/NetworkManager.h"
@@ -322,6 +326,115 @@ TEST_F(ClientTest, WithoutRemoteValuesOnTheServerTheDefaultsStayWithOneLine) {
     // A fresh server's file holds the game's defaults.
     const nlohmann::json config = nlohmann::json::parse(ReadFile(folder / "config.json"));
     EXPECT_EQ(config["RemoteConfig"]["free_coin_duration"], 1800);
+}
+
+}  // namespace
+
+namespace {
+
+// The account server in this process on a fake clock of its own, allowing one request at
+// once and one a second: the client's waits are stepped on the game's fake clock.
+class BusyServerTest : public ClientTest {
+protected:
+    void SetUp() override {
+        ClientTest::SetUp();
+        fs::create_directories(folder);
+        ServerConfig config = DefaultServerConfig();
+        config.requestsPerMinute = 60;
+        config.requestBurst = 1;
+        store = OpenAccountStore((folder / "accounts.db").string(), 2);
+        server = std::make_unique<AccountServer>(*store, Key, config, 2, serverClock);
+        port = server->Bind("127.0.0.1", 0);
+        ASSERT_GT(port, 0);
+        thread = std::thread([this] { server->Listen(); });
+    }
+    void TearDown() override {
+        if (thread.joinable()) {
+            server->Stop();
+            thread.join();
+        }
+        server.reset();
+        store.reset();
+        ClientTest::TearDown();
+    }
+    // A configuration fetch; `answered` and `failed` tell how it ended.
+    void Fetch() {
+        NetworkManager::Instance()->Get("game/config2",
+                                        [this](bool hasError, const std::optional<std::string>&) {
+                                            answered = true;
+                                            failed = hasError;
+                                        });
+    }
+    // Pumps the network (at least once, which starts what has come due) until nothing is
+    // on the wire: only waits, if any, are left.
+    static void PumpIdle(Installation& game) {
+        NetworkManager::Instance()->Pump(25);
+        game.PumpUntil([] {
+            auto* n = NetworkManager::Instance();
+            return n->InFlight() == n->WaitingRetries();
+        });
+    }
+
+    static constexpr const char* Key = "0123456789abcdefghijABCDEFGHIJ!?";
+    engine::FakeClock serverClock;
+    std::unique_ptr<AccountStore> store;
+    std::unique_ptr<AccountServer> server;
+    std::thread thread;
+    int port = 0;
+    bool answered = false;
+    bool failed = false;
+};
+
+TEST_F(BusyServerTest, A429IsTriedAgainAfterTheServersRetryAfter) {
+    Installation game(Host(port), Key);
+    ASSERT_TRUE(game.Login());
+    ASSERT_TRUE(game.Local().User.IsFetchFormService) << "the login took the one request";
+    Fetch();
+    PumpIdle(game);
+    EXPECT_FALSE(answered) << "refused, and waiting rather than given up";
+    EXPECT_EQ(NetworkManager::Instance()->WaitingRetries(), 1u);
+    EXPECT_TRUE(game.world.Logged(engine::LogType::Warning, "trying again in 1 s"));
+    EXPECT_FALSE(game.world.Logged(engine::LogType::Error, "NetWork"));
+
+    serverClock.Advance(1);
+    game.world.clock().Advance(0.9);
+    PumpIdle(game);
+    EXPECT_FALSE(answered) << "not before the second the server asked for";
+    game.world.clock().Advance(0.1);
+    ASSERT_TRUE(game.PumpUntil([&] { return answered; }));
+    EXPECT_FALSE(failed) << "served once the wait was over";
+    EXPECT_EQ(NetworkManager::Instance()->InFlight(), 0u);
+}
+
+TEST_F(BusyServerTest, AServerThatStaysBusyEndsTheRequestAfterTheLastRetry) {
+    Installation game(Host(port), Key);
+    ASSERT_TRUE(game.Login());
+    Fetch();
+    // The server's clock stands still: every try is refused.
+    for (int i = 0; i < NetworkManager::MaxRetries; ++i) {
+        PumpIdle(game);
+        ASSERT_FALSE(answered) << "retry " << i;
+        game.world.clock().Advance(1);
+    }
+    ASSERT_TRUE(game.PumpUntil([&] { return answered; }));
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(game.world.Logged(engine::LogType::Error, "NetWork error"));
+    EXPECT_EQ(NetworkManager::Instance()->InFlight(), 0u);
+}
+
+TEST_F(BusyServerTest, GivingUpEndsAWaitingLoginOffline) {
+    Installation game(Host(port), Key);
+    Fetch();  // takes the one request
+    ASSERT_TRUE(game.PumpUntil([&] { return answered; }));
+    bool finished = false;
+    game.Users().GuestLogin([&] { finished = true; });
+    PumpIdle(game);
+    ASSERT_FALSE(finished);
+    ASSERT_EQ(NetworkManager::Instance()->WaitingRetries(), 1u);
+    NetworkManager::Instance()->GiveUpRetries();
+    ASSERT_TRUE(game.PumpUntil([&] { return finished; }));
+    EXPECT_EQ(game.Local().User.username, "MockupLoginName");
+    EXPECT_EQ(NetworkManager::Instance()->InFlight(), 0u);
 }
 
 }  // namespace

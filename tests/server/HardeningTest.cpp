@@ -124,8 +124,13 @@ TEST_P(HardeningTest, AnAddressOverItsLimitGets429AndNothingIsDone) {
     EXPECT_EQ(refused.status, 429);
     EXPECT_EQ(json::parse(refused.text, nullptr, false),
               json({{"success", false}, {"error", "too many requests"}}));
+    const auto waited = c.http.Get("/game/config2?gameId=125");
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(waited->get_header_value("Retry-After"), "1") << "a request comes back each second";
     EXPECT_EQ(c.Post("auth/signinD", R"({"device_id":"device-B"})").status, 429);
     EXPECT_EQ(c.http.Get("/ip/1")->status, 429) << "every path counts";
+    clock.Advance(0.25);
+    EXPECT_EQ(c.http.Get("/ip/1")->get_header_value("Retry-After"), "1") << "rounded up";
 
     clock.Advance(1);
     const json back = c.Login("device-A");

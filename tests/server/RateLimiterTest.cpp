@@ -17,7 +17,9 @@ TEST(RateLimiterTest, ABurstThenTheSteadyRatePerAddress) {
     EXPECT_EQ(Allowed(limiter, "10.0.0.1", 8), 5);
     EXPECT_EQ(Allowed(limiter, "10.0.0.2", 8), 5) << "each address has its own allowance";
     clock.Advance(0.5);
-    EXPECT_FALSE(limiter.Allow("10.0.0.1")) << "half a request has come back";
+    double wait = 0;
+    EXPECT_FALSE(limiter.Allow("10.0.0.1", &wait)) << "half a request has come back";
+    EXPECT_DOUBLE_EQ(wait, 0.5) << "the time until the next whole one";
     clock.Advance(0.5);
     EXPECT_TRUE(limiter.Allow("10.0.0.1"));
     EXPECT_FALSE(limiter.Allow("10.0.0.1"));

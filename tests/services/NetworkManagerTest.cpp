@@ -48,6 +48,33 @@ TEST_F(NetworkManagerTest, TheEnvelopeWrapsTheCiphertextAndOpensOnlyAGoodOne) {
         EXPECT_FALSE(NetworkManager::OpenEnvelope(bad)) << bad;
 }
 
+TEST_F(NetworkManagerTest, RetryAfterIsHonouredWithinItsRangeAndCapped) {
+    const struct {
+        const char* header;
+        double seconds;
+        const char* warning;  // a fragment, or empty for none
+    } cases[] = {
+        {"", NetworkManager::DefaultRetrySeconds, ""},
+        {"0", 1, ""},
+        {"7", 7, ""},
+        {"60", 60, ""},
+        {"61", NetworkManager::MaxRetrySeconds, "Retry-After 61 is above 60 s"},
+        {"99999999999999999999", NetworkManager::MaxRetrySeconds, "is above 60 s"},
+        {"-1", NetworkManager::DefaultRetrySeconds, "'-1' is not a number of seconds"},
+        {"1.5", NetworkManager::DefaultRetrySeconds, "not a number of seconds"},
+        {"Wed, 21 Oct 2026 07:28:00 GMT", NetworkManager::DefaultRetrySeconds,
+         "not a number of seconds"},
+    };
+    for (const auto& c : cases) {
+        std::string warning = "left over";
+        EXPECT_EQ(NetworkManager::RetryDelay(c.header, warning), c.seconds) << c.header;
+        if (*c.warning)
+            EXPECT_NE(warning.find(c.warning), std::string::npos) << c.header << ": " << warning;
+        else
+            EXPECT_EQ(warning, "") << c.header;
+    }
+}
+
 TEST_F(NetworkManagerTest, AFreshInstallationHasNoLogin) {
     NetworkManager* network = NetworkManager::Instance();
     ASSERT_NE(network, nullptr);
