@@ -2,10 +2,12 @@
 #include <signal.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -87,9 +89,17 @@ int main(int argc, char** argv) {
 
     const engine::SystemClock clock;
     AccountServer server(*store, key, config, opt.threads, clock);
+    errno = 0;
     const int port = server.Bind(opt.host, opt.port);
     if (port < 0) {
-        std::fprintf(stderr, "server: --listen %s: cannot bind\n", listen.c_str());
+        // The usual cause is another program on the port: say so, so that the caller can
+        // pick another one.
+        const int why = errno;
+        std::fprintf(stderr, "server: --listen %s: cannot bind%s%s\n", listen.c_str(),
+                     why == EADDRINUSE ? ": the port is in use by another program"
+                     : why != 0        ? ": "
+                                       : "",
+                     why != 0 && why != EADDRINUSE ? std::strerror(why) : "");
         return 1;
     }
     std::mutex ending;

@@ -482,6 +482,30 @@ TEST_F(ServerTest, FlagsAreCheckedAndNamed) {
     EXPECT_EQ(run.out.find("tooshort"), std::string::npos) << "a key is never echoed";
 }
 
+TEST_F(ServerTest, APortInUseIsRefusedSayingSo) {
+    // Held by a listening socket of this test.
+    const int held = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    ASSERT_EQ(bind(held, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(held, 1), 0);
+    ASSERT_EQ(getsockname(held, reinterpret_cast<sockaddr*>(&a), &n), 0);
+    const std::string listen = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    fs::create_directories(folder);
+    const ProgramRun run = RunProgram(
+        LINEHOLDS_SERVER_BINARY,
+        "--listen " + listen + " --key-file " + (folder / "aes.key").string() + " --db " +
+            (folder / "x.db").string() + " --config " + (folder / "config.json").string());
+    close(held);
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find("server: --listen " + listen +
+                           ": cannot bind: the port is in use by another program"),
+              std::string::npos)
+        << run.out;
+}
+
 TEST_F(ServerTest, ReferralAndPushTokenAndIpLookups) {
     LocalServer server(folder);
     ASSERT_GT(server.port, 0);
