@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -62,4 +63,20 @@ TestSmtpServer::TestSmtpServer(const std::string& dir, const std::string& user,
 TestSmtpServer::~TestSmtpServer() {
     if (_pid > 0) kill(_pid, SIGTERM);
     if (_pipe) pclose(_pipe);
+}
+
+void SmtpServerTest::SetUp() {
+    if (const std::string missing = TestSmtpServer::Missing(); !missing.empty())
+        GTEST_SKIP() << "needs " << missing << " (scripts/deps.sh test installs it)";
+    server = std::make_unique<TestSmtpServer>(dir.Path(), User, Password);
+    ASSERT_GT(server->Port(), 0) << "the SMTP server did not start";
+    std::ofstream(File("log.txt")) << "[Log] Battle 1 begins\n";
+    std::ofstream(File("replay.json")) << "{\"steps\": []}\n";
+}
+
+std::string SmtpServerTest::Received(int n, const std::string& part) const {
+    std::ifstream in(dir.Path() + "/inbox/" + std::to_string(n) + "." + part, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }

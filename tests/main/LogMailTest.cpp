@@ -2,11 +2,6 @@
 // flight, one log line for how it ended, the export and the last replay attached.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
-
 #include "TestSmtp.h"
 #include "TestWorld.h"
 #include "main/ConsoleMailSender.h"
@@ -15,16 +10,8 @@
 
 namespace {
 
-class LogMailTest : public ::testing::Test {
+class LogMailTest : public SmtpServerTest {
 protected:
-    void SetUp() override {
-        if (const std::string missing = TestSmtpServer::Missing(); !missing.empty())
-            GTEST_SKIP() << "needs " << missing << " (scripts/deps.sh test installs it)";
-        server = std::make_unique<TestSmtpServer>(dir.Path(), "tester@example.org", "s3cret");
-        ASSERT_GT(server->Port(), 0) << "the SMTP server did not start";
-        std::ofstream(dir.Path() + "/log.txt") << "[Log] Battle 1 begins\n";
-        std::ofstream(dir.Path() + "/replay.json") << "{\"steps\": []}\n";
-    }
     void TearDown() override { LogEmailSender::Install(nullptr); }
     // The settings as a tester writes them.
     services::SmtpSettings Settings(const std::string& password) {
@@ -39,7 +26,7 @@ protected:
         return s.mail.value_or(services::SmtpSettings{});
     }
     void InstallSender(const std::string& password) {
-        const std::string replay = dir.Path() + "/replay.json";
+        const std::string replay = File("replay.json");
         LogEmailSender::Install(std::make_unique<ConsoleMailSender>(tw.engine(), Settings(password),
                                                                     [replay] { return replay; }));
     }
@@ -47,20 +34,12 @@ protected:
     void RunUntilDone() {
         for (int i = 0; i < 2000000 && LogEmailSender::InFlight(); ++i) tw.Frame();
     }
-    std::string Received(int n) {
-        std::ifstream in(server->Inbox() + "/" + std::to_string(n) + ".eml");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     TestWorld tw;
-    TempDir dir;
-    std::unique_ptr<TestSmtpServer> server;
 };
 
 TEST_F(LogMailTest, TheConsolesMailCarriesTheExportAndTheLastReplay) {
     InstallSender("s3cret");
-    LogEmailSender::SendEmail(dir.Path() + "/log.txt");
+    LogEmailSender::SendEmail(File("log.txt"));
     EXPECT_TRUE(LogEmailSender::InFlight());
     RunUntilDone();
     EXPECT_TRUE(tw.Logged(engine::LogType::Log, "compoleted"));
@@ -70,17 +49,17 @@ TEST_F(LogMailTest, TheConsolesMailCarriesTheExportAndTheLastReplay) {
     EXPECT_NE(mail.find("dev@example.org"), std::string::npos) << mail;
     EXPECT_NE(mail.find("filename=\"replay.json\""), std::string::npos) << mail;
     EXPECT_NE(mail.find("filename=\"log.txt\""), std::string::npos) << mail;
-    EXPECT_FALSE(std::filesystem::exists(server->Inbox() + "/2.eml"));
+    EXPECT_EQ(Received(2), "") << "one mail";
 }
 
 TEST_F(LogMailTest, ARefusedLoginIsOneErrorLineWithoutThePassword) {
     InstallSender("not-it");
-    LogEmailSender::SendEmail(dir.Path() + "/log.txt");
+    LogEmailSender::SendEmail(File("log.txt"));
     RunUntilDone();
     EXPECT_TRUE(tw.Logged(engine::LogType::Error, "the server refused the login"));
     EXPECT_FALSE(tw.Logged(engine::LogType::Error, "not-it"));
     // The next one may go, and a cancel ends it at once.
-    LogEmailSender::SendEmail(dir.Path() + "/log.txt");
+    LogEmailSender::SendEmail(File("log.txt"));
     EXPECT_TRUE(LogEmailSender::InFlight());
     LogEmailSender::CancelSend();
     EXPECT_FALSE(LogEmailSender::InFlight());
