@@ -10,6 +10,7 @@
 #include "battle/GameEffectManager.h"
 #include "battle/GameFightActor.h"
 #include "battle/GameTowerActor.h"
+#include "editor/ActorParts.h"
 #include "engine/BehaviorTree.h"
 #include "engine/Collider2D.h"
 #include "engine/GameObject.h"
@@ -19,52 +20,20 @@
 namespace {
 
 using engine::GameObject;
-using engine::Vec3;
 
-GameObject* Child(GameObject& parent, const std::string& name, Vec3 local = {}) {
-    GameObject* go = parent.world().CreateGameObject(name, &parent);
-    go->transform().SetLocalPosition(local);
-    return go;
-}
-
-engine::SpriteRenderer* Sprite(GameObject& go, const std::string& sprite, engine::Vec2 size,
-                               int order) {
-    auto* r = go.AddComponent<engine::SpriteRenderer>();
-    r->SetSprite(sprite);
-    r->SetSize(size);
-    r->SetSortingOrder(order);
-    return r;
-}
+using parts::Child;
+using parts::Sprite;
 
 // The power label and three slot markers above a building.
 ActorLevelPoint* BuildLevelPoint(GameObject& root) {
-    GameObject* lp = Child(root, "LevelPoint");
-    auto* point = lp->AddComponent<ActorLevelPoint>();
-    point->levelPointTran = Child(*lp, "Label", {0, -0.5f, 0});
-    point->textLevel = point->levelPointTran->AddComponent<engine::TextRenderer>();
-    point->textLevel->SetFontSize(0.28f);
-    // The number is what a player aims at: pressing it presses the building.
-    auto* press = point->levelPointTran->AddComponent<engine::BoxCollider2D>(
-        engine::Vec2{LabelPressWidth, LabelPressHeight});
-    press->SetIsTrigger(true);
-    press->SetCategory(ContactCategory::Label);
-    press->SetMask(0);
-    point->pointObj = Child(*lp, "Points");
-    for (int i = 0; i < 3; ++i) {
-        GameObject* white = Child(*point->pointObj, "White" + std::to_string(i), {0, 0.55f, 0});
-        Sprite(*white, "slot_white", {0.14f, 0.14f}, 12);
-        GameObject* gray = Child(*white, "Gray");
-        Sprite(*gray, "slot_gray", {0.14f, 0.14f}, 13);
-        point->pointWhites.push_back(white);
-        point->pointGrays.push_back(gray);
-    }
-    const float y = 0.55f, step = 0.2f;
-    point->pointPosDatas = {
-        {1, {{0, y, 0}}},
-        {2, {{-step / 2, y, 0}, {step / 2, y, 0}}},
-        {3, {{-step, y, 0}, {0, y, 0}, {step, y, 0}}},
-    };
-    return point;
+    return parts::BuildLevelPoint(root, [](GameObject& label) {
+        // The number is what a player aims at: pressing it presses the building.
+        auto* press = label.AddComponent<engine::BoxCollider2D>(
+            engine::Vec2{LabelPressWidth, LabelPressHeight});
+        press->SetIsTrigger(true);
+        press->SetCategory(ContactCategory::Label);
+        press->SetMask(0);
+    });
 }
 
 template <class Actor>
