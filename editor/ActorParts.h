@@ -19,8 +19,8 @@ engine::GameObject* Child(engine::GameObject& parent, const std::string& name,
                           engine::Vec3 local = {});
 
 // A sprite of the given size and drawing order on `go`.
-engine::SpriteRenderer* Sprite(engine::GameObject& go, const std::string& sprite,
-                               engine::Vec2 size, int order);
+engine::SpriteRenderer* Sprite(engine::GameObject& go, const std::string& sprite, engine::Vec2 size,
+                               int order);
 
 // The power label and three slot markers above a building. `dressLabel` gets the label's
 // object as soon as its text is on it, before the markers are made (the battle makes
