@@ -40,9 +40,8 @@ TEST(Sha256Test, AgreesWithOpenSslAtEveryLengthUpToThreeBlocks) {
     for (int length = 0; length <= 200; ++length) {
         Sha256Digest expected{};
         unsigned int size = 0;
-        ASSERT_EQ(EVP_Digest(text.data(), text.size(), expected.data(), &size, EVP_sha256(),
-                             nullptr),
-                  1);
+        ASSERT_EQ(
+            EVP_Digest(text.data(), text.size(), expected.data(), &size, EVP_sha256(), nullptr), 1);
         ASSERT_EQ(size, 32u);
         EXPECT_EQ(Hex(Sha256(text)), Hex(expected)) << "length " << length;
         text += static_cast<char>((length * 151 + 7) & 0xff);
