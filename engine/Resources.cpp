@@ -6,6 +6,7 @@
 #include "BuildInfo.h"
 #include "engine/FileIO.h"
 #include "engine/LogSink.h"
+#include "engine/PlainJson.h"
 
 namespace engine {
 
@@ -92,6 +93,7 @@ std::vector<fs::path> Resources::DefaultRoots(const std::string& dataFlag, const
 
 std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& fileName,
                                         LogSink& log) {
+    if (auto plain = ParsePlainJson(text)) return plain;
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
