@@ -27,8 +27,7 @@ private:
     static constexpr int MaxDepth = 200;
 
     void SkipSpace() {
-        while (_at != _end && (*_at == ' ' || *_at == '\n' || *_at == '\r' || *_at == '\t'))
-            ++_at;
+        while (_at != _end && (*_at == ' ' || *_at == '\n' || *_at == '\r' || *_at == '\t')) ++_at;
     }
 
     bool Value(nlohmann::json& out, int depth) {

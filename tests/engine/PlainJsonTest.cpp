@@ -17,14 +17,14 @@ using nlohmann::json;
 // Equal as values and as number types: 1, 1u and 1.0 are three different readings.
 bool Same(const json& a, const json& b, std::string& where) {
     if (a.type() != b.type()) {
-        where += ": " + std::string(a.type_name()) + " against " + b.type_name() + " (" +
-                 a.dump() + ", " + b.dump() + ")";
+        where += ": " + std::string(a.type_name()) + " against " + b.type_name() + " (" + a.dump() +
+                 ", " + b.dump() + ")";
         return false;
     }
     if (a.is_object()) {
         if (a.size() != b.size()) {
-            where += ": " + std::to_string(a.size()) + " members against " +
-                     std::to_string(b.size());
+            where +=
+                ": " + std::to_string(a.size()) + " members against " + std::to_string(b.size());
             return false;
         }
         for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
@@ -42,8 +42,7 @@ bool Same(const json& a, const json& b, std::string& where) {
     }
     if (a.is_array()) {
         if (a.size() != b.size()) {
-            where += ": " + std::to_string(a.size()) + " items against " +
-                     std::to_string(b.size());
+            where += ": " + std::to_string(a.size()) + " items against " + std::to_string(b.size());
             return false;
         }
         for (std::size_t i = 0; i < a.size(); ++i) {
@@ -110,8 +109,7 @@ TEST(PlainJsonTest, ReadsWhatItKnowsExactlyAndLeavesTheRestToTheLibrary) {
         {"18446744073709551616", true},
         {"-9223372036854775808", true},
         {"-9223372036854775809", true},
-        {"[1.5e-3, 1E+2, 2e5, 0.1, 1.7976931348623157e308, 4.9e-324, 123456789012345678901]",
-         true},
+        {"[1.5e-3, 1E+2, 2e5, 0.1, 1.7976931348623157e308, 4.9e-324, 123456789012345678901]", true},
         {"1e400", false},
         {"-1e400", false},
         {"01", false},
@@ -130,9 +128,9 @@ TEST(PlainJsonTest, ReadsWhatItKnowsExactlyAndLeavesTheRestToTheLibrary) {
         {"\"\xed\xa0\x80\"", false},      // a surrogate
         {"\"\xf4\x90\x80\x80\"", false},  // past U+10FFFF
         {"\"\xf5\x80\x80\x80\"", false},
-        {"\"\xc3\"", false},              // cut short
+        {"\"\xc3\"", false},  // cut short
         {"\"\xe4\xb8\"", false},
-        {"\"\x80\"", false},              // a lone continuation byte
+        {"\"\x80\"", false},  // a lone continuation byte
         {"\"tab\there\"", false},
         {R"("\x")", false},
         {"\"open", false},
@@ -177,8 +175,8 @@ TEST(PlainJsonTest, ReadsWhatItKnowsExactlyAndLeavesTheRestToTheLibrary) {
 // to a character that matters to the grammar. Either reader may refuse; they never read
 // different values.
 TEST(PlainJsonTest, DamagedTextIsNeverReadDifferently) {
-    const auto level = engine::ReadWholeFile(std::filesystem::path(LINEHOLDS_SOURCE_ASSETS) /
-                                             "Level" / "7.json");
+    const auto level =
+        engine::ReadWholeFile(std::filesystem::path(LINEHOLDS_SOURCE_ASSETS) / "Level" / "7.json");
     ASSERT_TRUE(level);
     const std::string& text = *level;
     for (std::size_t n = 0; n <= text.size(); ++n)
