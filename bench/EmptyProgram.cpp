@@ -1,8 +1,8 @@
-// The floor under the game's start-up: a C++ program that does nothing, built and linked
-// as any program here is (the C++ runtime as a shared library).
-#include <string>
+// The floor under the game's start-up: a C++ program that does next to nothing, linked
+// as programs usually are, with the C++ runtime as a shared library (the clock's call
+// keeps the linker from dropping it).
+#include <chrono>
 
-int main(int argc, char**) {
-    const std::string name = "empty";
-    return static_cast<int>(name.size()) == 5 + argc - 1 ? 0 : 1;
+int main() {
+    return std::chrono::steady_clock::now().time_since_epoch().count() > 0 ? 0 : 1;
 }
