@@ -433,7 +433,7 @@ void LoginBeforeBattle() {
         std::fprintf(stderr, "game: playing offline as %s\n", user.username.c_str());
 }
 
-int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
+int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots, GameEnd end) {
     engine::EngineConfig config;
     config.clock = std::make_unique<engine::FakeClock>();
     config.dataRoots = roots;
@@ -524,6 +524,12 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
             }
             // The report tells the run as it was; the save keeps what it earned.
             KeepProgressOnQuit();
+            // Nothing of this run outlives it but the report and the output already out.
+            if (end == GameEnd::ExitProcess && opt.saveDir.empty() && opt.audioLog.empty() &&
+                opt.server.empty()) {
+                std::fflush(nullptr);
+                std::_Exit(exitCode);
+            }
         }
     }
     eng.Shutdown();
@@ -869,7 +875,7 @@ int RunArtSheet(const GameOptions& opt) {
 
 }  // namespace
 
-int GameMain(int argc, char** argv) {
+int GameMain(int argc, char** argv, GameEnd ending) {
     GameOptions opt;
     CLI::App cli{LINEHOLDS_GAME_TITLE " - a real-time strategy puzzle game", "game"};
     cli.set_version_flag("--version", std::string(LINEHOLDS_GAME_TITLE " ") + LINEHOLDS_VERSION);
@@ -1096,5 +1102,5 @@ int GameMain(int argc, char** argv) {
     if (int code = FindAssets(opt, ExecutableDir(argv[0]), roots)) return code;
     if (opt.editor) return RunEditor(opt, roots, ExecutableDir(argv[0]));
     ApplyInstallSource(opt);
-    return opt.headless ? RunHeadless(opt, roots) : RunWindowed(opt, roots);
+    return opt.headless ? RunHeadless(opt, roots, ending) : RunWindowed(opt, roots);
 }
