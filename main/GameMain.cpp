@@ -118,6 +118,9 @@ int FindAssets(const GameOptions& opt, const fs::path& exeDir, std::vector<fs::p
         std::fprintf(stderr, "); point --data at the game's assets folder\n");
         return 2;
     }
+    // An asset folder does not appear while the game runs: each lookup of each asset would
+    // otherwise look for the missing ones again.
+    std::erase_if(roots, [&ec](const fs::path& r) { return !fs::is_directory(r, ec); });
     return 0;
 }
 

@@ -33,6 +33,58 @@ TEST(ResourcesTest, FindsAssetsByPathAndRefusesPathsOutsideTheRoots) {
     EXPECT_EQ(res.LoadText("Level/2"), "{}");
 }
 
+// A name with an extension is looked up as it is, one without also with .json, .xml and
+// .txt, in each root in turn (one given with a trailing slash, one that is a file).
+TEST(ResourcesTest, NamesResolveWithOrWithoutTheirExtensionInTheFirstRootThatHasThem) {
+    TempDir a, b;
+    const fs::path ra = a.Path(), rb = b.Path();
+    auto write = [](const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << file.filename().string();
+    };
+    write(ra / "strings-en.xml");
+    write(ra / "notes.txt");
+    write(ra / "config.v2");
+    write(ra / "config.v2.json");
+    write(ra / ".hidden.json");
+    write(ra / "Trees" / "Camp.json");
+    write(rb / "Trees" / "Camp.xml");
+    write(rb / "Tower.json");
+    write(rb / "Tower.xml");
+    write(rb / "only-b");
+    fs::create_directories(ra / "Folder.json");
+    write(rb / "Folder.json");
+    std::ofstream(ra / "plain-file") << "not a folder";
+    engine::LogSink log;
+    log.SetEcho(false);
+    engine::Resources res({ra / "plain-file", ra.string() + "/", rb}, log);
+    const struct {
+        const char* name;
+        std::optional<fs::path> file;
+    } cases[] = {
+        {"strings-en.xml", ra / "strings-en.xml"},
+        {"strings-en", ra / "strings-en.xml"},
+        {"notes", ra / "notes.txt"},
+        {"config.v2", ra / "config.v2"},   // it has an extension: no .json added
+        {".hidden", ra / ".hidden.json"},  // a leading dot is no extension
+        {"Trees/Camp", ra / "Trees" / "Camp.json"},
+        {"Tower", rb / "Tower.json"},
+        {"only-b", rb / "only-b"},
+        {"Folder", rb / "Folder.json"},  // a folder is not the asset
+        {"Trees/", std::nullopt},
+        {"missing", std::nullopt},
+        {"Trees/../notes", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = res.Resolve(c.name);
+        ASSERT_EQ(found.has_value(), c.file.has_value()) << found.value_or("");
+        if (c.file) {
+            EXPECT_EQ(found->lexically_normal(), c.file->lexically_normal());
+        }
+    }
+}
+
 TEST(ResourcesTest, JsonSyntaxErrorNamesFileLineAndColumn) {
     engine::LogSink log;
     log.SetEcho(false);
