@@ -104,6 +104,21 @@ std::vector<std::string> Resources::List(const std::string& folder) const {
     return out;
 }
 
+std::shared_ptr<const nlohmann::json> Resources::ParseCached(const std::string& path,
+                                                             const std::string& text,
+                                                             const std::string& fileName) const {
+    if (auto it = _parsed.find(path); it != _parsed.end() && it->second.text == text)
+        return it->second.doc;
+    auto doc = ParseJson(text, fileName, _log);
+    if (!doc) {
+        _parsed.erase(path);
+        return nullptr;
+    }
+    auto shared = std::make_shared<const nlohmann::json>(std::move(*doc));
+    _parsed[path] = {text, shared};
+    return shared;
+}
+
 void Resources::SetOverride(const std::string& path, std::string text) {
     _overrides[path] = std::move(text);
 }

@@ -85,6 +85,30 @@ TEST(ResourcesTest, NamesResolveWithOrWithoutTheirExtensionInTheFirstRootThatHas
     }
 }
 
+// The same text under a path is parsed once; a changed text, another path or a broken
+// text (said each time) is parsed anew.
+TEST(ResourcesTest, ParsedJsonIsKeptUntilTheTextUnderItsPathChanges) {
+    engine::LogSink log;
+    log.SetEcho(false);
+    engine::Resources res({}, log);
+    const auto first = res.ParseCached("Trees/Camp", R"({"a": 1})", "Trees/Camp.json");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(res.ParseCached("Trees/Camp", R"({"a": 1})", "Trees/Camp.json"), first);
+    const auto other = res.ParseCached("Trees/Tower", R"({"a": 1})", "Trees/Tower.json");
+    ASSERT_TRUE(other);
+    EXPECT_NE(other, first);
+    const auto changed = res.ParseCached("Trees/Camp", R"({"a": 2})", "Trees/Camp.json");
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->at("a"), 2);
+    EXPECT_EQ(first->at("a"), 1) << "a document handed out stays as it was";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(res.ParseCached("Trees/Camp", "{oops", "Trees/Camp.json"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 2u);
+    const auto again = res.ParseCached("Trees/Camp", R"({"a": 2})", "Trees/Camp.json");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, changed) << "parsed anew after the broken text";
+}
+
 TEST(ResourcesTest, JsonSyntaxErrorNamesFileLineAndColumn) {
     engine::LogSink log;
     log.SetEcho(false);
