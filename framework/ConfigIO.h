@@ -35,12 +35,13 @@ class FieldPath {
 public:
     FieldPath() = default;
     FieldPath(const std::string& text) : _text(&text) {}  // NOLINT: a plain path converts
+    FieldPath(const char* text) : _name(text) {}          // NOLINT: so does a literal
     FieldPath(const FieldPath& parent, const char* name) : _parent(&parent), _name(name) {}
     FieldPath(const FieldPath& parent, std::size_t index)
         : _parent(&parent), _index(index), _isIndex(true) {}
 
     std::string Text() const {
-        if (!_parent) return _text ? *_text : std::string();
+        if (!_parent) return _text ? *_text : std::string(_name ? _name : "");
         std::string head = _parent->Text();
         if (_isIndex) return head + "[" + std::to_string(_index) + "]";
         return head.empty() ? std::string(_name) : head + "." + _name;

@@ -209,6 +209,18 @@ TEST(ConfigReaderTest, FieldsInListsAndRecordsAreNamedByTheirWholePath) {
         const std::string& line = log.Lines()[0].text;
         EXPECT_EQ(line.rfind(std::string("Waves.json: field '") + c.field + "': ", 0), 0u) << line;
     }
+    // A record read on its own under a path given as a literal.
+    engine::LogSink log;
+    log.SetEcho(false);
+    const nlohmann::json outer = nlohmann::json::object();
+    ConfigReader reader(outer, "Waves.json", log);
+    SpawnRecord spawn;
+    EXPECT_TRUE(reader.Read(nlohmann::json::parse(R"({"count": 51})"), spawn, "extra"));
+    EXPECT_EQ(spawn.count, 1);
+    EXPECT_EQ(reader.Errors(), 1);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].text.rfind("Waves.json: field 'extra.count': ", 0), 0u)
+        << log.Lines()[0].text;
 }
 
 }  // namespace
