@@ -5,10 +5,12 @@
 //                frame of play to the frame that decides the battle; the bot's thinking,
 //                the runner's report and the result dialogs are not the running battle's
 //                and are left out. Prints the levels that allocate and the worst one.
-//   Process      the game program itself, one headless run per level: its wall time
-//                from spawn to exit against the battle time it played (ratio to real
-//                time), and the start-up: the median of runs that end after one frame.
-//                Prints the slowest level. Run it on a quiet core (taskset -c N).
+//   Process      the game program itself, as `--skip-loading-wait` runs it: for every
+//                level the battle time it played against the wall time from spawn to
+//                exit (the median of five runs), and the start-up: the median of runs
+//                that end after one frame, beside the floor of starting /bin/true and
+//                an empty C++ program. Prints the slowest levels. Run it on a quiet
+//                core (taskset -c N).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -177,62 +179,98 @@ double RunProgram(const char* program, const std::vector<std::string>& flags) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-double RunGame(const std::vector<std::string>& flags) {
-    return RunProgram(LINEHOLDS_GAME_BINARY, flags);
-}
-
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The median wall time of `runs` runs of a program, in milliseconds; negative when one
+// failed.
+double MedianMs(const char* program, const std::vector<std::string>& flags, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double s = RunProgram(program, flags);
+        if (s < 0) return -1;
+        times.push_back(s * 1000.0);
+    }
+    return Median(times);
+}
+
+struct LevelTime {
+    int level = 0;
+    double played = 0;  // battle seconds
+    double wallMs = 0;  // median of the runs, spawn to exit
+    double Ratio() const { return played / (wallMs / 1000.0); }
+};
+
 void BM_HeadlessProcess(benchmark::State& state) {
+    constexpr int StartupRuns = 60, LevelRuns = 5;
     const std::string report = "/tmp/lineholds-bench-report-" + std::to_string(getpid()) + ".json";
-    std::vector<double> startups, floor;
-    double worstRatio = 0;
-    int worstLevel = 0;
+    double trueMs = 0, emptyMs = 0, startupMs = 0, loadingMs = 0;
+    std::vector<LevelTime> levels;
     for (auto _ : state) {
-        startups.clear();
-        floor.clear();
-        for (int i = 0; i < 30; ++i) {
-            // What starting any program costs on this machine: the floor under ours.
-            floor.push_back(RunProgram("/bin/true", {}));
-            const double s = RunGame(
-                {"--headless", "--level", "1", "--max-seconds", "0.001", "--report", report});
-            if (s < 0) state.SkipWithError("a start-up run failed");
-            startups.push_back(s);
-        }
-        worstRatio = 1e9;
+        // What starting any program costs on this machine: the floor under ours.
+        trueMs = MedianMs("/bin/true", {}, StartupRuns);
+        emptyMs = MedianMs(LINEHOLDS_EMPTY_PROGRAM, {}, StartupRuns);
+        // The start-up: a run that ends after the battle's first frame, the loading
+        // scene's work done without its waits (and, beside it, with them).
+        startupMs = MedianMs(LINEHOLDS_GAME_BINARY,
+                             {"--headless", "--level", "1", "--max-seconds", "0.001",
+                              "--skip-loading-wait", "--report", report},
+                             StartupRuns);
+        loadingMs =
+            MedianMs(LINEHOLDS_GAME_BINARY,
+                     {"--headless", "--level", "1", "--max-seconds", "0.001", "--report", report},
+                     StartupRuns / 2);
+        if (startupMs < 0 || loadingMs < 0) state.SkipWithError("a start-up run failed");
+        levels.clear();
         for (int level = 1; level <= ShippedLevels; ++level) {
-            const double wall = RunGame({"--headless", "--level", std::to_string(level),
-                                         "--autoplay", "--seed", "1", "--report", report});
+            const std::vector<std::string> flags{
+                "--headless",          "--level",  std::to_string(level),
+                "--autoplay",          "--seed",   "1",
+                "--skip-loading-wait", "--report", report};
+            const double wallMs = MedianMs(LINEHOLDS_GAME_BINARY, flags, LevelRuns);
             const auto text = engine::ReadWholeFile(report);
             const auto j = nlohmann::json::parse(text.value_or(""), nullptr, false);
-            if (wall < 0 || !j.is_object() || !j.contains("seconds")) {
+            if (wallMs < 0 || !j.is_object() || !j.contains("seconds")) {
                 state.SkipWithError("a level's run failed");
                 break;
             }
             // A decided battle runs on for two seconds; an undecided one to the limit.
             const double played =
                 j["result"] == "none" ? MaxSeconds : j["seconds"].get<double>() + 2.0;
-            const double ratio = played / wall;
-            if (ratio < worstRatio) {
-                worstRatio = ratio;
-                worstLevel = level;
-            }
+            levels.push_back({level, played, wallMs});
         }
     }
     std::remove(report.c_str());
-    const double startup = Median(startups) * 1000.0;
-    const double trueMs = Median(floor) * 1000.0;
+    if (levels.empty()) return;
+    std::vector<LevelTime> byRatio = levels;
+    std::sort(byRatio.begin(), byRatio.end(),
+              [](const LevelTime& a, const LevelTime& b) { return a.Ratio() < b.Ratio(); });
     std::printf(
-        "start-up (a run of one frame) %.2f ms median of %zu, /bin/true %.2f ms; slowest "
-        "level %d at %.0fx real time\n",
-        startup, startups.size(), trueMs, worstLevel, worstRatio);
-    state.counters["startup_ms"] = startup;
+        "floor: /bin/true %.2f ms, an empty C++ program %.2f ms (medians of %d)\n"
+        "start-up (one frame, --skip-loading-wait) %.2f ms; with the loading's waits %.2f ms\n",
+        trueMs, emptyMs, StartupRuns, startupMs, loadingMs);
+    std::printf("the five slowest levels (battle seconds / wall seconds, median of %d runs):\n",
+                LevelRuns);
+    for (std::size_t i = 0; i < byRatio.size() && i < 5; ++i)
+        std::printf("  level %3d: %7.2f s of battle in %6.2f ms, %6.0fx real time\n",
+                    byRatio[i].level, byRatio[i].played, byRatio[i].wallMs, byRatio[i].Ratio());
+    const LevelTime& worst = byRatio.front();
+    const LevelTime& middle = byRatio[byRatio.size() / 2];
+    std::printf(
+        "slowest level %d at %.0fx real time; median level %.0fx; %zu of %zu at 3000x or more\n",
+        worst.level, worst.Ratio(), middle.Ratio(),
+        static_cast<std::size_t>(std::count_if(
+            levels.begin(), levels.end(), [](const LevelTime& l) { return l.Ratio() >= 3000; })),
+        levels.size());
+    state.counters["startup_ms"] = startupMs;
+    state.counters["startup_with_waits_ms"] = loadingMs;
     state.counters["bin_true_ms"] = trueMs;
-    state.counters["worst_level"] = worstLevel;
-    state.counters["worst_x_realtime"] = worstRatio;
+    state.counters["empty_cpp_ms"] = emptyMs;
+    state.counters["worst_level"] = worst.level;
+    state.counters["worst_x_realtime"] = worst.Ratio();
+    state.counters["median_x_realtime"] = middle.Ratio();
 }
 BENCHMARK(BM_HeadlessProcess)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -43,7 +43,7 @@ bool BehaviorTree::SetAsset(const std::string& path) {
         eng.log().Write(LogType::Error, file + ": behaviour tree asset not found");
         return false;
     }
-    auto doc = ParseJson(*text, file, eng.log());
+    const auto doc = eng.resources().ParseCached(path, *text, file);
     if (!doc) return false;
     auto built = BehaviorTreeAsset::Build(*doc, file, *this, _variables, eng.log());
     if (!built) {

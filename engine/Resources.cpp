@@ -1,11 +1,15 @@
 #include "engine/Resources.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <sstream>
+#include <string_view>
 
 #include "BuildInfo.h"
 #include "engine/FileIO.h"
 #include "engine/LogSink.h"
+#include "engine/PlainJson.h"
 
 namespace engine {
 
@@ -31,18 +35,42 @@ bool Resources::IsSafePath(const std::string& path) {
     return path.find('\0') == std::string::npos;
 }
 
+namespace {
+
+// As std::filesystem::path's has_extension: a dot in the last name that does not begin it.
+bool NameHasExtension(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name =
+        std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.empty() || name == "." || name == "..") return false;
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && dot != 0;
+}
+
+bool StatIs(const std::string& file, mode_t type) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
+}
+
+}  // namespace
+
 std::optional<fs::path> Resources::Resolve(const std::string& path) const {
     if (!IsSafePath(path)) return std::nullopt;
     static const char* kExtensions[] = {"", ".json", ".xml", ".txt"};
-    const bool hasExt = fs::path(path).has_extension();
+    const bool hasExt = NameHasExtension(path);
+    // Plain strings and stat: every asset is looked up a few times, and building the
+    // candidates as paths cost more than the look itself.
+    std::string candidate;
     for (auto& root : _roots) {
-        std::error_code ec;
         // A root that is not there (an uninstalled game's share folder) costs one look, not four.
-        if (!fs::is_directory(root, ec)) continue;
+        if (!StatIs(root.native(), S_IFDIR)) continue;
         for (const char* ext : kExtensions) {
             if (hasExt && *ext) continue;
-            fs::path candidate = root / (path + ext);
-            if (fs::is_regular_file(candidate, ec)) return candidate;
+            candidate = root.native();
+            if (!candidate.empty() && candidate.back() != '/') candidate += '/';
+            candidate += path;
+            candidate += ext;
+            if (StatIs(candidate, S_IFREG)) return fs::path(candidate);
         }
     }
     return std::nullopt;
@@ -76,6 +104,21 @@ std::vector<std::string> Resources::List(const std::string& folder) const {
     return out;
 }
 
+std::shared_ptr<const nlohmann::json> Resources::ParseCached(const std::string& path,
+                                                             const std::string& text,
+                                                             const std::string& fileName) const {
+    if (auto it = _parsed.find(path); it != _parsed.end() && it->second.text == text)
+        return it->second.doc;
+    auto doc = ParseJson(text, fileName, _log);
+    if (!doc) {
+        _parsed.erase(path);
+        return nullptr;
+    }
+    auto shared = std::make_shared<const nlohmann::json>(std::move(*doc));
+    _parsed[path] = {text, shared};
+    return shared;
+}
+
 void Resources::SetOverride(const std::string& path, std::string text) {
     _overrides[path] = std::move(text);
 }
@@ -92,6 +135,7 @@ std::vector<fs::path> Resources::DefaultRoots(const std::string& dataFlag, const
 
 std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& fileName,
                                         LogSink& log) {
+    if (auto plain = ParsePlainJson(text)) return plain;
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {

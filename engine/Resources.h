@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,14 @@ public:
     // Files directly below a folder of the assets, as resource paths.
     std::vector<std::string> List(const std::string& folder) const;
 
+    // The parsed JSON of an asset's text, parsed again only when the text under that
+    // path changed since the last call (the caller reads the text each time, so an edited
+    // file or an override is seen): a battle builds the same behaviour tree for each of
+    // its camps. Nothing, after one logged line, when the text is not valid JSON.
+    std::shared_ptr<const nlohmann::json> ParseCached(const std::string& path,
+                                                      const std::string& text,
+                                                      const std::string& fileName) const;
+
     // In-memory assets that shadow the folders (tests and tools).
     void SetOverride(const std::string& path, std::string text);
     void ClearOverrides() { _overrides.clear(); }
@@ -42,8 +51,13 @@ public:
 
 private:
     std::vector<std::filesystem::path> _roots;
-    [[maybe_unused]] LogSink& _log;  // nothing is logged here yet; clang warns of an unread field
+    LogSink& _log;
     std::map<std::string, std::string> _overrides;
+    struct Parsed {
+        std::string text;
+        std::shared_ptr<const nlohmann::json> doc;
+    };
+    mutable std::map<std::string, Parsed> _parsed;
 };
 
 // Parses JSON text; on a syntax error writes one line naming the file with the

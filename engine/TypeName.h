@@ -23,9 +23,12 @@ inline std::string ShortTypeName(const std::type_info& info) {
     return full;
 }
 
+// Worked out once per type: pools, dialogs and systems look their classes up by it
+// every time they are used.
 template <class T>
-std::string TypeName() {
-    return ShortTypeName(typeid(T));
+const std::string& TypeName() {
+    static const std::string name = ShortTypeName(typeid(T));
+    return name;
 }
 
 }  // namespace engine

@@ -28,6 +28,33 @@ template <class T>
 struct HasFields<T, std::void_t<decltype(std::declval<T&>().Fields(std::declval<ConfigReader&>()))>>
     : std::true_type {};
 
+// Where a field sits, "actorBuildingDatas[2].sprites": a chain of the enclosing fields,
+// spelled out only when a line is logged. Reading a large asset makes thousands of these,
+// and nearly all of them are never shown.
+class FieldPath {
+public:
+    FieldPath() = default;
+    FieldPath(const std::string& text) : _text(&text) {}  // NOLINT: a plain path converts
+    FieldPath(const char* text) : _name(text) {}          // NOLINT: so does a literal
+    FieldPath(const FieldPath& parent, const char* name) : _parent(&parent), _name(name) {}
+    FieldPath(const FieldPath& parent, std::size_t index)
+        : _parent(&parent), _index(index), _isIndex(true) {}
+
+    std::string Text() const {
+        if (!_parent) return _text ? *_text : std::string(_name ? _name : "");
+        std::string head = _parent->Text();
+        if (_isIndex) return head + "[" + std::to_string(_index) + "]";
+        return head.empty() ? std::string(_name) : head + "." + _name;
+    }
+
+private:
+    const FieldPath* _parent = nullptr;
+    const std::string* _text = nullptr;
+    const char* _name = nullptr;
+    std::size_t _index = 0;
+    bool _isIndex = false;
+};
+
 // Fills fields from JSON. A field that is missing keeps its default; a field of the
 // wrong type, or an enum value that is not defined, logs one line naming the file and
 // the field and keeps its default.
@@ -35,7 +62,14 @@ class ConfigReader {
 public:
     ConfigReader(const nlohmann::json& object, std::string file, engine::LogSink& log,
                  std::string path = {})
-        : _obj(object), _file(std::move(file)), _log(log), _path(std::move(path)) {}
+        : _obj(object),
+          _ownFile(std::move(file)),
+          _file(_ownFile),
+          _log(log),
+          _ownPath(std::move(path)),
+          _path(_ownPath) {}
+    ConfigReader(const ConfigReader&) = delete;
+    ConfigReader& operator=(const ConfigReader&) = delete;
 
     template <class T>
     void Field(const char* name, T& value) {
@@ -43,7 +77,7 @@ public:
         auto it = _obj.find(name);
         if (it == _obj.end()) return;
         T parsed = value;
-        if (Read(*it, parsed, Join(name))) value = std::move(parsed);
+        if (Read(*it, parsed, FieldPath(_path, name))) value = std::move(parsed);
     }
     // As above, and the value (each coordinate of a vector) must lie in lo..hi; a
     // value outside logs one line naming the field and the range, and the default stays.
@@ -53,10 +87,10 @@ public:
         auto it = _obj.find(name);
         if (it == _obj.end()) return;
         T parsed = value;
-        if (!Read(*it, parsed, Join(name))) return;
+        const FieldPath where(_path, name);
+        if (!Read(*it, parsed, where)) return;
         if (!InRange(parsed, lo, hi)) {
-            Bad(Join(name),
-                ShowValue(parsed) + " is outside " + ShowValue(lo) + ".." + ShowValue(hi));
+            Bad(where, ShowValue(parsed) + " is outside " + ShowValue(lo) + ".." + ShowValue(hi));
             return;
         }
         value = std::move(parsed);
@@ -66,7 +100,7 @@ public:
     const std::string& File() const { return _file; }
 
     template <class T>
-    bool Read(const nlohmann::json& j, T& out, const std::string& where) {
+    bool Read(const nlohmann::json& j, T& out, const FieldPath& where) {
         using nlohmann::json;
         if constexpr (std::is_same_v<T, bool>) {
             if (!j.is_boolean()) return Bad(where, "expected true or false");
@@ -140,13 +174,12 @@ public:
             T list;
             for (std::size_t i = 0; i < j.size(); ++i) {
                 typename T::value_type item{};
-                if (Read(j[i], item, where + "[" + std::to_string(i) + "]"))
-                    list.push_back(std::move(item));
+                if (Read(j[i], item, FieldPath(where, i))) list.push_back(std::move(item));
             }
             out = std::move(list);
         } else if constexpr (HasFields<T>::value) {
             if (!j.is_object()) return Bad(where, "expected an object");
-            ConfigReader nested(j, _file, _log, where);
+            ConfigReader nested(j, *this, where);
             out.Fields(nested);
             _errors += nested._errors;
         } else {
@@ -187,20 +220,22 @@ private:
     }
     static void SetVec(engine::Vec3& v, const float* c) { v = {c[0], c[1], c[2]}; }
     static void SetVec(engine::Vec2& v, const float* c) { v = {c[0], c[1]}; }
-    std::string Join(const char* name) const {
-        return _path.empty() ? std::string(name) : _path + "." + name;
-    }
-    bool Bad(const std::string& where, const std::string& what) {
+    // A record inside a record: the outer one's file and log, the path below it.
+    ConfigReader(const nlohmann::json& object, const ConfigReader& outer, const FieldPath& path)
+        : _obj(object), _file(outer._file), _log(outer._log), _path(path) {}
+    bool Bad(const FieldPath& where, const std::string& what) {
         ++_errors;
         _log.Write(engine::LogType::Error,
-                   _file + ": field '" + where + "': " + what + "; using the default");
+                   _file + ": field '" + where.Text() + "': " + what + "; using the default");
         return false;
     }
 
     const nlohmann::json& _obj;
-    std::string _file;
+    std::string _ownFile;
+    const std::string& _file;
     engine::LogSink& _log;
-    std::string _path;
+    std::string _ownPath;
+    FieldPath _path;
     int _errors = 0;
 };
 

@@ -107,6 +107,8 @@ private:
                       file + ": field '" + ListField + "': expected a list; using the default");
             return true;
         }
+        const std::string listName = ListField;
+        const FieldPath listPath(listName);
         for (std::size_t i = 0; i < list->size(); ++i) {
             const nlohmann::json& item = (*list)[i];
             if (item.is_null()) {
@@ -116,7 +118,7 @@ private:
                 continue;
             }
             TConfig record{};
-            if (reader.Read(item, record, std::string(ListField) + "[" + std::to_string(i) + "]"))
+            if (reader.Read(item, record, FieldPath(listPath, i)))
                 group._configs.push_back(std::move(record));
         }
         return true;

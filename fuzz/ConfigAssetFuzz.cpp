@@ -1,6 +1,7 @@
 // Configuration assets: the input stands in for each asset in turn and is loaded the
 // way the game loads it, core assets through the start-up check. A broken asset must
 // give its defaults with a log line, never a crash or a value out of its range.
+#include <cstdlib>
 #include <functional>
 
 #include "FuzzSupport.h"
@@ -9,6 +10,7 @@
 #include "battle/ActorPerfabConfig.h"
 #include "battle/BehaviorTasks.h"
 #include "engine/Engine.h"
+#include "engine/PlainJson.h"
 #include "features/FlyChestSystem.h"
 #include "features/GameGuideConfig.h"
 #include "features/GoodsConfig.h"
@@ -40,6 +42,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text = fuzz::Text(data, size);
+    // The quick reader of plain JSON reads only what the library reads, as it reads it.
+    if (const auto quick = engine::ParsePlainJson(text)) {
+        const auto full = nlohmann::json::parse(text, nullptr, false);
+        if (full.is_discarded() || *quick != full || quick->dump() != full.dump()) std::abort();
+    }
     auto& eng = fuzz::QuietEngine();
     // One core asset per input, picked by its bytes: the check reads the other core
     // assets from disk, too slow to do for each of them every time.

@@ -49,10 +49,11 @@ std::optional<std::string> CheckCoreAssets(engine::Engine& eng) {
     for (const CoreAsset& a : CoreAssets) {
         const std::string path = a.path;
         const std::string name = path.substr(path.rfind('/') + 1) + ".json";
-        const auto file = eng.resources().Resolve(path);
-        const std::string where =
-            (file ? *file : eng.resources().MainRoot() / (path + ".json")).string();
+        // Where it is, worked out only for the message.
         const auto stop = [&](const std::string& why) {
+            const auto file = eng.resources().Resolve(path);
+            const std::string where =
+                (file ? *file : eng.resources().MainRoot() / (path + ".json")).string();
             return "the core asset " + where + " " + why;
         };
         if (!eng.resources().Exists(path))

@@ -118,6 +118,9 @@ int FindAssets(const GameOptions& opt, const fs::path& exeDir, std::vector<fs::p
         std::fprintf(stderr, "); point --data at the game's assets folder\n");
         return 2;
     }
+    // An asset folder does not appear while the game runs: each lookup of each asset would
+    // otherwise look for the missing ones again.
+    std::erase_if(roots, [&ec](const fs::path& r) { return !fs::is_directory(r, ec); });
     return 0;
 }
 
@@ -475,7 +478,7 @@ void LoginBeforeBattle() {
         std::fprintf(stderr, "game: playing offline as %s\n", user.username.c_str());
 }
 
-int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
+int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots, GameEnd end) {
     engine::EngineConfig config;
     config.clock = std::make_unique<engine::FakeClock>();
     config.dataRoots = roots;
@@ -571,6 +574,12 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots) {
             }
             // The report tells the run as it was; the save keeps what it earned.
             KeepProgressOnQuit();
+            // Nothing of this run outlives it but the report and the output already out.
+            if (end == GameEnd::ExitProcess && opt.saveDir.empty() && opt.audioLog.empty() &&
+                opt.server.empty()) {
+                std::fflush(nullptr);
+                std::_Exit(exitCode);
+            }
         }
     }
     eng.Shutdown();
@@ -920,7 +929,7 @@ int RunArtSheet(const GameOptions& opt) {
 
 }  // namespace
 
-int GameMain(int argc, char** argv) {
+int GameMain(int argc, char** argv, GameEnd ending) {
     GameOptions opt;
     CLI::App cli{LINEHOLDS_GAME_TITLE " - a real-time strategy puzzle game", "game"};
     cli.set_version_flag("--version", std::string(LINEHOLDS_GAME_TITLE " ") + LINEHOLDS_VERSION);
@@ -1151,5 +1160,5 @@ int GameMain(int argc, char** argv) {
     if (int code = FindAssets(opt, ExecutableDir(argv[0]), roots)) return code;
     if (opt.editor) return RunEditor(opt, roots, ExecutableDir(argv[0]));
     ApplyInstallSource(opt);
-    return opt.headless ? RunHeadless(opt, roots) : RunWindowed(opt, roots);
+    return opt.headless ? RunHeadless(opt, roots, ending) : RunWindowed(opt, roots);
 }

@@ -1,5 +1,5 @@
 #include "main/GameMain.h"
 
 int main(int argc, char** argv) {
-    return GameMain(argc, argv);
+    return GameMain(argc, argv, GameEnd::ExitProcess);
 }

@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "framework/PlayerDataStorage.h"
 #include "services/NetworkManager.h"
 #include "services/NetworkSetting.h"
+#include "services/Sha256.h"
 
 namespace {
 using json = nlohmann::json;
@@ -286,12 +286,10 @@ std::string DeviceIdentity::UniqueIdentifier() {
         }
         // Hashed with the game's name: the machine's own id never leaves it.
         const std::string salted = "lineholds:" + machine;
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_Digest(salted.data(), salted.size(), digest, &length, EVP_sha256(), nullptr);
+        const Sha256Digest digest = Sha256(salted);
         static const char Hex[] = "0123456789abcdef";
         std::string out;
-        for (unsigned int i = 0; i < 16 && i < length; ++i) {
+        for (unsigned int i = 0; i < 16; ++i) {
             out += Hex[digest[i] >> 4];
             out += Hex[digest[i] & 15];
         }

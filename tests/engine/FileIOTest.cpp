@@ -52,6 +52,7 @@ TEST(FileIOTest, ReadsWholeFilesAndTellsMissingOnesAndFoldersApart) {
     EXPECT_EQ(engine::ReadWholeFile(fs::path(dir.Path()) / "empty"), "");
     EXPECT_FALSE(engine::ReadWholeFile(fs::path(dir.Path()) / "missing"));
     EXPECT_FALSE(engine::ReadWholeFile(dir.Path())) << "a folder is not a file";
+    EXPECT_EQ(engine::ReadWholeFile("/dev/null"), "") << "a device is read until it ends";
 }
 
 TEST(FileIOTest, AWriteReplacesTheWholeFileWithTheAskedForAccess) {

@@ -154,4 +154,73 @@ TEST(ConfigReaderTest, NumbersOutsideTheirFieldsRangeKeepTheDefault) {
     }
 }
 
+struct SpawnRecord {
+    int count = 1;
+    std::vector<std::string> names;
+    template <class IO>
+    void Fields(IO& io) {
+        io.Field("count", count, 0, 50);
+        io.Field("names", names);
+    }
+};
+struct WaveRecord {
+    std::vector<SpawnRecord> spawns;
+    SpawnRecord boss;
+    template <class IO>
+    void Fields(IO& io) {
+        io.Field("spawns", spawns);
+        io.Field("boss", boss);
+    }
+};
+struct WavesRecord {
+    std::vector<WaveRecord> waves;
+    template <class IO>
+    void Fields(IO& io) {
+        io.Field("waves", waves);
+    }
+};
+
+// A field deep in lists and records is named by its whole path, under the reader's own
+// starting path when it has one, and its error counts in the outermost reader.
+TEST(ConfigReaderTest, FieldsInListsAndRecordsAreNamedByTheirWholePath) {
+    struct Case {
+        const char* json;
+        const char* start;  // the reader's own path
+        const char* field;  // as the error line names it
+    };
+    const Case cases[] = {
+        {R"({"waves": 3})", "", "waves"},
+        {R"({"waves": [{}, {"spawns": [{}, {"count": 99}]}]})", "", "waves[1].spawns[1].count"},
+        {R"({"waves": [{"spawns": [{"names": ["a", 7]}]}]})", "", "waves[0].spawns[0].names[1]"},
+        {R"({"waves": [{"boss": {"count": "x"}}]})", "", "waves[0].boss.count"},
+        {R"({"waves": [{"boss": []}]})", "", "waves[0].boss"},
+        {R"({"waves": [{"boss": {"count": -1}}]})", "level", "level.waves[0].boss.count"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        engine::LogSink log;
+        log.SetEcho(false);
+        const nlohmann::json json = nlohmann::json::parse(c.json);
+        ConfigReader reader(json, "Waves.json", log, c.start);
+        WavesRecord r;
+        r.Fields(reader);
+        EXPECT_EQ(reader.Errors(), 1);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        const std::string& line = log.Lines()[0].text;
+        EXPECT_EQ(line.rfind(std::string("Waves.json: field '") + c.field + "': ", 0), 0u) << line;
+    }
+    // A record read on its own under a path given as a literal.
+    engine::LogSink log;
+    log.SetEcho(false);
+    const nlohmann::json outer = nlohmann::json::object();
+    ConfigReader reader(outer, "Waves.json", log);
+    SpawnRecord spawn;
+    EXPECT_TRUE(reader.Read(nlohmann::json::parse(R"({"count": 51})"), spawn, "extra"));
+    EXPECT_EQ(spawn.count, 1);
+    EXPECT_EQ(reader.Errors(), 1);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].text.rfind("Waves.json: field 'extra.count': ", 0), 0u)
+        << log.Lines()[0].text;
+}
+
 }  // namespace

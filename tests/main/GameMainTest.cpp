@@ -494,7 +494,12 @@ TEST(GameMainTest, BadWindowFontAndShotFlagsSayWhatIsWrong) {
 TEST(GameMainTest, TheProgramStartsWithoutTheWindowsOrTheNetworksLibraries) {
     ProgramRun r = RunProgram("ldd", LINEHOLDS_GAME_BINARY);
     ASSERT_EQ(r.exitCode, 0) << r.out;
-    for (const char* library : {"libSDL2", "libcurl", "libX11", "libfreetype", "libpulse"})
+    std::vector<const char*> notLoaded{"libSDL2", "libcurl", "libX11", "libfreetype", "libpulse"};
+    // Linked from their archives, so the loader has only the C library to bind.
+    if (LINEHOLDS_STATIC_GAME)
+        notLoaded.insert(notLoaded.end(),
+                         {"libstdc++", "libgcc_s", "libsqlite3", "libpugixml", "libcrypto"});
+    for (const char* library : notLoaded)
         EXPECT_EQ(r.out.find(library), std::string::npos) << library << " is loaded at start:\n"
                                                           << r.out;
     ProgramRun run = RunGame("--headless --level 1 --max-seconds 0.1");
