@@ -99,6 +99,7 @@ void BattleRecorder::BeginFrameOne() {
     _head = nlohmann::ordered_json::object();
     _head["level"] = app.GetSystem<LevelSystem>().LevelID().Value();
     _head["seed"] = seed;
+    _head["utc"] = _startUtc;
     _head["ready"] = true;
     const engine::Screen& screen = _engine.screen();
     _head["screen"] = {screen.width, screen.height, screen.dpi};

@@ -159,7 +159,8 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& given, std::string& error) {
     StepRecordedLoading();  // the frame the window loaded the level in
     _engine.Tick();         // the battle's managers start: the level loads
     if (auto* fake = _engine.time().fakeClock()) {
-        _wallBase = fake->UtcMilliseconds();
+        // A recorded battle's timers read the wall clock the window had, to the millisecond.
+        _wallBase = _setup.utc.value_or(fake->UtcMilliseconds());
         fake->Advance(_setup.frames.empty() ? 1.0 / options.fps : _setup.frames[0]);
         // The battle's timers read the wall clock: it steps as the window's did.
         if (!_setup.wall.empty()) {
@@ -211,7 +212,14 @@ bool HeadlessRunner::EnterThroughLoading(std::string& error) {
     // A window's recorded loading steps as the window's did, so the battle's clock starts
     // where the window's did.
     const bool recorded = fake && !_setup.loadingFrames.empty();
-    if (recorded) _loadingWallBase = fake->UtcMilliseconds();
+    if (recorded) {
+        // Started at the window's date, the loading ends where the window's did.
+        _loadingWallBase = fake->UtcMilliseconds();
+        if (_setup.utc) {
+            _loadingWallBase = *_setup.utc;
+            for (std::int64_t step : _setup.loadingWall) _loadingWallBase -= step;
+        }
+    }
     for (int frame = 0; _engine.world().ActiveSceneName() != ::SceneManager::GameStageScene;
          ++frame) {
         if (frame > maxFrames) {

@@ -56,6 +56,10 @@ struct ScriptStep {
 struct ScriptSetup {
     std::optional<int> level;
     std::optional<std::uint32_t> seed;
+    // The window's wall clock (less its pauses) in milliseconds since 1970 at the frame the
+    // level loaded in. The battle's timers subtract seconds of it: at another date the same
+    // steps round apart now and then.
+    std::optional<std::int64_t> utc;
     std::vector<double> frames;
     // The wall clock's step at each frame in milliseconds; the first from the frame the
     // battle started in.
@@ -76,8 +80,9 @@ struct ScriptSetup {
 namespace ScriptLimits {
 constexpr double MaxFrameStep = 1.0;  // seconds; the engine cuts a frame at a third of that
 constexpr std::size_t MaxFrames = 10000000;
-constexpr std::int64_t MaxWallStep = 86400000;  // a day, in milliseconds
-constexpr float MaxPointer = 100000.f;          // view pixels either way
+constexpr std::int64_t MaxWallStep = 86400000;    // a day, in milliseconds
+constexpr std::int64_t MaxUtc = 253402300799999;  // the last millisecond of the year 9999
+constexpr float MaxPointer = 100000.f;            // view pixels either way
 constexpr int MaxScreen = 16384;
 constexpr float MaxDpi = 10000.f;
 }  // namespace ScriptLimits

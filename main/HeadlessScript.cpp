@@ -126,6 +126,7 @@ bool ReadSetup(const nlohmann::json& j, const std::string& fileName, ScriptSetup
                std::string& error) {
     if (!ReadWhole(j, "level", 1, LevelSystem::MaxLevelNumber, setup.level, fileName, error) ||
         !ReadWhole(j, "seed", 0, UINT32_MAX, setup.seed, fileName, error) ||
+        !ReadWhole(j, "utc", 0, ScriptLimits::MaxUtc, setup.utc, fileName, error) ||
         !ReadWhole(j, "coins", 0, AppCurrencyModel::MaxCoin, setup.coins, fileName, error))
         return false;
     if (!ReadClockSteps(j, fileName, "", setup.frames, setup.wall, error)) return false;

@@ -34,10 +34,27 @@ struct Played {
     int kept = 0;
 };
 
+// A window's frames: never two alike, now and then a long one.
+double UnevenFrame(int frame) {
+    return 1.0 / 60.0 + 0.004 * std::sin(frame * 0.7) + (frame % 97 == 0 ? 0.05 : 0);
+}
+
+// A busy machine's frames: 40 ms each, so that a building's wave interval is met to the
+// millisecond.
+double BusyFrame(int) {
+    return 0.040;
+}
+
+struct Window {
+    double (*frameStep)(int frame) = UnevenFrame;
+    std::int64_t wallStart = 0;  // the wall clock the window starts at; 0: the fake clock's own
+};
+
 // Plays `level` as a player at a window would: the start button when there is one, then a
 // drag from the player's building to each other one, on frames of uneven length.
-Played PlayInTheWindow(int level, const std::string& folder) {
+Played PlayInTheWindow(int level, const std::string& folder, Window window = {}) {
     TestWorld tw;
+    if (window.wallStart) tw.clock().SetUtcMilliseconds(window.wallStart);
     RegisterGameContent(tw.world());
     App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(level);
     tw.engine().random().InitState(99);  // the window's generator, far from the battle's seed
@@ -77,8 +94,7 @@ Played PlayInTheWindow(int level, const std::string& folder) {
                 }
             }
             gestures.FeedFrame(tw.engine());
-            // A window's frames: never two alike, now and then a long one.
-            tw.Step(1.0 / 60.0 + 0.004 * std::sin(frame * 0.7) + (frame % 97 == 0 ? 0.05 : 0));
+            tw.Step(window.frameStep(frame));
         }
         EXPECT_TRUE(dragged && pressedStart);
     }
@@ -105,11 +121,24 @@ std::string Replay(const std::string& scriptFile) {
 }
 
 TEST(BattleRecorderTest, ARecordedBattleReplaysHeadlessToItsOwnReport) {
-    // Level 1 starts with its scene; level 2 from its ready screen's button.
-    for (int level : {1, 2}) {
-        SCOPED_TRACE("level " + std::to_string(level));
+    const struct {
+        int level;
+        Window window;
+        const char* what;
+    } cases[] = {
+        // Level 1 starts with its scene; level 2 from its ready screen's button.
+        {1, {}, "uneven frames"},
+        {2, {}, "uneven frames"},
+        // The buildings' waves subtract seconds of the wall clock: at another date than the
+        // replay's own, the same millisecond steps round to a wave a frame apart.
+        {5, {BusyFrame, 1798218106886}, "busy frames, on the 25th of December 2026"},
+        {5, {BusyFrame, 1767225600001}, "busy frames, a millisecond into 2026"},
+    };
+    for (const auto& c : cases) {
+        const int level = c.level;
+        SCOPED_TRACE("level " + std::to_string(level) + ", " + c.what);
         TempDir dir;
-        const Played played = PlayInTheWindow(level, dir.Path());
+        const Played played = PlayInTheWindow(level, dir.Path(), c.window);
         ASSERT_FALSE(played.report.empty());
         const auto script = nlohmann::json::parse(played.script);
         EXPECT_EQ(script["level"], level);
@@ -139,6 +168,9 @@ TEST(BattleRecorderTest, RecordedFieldsOutOfRangeAreNamed) {
         {R"({"maxSeconds": 0, "steps": []})", "\"maxSeconds\""},
         {R"({"wall": [0, 86400001], "steps": []})", "wall 1"},
         {R"({"wall": [0.5], "steps": []})", "wall 0"},
+        {R"({"utc": -1, "steps": []})", "\"utc\""},
+        {R"({"utc": 253402300800000, "steps": []})", "\"utc\""},
+        {R"({"utc": 1.5e12, "steps": []})", "\"utc\""},
         {R"({"ready": 1, "steps": []})", "\"ready\""},
         {R"({"steps": [{"at": 1, "pointer": [1, 2]}]})", "\"pointer\""},
         {R"({"steps": [{"at": 1, "pointer": [1e9, 2], "down": true}]})", "\"pointer\""},
@@ -153,13 +185,15 @@ TEST(BattleRecorderTest, RecordedFieldsOutOfRangeAreNamed) {
     ScriptSetup setup;
     std::string error;
     const auto steps = ParseScript(
-        R"({"level": 4, "seed": 4294967295, "frames": [0, 0.02], "screen": [540, 960, 96],
+        R"({"level": 4, "seed": 4294967295, "utc": 1798218106886, "frames": [0, 0.02],
+            "screen": [540, 960, 96],
             "coins": 10, "props": {"102": 3}, "maxSeconds": 9.5,
             "steps": [{"at": 0.5, "pointer": [10.25, 20], "down": true}]})",
         "replay.json", error, &setup);
     ASSERT_TRUE(steps) << error;
     EXPECT_EQ(setup.level, 4);
     EXPECT_EQ(setup.seed, 4294967295u);
+    EXPECT_EQ(setup.utc, 1798218106886);
     EXPECT_EQ(setup.frames.size(), 2u);
     EXPECT_EQ(setup.props.at(0), (std::pair<int, int>{102, 3}));
     EXPECT_EQ((*steps)[0].kind, ScriptStep::Kind::Pointer);

@@ -3,8 +3,6 @@
 // desktop's opener. Skipped, with a message, where there is no Xvfb or xdotool.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -89,14 +87,6 @@ TEST(WindowReplayTest, ABattlePlayedWithTheMouseReplaysHeadlessToTheSameReport) 
     // Under the sanitizers the mouse-played battle is not won and recorded within a minute.
     GTEST_SKIP() << "the window is too slow under the sanitizers for a battle played by mouse";
 #endif
-    // On a quiet machine this replays byte for byte, loading and pauses included; with the
-    // other tests running beside it the replay still lands a frame or two apart, for a
-    // cause not found yet. Until then the fake-clock test (BattleRecorderTest) shows a
-    // recording replays exactly, and this one is run by hand:
-    //   LINEHOLDS_WINDOW_REPLAY=1 main_tests --gtest_filter='WindowReplayTest.*'
-    if (!std::getenv("LINEHOLDS_WINDOW_REPLAY"))
-        GTEST_SKIP() << "a window's battle replays exactly only on a quiet machine so far; "
-                        "set LINEHOLDS_WINDOW_REPLAY=1 to run it";
     const Layout layout = FindLayout();
     ASSERT_FALSE(layout.playerBuilding.empty() || layout.target.empty());
     TempDir dir;
