@@ -18,8 +18,7 @@ std::uint32_t NextDraw(const engine::Random& random) {
 }
 }  // namespace
 
-std::unique_ptr<FrameTrace> FrameTrace::FromEnvironment(engine::Engine& engine,
-                                                       const char* kind) {
+std::unique_ptr<FrameTrace> FrameTrace::FromEnvironment(engine::Engine& engine, const char* kind) {
     const char* path = std::getenv("LINEHOLDS_FRAME_TRACE");
     if (!path || !*path) return nullptr;
     std::FILE* file = std::fopen(path, "a");
@@ -53,9 +52,8 @@ void FrameTrace::OnBeginFrame() {
     std::fprintf(_file,
                  "frame %lld scene %s dt %.17g time %.17g unscaled %.17g real %.6f utc %lld "
                  "paused %d pointer %g,%g,%d rng %08x",
-                 static_cast<long long>(t.frameCount()),
-                 _engine.world().ActiveSceneName().c_str(), t.unscaledDeltaSeconds(), t.time(),
-                 t.unscaledTime(), t.realtimeSinceStartup(),
+                 static_cast<long long>(t.frameCount()), _engine.world().ActiveSceneName().c_str(),
+                 t.unscaledDeltaSeconds(), t.time(), t.unscaledTime(), t.realtimeSinceStartup(),
                  static_cast<long long>(t.RunningUtcMilliseconds()), _engine.Paused() ? 1 : 0,
                  static_cast<double>(in.mousePosition().x),
                  static_cast<double>(in.mousePosition().y), in.GetMouseButton(0) ? 1 : 0,

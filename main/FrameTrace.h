@@ -18,8 +18,7 @@ class FrameTrace {
 public:
     // Null when the variable is not set; an error line on stderr when the file cannot be
     // written, and no trace.
-    static std::unique_ptr<FrameTrace> FromEnvironment(engine::Engine& engine,
-                                                       const char* kind);
+    static std::unique_ptr<FrameTrace> FromEnvironment(engine::Engine& engine, const char* kind);
     FrameTrace(engine::Engine& engine, std::FILE* file);
     ~FrameTrace();
     FrameTrace(const FrameTrace&) = delete;

@@ -161,6 +161,7 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& given, std::string& error) {
     if (auto* fake = _engine.time().fakeClock()) {
         // A recorded battle's timers read the wall clock the window had, to the millisecond.
         _wallBase = _setup.utc.value_or(fake->UtcMilliseconds());
+        PlayPausesBefore(0, 0);
         fake->Advance(_setup.frames.empty() ? 1.0 / options.fps : _setup.frames[0]);
         // The battle's timers read the wall clock: it steps as the window's did.
         if (!_setup.wall.empty()) {
@@ -249,6 +250,18 @@ void HeadlessRunner::StepRecordedLoading() {
         fake->SetUtcMilliseconds(_loadingWallBase + _loadingWallAt);
     }
     ++_loadingNext;
+}
+
+void HeadlessRunner::PlayPausesBefore(std::size_t frame, std::size_t from) {
+    _playedEarly.resize(_steps.size());
+    for (std::size_t i = from; i < _steps.size(); ++i) {
+        const ScriptStep& s = _steps[i];
+        if (!s.frame) continue;
+        if (*s.frame > frame) break;
+        if (s.kind != ScriptStep::Kind::Pause || _playedEarly[i]) continue;
+        _playedEarly[i] = true;
+        _engine.SetPaused(s.down);
+    }
 }
 
 void HeadlessRunner::Record(nlohmann::ordered_json event) {
@@ -394,6 +407,7 @@ void HeadlessRunner::Run() {
     std::vector<double> pendingChest;  // chest steps waiting for the gestures before them
     auto* fake = _engine.time().fakeClock();
     std::size_t frame = 0;
+    _playedEarly.resize(_steps.size());
     BattleDriver driver(
         [&] {
             if (_battleTime >= _options.maxSeconds) return false;
@@ -412,7 +426,9 @@ void HeadlessRunner::Run() {
             while (next < _steps.size() &&
                    (_steps[next].frame ? *_steps[next].frame <= frame
                                        : _steps[next].at <= _battleTime + 1e-9)) {
-                const auto& s = _steps[next++];
+                const std::size_t index = next++;
+                const auto& s = _steps[index];
+                if (s.kind == ScriptStep::Kind::Pause && _playedEarly[index]) continue;
                 if (s.kind == ScriptStep::Kind::Drag) {
                     GameActor* a = actors.FindActorByID(s.fromActor);
                     GameActor* b = actors.FindActorByID(s.toActor);
@@ -463,6 +479,7 @@ void HeadlessRunner::Run() {
             // A recorded battle steps as its window did; past its frames, as any run.
             ++frame;
             const double step = frame < _setup.frames.size() ? _setup.frames[frame] : dt;
+            PlayPausesBefore(frame, next);
             if (fake) fake->Advance(step);
             _battleTime += step;
             if (afterFrame) afterFrame(_battleTime);

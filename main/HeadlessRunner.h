@@ -143,10 +143,14 @@ private:
     bool EnterThroughLoading(std::string& error);
     // Moves the fake clocks on by the recorded loading frame that comes next, if any.
     void StepRecordedLoading();
+    // Plays the recorded pauses of `frame` (steps from `from` on) before the clock moves on
+    // to it, as the window's came with its events, before the frame read the clock.
+    void PlayPausesBefore(std::size_t frame, std::size_t from);
 
     engine::Engine& _engine;
     HeadlessOptions _options;
     std::vector<ScriptStep> _steps;
+    std::vector<bool> _playedEarly;  // recorded pauses played before their frame's clock step
     ScriptSetup _setup;
     std::int64_t _wallBase = 0, _wallAt = 0;  // the fake wall clock of a recorded battle
     std::size_t _loadingNext = 0;             // the recorded loading frame that comes next

@@ -48,6 +48,9 @@ double BusyFrame(int) {
 struct Window {
     double (*frameStep)(int frame) = UnevenFrame;
     std::int64_t wallStart = 0;  // the wall clock the window starts at; 0: the fake clock's own
+    // Game frames the window was minimised over, from the first to before the second; none
+    // when equal.
+    int pauseFrom = 0, pauseTo = 0;
 };
 
 // Plays `level` as a player at a window would: the start button when there is one, then a
@@ -93,6 +96,11 @@ Played PlayInTheWindow(int level, const std::string& folder, Window window = {})
                                   a->transform().Position().xy());
                 }
             }
+            // As the window's events come, before the frame reads the clock.
+            if (window.pauseFrom != window.pauseTo && inGame == window.pauseFrom)
+                tw.engine().SetPaused(true);
+            if (window.pauseFrom != window.pauseTo && inGame == window.pauseTo)
+                tw.engine().SetPaused(false);
             gestures.FeedFrame(tw.engine());
             tw.Step(window.frameStep(frame));
         }
@@ -133,6 +141,9 @@ TEST(BattleRecorderTest, ARecordedBattleReplaysHeadlessToItsOwnReport) {
         // replay's own, the same millisecond steps round to a wave a frame apart.
         {5, {BusyFrame, 1798218106886}, "busy frames, on the 25th of December 2026"},
         {5, {BusyFrame, 1767225600001}, "busy frames, a millisecond into 2026"},
+        // Minimised mid-battle: the game and its wall clock stand still, then go on.
+        {5, {UnevenFrame, 0, 150, 190}, "minimised for 40 frames"},
+        {5, {BusyFrame, 1798218106886, 100, 101}, "minimised for one busy frame"},
     };
     for (const auto& c : cases) {
         const int level = c.level;
