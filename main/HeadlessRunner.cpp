@@ -148,7 +148,11 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& given, std::string& error) {
     }
     // Seeded before the loading: the SDKs' start (the device id) draws from it as it
     // always did.
-    if (options.seed) _engine.random().InitState(*options.seed);
+    // A window's first battle brings the seed its loading began with.
+    if (options.seed)
+        _engine.random().InitState(*options.seed);
+    else if (_setup.loadingSeed)
+        _engine.random().InitState(*_setup.loadingSeed);
     // Nobody is there to press a shown ad's close button.
     platform::MaxSdk::Instance().SetAutoClose(true);
     SubscribeFeatures();

@@ -68,6 +68,7 @@ struct ScriptSetup {
     // battle only); empty: the loading steps at the run's own rate.
     std::vector<double> loadingFrames;
     std::vector<std::int64_t> loadingWall;
+    std::optional<std::uint32_t> loadingSeed;  // the generator's seed as the loading began
     std::optional<engine::Vec2> screen;
     float dpi = 160;
     std::optional<int> coins;

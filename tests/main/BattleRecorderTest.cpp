@@ -18,6 +18,7 @@
 #include "main/BattleRecorder.h"
 #include "main/HeadlessRunner.h"
 #include "main/PlaySession.h"
+#include "platform/Device.h"
 #include "scenes/GameScenes.h"
 
 namespace {
@@ -32,6 +33,7 @@ std::string Slurp(const std::string& path) {
 struct Played {
     std::string script, report;
     int kept = 0;
+    std::string deviceId;  // drawn from the generator as the loading starts the SDKs
 };
 
 // A window's frames: never two alike, now and then a long one.
@@ -106,6 +108,7 @@ Played PlayInTheWindow(int level, const std::string& folder, Window window = {})
         }
         EXPECT_TRUE(dragged && pressedStart);
     }
+    out.deviceId = platform::Device::UniqueIdentifier();
     out.script = Slurp(folder + "/battle.json");
     out.report = Slurp(folder + "/report.json");
     for (const auto& e : std::filesystem::directory_iterator(folder + "/replays")) {
@@ -115,7 +118,11 @@ Played PlayInTheWindow(int level, const std::string& folder, Window window = {})
     return out;
 }
 
-std::string Replay(const std::string& scriptFile) {
+struct Replayed {
+    std::string report, deviceId;
+};
+
+Replayed Replay(const std::string& scriptFile) {
     TestWorld tw;
     RegisterGameContent(tw.world());
     App::Instance();
@@ -125,7 +132,7 @@ std::string Replay(const std::string& scriptFile) {
     std::string error;
     EXPECT_TRUE(runner.Prepare(options, error)) << error;
     runner.Run();
-    return runner.Report().dump(2) + "\n";
+    return {runner.Report().dump(2) + "\n", platform::Device::UniqueIdentifier()};
 }
 
 TEST(BattleRecorderTest, ARecordedBattleReplaysHeadlessToItsOwnReport) {
@@ -159,7 +166,10 @@ TEST(BattleRecorderTest, ARecordedBattleReplaysHeadlessToItsOwnReport) {
         for (const auto& e : report["events"]) laid += e["type"] == "line_laid";
         EXPECT_GT(laid, 0) << "the drag laid no line: " << played.report;
         EXPECT_EQ(played.kept, 1) << "one battle kept, as asked";
-        EXPECT_EQ(Replay(dir.Path() + "/battle.json"), played.report);
+        const Replayed replayed = Replay(dir.Path() + "/battle.json");
+        EXPECT_EQ(replayed.report, played.report);
+        // The loading drew as the window's did, from the seed the window's began with.
+        EXPECT_EQ(replayed.deviceId, played.deviceId);
     }
 }
 
@@ -182,6 +192,7 @@ TEST(BattleRecorderTest, RecordedFieldsOutOfRangeAreNamed) {
         {R"({"utc": -1, "steps": []})", "\"utc\""},
         {R"({"utc": 253402300800000, "steps": []})", "\"utc\""},
         {R"({"utc": 1.5e12, "steps": []})", "\"utc\""},
+        {R"({"loading": {"seed": 4294967296}, "steps": []})", "\"loading.seed\""},
         {R"({"ready": 1, "steps": []})", "\"ready\""},
         {R"({"steps": [{"at": 1, "pointer": [1, 2]}]})", "\"pointer\""},
         {R"({"steps": [{"at": 1, "pointer": [1e9, 2], "down": true}]})", "\"pointer\""},
