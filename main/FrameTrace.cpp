@@ -41,11 +41,6 @@ FrameTrace::~FrameTrace() {
     std::fclose(_file);
 }
 
-void FrameTrace::Note(const std::string& what) {
-    _notes += ' ';
-    _notes += what;
-}
-
 void FrameTrace::OnBeginFrame() {
     engine::Time& t = _engine.time();
     const engine::Input& in = _engine.input();
@@ -58,10 +53,6 @@ void FrameTrace::OnBeginFrame() {
                  static_cast<double>(in.mousePosition().x),
                  static_cast<double>(in.mousePosition().y), in.GetMouseButton(0) ? 1 : 0,
                  NextDraw(_engine.random()));
-    if (!_notes.empty()) {
-        std::fprintf(_file, " notes%s", _notes.c_str());
-        _notes.clear();
-    }
 }
 
 void FrameTrace::OnEndFrame() {

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdio>
 #include <memory>
-#include <string>
 
 #include "engine/Event.h"
 
@@ -24,9 +23,6 @@ public:
     FrameTrace(const FrameTrace&) = delete;
     FrameTrace& operator=(const FrameTrace&) = delete;
 
-    // Something the run did outside the engine's frame (a script step, a recorded pause).
-    void Note(const std::string& what);
-
 private:
     void OnBeginFrame();
     void OnEndFrame();
@@ -34,5 +30,4 @@ private:
     engine::Engine& _engine;
     std::FILE* _file;
     engine::EventId _begin = 0, _end = 0;
-    std::string _notes;
 };
