@@ -18,6 +18,12 @@ namespace fs = std::filesystem;
 BattleRecorder::BattleRecorder(engine::Engine& engine, Options options)
     : _engine(engine), _options(std::move(options)) {
     _loadingUtc = _engine.time().RunningUtcMilliseconds();
+    // The loading draws from the generator (the device id, the ad stand-in's seed): a replay
+    // can start it alike when nothing has drawn since it was seeded.
+    engine::Random fresh(_engine.random().Seed()), now = _engine.random();
+    bool untouched = true;
+    for (int i = 0; i < 4; ++i) untouched = untouched && fresh.NextU32() == now.NextU32();
+    if (untouched) _loadingSeed = _engine.random().Seed();
     _beginFrame = _engine.onBeginFrame.Add([this] { OnBeginFrame(); });
     // Before the scene's first objects start: the first level is loaded then.
     _preUpdate = _engine.onPreUpdate.Add([this] { Hook(); });
@@ -99,6 +105,7 @@ void BattleRecorder::BeginFrameOne() {
     _head = nlohmann::ordered_json::object();
     _head["level"] = app.GetSystem<LevelSystem>().LevelID().Value();
     _head["seed"] = seed;
+    _head["utc"] = _startUtc;
     _head["ready"] = true;
     const engine::Screen& screen = _engine.screen();
     _head["screen"] = {screen.width, screen.height, screen.dpi};
@@ -112,6 +119,7 @@ void BattleRecorder::BeginFrameOne() {
     if (!_firstStarted) {
         _firstStarted = true;
         _head["loading"] = {{"frames", _loadingFrames}, {"wall", _loadingWall}};
+        if (_loadingSeed) _head["loading"]["seed"] = *_loadingSeed;
     }
     _frames.assign(1, _engine.time().unscaledDeltaSeconds());
     _lastUtc = _engine.time().RunningUtcMilliseconds();

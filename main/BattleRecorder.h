@@ -69,6 +69,8 @@ private:
     std::vector<double> _loadingFrames;
     std::vector<std::int64_t> _loadingWall;
     std::int64_t _loadingUtc = 0;
+    // The generator's seed as the loading began, when it was freshly seeded then.
+    std::optional<std::uint32_t> _loadingSeed;
     std::unique_ptr<HeadlessRunner> _runner;
     nlohmann::ordered_json _head;
     std::vector<double> _frames;

@@ -35,6 +35,7 @@
 #include "main/BattleRecorder.h"
 #include "main/ConsoleMailSender.h"
 #include "main/CoreAssets.h"
+#include "main/FrameTrace.h"
 #include "main/GameOptions.h"
 #include "main/LevelToolCheck.h"
 #include "main/PlaySession.h"
@@ -531,6 +532,7 @@ int RunHeadless(GameOptions& opt, const std::vector<fs::path>& roots, GameEnd en
                       : platform::NetworkReachability::ReachableViaLocalAreaNetwork);
     int exitCode = 0;
     {
+        const auto trace = FrameTrace::FromEnvironment(eng, "headless");
         HeadlessRunner runner(eng);
         // The loading scene starts the login; with an account server the battle waits
         // for it, so the report never depends on when the network answers.
@@ -740,6 +742,7 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
             record.recordFile = opt.record;
             if (opt.report != "-") record.reportFile = opt.report;
             record.seed = opt.battle.seed;
+            const auto trace = FrameTrace::FromEnvironment(eng, "window");
             BattleRecorder recorder(eng, record);
             // The console's "Mail Export" goes out over the tester settings' SMTP server,
             // with the last battle's replay attached.

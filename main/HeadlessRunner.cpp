@@ -148,7 +148,11 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& given, std::string& error) {
     }
     // Seeded before the loading: the SDKs' start (the device id) draws from it as it
     // always did.
-    if (options.seed) _engine.random().InitState(*options.seed);
+    // A window's first battle brings the seed its loading began with.
+    if (options.seed)
+        _engine.random().InitState(*options.seed);
+    else if (_setup.loadingSeed)
+        _engine.random().InitState(*_setup.loadingSeed);
     // Nobody is there to press a shown ad's close button.
     platform::MaxSdk::Instance().SetAutoClose(true);
     SubscribeFeatures();
@@ -159,7 +163,9 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& given, std::string& error) {
     StepRecordedLoading();  // the frame the window loaded the level in
     _engine.Tick();         // the battle's managers start: the level loads
     if (auto* fake = _engine.time().fakeClock()) {
-        _wallBase = fake->UtcMilliseconds();
+        // A recorded battle's timers read the wall clock the window had, to the millisecond.
+        _wallBase = _setup.utc.value_or(fake->UtcMilliseconds());
+        PlayPausesBefore(0, 0);
         fake->Advance(_setup.frames.empty() ? 1.0 / options.fps : _setup.frames[0]);
         // The battle's timers read the wall clock: it steps as the window's did.
         if (!_setup.wall.empty()) {
@@ -211,7 +217,14 @@ bool HeadlessRunner::EnterThroughLoading(std::string& error) {
     // A window's recorded loading steps as the window's did, so the battle's clock starts
     // where the window's did.
     const bool recorded = fake && !_setup.loadingFrames.empty();
-    if (recorded) _loadingWallBase = fake->UtcMilliseconds();
+    if (recorded) {
+        // Started at the window's date, the loading ends where the window's did.
+        _loadingWallBase = fake->UtcMilliseconds();
+        if (_setup.utc) {
+            _loadingWallBase = *_setup.utc;
+            for (std::int64_t step : _setup.loadingWall) _loadingWallBase -= step;
+        }
+    }
     for (int frame = 0; _engine.world().ActiveSceneName() != ::SceneManager::GameStageScene;
          ++frame) {
         if (frame > maxFrames) {
@@ -241,6 +254,18 @@ void HeadlessRunner::StepRecordedLoading() {
         fake->SetUtcMilliseconds(_loadingWallBase + _loadingWallAt);
     }
     ++_loadingNext;
+}
+
+void HeadlessRunner::PlayPausesBefore(std::size_t frame, std::size_t from) {
+    _playedEarly.resize(_steps.size());
+    for (std::size_t i = from; i < _steps.size(); ++i) {
+        const ScriptStep& s = _steps[i];
+        if (!s.frame) continue;
+        if (*s.frame > frame) break;
+        if (s.kind != ScriptStep::Kind::Pause || _playedEarly[i]) continue;
+        _playedEarly[i] = true;
+        _engine.SetPaused(s.down);
+    }
 }
 
 void HeadlessRunner::Record(nlohmann::ordered_json event) {
@@ -386,6 +411,7 @@ void HeadlessRunner::Run() {
     std::vector<double> pendingChest;  // chest steps waiting for the gestures before them
     auto* fake = _engine.time().fakeClock();
     std::size_t frame = 0;
+    _playedEarly.resize(_steps.size());
     BattleDriver driver(
         [&] {
             if (_battleTime >= _options.maxSeconds) return false;
@@ -404,7 +430,9 @@ void HeadlessRunner::Run() {
             while (next < _steps.size() &&
                    (_steps[next].frame ? *_steps[next].frame <= frame
                                        : _steps[next].at <= _battleTime + 1e-9)) {
-                const auto& s = _steps[next++];
+                const std::size_t index = next++;
+                const auto& s = _steps[index];
+                if (s.kind == ScriptStep::Kind::Pause && _playedEarly[index]) continue;
                 if (s.kind == ScriptStep::Kind::Drag) {
                     GameActor* a = actors.FindActorByID(s.fromActor);
                     GameActor* b = actors.FindActorByID(s.toActor);
@@ -455,6 +483,7 @@ void HeadlessRunner::Run() {
             // A recorded battle steps as its window did; past its frames, as any run.
             ++frame;
             const double step = frame < _setup.frames.size() ? _setup.frames[frame] : dt;
+            PlayPausesBefore(frame, next);
             if (fake) fake->Advance(step);
             _battleTime += step;
             if (afterFrame) afterFrame(_battleTime);

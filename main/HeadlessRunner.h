@@ -56,6 +56,10 @@ struct ScriptStep {
 struct ScriptSetup {
     std::optional<int> level;
     std::optional<std::uint32_t> seed;
+    // The window's wall clock (less its pauses) in milliseconds since 1970 at the frame the
+    // level loaded in. The battle's timers subtract seconds of it: at another date the same
+    // steps round apart now and then.
+    std::optional<std::int64_t> utc;
     std::vector<double> frames;
     // The wall clock's step at each frame in milliseconds; the first from the frame the
     // battle started in.
@@ -64,6 +68,7 @@ struct ScriptSetup {
     // battle only); empty: the loading steps at the run's own rate.
     std::vector<double> loadingFrames;
     std::vector<std::int64_t> loadingWall;
+    std::optional<std::uint32_t> loadingSeed;  // the generator's seed as the loading began
     std::optional<engine::Vec2> screen;
     float dpi = 160;
     std::optional<int> coins;
@@ -76,8 +81,9 @@ struct ScriptSetup {
 namespace ScriptLimits {
 constexpr double MaxFrameStep = 1.0;  // seconds; the engine cuts a frame at a third of that
 constexpr std::size_t MaxFrames = 10000000;
-constexpr std::int64_t MaxWallStep = 86400000;  // a day, in milliseconds
-constexpr float MaxPointer = 100000.f;          // view pixels either way
+constexpr std::int64_t MaxWallStep = 86400000;    // a day, in milliseconds
+constexpr std::int64_t MaxUtc = 253402300799999;  // the last millisecond of the year 9999
+constexpr float MaxPointer = 100000.f;            // view pixels either way
 constexpr int MaxScreen = 16384;
 constexpr float MaxDpi = 10000.f;
 }  // namespace ScriptLimits
@@ -138,10 +144,14 @@ private:
     bool EnterThroughLoading(std::string& error);
     // Moves the fake clocks on by the recorded loading frame that comes next, if any.
     void StepRecordedLoading();
+    // Plays the recorded pauses of `frame` (steps from `from` on) before the clock moves on
+    // to it, as the window's came with its events, before the frame read the clock.
+    void PlayPausesBefore(std::size_t frame, std::size_t from);
 
     engine::Engine& _engine;
     HeadlessOptions _options;
     std::vector<ScriptStep> _steps;
+    std::vector<bool> _playedEarly;  // recorded pauses played before their frame's clock step
     ScriptSetup _setup;
     std::int64_t _wallBase = 0, _wallAt = 0;  // the fake wall clock of a recorded battle
     std::size_t _loadingNext = 0;             // the recorded loading frame that comes next

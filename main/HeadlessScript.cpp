@@ -52,10 +52,12 @@ std::string FormatNumber(float v) {
     return ss.str();
 }
 
-// A whole number field of the script's top level within lo..hi, when present.
+// A whole number field of the script's top level (or of the object `where` names) within
+// lo..hi, when present.
 template <typename T>
 bool ReadWhole(const nlohmann::json& j, const char* key, long long lo, long long hi,
-               std::optional<T>& out, const std::string& fileName, std::string& error) {
+               std::optional<T>& out, const std::string& fileName, std::string& error,
+               const std::string& where = "") {
     if (!j.contains(key)) return true;
     const auto& v = j[key];
     const bool whole = v.is_number_integer();
@@ -66,8 +68,8 @@ bool ReadWhole(const nlohmann::json& j, const char* key, long long lo, long long
                    v.get<unsigned long long>() >= static_cast<unsigned long long>(std::max(lo, 0LL))
              : v.get<long long>() >= lo && v.get<long long>() <= hi);
     if (!inRange) {
-        error = fileName + ": \"" + key + "\" must be a whole number from " + std::to_string(lo) +
-                " to " + std::to_string(hi);
+        error = fileName + ": \"" + where + key + "\" must be a whole number from " +
+                std::to_string(lo) + " to " + std::to_string(hi);
         return false;
     }
     out = static_cast<T>(v.get<long long>());
@@ -126,6 +128,7 @@ bool ReadSetup(const nlohmann::json& j, const std::string& fileName, ScriptSetup
                std::string& error) {
     if (!ReadWhole(j, "level", 1, LevelSystem::MaxLevelNumber, setup.level, fileName, error) ||
         !ReadWhole(j, "seed", 0, UINT32_MAX, setup.seed, fileName, error) ||
+        !ReadWhole(j, "utc", 0, ScriptLimits::MaxUtc, setup.utc, fileName, error) ||
         !ReadWhole(j, "coins", 0, AppCurrencyModel::MaxCoin, setup.coins, fileName, error))
         return false;
     if (!ReadClockSteps(j, fileName, "", setup.frames, setup.wall, error)) return false;
@@ -137,7 +140,9 @@ bool ReadSetup(const nlohmann::json& j, const std::string& fileName, ScriptSetup
             error = fileName + ": \"loading\" must be an object of \"frames\" and \"wall\"";
             return false;
         }
-        if (!ReadClockSteps(l, fileName, "loading.", setup.loadingFrames, setup.loadingWall, error))
+        if (!ReadClockSteps(l, fileName, "loading.", setup.loadingFrames, setup.loadingWall,
+                            error) ||
+            !ReadWhole(l, "seed", 0, UINT32_MAX, setup.loadingSeed, fileName, error, "loading."))
             return false;
     }
     if (j.contains("screen")) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-ImVec4 ToImGui(engine::Color c) {
+ImVec4 FpsColour(engine::Color c) {
     return {c.r, c.g, c.b, c.a};
 }
 
@@ -87,7 +87,7 @@ void TesterOverlay::Draw() {
     if (!_fps->Text().empty()) {
         const ImVec2 size = ImGui::CalcTextSize(_fps->Text().c_str());
         front->AddText(ImVec2(io.DisplaySize.x - size.x - 8, io.DisplaySize.y - size.y - 8),
-                       ImGui::GetColorU32(ToImGui(_fps->TextColor())), _fps->Text().c_str());
+                       ImGui::GetColorU32(FpsColour(_fps->TextColor())), _fps->Text().c_str());
     }
 
     const ImGuiWindowFlags bare = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |

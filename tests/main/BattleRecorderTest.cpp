@@ -18,6 +18,7 @@
 #include "main/BattleRecorder.h"
 #include "main/HeadlessRunner.h"
 #include "main/PlaySession.h"
+#include "platform/Device.h"
 #include "scenes/GameScenes.h"
 
 namespace {
@@ -32,12 +33,33 @@ std::string Slurp(const std::string& path) {
 struct Played {
     std::string script, report;
     int kept = 0;
+    std::string deviceId;  // drawn from the generator as the loading starts the SDKs
+};
+
+// A window's frames: never two alike, now and then a long one.
+double UnevenFrame(int frame) {
+    return 1.0 / 60.0 + 0.004 * std::sin(frame * 0.7) + (frame % 97 == 0 ? 0.05 : 0);
+}
+
+// A busy machine's frames: 40 ms each, so that a building's wave interval is met to the
+// millisecond.
+double BusyFrame(int) {
+    return 0.040;
+}
+
+struct Window {
+    double (*frameStep)(int frame) = UnevenFrame;
+    std::int64_t wallStart = 0;  // the wall clock the window starts at; 0: the fake clock's own
+    // Game frames the window was minimised over, from the first to before the second; none
+    // when equal.
+    int pauseFrom = 0, pauseTo = 0;
 };
 
 // Plays `level` as a player at a window would: the start button when there is one, then a
 // drag from the player's building to each other one, on frames of uneven length.
-Played PlayInTheWindow(int level, const std::string& folder) {
+Played PlayInTheWindow(int level, const std::string& folder, Window window = {}) {
     TestWorld tw;
+    if (window.wallStart) tw.clock().SetUtcMilliseconds(window.wallStart);
     RegisterGameContent(tw.world());
     App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(level);
     tw.engine().random().InitState(99);  // the window's generator, far from the battle's seed
@@ -76,12 +98,17 @@ Played PlayInTheWindow(int level, const std::string& folder) {
                                   a->transform().Position().xy());
                 }
             }
+            // As the window's events come, before the frame reads the clock.
+            if (window.pauseFrom != window.pauseTo && inGame == window.pauseFrom)
+                tw.engine().SetPaused(true);
+            if (window.pauseFrom != window.pauseTo && inGame == window.pauseTo)
+                tw.engine().SetPaused(false);
             gestures.FeedFrame(tw.engine());
-            // A window's frames: never two alike, now and then a long one.
-            tw.Step(1.0 / 60.0 + 0.004 * std::sin(frame * 0.7) + (frame % 97 == 0 ? 0.05 : 0));
+            tw.Step(window.frameStep(frame));
         }
         EXPECT_TRUE(dragged && pressedStart);
     }
+    out.deviceId = platform::Device::UniqueIdentifier();
     out.script = Slurp(folder + "/battle.json");
     out.report = Slurp(folder + "/report.json");
     for (const auto& e : std::filesystem::directory_iterator(folder + "/replays")) {
@@ -91,7 +118,11 @@ Played PlayInTheWindow(int level, const std::string& folder) {
     return out;
 }
 
-std::string Replay(const std::string& scriptFile) {
+struct Replayed {
+    std::string report, deviceId;
+};
+
+Replayed Replay(const std::string& scriptFile) {
     TestWorld tw;
     RegisterGameContent(tw.world());
     App::Instance();
@@ -101,15 +132,31 @@ std::string Replay(const std::string& scriptFile) {
     std::string error;
     EXPECT_TRUE(runner.Prepare(options, error)) << error;
     runner.Run();
-    return runner.Report().dump(2) + "\n";
+    return {runner.Report().dump(2) + "\n", platform::Device::UniqueIdentifier()};
 }
 
 TEST(BattleRecorderTest, ARecordedBattleReplaysHeadlessToItsOwnReport) {
-    // Level 1 starts with its scene; level 2 from its ready screen's button.
-    for (int level : {1, 2}) {
-        SCOPED_TRACE("level " + std::to_string(level));
+    const struct {
+        int level;
+        Window window;
+        const char* what;
+    } cases[] = {
+        // Level 1 starts with its scene; level 2 from its ready screen's button.
+        {1, {}, "uneven frames"},
+        {2, {}, "uneven frames"},
+        // The buildings' waves subtract seconds of the wall clock: at another date than the
+        // replay's own, the same millisecond steps round to a wave a frame apart.
+        {5, {BusyFrame, 1798218106886}, "busy frames, on the 25th of December 2026"},
+        {5, {BusyFrame, 1767225600001}, "busy frames, a millisecond into 2026"},
+        // Minimised mid-battle: the game and its wall clock stand still, then go on.
+        {5, {UnevenFrame, 0, 150, 190}, "minimised for 40 frames"},
+        {5, {BusyFrame, 1798218106886, 100, 101}, "minimised for one busy frame"},
+    };
+    for (const auto& c : cases) {
+        const int level = c.level;
+        SCOPED_TRACE("level " + std::to_string(level) + ", " + c.what);
         TempDir dir;
-        const Played played = PlayInTheWindow(level, dir.Path());
+        const Played played = PlayInTheWindow(level, dir.Path(), c.window);
         ASSERT_FALSE(played.report.empty());
         const auto script = nlohmann::json::parse(played.script);
         EXPECT_EQ(script["level"], level);
@@ -119,7 +166,10 @@ TEST(BattleRecorderTest, ARecordedBattleReplaysHeadlessToItsOwnReport) {
         for (const auto& e : report["events"]) laid += e["type"] == "line_laid";
         EXPECT_GT(laid, 0) << "the drag laid no line: " << played.report;
         EXPECT_EQ(played.kept, 1) << "one battle kept, as asked";
-        EXPECT_EQ(Replay(dir.Path() + "/battle.json"), played.report);
+        const Replayed replayed = Replay(dir.Path() + "/battle.json");
+        EXPECT_EQ(replayed.report, played.report);
+        // The loading drew as the window's did, from the seed the window's began with.
+        EXPECT_EQ(replayed.deviceId, played.deviceId);
     }
 }
 
@@ -139,6 +189,10 @@ TEST(BattleRecorderTest, RecordedFieldsOutOfRangeAreNamed) {
         {R"({"maxSeconds": 0, "steps": []})", "\"maxSeconds\""},
         {R"({"wall": [0, 86400001], "steps": []})", "wall 1"},
         {R"({"wall": [0.5], "steps": []})", "wall 0"},
+        {R"({"utc": -1, "steps": []})", "\"utc\""},
+        {R"({"utc": 253402300800000, "steps": []})", "\"utc\""},
+        {R"({"utc": 1.5e12, "steps": []})", "\"utc\""},
+        {R"({"loading": {"seed": 4294967296}, "steps": []})", "\"loading.seed\""},
         {R"({"ready": 1, "steps": []})", "\"ready\""},
         {R"({"steps": [{"at": 1, "pointer": [1, 2]}]})", "\"pointer\""},
         {R"({"steps": [{"at": 1, "pointer": [1e9, 2], "down": true}]})", "\"pointer\""},
@@ -153,13 +207,15 @@ TEST(BattleRecorderTest, RecordedFieldsOutOfRangeAreNamed) {
     ScriptSetup setup;
     std::string error;
     const auto steps = ParseScript(
-        R"({"level": 4, "seed": 4294967295, "frames": [0, 0.02], "screen": [540, 960, 96],
+        R"({"level": 4, "seed": 4294967295, "utc": 1798218106886, "frames": [0, 0.02],
+            "screen": [540, 960, 96],
             "coins": 10, "props": {"102": 3}, "maxSeconds": 9.5,
             "steps": [{"at": 0.5, "pointer": [10.25, 20], "down": true}]})",
         "replay.json", error, &setup);
     ASSERT_TRUE(steps) << error;
     EXPECT_EQ(setup.level, 4);
     EXPECT_EQ(setup.seed, 4294967295u);
+    EXPECT_EQ(setup.utc, 1798218106886);
     EXPECT_EQ(setup.frames.size(), 2u);
     EXPECT_EQ(setup.props.at(0), (std::pair<int, int>{102, 3}));
     EXPECT_EQ((*steps)[0].kind, ScriptStep::Kind::Pointer);

@@ -3,11 +3,13 @@
 // desktop's opener. Skipped, with a message, where there is no Xvfb or xdotool.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "TestProcess.h"
 #include "TestWorld.h"
@@ -40,6 +42,19 @@ std::string Pixel(engine::Vec2 p) {
 struct Layout {
     std::string playerBuilding, target, settingButton, emailButton;
 };
+
+// A frame trace's lines by frame number, without the real time (the window's counts from
+// its start-up, the replay's from its first frame).
+std::map<long, std::string> TraceFrames(const std::string& path) {
+    std::map<long, std::string> out;
+    std::ifstream in(path);
+    const std::regex real(" real [0-9.]+");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("frame ", 0) != 0) continue;
+        out[std::stol(line.substr(6))] = std::regex_replace(line, real, "");
+    }
+    return out;
+}
 
 Layout FindLayout() {
     Layout out;
@@ -89,31 +104,37 @@ TEST(WindowReplayTest, ABattlePlayedWithTheMouseReplaysHeadlessToTheSameReport) 
     // Under the sanitizers the mouse-played battle is not won and recorded within a minute.
     GTEST_SKIP() << "the window is too slow under the sanitizers for a battle played by mouse";
 #endif
-    // On a quiet machine this replays byte for byte, loading and pauses included; with the
-    // other tests running beside it the replay still lands a frame or two apart, for a
-    // cause not found yet. Until then the fake-clock test (BattleRecorderTest) shows a
-    // recording replays exactly, and this one is run by hand:
-    //   LINEHOLDS_WINDOW_REPLAY=1 main_tests --gtest_filter='WindowReplayTest.*'
-    if (!std::getenv("LINEHOLDS_WINDOW_REPLAY"))
-        GTEST_SKIP() << "a window's battle replays exactly only on a quiet machine so far; "
-                        "set LINEHOLDS_WINDOW_REPLAY=1 to run it";
     const Layout layout = FindLayout();
     ASSERT_FALSE(layout.playerBuilding.empty() || layout.target.empty());
     TempDir dir;
     const std::string record = dir.Path() + "/battle.json", report = dir.Path() + "/report.json";
     const ProgramRun window = RunProgram(
-        kInWindow, std::string(LINEHOLDS_GAME_BINARY) + " " + report + " -- --nosound --save " +
-                       dir.Path() + "/save --level 1 --window 540x960 --seed 3 --record " + record +
-                       " --report " + report + " -- log 'Battle 1 begins' drag " +
-                       layout.playerBuilding + " " + layout.target);
+        kInWindow,
+        std::string(LINEHOLDS_GAME_BINARY) + " " + report + " -- --nosound --save " + dir.Path() +
+            "/save --level 1 --window 540x960 --seed 3 --record " + record + " --report " + report +
+            " -- log 'Battle 1 begins' drag " + layout.playerBuilding + " " + layout.target,
+        ErrorOutput::Merged, "env LINEHOLDS_FRAME_TRACE=" + dir.Path() + "/window.trace ");
     if (window.exitCode == 77) GTEST_SKIP() << window.out;
     ASSERT_EQ(window.exitCode, 0) << window.out;
     const std::string recorded = Slurp(report);
     EXPECT_NE(recorded.find("\"result\": \"won\""), std::string::npos) << recorded;
     const ProgramRun replay =
-        RunProgram(LINEHOLDS_GAME_BINARY, "--headless --script " + record, ErrorOutput::Dropped);
+        RunProgram(LINEHOLDS_GAME_BINARY, "--headless --script " + record, ErrorOutput::Dropped,
+                   "env LINEHOLDS_FRAME_TRACE=" + dir.Path() + "/replay.trace ");
     ASSERT_EQ(replay.exitCode, 0);
     EXPECT_EQ(replay.out, recorded);
+    // Frame by frame too, from the battle's second frame (the window draws the seed as the
+    // first begins) to the one before the recording's last, where the replay stops: the
+    // clocks, the pointer, the generator and the buildings.
+    const auto script = nlohmann::json::parse(Slurp(record));
+    const long loading = static_cast<long>(script["loading"]["frames"].size());
+    const long first = loading + 2, last = loading + static_cast<long>(script["frames"].size());
+    const auto inWindow = TraceFrames(dir.Path() + "/window.trace");
+    const auto replayed = TraceFrames(dir.Path() + "/replay.trace");
+    for (long f = first; f < last; ++f) {
+        ASSERT_TRUE(inWindow.count(f) && replayed.count(f)) << "frame " << f;
+        ASSERT_EQ(replayed.at(f), inWindow.at(f)) << "the replay parts from the window here";
+    }
     // The battle is also among the kept ones.
     int kept = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path() + "/save/replays")) {
