@@ -32,12 +32,15 @@ private:
     struct Entry {
         SDL_Texture* texture = nullptr;
         std::int64_t lastUsed = 0;
+        bool opaque = false;  // every pixel fully covers
     };
-    SDL_Texture* Texture(const engine::Bitmap& image);
+    // Null when the picture is empty or SDL refuses the texture.
+    Entry* Texture(const engine::Bitmap& image);
 
     SDL_Renderer* _renderer;
     std::unordered_map<std::uint64_t, Entry> _textures;
     std::vector<unsigned char> _vertexBytes;  // SDL_Vertex storage, kept between frames
+    std::vector<std::uint32_t> _argb;         // a picture on its way into a texture
     std::int64_t _frame = 0;
 };
 

@@ -1,0 +1,120 @@
+// The SDL backend on SDL's software renderer against the off-screen backend: the same
+// calls must give the same picture, whichever way SDL is told to put the pixels down.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/OffscreenBackend.h"
+#include "engine/Renderer.h"
+#include "platform/SdlBackend.h"
+#include "platform/SoftwareTarget.h"
+
+namespace {
+
+using engine::Color;
+using engine::Vec2;
+
+engine::BitmapPtr Square(int size, Color c) {
+    engine::PaintCanvas canvas(size, size);
+    canvas.Clear(c);
+    return std::make_shared<engine::Bitmap>(std::move(canvas));
+}
+
+int Distance(engine::Pixel a, engine::Pixel b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+class SdlBackendTest : public ::testing::Test {
+protected:
+    static constexpr int W = 64, H = 48;
+    void SetUp() override {
+        target = platform::SoftwareTarget::Open(W, H);
+        ASSERT_TRUE(target) << SDL_GetError();
+        sdl = std::make_unique<platform::SdlBackend>(target->renderer());
+        setup.targetWidth = W;
+        setup.targetHeight = H;
+        setup.view = {8, 0, 48, 48};  // bars at both sides
+        setup.bars = {1, 0, 0, 1};
+        setup.background = {0, 0, 1, 1};
+    }
+    // Both backends draw a frame; `draw` is called with each.
+    template <class F>
+    void Frame(F&& draw) {
+        for (engine::RenderBackend* b : {static_cast<engine::RenderBackend*>(sdl.get()),
+                                         static_cast<engine::RenderBackend*>(&reference)}) {
+            b->BeginFrame(setup);
+            draw(*b);
+            b->EndFrame();
+        }
+        got = target->ReadFrame();
+    }
+    void ExpectSame(int x, int y, const std::string& what) const {
+        const engine::Pixel want = reference.Target().At(x, y);
+        const engine::Pixel have = got.At(x, y);
+        EXPECT_LE(Distance(want, have), 6)
+            << what << " at " << x << "," << y << ": want " << int(want.r) << "," << int(want.g)
+            << "," << int(want.b) << " got " << int(have.r) << "," << int(have.g) << ","
+            << int(have.b);
+    }
+
+    std::unique_ptr<platform::SoftwareTarget> target;
+    std::unique_ptr<platform::SdlBackend> sdl;
+    engine::OffscreenBackend reference;
+    engine::FrameSetup setup;
+    engine::PaintCanvas got;
+};
+
+TEST_F(SdlBackendTest, PicturesCoverOrBlendAsTheOffscreenBackendDrawsThem) {
+    const engine::BitmapPtr opaque = Square(16, {0, 1, 0, 1});
+    const engine::BitmapPtr glass = Square(16, {1, 1, 1, 0.5f});
+    struct Case {
+        const char* name;
+        const engine::Bitmap* image;
+        float rotation;
+        float alpha;
+    };
+    // The same opaque picture comes back faded and turned after being copied upright,
+    // so a way of drawing it must not stay with its texture.
+    const Case cases[] = {
+        {"opaque upright", opaque.get(), 0, 1}, {"opaque faded", opaque.get(), 0, 0.5f},
+        {"opaque turned", opaque.get(), 45, 1}, {"opaque upright again", opaque.get(), 0, 1},
+        {"translucent", glass.get(), 0, 1},
+    };
+    for (const Case& c : cases) {
+        engine::ImageDraw d;
+        d.centre = {24, 24};
+        d.size = {16, 16};
+        d.rotation = c.rotation;
+        d.tint = {1, 1, 1, c.alpha};
+        Frame([&](engine::RenderBackend& b) { b.DrawImage(*c.image, d); });
+        ExpectSame(8 + 24, 24, std::string(c.name) + ": the picture's middle");
+        // Inside the picture's box but outside the turned square: the background.
+        ExpectSame(8 + 17, 17, std::string(c.name) + ": a corner of its box");
+        ExpectSame(8 + 40, 40, std::string(c.name) + ": the background");
+        ExpectSame(2, 24, std::string(c.name) + ": the bar");
+    }
+}
+
+TEST_F(SdlBackendTest, TexturedTrianglesBlendAfterTheirPictureWasCopied) {
+    const engine::BitmapPtr opaque = Square(16, {0, 1, 0, 1});
+    engine::Mesh mesh;
+    const Vec2 corners[4] = {{4, 4}, {44, 4}, {44, 44}, {4, 44}};
+    const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    mesh.AddQuad(corners, uvs, Color{1, 1, 1, 0.5f});
+    Frame([&](engine::RenderBackend& b) {
+        engine::ImageDraw d;
+        d.centre = {10, 10};
+        d.size = {16, 16};
+        d.tint = {1, 1, 1, 1};
+        b.DrawImage(*opaque, d);
+        b.DrawMesh(mesh, opaque.get());
+    });
+    ExpectSame(8 + 30, 30, "half green over the background");
+    ExpectSame(8 + 10, 10, "half green over green");
+}
+
+}  // namespace
