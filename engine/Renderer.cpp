@@ -22,6 +22,7 @@ constexpr std::size_t CacheBudgetBytes = 64u << 20;
 constexpr int MaxTilesPerLine = 4096;
 // Frames a sprite must keep its size before it gets a picture of exactly that size.
 constexpr std::int64_t SteadyFrames = 8;
+constexpr std::int64_t ShapesForgetFrames = 30;
 
 bool ParseHexColor(std::string_view hex, Color& out) {
     if (hex.size() != 6 && hex.size() != 8) return false;
@@ -221,6 +222,9 @@ void SceneRenderer::Evict() {
     if (_frame % 60 != 0 && _cachedBytes <= CacheBudgetBytes) return;
     std::erase_if(_spriteSizes,
                   [this](const auto& kv) { return kv.second.seen < _frame - EvictAfterFrames; });
+    // Shapes that changed every frame leave one entry each; they go soon.
+    std::erase_if(_shapesSeen,
+                  [this](const auto& kv) { return kv.second.seen < _frame - ShapesForgetFrames; });
     for (auto it = _cache.begin(); it != _cache.end();) {
         if (it->second.lastUsed < _frame - EvictAfterFrames) {
             if (it->second.image) _cachedBytes -= it->second.image->Pixels().Bytes();

@@ -220,6 +220,12 @@ private:
     void DrawUI(World& world, RenderBackend& backend);
     void DrawUIImage(const Image& image, RenderBackend& backend);
     void DrawUIText(const Text& text, RenderBackend& backend);
+    // Appends a rounded rectangle's triangles to `_mesh`.
+    void AddRoundedRect(const Rect& rect, float radius, Color color);
+    // Draws the untextured shapes in `_mesh` (view pixels): while they change from frame
+    // to frame as triangles, once they have held still for a few frames as a picture
+    // painted from the same triangles, which a software renderer copies far faster.
+    void DrawShapes(RenderBackend& backend);
     std::string WrapText(const std::string& text, float width, int lineHeight, bool bold);
     // A canvas rectangle in view pixels (y down).
     Rect UIRectToView(const RectTransform& rect) const;
@@ -237,6 +243,11 @@ private:
         std::int64_t changed = 0, seen = 0;
     };
     std::unordered_map<std::uint64_t, SizeMemo> _spriteSizes;  // by renderer serial
+    struct ShapesMemo {
+        std::int64_t since = 0, seen = 0;  // frames: first of the run seen, last seen
+    };
+    std::unordered_map<std::uint64_t, ShapesMemo> _shapesSeen;  // by ShapesHash
+    std::vector<Vertex> _shifted;
     std::vector<Renderer*> _sorted;
     std::uint64_t _sortedVersion = UINT64_MAX;
     const World* _sortedWorld = nullptr;
