@@ -160,15 +160,12 @@ void SceneRenderer::DrawShapes(RenderBackend& backend) {
         lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
         hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
     }
-    // Off the view, clipped by it, or too big to keep: drawn as triangles.
-    const Vec2 origin{std::floor(lo.x), std::floor(lo.y)};
-    const int w = static_cast<int>(std::ceil(hi.x) - origin.x);
-    const int h = static_cast<int>(std::ceil(hi.y) - origin.y);
-    if (w <= 0 || h <= 0 || origin.x < 0 || origin.y < 0 || hi.x > _viewSize.x ||
-        hi.y > _viewSize.y) {
-        backend.DrawMesh(_mesh);
-        return;
-    }
+    // The picture holds only what the view shows: a full-screen cover's feather lies
+    // a pixel outside it.
+    const Vec2 origin{std::max(std::floor(lo.x), 0.f), std::max(std::floor(lo.y), 0.f)};
+    const int w = static_cast<int>(std::min(std::ceil(hi.x), _viewSize.x) - origin.x);
+    const int h = static_cast<int>(std::min(std::ceil(hi.y), _viewSize.y) - origin.y);
+    if (w <= 0 || h <= 0) return;
     const std::uint64_t hash = ShapesHash(_mesh, origin);
     auto [memo, isNew] = _shapesSeen.try_emplace(hash);
     if (isNew || memo->second.seen < _frame - 1) memo->second.since = _frame;

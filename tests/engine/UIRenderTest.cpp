@@ -166,8 +166,8 @@ TEST_F(UIRenderTest, ShapesHeldStillBecomePicturesThatLookTheSame) {
     scene.Render(tw.world(), nullptr, backend, setup);
     const engine::PaintCanvas triangles = backend.Target();
     for (int i = 0; i < 10; ++i) frame();
-    EXPECT_EQ(counts.counts().images, 3) << "plate, bar and fill as pictures";
-    EXPECT_GE(counts.counts().geometryCalls, 1) << "the shape over the side stays triangles";
+    EXPECT_EQ(counts.counts().images, 4) << "plate, bar, fill and the shown part of the last";
+    EXPECT_EQ(counts.counts().geometryCalls, 0);
     scene.Render(tw.world(), nullptr, backend, setup);
     int worst = 0;
     for (int y = 0; y < 200; ++y) {
@@ -183,7 +183,7 @@ TEST_F(UIRenderTest, ShapesHeldStillBecomePicturesThatLookTheSame) {
     const std::size_t kept = scene.CachedImages();
     plate->rect()->SetFixed({0, 0}, {13, 24}, {60, 30}, {0, 0});
     frame();
-    EXPECT_EQ(counts.counts().images, 3);
+    EXPECT_EQ(counts.counts().images, 4);
     EXPECT_EQ(scene.CachedImages(), kept);
     // A plate that fades frame by frame stays triangles and paints nothing.
     for (int i = 0; i < 20; ++i) {
@@ -191,7 +191,7 @@ TEST_F(UIRenderTest, ShapesHeldStillBecomePicturesThatLookTheSame) {
         frame();
         EXPECT_EQ(scene.LastStats().painted, 0) << i;
     }
-    EXPECT_EQ(counts.counts().images, 2);
+    EXPECT_EQ(counts.counts().images, 3);
 }
 
 }  // namespace
