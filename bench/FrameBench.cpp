@@ -112,9 +112,9 @@ public:
         Tessel::StaticReset::ResetAll();
     }
 
-    void Load(const std::string& levelText, bool start = true) {
-        _engine->resources().SetOverride("Level/1", levelText);
-        App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(1);
+    void Load(const std::string& levelText, bool start = true, int id = 1) {
+        _engine->resources().SetOverride("Level/" + std::to_string(id), levelText);
+        App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(id);
         _engine->world().LoadSceneNow("Game");
         Tick();
         if (start && GameManager::Instance()->NowGameState() == GameState::Ready)
@@ -315,7 +315,7 @@ void BM_WindowFrame(benchmark::State& state, int level, int width, int height, b
     f.DrawWith(backend);
     f.Load(ReadFile(std::string(LINEHOLDS_SOURCE_ASSETS) + "/Level/" + std::to_string(level) +
                     ".json"),
-           battle);
+           battle, level);
     if (battle) f.UseBot();
     for (int i = 0; i < 120; ++i) {
         f.Frame();

@@ -30,11 +30,6 @@ SdlBackend::Entry* SdlBackend::Texture(const engine::Bitmap& image) {
     }
     const engine::PaintCanvas& px = image.Pixels();
     if (px.Empty()) return nullptr;
-    // ARGB is what desktop windows' surfaces hold, so SDL's software renderer blends
-    // these textures with its fast same-layout loops instead of converting every pixel.
-    SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STATIC, px.Width(), px.Height());
-    if (!tex) return nullptr;
     const std::vector<std::uint8_t> rgba = px.ToStraightRGBA();
     _argb.resize(rgba.size() / 4);
     bool opaque = true;
@@ -44,6 +39,11 @@ SdlBackend::Entry* SdlBackend::Texture(const engine::Bitmap& image) {
         _argb[i] = static_cast<Uint32>(p[3]) << 24 | static_cast<Uint32>(p[0]) << 16 |
                    static_cast<Uint32>(p[1]) << 8 | p[2];
     }
+    // ARGB is what desktop windows' surfaces hold, so SDL's software renderer blends
+    // these textures with its fast same-layout loops instead of converting every pixel.
+    SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STATIC, px.Width(), px.Height());
+    if (!tex) return nullptr;
     SDL_UpdateTexture(tex, nullptr, _argb.data(), px.Width() * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
@@ -76,7 +76,12 @@ void SdlBackend::DrawGeometry(std::span<const engine::Vertex> vertices,
     if (vertices.empty() || indices.empty()) return;
     Entry* entry = texture ? Texture(*texture) : nullptr;
     SDL_Texture* tex = entry ? entry->texture : nullptr;
-    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // A picture's way of being drawn by DrawImage must not carry over.
+    if (tex) {
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+    }
     _vertexBytes.resize(vertices.size() * sizeof(SDL_Vertex));
     auto* out = reinterpret_cast<SDL_Vertex*>(_vertexBytes.data());
     for (std::size_t i = 0; i < vertices.size(); ++i) {

@@ -99,22 +99,34 @@ TEST_F(SdlBackendTest, PicturesCoverOrBlendAsTheOffscreenBackendDrawsThem) {
     }
 }
 
-TEST_F(SdlBackendTest, TexturedTrianglesBlendAfterTheirPictureWasCopied) {
+// Triangles textured with a picture just drawn as a picture (copied, faded, or with its
+// one alpha taken off the texture) still blend by the picture's and the vertices' alpha.
+TEST_F(SdlBackendTest, TexturedTrianglesBlendWhateverTheirPictureWasDrawnWith) {
     const engine::BitmapPtr opaque = Square(16, {0, 1, 0, 1});
+    const engine::BitmapPtr glass = Square(16, {1, 1, 1, 0.5f});
     engine::Mesh mesh;
     const Vec2 corners[4] = {{4, 4}, {44, 4}, {44, 44}, {4, 44}};
     const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     mesh.AddQuad(corners, uvs, Color{1, 1, 1, 0.5f});
-    Frame([&](engine::RenderBackend& b) {
-        engine::ImageDraw d;
-        d.centre = {10, 10};
-        d.size = {16, 16};
-        d.tint = {1, 1, 1, 1};
-        b.DrawImage(*opaque, d);
-        b.DrawMesh(mesh, opaque.get());
-    });
-    ExpectSame(8 + 30, 30, "half green over the background");
-    ExpectSame(8 + 10, 10, "half green over green");
+    const struct {
+        const char* name;
+        const engine::Bitmap* image;
+        float pictureAlpha;
+    } cases[] = {{"opaque, copied first", opaque.get(), 1},
+                 {"opaque, faded first", opaque.get(), 0.3f},
+                 {"of one alpha", glass.get(), 1}};
+    for (const auto& c : cases) {
+        Frame([&](engine::RenderBackend& b) {
+            engine::ImageDraw d;
+            d.centre = {10, 10};
+            d.size = {16, 16};
+            d.tint = {1, 1, 1, c.pictureAlpha};
+            b.DrawImage(*c.image, d);
+            b.DrawMesh(mesh, c.image);
+        });
+        ExpectSame(8 + 30, 30, std::string(c.name) + ": over the background");
+        ExpectSame(8 + 10, 10, std::string(c.name) + ": over the picture");
+    }
 }
 
 }  // namespace
