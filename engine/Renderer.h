@@ -66,6 +66,19 @@ public:
     virtual void DrawImage(const Bitmap& image, const ImageDraw& draw) = 0;
     virtual void EndFrame() = 0;
 
+    // A kept layer: a picture of a frame's first draws (the battlefield's ground, or all
+    // that lies under a dialog's dimming cover), copied in one go while those draws stay
+    // as they were. Backends without one draw every frame in full.
+    virtual bool CanKeepLayer() const { return false; }
+    // Later draws go into the layer, which starts as the frame's view background, until
+    // EndLayer; in view pixels as ever. False when it cannot be made: nothing may be
+    // drawn for it then, and EndLayer is not called.
+    virtual bool BeginLayer() { return false; }
+    virtual void EndLayer() {}
+    // Copies the layer over the view; false when there is none to copy (never made, made
+    // for another view, or lost with the device).
+    virtual bool DrawLayer() { return false; }
+
     void DrawMesh(const Mesh& mesh, const Bitmap* texture = nullptr) {
         if (!mesh.Empty()) DrawGeometry(mesh.vertices, mesh.indices, texture);
     }
@@ -187,6 +200,8 @@ public:
                    Color color, bool bold = true);
 
     const Stats& LastStats() const { return _stats; }
+    // Draws at the start of the frame that the backend's kept layer stood for (0: none).
+    std::size_t LayerDraws() const { return _layerUsed; }
     std::size_t CachedImages() const { return _cache.size(); }
     std::size_t CachedBytes() const { return _cachedBytes; }
     // Sprite names that had no art (each logged once).
@@ -232,6 +247,31 @@ private:
 
     Vec2 ToView(Vec3 world) const;
 
+    // One call of a frame, recorded for the kept layer: an image, or triangles whose
+    // vertices and indices are ranges of the frame's recording.
+    struct Recorded {
+        const Bitmap* image = nullptr;  // valid within its frame only
+        std::uint64_t imageId = 0;      // 0: untextured triangles
+        bool triangles = false;
+        ImageDraw draw;
+        std::size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+    };
+    class Recorder;
+    struct Recording {
+        FrameSetup setup;
+        std::vector<Recorded> draws;
+        std::vector<Vertex> vertices;
+        std::vector<int> indices;
+        void Clear();
+    };
+    // Draws the world, the UI and the overlays into `backend`.
+    void DrawScene(World& world, const Camera* camera, RenderBackend& backend,
+                   const FrameSetup& setup);
+    // Plays the recorded frame into the backend through its kept layer.
+    void PlayWithLayer(RenderBackend& backend);
+    static bool SameDraw(const Recording& a, std::size_t i, const Recording& b, std::size_t j);
+    static void Play(const Recording& r, std::size_t from, std::size_t to, RenderBackend& backend);
+
     const SpriteArt* _art;
     TextRasterizer* _text;
     LogSink& _log;
@@ -260,7 +300,12 @@ private:
     std::vector<Vec2> _uiPoints;  // outlines of UI shapes, kept between frames
     std::unordered_map<std::string, std::string> _wrapMemo;
     std::vector<Overlay*> _overlays;
-    Vec2 _uiScale{1, 1};  // view pixels per screen pixel
+    std::unique_ptr<Recorder> _recorder;
+    Recording _now, _last;
+    std::size_t _layerLength = 0;  // draws the backend's layer holds
+    std::size_t _layerUsed = 0;
+    std::vector<std::size_t> _sameRun;  // common first draws with the frame before, latest last
+    Vec2 _uiScale{1, 1};                // view pixels per screen pixel
 
     // This frame's camera mapping.
     const Camera* _camera = nullptr;

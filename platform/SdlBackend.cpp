@@ -21,6 +21,52 @@ SdlBackend::SdlBackend(SDL_Renderer* renderer) : _renderer(renderer) {
 
 SdlBackend::~SdlBackend() {
     for (auto& [id, e] : _textures) SDL_DestroyTexture(e.texture);
+    if (_layer) SDL_DestroyTexture(_layer);
+}
+
+bool SdlBackend::CanKeepLayer() const {
+    return !_layerFailed && SDL_RenderTargetSupported(_renderer);
+}
+
+bool SdlBackend::BeginLayer() {
+    if (_layerFailed || _viewWidth <= 0 || _viewHeight <= 0) return false;
+    if (!_layer || _layerWidth != _viewWidth || _layerHeight != _viewHeight) {
+        if (_layer) SDL_DestroyTexture(_layer);
+        _layer = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                   _viewWidth, _viewHeight);
+        _layerWidth = _viewWidth;
+        _layerHeight = _viewHeight;
+    }
+    _layerKept = false;
+    if (!_layer || SDL_SetRenderTarget(_renderer, _layer) != 0) {
+        _layerFailed = true;
+        SDL_SetRenderTarget(_renderer, nullptr);
+        return false;
+    }
+    SDL_RenderSetViewport(_renderer, nullptr);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, Byte(_background.r), Byte(_background.g), Byte(_background.b),
+                           255);
+    SDL_RenderClear(_renderer);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+void SdlBackend::EndLayer() {
+    SDL_SetRenderTarget(_renderer, nullptr);
+    const SDL_Rect view{_viewX, _viewY, _viewWidth, _viewHeight};
+    SDL_RenderSetViewport(_renderer, &view);
+    const SDL_Rect clip{0, 0, _viewWidth, _viewHeight};
+    SDL_RenderSetClipRect(_renderer, &clip);
+    _layerKept = true;
+}
+
+bool SdlBackend::DrawLayer() {
+    if (!_layerKept || _layerWidth != _viewWidth || _layerHeight != _viewHeight) return false;
+    SDL_SetTextureBlendMode(_layer, SDL_BLENDMODE_NONE);
+    const SDL_Rect all{0, 0, _layerWidth, _layerHeight};
+    return SDL_RenderCopy(_renderer, _layer, nullptr, &all) == 0;
 }
 
 SdlBackend::Entry* SdlBackend::Texture(const engine::Bitmap& image) {
@@ -56,6 +102,11 @@ void SdlBackend::BeginFrame(const engine::FrameSetup& setup) {
     SDL_RenderSetClipRect(_renderer, nullptr);
     const SDL_Rect view{static_cast<int>(setup.view.x), static_cast<int>(setup.view.y),
                         static_cast<int>(setup.view.width), static_cast<int>(setup.view.height)};
+    _viewX = view.x;
+    _viewY = view.y;
+    _viewWidth = view.w;
+    _viewHeight = view.h;
+    _background = setup.background;
     // Both fills are opaque: without blending they are plain stores.
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, Byte(setup.bars.r), Byte(setup.bars.g), Byte(setup.bars.b),

@@ -129,4 +129,59 @@ TEST_F(SdlBackendTest, TexturedTrianglesBlendWhateverTheirPictureWasDrawnWith) {
     }
 }
 
+// The kept layer: what was drawn into it comes back with one copy, under what is drawn
+// after it, until the view changes or the device loses its textures.
+TEST_F(SdlBackendTest, TheKeptLayerComesBackUntilTheViewChangesOrTheDeviceLosesIt) {
+    ASSERT_TRUE(sdl->CanKeepLayer());
+    const engine::BitmapPtr opaque = Square(16, {0, 1, 0, 1});
+    const engine::BitmapPtr glass = Square(16, {1, 1, 1, 0.5f});
+    engine::ImageDraw under, over;
+    under.centre = {16, 16};
+    under.size = {16, 16};
+    under.tint = {1, 1, 1, 1};
+    over = under;
+    over.centre = {22, 22};
+    auto expectFrame = [&](const std::string& what) {
+        ExpectSame(8 + 16, 16, what + ": the layer's picture");
+        ExpectSame(8 + 26, 26, what + ": the picture over it");
+        ExpectSame(8 + 40, 40, what + ": the layer's background");
+        ExpectSame(2, 24, what + ": the bar");
+    };
+    Frame([&](engine::RenderBackend& b) {
+        if (&b == sdl.get()) {
+            ASSERT_TRUE(b.BeginLayer());
+            b.DrawImage(*opaque, under);
+            b.EndLayer();
+            ASSERT_TRUE(b.DrawLayer());
+        } else {
+            b.DrawImage(*opaque, under);
+        }
+        b.DrawImage(*glass, over);
+    });
+    expectFrame("made");
+    Frame([&](engine::RenderBackend& b) {
+        if (&b == sdl.get()) {
+            ASSERT_TRUE(b.DrawLayer());
+        } else {
+            b.DrawImage(*opaque, under);
+        }
+        b.DrawImage(*glass, over);
+    });
+    expectFrame("copied");
+    sdl->ForgetLayer();
+    sdl->BeginFrame(setup);
+    EXPECT_FALSE(sdl->DrawLayer()) << "lost with the device";
+    sdl->EndFrame();
+    setup.view = {0, 0, 64, 48};
+    sdl->BeginFrame(setup);
+    ASSERT_TRUE(sdl->BeginLayer());
+    sdl->EndLayer();
+    EXPECT_TRUE(sdl->DrawLayer());
+    sdl->EndFrame();
+    setup.view = {8, 0, 48, 48};
+    sdl->BeginFrame(setup);
+    EXPECT_FALSE(sdl->DrawLayer()) << "made for another view";
+    sdl->EndFrame();
+}
+
 }  // namespace
