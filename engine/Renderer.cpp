@@ -364,9 +364,9 @@ bool SceneRenderer::SameDraw(const Recording& a, std::size_t i, const Recording&
     if (x.triangles != y.triangles || x.imageId != y.imageId) return false;
     if (!x.triangles) return x.draw == y.draw;
     if (x.vertexCount != y.vertexCount || x.indexCount != y.indexCount) return false;
-    return std::memcmp(&a.vertices[x.firstVertex], &b.vertices[y.firstVertex],
+    return std::memcmp(a.vertices.data() + x.firstVertex, b.vertices.data() + y.firstVertex,
                        x.vertexCount * sizeof(Vertex)) == 0 &&
-           std::memcmp(&a.indices[x.firstIndex], &b.indices[y.firstIndex],
+           std::memcmp(a.indices.data() + x.firstIndex, b.indices.data() + y.firstIndex,
                        x.indexCount * sizeof(int)) == 0;
 }
 
