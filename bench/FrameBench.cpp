@@ -8,6 +8,11 @@
 //   Stress    500 buildings and 20,000 troops under way, all on screen
 //   PeakMemory  the windowless play path on level 3 in a child process: its peak
 //               resident size (getrusage ru_maxrss), untouched by the other runs
+//   Window    shipped levels drawn by SDL's software renderer into memory, as the window
+//             draws them with SDL_RENDER_DRIVER=software: the whole frame (the game's
+//             frame and the drawing) and the drawing alone, per level and window size;
+//             with LINEHOLDS_BENCH_SHOTS=DIR each one's last frame is saved there as a PNG
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -36,6 +42,10 @@
 #include "framework/StaticReset.h"
 #include "main/PlaySession.h"
 #include "main/PlayerBot.h"
+#include "platform/Letterbox.h"
+#include "platform/PngFile.h"
+#include "platform/SdlBackend.h"
+#include "platform/SoftwareTarget.h"
 #include "platform/TtfText.h"
 #include "scenes/BattleArt.h"
 #include "scenes/GameScenes.h"
@@ -76,7 +86,7 @@ std::string StressLevel() {
 // The engine with the game, the art, labels and the off-screen target.
 class Frames {
 public:
-    Frames() {
+    Frames(int width = 540, int height = 960) {
         Tessel::StaticReset::ResetAll();
         engine::EngineConfig config;
         auto clock = std::make_unique<engine::FakeClock>();
@@ -85,16 +95,16 @@ public:
         config.dataRoots = {LINEHOLDS_SOURCE_ASSETS};
         config.echoLog = false;
         _engine = std::make_unique<engine::Engine>(std::move(config));
-        _engine->screen() = {540, 960, 160};
+        _engine->screen() = {width, height, 160};
         std::string error, warning;
         if (auto font = platform::ResolveFont("", "", error, warning))
             _text = platform::TtfTextRasterizer::Open(*font, error);
         _scene = std::make_unique<engine::SceneRenderer>(&_art, _text.get(), _engine->log());
         RegisterGameContent(_engine->world());
         App::Instance();
-        _setup.targetWidth = 540;
-        _setup.targetHeight = 960;
-        _setup.view = {0, 0, 540, 960};
+        _setup.targetWidth = width;
+        _setup.targetHeight = height;
+        _setup.view = platform::GameViewRect(width, height);
     }
     ~Frames() {
         _scene.reset();
@@ -102,14 +112,16 @@ public:
         Tessel::StaticReset::ResetAll();
     }
 
-    void Load(const std::string& levelText) {
-        _engine->resources().SetOverride("Level/1", levelText);
-        App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(1);
+    void Load(const std::string& levelText, bool start = true, int id = 1) {
+        _engine->resources().SetOverride("Level/" + std::to_string(id), levelText);
+        App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(id);
         _engine->world().LoadSceneNow("Game");
         Tick();
-        if (GameManager::Instance()->NowGameState() == GameState::Ready)
+        if (start && GameManager::Instance()->NowGameState() == GameState::Ready)
             GameManager::Instance()->StartGame();
     }
+    // Draws with this backend from now on instead of the off-screen one.
+    void DrawWith(engine::RenderBackend& backend) { _target = &backend; }
     void Tick() {
         if (_bot) _playerBot.Update(_battleTime, _gestures);
         _gestures.FeedFrame(*_engine);
@@ -120,7 +132,7 @@ public:
     void Draw() {
         const engine::Camera* camera = engine::Camera::Main();
         _setup.background = camera ? camera->BackgroundColor() : engine::Color{0, 0, 0, 1};
-        _scene->Render(_engine->world(), camera, _backend, _setup);
+        _scene->Render(_engine->world(), camera, _target ? *_target : _backend, _setup);
     }
     void Frame() {
         Tick();
@@ -137,12 +149,19 @@ private:
     std::unique_ptr<platform::TtfTextRasterizer> _text;
     std::unique_ptr<engine::SceneRenderer> _scene;
     engine::OffscreenBackend _backend;
+    engine::RenderBackend* _target = nullptr;
     engine::FrameSetup _setup;
     engine::GestureQueue _gestures;
     PlayerBot _playerBot;
     bool _bot = false;
     double _battleTime = 0;
 };
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // Times each iteration's frame and reports median and 99th percentile.
 template <class F>
@@ -282,5 +301,66 @@ void BM_Frame_Stress(benchmark::State& state) {
                                static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_Frame_Stress)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
+
+// A shipped level in the window with SDL's software renderer: in battle, played by the
+// bot from its first line, or standing on its ready screen.
+void BM_WindowFrame(benchmark::State& state, int level, int width, int height, bool battle) {
+    auto target = platform::SoftwareTarget::Open(width, height);
+    if (!target) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    platform::SdlBackend backend(target->renderer());
+    Frames f(width, height);
+    f.DrawWith(backend);
+    f.Load(ReadFile(std::string(LINEHOLDS_SOURCE_ASSETS) + "/Level/" + std::to_string(level) +
+                    ".json"),
+           battle, level);
+    if (battle) f.UseBot();
+    for (int i = 0; i < 120; ++i) {
+        f.Frame();
+        SDL_RenderFlush(target->renderer());
+    }
+    std::vector<double> draws;
+    draws.reserve(static_cast<std::size_t>(state.max_iterations));
+    TimeFrames(state, [&] {
+        f.Tick();
+        const auto t0 = std::chrono::steady_clock::now();
+        f.Draw();
+        SDL_RenderFlush(target->renderer());
+        draws.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+    });
+    state.counters["draw_median_ms"] = Median(draws);
+    if (!f.HasText()) state.SetLabel("no font: labels not drawn");
+    if (const char* folder = std::getenv("LINEHOLDS_BENCH_SHOTS")) {
+        const std::string file = std::string(folder) + "/window-" + std::to_string(level) +
+                                 (battle ? "-battle-" : "-ready-") + std::to_string(width) + "x" +
+                                 std::to_string(height) + ".png";
+        std::string why;
+        if (!platform::SavePng(target->ReadFrame(), file, why)) state.SkipWithError(why.c_str());
+    }
+}
+BENCHMARK_CAPTURE(BM_WindowFrame, Level1_540x960, 1, 540, 960, true)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowFrame, Level42_540x960, 42, 540, 960, true)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowFrame, Level74_540x960, 74, 540, 960, true)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowFrame, Level74_960x540, 74, 960, 540, true)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowFrame, Level74Ready_540x960, 74, 540, 960, false)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -83,6 +83,7 @@ struct Rect {
     constexpr Vec2 Size() const { return {width, height}; }
     constexpr Vec2 Min() const { return {x, y}; }
     constexpr Vec2 Max() const { return {x + width, y + height}; }
+    constexpr bool operator==(const Rect&) const = default;
 };
 
 constexpr float Deg2Rad = 3.14159265358979f / 180.f;

@@ -16,12 +16,24 @@ public:
     void DrawImage(const Bitmap& image, const ImageDraw& draw) override;
     void EndFrame() override {}
 
+    // Off unless asked for: screenshots are single frames. Tests turn it on to see that
+    // frames drawn over a kept layer are the frames drawn in full.
+    void SetKeepsLayer(bool keep) { _keepsLayer = keep; }
+    bool CanKeepLayer() const override { return _keepsLayer; }
+    bool BeginLayer() override;
+    void EndLayer() override;
+    bool DrawLayer() override;
+
     // The last frame, the size of the whole target.
     const PaintCanvas& Target() const { return _target; }
 
 private:
     PaintCanvas _target;
+    PaintCanvas _layer;  // while a layer is being drawn, the frame waits here
     Rect _view;
+    Rect _layerView;
+    Color _background;
+    bool _keepsLayer = false, _layerKept = false;
     std::vector<Vertex> _shifted;
 };
 

@@ -43,6 +43,7 @@ struct ImageDraw {
     float rotation = 0;  // degrees
     bool flipX = false;
     Color tint;
+    constexpr bool operator==(const ImageDraw&) const = default;
 };
 
 // A software picture: premultiplied RGBA pixels, row by row from the top. Draws

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -22,6 +23,9 @@ constexpr std::size_t CacheBudgetBytes = 64u << 20;
 constexpr int MaxTilesPerLine = 4096;
 // Frames a sprite must keep its size before it gets a picture of exactly that size.
 constexpr std::int64_t SteadyFrames = 8;
+constexpr std::int64_t ShapesForgetFrames = 30;
+// Frames a frame's first draws must stay as they were before they go into a kept layer.
+constexpr std::size_t LayerSteadyFrames = 8;
 
 bool ParseHexColor(std::string_view hex, Color& out) {
     if (hex.size() != 6 && hex.size() != 8) return false;
@@ -221,6 +225,9 @@ void SceneRenderer::Evict() {
     if (_frame % 60 != 0 && _cachedBytes <= CacheBudgetBytes) return;
     std::erase_if(_spriteSizes,
                   [this](const auto& kv) { return kv.second.seen < _frame - EvictAfterFrames; });
+    // Shapes that changed every frame leave one entry each; they go soon.
+    std::erase_if(_shapesSeen,
+                  [this](const auto& kv) { return kv.second.seen < _frame - ShapesForgetFrames; });
     for (auto it = _cache.begin(); it != _cache.end();) {
         if (it->second.lastUsed < _frame - EvictAfterFrames) {
             if (it->second.image) _cachedBytes -= it->second.image->Pixels().Bytes();
@@ -316,11 +323,129 @@ Vec2 SceneRenderer::ToView(Vec3 world) const {
             _viewSize.y * 0.5f - (world.y - c.y) * _pixelsPerUnit};
 }
 
+// Takes a frame's calls down instead of drawing them.
+class SceneRenderer::Recorder final : public RenderBackend {
+public:
+    Recording* out = nullptr;
+    void BeginFrame(const FrameSetup&) override {}
+    void DrawGeometry(std::span<const Vertex> vertices, std::span<const int> indices,
+                      const Bitmap* texture) override {
+        Recorded r;
+        r.triangles = true;
+        r.image = texture;
+        r.imageId = texture ? texture->Id() : 0;
+        r.firstVertex = out->vertices.size();
+        r.vertexCount = vertices.size();
+        r.firstIndex = out->indices.size();
+        r.indexCount = indices.size();
+        out->vertices.insert(out->vertices.end(), vertices.begin(), vertices.end());
+        out->indices.insert(out->indices.end(), indices.begin(), indices.end());
+        out->draws.push_back(r);
+    }
+    void DrawImage(const Bitmap& image, const ImageDraw& draw) override {
+        Recorded r;
+        r.image = &image;
+        r.imageId = image.Id();
+        r.draw = draw;
+        out->draws.push_back(r);
+    }
+    void EndFrame() override {}
+};
+
+void SceneRenderer::Recording::Clear() {
+    draws.clear();
+    vertices.clear();
+    indices.clear();
+}
+
+bool SceneRenderer::SameDraw(const Recording& a, std::size_t i, const Recording& b, std::size_t j) {
+    const Recorded& x = a.draws[i];
+    const Recorded& y = b.draws[j];
+    if (x.triangles != y.triangles || x.imageId != y.imageId) return false;
+    if (!x.triangles) return x.draw == y.draw;
+    if (x.vertexCount != y.vertexCount || x.indexCount != y.indexCount) return false;
+    return std::memcmp(a.vertices.data() + x.firstVertex, b.vertices.data() + y.firstVertex,
+                       x.vertexCount * sizeof(Vertex)) == 0 &&
+           std::memcmp(a.indices.data() + x.firstIndex, b.indices.data() + y.firstIndex,
+                       x.indexCount * sizeof(int)) == 0;
+}
+
+void SceneRenderer::Play(const Recording& r, std::size_t from, std::size_t to,
+                         RenderBackend& backend) {
+    for (std::size_t i = from; i < to; ++i) {
+        const Recorded& d = r.draws[i];
+        if (d.triangles) {
+            backend.DrawGeometry({r.vertices.data() + d.firstVertex, d.vertexCount},
+                                 {r.indices.data() + d.firstIndex, d.indexCount}, d.image);
+        } else {
+            backend.DrawImage(*d.image, d.draw);
+        }
+    }
+}
+
+void SceneRenderer::PlayWithLayer(RenderBackend& backend) {
+    const FrameSetup& a = _now.setup;
+    const FrameSetup& b = _last.setup;
+    const bool sameSetup = a.targetWidth == b.targetWidth && a.targetHeight == b.targetHeight &&
+                           a.view == b.view && a.bars == b.bars && a.background == b.background;
+    std::size_t same = 0;
+    if (sameSetup) {
+        const std::size_t n = std::min(_now.draws.size(), _last.draws.size());
+        while (same < n && SameDraw(_now, same, _last, same)) ++same;
+    }
+    _sameRun.push_back(same);
+    if (_sameRun.size() > LayerSteadyFrames)
+        _sameRun.erase(_sameRun.begin(), _sameRun.end() - LayerSteadyFrames);
+    // What the last few frames all began with, and so what a layer may hold.
+    std::size_t steady = 0;
+    if (_sameRun.size() == LayerSteadyFrames)
+        steady = *std::min_element(_sameRun.begin(), _sameRun.end());
+    if (same < _layerLength) _layerLength = 0;  // something in the layer changed
+    backend.BeginFrame(_now.setup);
+    bool copied = false;
+    if (_layerLength > 0 && steady <= _layerLength) copied = backend.DrawLayer();
+    if (!copied) {
+        // None yet, more has held still, or the backend lost it: made again.
+        _layerLength = 0;
+        if (steady > 0 && backend.BeginLayer()) {
+            Play(_now, 0, steady, backend);
+            backend.EndLayer();
+            if (backend.DrawLayer()) _layerLength = steady;
+        }
+    }
+    if (_layerLength == 0) {
+        Play(_now, 0, _now.draws.size(), backend);
+        return;
+    }
+    _layerUsed = _layerLength;
+    Play(_now, _layerLength, _now.draws.size(), backend);
+}
+
 void SceneRenderer::Render(World& world, const Camera* camera, RenderBackend& backend,
                            const FrameSetup& setup) {
     ++_frame;
     _stats = {};
-    backend.BeginFrame(setup);
+    _layerUsed = 0;
+    if (!backend.CanKeepLayer()) {
+        _layerLength = 0;
+        _sameRun.clear();
+        backend.BeginFrame(setup);
+        DrawScene(world, camera, backend, setup);
+    } else {
+        if (!_recorder) _recorder = std::make_unique<Recorder>();
+        _now.Clear();
+        _now.setup = setup;
+        _recorder->out = &_now;
+        DrawScene(world, camera, *_recorder, setup);
+        PlayWithLayer(backend);
+        std::swap(_now, _last);
+    }
+    Evict();
+    backend.EndFrame();
+}
+
+void SceneRenderer::DrawScene(World& world, const Camera* camera, RenderBackend& backend,
+                              const FrameSetup& setup) {
     _camera = camera;
     if (camera && setup.view.width > 0 && setup.view.height > 0 && camera->OrthographicSize() > 0) {
         _viewSize = {setup.view.width, setup.view.height};
@@ -347,8 +472,6 @@ void SceneRenderer::Render(World& world, const Camera* camera, RenderBackend& ba
         DrawUI(world, backend);
         for (Overlay* o : _overlays) o->DrawOverlay(*this, backend);
     }
-    Evict();
-    backend.EndFrame();
 }
 
 void SceneRenderer::AddOverlay(Overlay* overlay) {

@@ -66,6 +66,19 @@ public:
     virtual void DrawImage(const Bitmap& image, const ImageDraw& draw) = 0;
     virtual void EndFrame() = 0;
 
+    // A kept layer: a picture of a frame's first draws (the battlefield's ground, or all
+    // that lies under a dialog's dimming cover), copied in one go while those draws stay
+    // as they were. Backends without one draw every frame in full.
+    virtual bool CanKeepLayer() const { return false; }
+    // Later draws go into the layer, which starts as the frame's view background, until
+    // EndLayer; in view pixels as ever. False when it cannot be made: nothing may be
+    // drawn for it then, and EndLayer is not called.
+    virtual bool BeginLayer() { return false; }
+    virtual void EndLayer() {}
+    // Copies the layer over the view; false when there is none to copy (never made, made
+    // for another view, or lost with the device).
+    virtual bool DrawLayer() { return false; }
+
     void DrawMesh(const Mesh& mesh, const Bitmap* texture = nullptr) {
         if (!mesh.Empty()) DrawGeometry(mesh.vertices, mesh.indices, texture);
     }
@@ -187,6 +200,8 @@ public:
                    Color color, bool bold = true);
 
     const Stats& LastStats() const { return _stats; }
+    // Draws at the start of the frame that the backend's kept layer stood for (0: none).
+    std::size_t LayerDraws() const { return _layerUsed; }
     std::size_t CachedImages() const { return _cache.size(); }
     std::size_t CachedBytes() const { return _cachedBytes; }
     // Sprite names that had no art (each logged once).
@@ -220,11 +235,42 @@ private:
     void DrawUI(World& world, RenderBackend& backend);
     void DrawUIImage(const Image& image, RenderBackend& backend);
     void DrawUIText(const Text& text, RenderBackend& backend);
+    // Appends a rounded rectangle's triangles to `_mesh`.
+    void AddRoundedRect(const Rect& rect, float radius, Color color);
+    // Draws the untextured shapes in `_mesh` (view pixels): while they change from frame
+    // to frame as triangles, once they have held still for a few frames as a picture
+    // painted from the same triangles, which a software renderer copies far faster.
+    void DrawShapes(RenderBackend& backend);
     std::string WrapText(const std::string& text, float width, int lineHeight, bool bold);
     // A canvas rectangle in view pixels (y down).
     Rect UIRectToView(const RectTransform& rect) const;
 
     Vec2 ToView(Vec3 world) const;
+
+    // One call of a frame, recorded for the kept layer: an image, or triangles whose
+    // vertices and indices are ranges of the frame's recording.
+    struct Recorded {
+        const Bitmap* image = nullptr;  // valid within its frame only
+        std::uint64_t imageId = 0;      // 0: untextured triangles
+        bool triangles = false;
+        ImageDraw draw;
+        std::size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+    };
+    class Recorder;
+    struct Recording {
+        FrameSetup setup;
+        std::vector<Recorded> draws;
+        std::vector<Vertex> vertices;
+        std::vector<int> indices;
+        void Clear();
+    };
+    // Draws the world, the UI and the overlays into `backend`.
+    void DrawScene(World& world, const Camera* camera, RenderBackend& backend,
+                   const FrameSetup& setup);
+    // Plays the recorded frame into the backend through its kept layer.
+    void PlayWithLayer(RenderBackend& backend);
+    static bool SameDraw(const Recording& a, std::size_t i, const Recording& b, std::size_t j);
+    static void Play(const Recording& r, std::size_t from, std::size_t to, RenderBackend& backend);
 
     const SpriteArt* _art;
     TextRasterizer* _text;
@@ -237,6 +283,11 @@ private:
         std::int64_t changed = 0, seen = 0;
     };
     std::unordered_map<std::uint64_t, SizeMemo> _spriteSizes;  // by renderer serial
+    struct ShapesMemo {
+        std::int64_t since = 0, seen = 0;  // frames: first of the run seen, last seen
+    };
+    std::unordered_map<std::uint64_t, ShapesMemo> _shapesSeen;  // by ShapesHash
+    std::vector<Vertex> _shifted;
     std::vector<Renderer*> _sorted;
     std::uint64_t _sortedVersion = UINT64_MAX;
     const World* _sortedWorld = nullptr;
@@ -249,7 +300,12 @@ private:
     std::vector<Vec2> _uiPoints;  // outlines of UI shapes, kept between frames
     std::unordered_map<std::string, std::string> _wrapMemo;
     std::vector<Overlay*> _overlays;
-    Vec2 _uiScale{1, 1};  // view pixels per screen pixel
+    std::unique_ptr<Recorder> _recorder;
+    Recording _now, _last;
+    std::size_t _layerLength = 0;  // draws the backend's layer holds
+    std::size_t _layerUsed = 0;
+    std::vector<std::size_t> _sameRun;  // common first draws with the frame before, latest last
+    Vec2 _uiScale{1, 1};                // view pixels per screen pixel
 
     // This frame's camera mapping.
     const Camera* _camera = nullptr;

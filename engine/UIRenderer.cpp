@@ -2,6 +2,7 @@
 // back to front, in view pixels.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -15,6 +16,30 @@ namespace {
 constexpr int CornerSteps = 8;
 constexpr int RadialSteps = 72;
 constexpr std::size_t WrapMemoLimit = 512;
+// Frames the same shapes must come running before they are painted into a picture.
+constexpr std::int64_t ShapesSteadyFrames = 8;
+
+// FNV-1a over the shapes with their positions taken from `origin`, to 1/256 of a pixel
+// (rounding differs from place to place): the same plate a whole pixel further along is
+// the same picture.
+std::uint64_t ShapesHash(const Mesh& mesh, Vec2 origin) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            h ^= bytes[i];
+            h *= 1099511628211ull;
+        }
+    };
+    for (const Vertex& v : mesh.vertices) {
+        const long at[2] = {std::lround((v.position.x - origin.x) * 256.f),
+                            std::lround((v.position.y - origin.y) * 256.f)};
+        mix(at, sizeof at);
+        mix(&v.color, sizeof v.color);
+    }
+    mix(mesh.indices.data(), mesh.indices.size() * sizeof(int));
+    return h;
+}
 
 void RoundedRectPoints(const Rect& r, float radius, std::vector<Vec2>& out) {
     out.clear();
@@ -115,13 +140,57 @@ Rect SceneRenderer::UIRectToView(const RectTransform& rt) const {
             r.width * k * _uiScale.x, r.height * k * _uiScale.y};
 }
 
-void SceneRenderer::FillRoundedRect(RenderBackend& backend, const Rect& rect, float radius,
-                                    Color color) {
+void SceneRenderer::AddRoundedRect(const Rect& rect, float radius, Color color) {
     if (rect.width < 0.5f || rect.height < 0.5f || color.a <= 0) return;
     RoundedRectPoints(rect, radius, _uiPoints);
-    _mesh.Clear();
     _mesh.AddConvexPolygon(_uiPoints, color);
-    backend.DrawMesh(_mesh);
+}
+
+void SceneRenderer::FillRoundedRect(RenderBackend& backend, const Rect& rect, float radius,
+                                    Color color) {
+    _mesh.Clear();
+    AddRoundedRect(rect, radius, color);
+    DrawShapes(backend);
+}
+
+void SceneRenderer::DrawShapes(RenderBackend& backend) {
+    if (_mesh.Empty()) return;
+    Vec2 lo = _mesh.vertices[0].position, hi = lo;
+    for (const Vertex& v : _mesh.vertices) {
+        lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
+        hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
+    }
+    // The picture holds only what the view shows: a full-screen cover's feather lies
+    // a pixel outside it.
+    const Vec2 origin{std::max(std::floor(lo.x), 0.f), std::max(std::floor(lo.y), 0.f)};
+    const int w = static_cast<int>(std::min(std::ceil(hi.x), _viewSize.x) - origin.x);
+    const int h = static_cast<int>(std::min(std::ceil(hi.y), _viewSize.y) - origin.y);
+    if (w <= 0 || h <= 0) return;
+    const std::uint64_t hash = ShapesHash(_mesh, origin);
+    auto [memo, isNew] = _shapesSeen.try_emplace(hash);
+    if (isNew || memo->second.seen < _frame - 1) memo->second.since = _frame;
+    memo->second.seen = _frame;
+    if (_frame - memo->second.since < ShapesSteadyFrames) {
+        backend.DrawMesh(_mesh);
+        return;
+    }
+    char key[48];
+    std::snprintf(key, sizeof key, "u|%016llx|%dx%d", static_cast<unsigned long long>(hash), w, h);
+    _key.assign(key);
+    BitmapPtr picture = Find(_key);
+    if (!picture) {
+        PaintCanvas canvas(w, h);
+        _shifted.assign(_mesh.vertices.begin(), _mesh.vertices.end());
+        for (Vertex& v : _shifted) v.position -= origin;
+        canvas.DrawTriangles(_shifted, _mesh.indices, nullptr,
+                             {0, 0, static_cast<float>(w), static_cast<float>(h)});
+        picture = Keep(_key, std::make_shared<Bitmap>(std::move(canvas)));
+    }
+    ImageDraw d;
+    d.centre = origin + Vec2{static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f};
+    d.size = {static_cast<float>(w), static_cast<float>(h)};
+    d.tint = {1, 1, 1, 1};
+    backend.DrawImage(*picture, d);
 }
 
 void SceneRenderer::DrawSpriteRect(RenderBackend& backend, std::string_view sprite,
@@ -188,22 +257,23 @@ void SceneRenderer::DrawUIImage(const Image& image, RenderBackend& backend) {
             RadialPoints(r, radius, image.fillAmount, image.fillOrigin, points);
             _mesh.Clear();
             AddFan(_mesh, points, color, nullptr);
-            backend.DrawMesh(_mesh);
+            DrawShapes(backend);
             return;
         }
         const Rect part =
             filled ? FilledPart(r, image.fillMethod, image.fillAmount, image.fillOrigin) : r;
         if (radius >= 1.f && !filled) {
             // A plate: a soft shadow below and a sheen on its upper half.
-            FillRoundedRect(backend, {r.x, r.y + r.height * 0.035f, r.width, r.height}, radius,
-                            {0, 0, 0, 0.28f * color.a});
-            FillRoundedRect(backend, r, radius, color);
+            _mesh.Clear();
+            AddRoundedRect({r.x, r.y + r.height * 0.035f, r.width, r.height}, radius,
+                           {0, 0, 0, 0.28f * color.a});
+            AddRoundedRect(r, radius, color);
             // Buttons only: on a large panel the sheen reads as a box of its own.
             if (r.height <= 160.f * _uiScale.y)
-                FillRoundedRect(backend,
-                                {r.x + radius * 0.3f, r.y + r.height * 0.05f,
-                                 r.width - radius * 0.6f, r.height * 0.42f},
-                                radius * 0.8f, {1, 1, 1, 0.10f * color.a});
+                AddRoundedRect({r.x + radius * 0.3f, r.y + r.height * 0.05f,
+                                r.width - radius * 0.6f, r.height * 0.42f},
+                               radius * 0.8f, {1, 1, 1, 0.10f * color.a});
+            DrawShapes(backend);
             return;
         }
         FillRoundedRect(backend, part, std::min(radius, std::min(part.width, part.height) * 0.5f),

@@ -1,5 +1,8 @@
 #include "framework/DebugDisplay.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "engine/Engine.h"
 #include "framework/StaticReset.h"
 #include "framework/StringFormat.h"
@@ -32,6 +35,24 @@ void FpsHud::Update() {
     m_FpsAccumulator = 0;
     m_FpsNextPeriod += fpsMeasurePeriod;
     _text = StringFormat(m_display, m_CurrentFps);
+    if (_frameTimes > 0) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%.1f ms (worst %.1f)",
+                      _frameTimeSum * 1000.0 / _frameTimes, _frameTimeWorst * 1000.0);
+        _frameTimeText = line;
+    }
+    _frameTimes = 0;
+    _frameTimeSum = 0;
+    _frameTimeWorst = 0;
+}
+
+void FpsHud::AddFrameTime(double seconds) {
+    // Nothing measured yet (0), a clock that stepped back, or a frame stopped for
+    // minutes would only mislead.
+    if (!(seconds > 0) || seconds > 60) return;
+    ++_frameTimes;
+    _frameTimeSum += seconds;
+    _frameTimeWorst = std::max(_frameTimeWorst, seconds);
 }
 
 engine::Color FpsHud::TextColor() const {

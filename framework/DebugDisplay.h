@@ -31,7 +31,9 @@ private:
     static inline std::map<std::string, float> _titleToSpace;
 };
 
-// Frames counted over each half second of real time, doubled: "60 FPS".
+// Frames counted over each half second of real time, doubled: "60 FPS". Where the
+// window reports what each frame cost, the same half second's mean and worst frame
+// time too: "1.8 ms (worst 3.2)".
 class FpsHud : public engine::Component {
 public:
     static constexpr float fpsMeasurePeriod = 0.5f;
@@ -39,8 +41,12 @@ public:
 
     void Start() override;
     void Update() override;
+    // What one frame's work cost (its events, game frame, drawing and present), in seconds.
+    void AddFrameTime(double seconds);
     int CurrentFps() const { return m_CurrentFps; }
     const std::string& Text() const { return _text; }
+    // Empty until a half second with frame times has passed.
+    const std::string& FrameTimeText() const { return _frameTimeText; }
     // Green at 30 frames a second or more, yellow below.
     engine::Color TextColor() const;
 
@@ -49,4 +55,7 @@ private:
     double m_FpsNextPeriod = 0;
     int m_CurrentFps = 0;
     std::string _text;
+    int _frameTimes = 0;  // reported this half second
+    double _frameTimeSum = 0, _frameTimeWorst = 0;
+    std::string _frameTimeText;
 };

@@ -725,7 +725,8 @@ int RunWindowed(GameOptions& opt, const std::vector<fs::path>& roots) {
                 eng, (dataFolder / LogSetting::Instance().ExportFileSavePath).string(),
                 opt.testerOpen);
             driver.onEvent = [&imgui](const SDL_Event& e) { return imgui->ProcessEvent(e); };
-            driver.drawOverlay = [&imgui, &tester] {
+            driver.drawOverlay = [&imgui, &tester, &driver] {
+                tester->AddFrameTime(driver.LastFrameSeconds());
                 imgui->NewFrame();
                 tester->Draw();
                 imgui->Render();

@@ -77,6 +77,10 @@ TesterOverlay::~TesterOverlay() {
     if (_root) _engine.world().DestroyImmediate(_root);
 }
 
+void TesterOverlay::AddFrameTime(double seconds) {
+    _fps->AddFrameTime(seconds);
+}
+
 void TesterOverlay::Draw() {
     const ImGuiIO& io = ImGui::GetIO();
     const float ratio = GUIMatrixProvider::Get(io.DisplaySize.x * 2.f, io.DisplaySize.y * 2.f);
@@ -86,8 +90,16 @@ void TesterOverlay::Draw() {
     ImDrawList* front = ImGui::GetForegroundDrawList();
     if (!_fps->Text().empty()) {
         const ImVec2 size = ImGui::CalcTextSize(_fps->Text().c_str());
-        front->AddText(ImVec2(io.DisplaySize.x - size.x - 8, io.DisplaySize.y - size.y - 8),
-                       ImGui::GetColorU32(FpsColour(_fps->TextColor())), _fps->Text().c_str());
+        const ImU32 colour = ImGui::GetColorU32(FpsColour(_fps->TextColor()));
+        front->AddText(ImVec2(io.DisplaySize.x - size.x - 8, io.DisplaySize.y - size.y - 8), colour,
+                       _fps->Text().c_str());
+        // The frame time just above the rate.
+        if (const std::string& ms = _fps->FrameTimeText(); !ms.empty()) {
+            const ImVec2 msSize = ImGui::CalcTextSize(ms.c_str());
+            front->AddText(
+                ImVec2(io.DisplaySize.x - msSize.x - 8, io.DisplaySize.y - size.y - msSize.y - 10),
+                colour, ms.c_str());
+        }
     }
 
     const ImGuiWindowFlags bare = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |

@@ -28,6 +28,8 @@ public:
 
     // The names `open` takes, for the flag's check and help.
     static bool IsOpenName(const std::string& name);
+    // The window's cost of its last frame, in seconds, for the frame-time display.
+    void AddFrameTime(double seconds);
     void Draw();
 
 private:

@@ -32,6 +32,14 @@ bool ChooseVideoDrivers(std::string& error) {
     return true;
 }
 
+// SDL shows a software renderer's frames through an OpenGL texture unless told not to;
+// without a GPU that is Mesa's software GL, which cost more than drawing the frame. The
+// window system's own shared-memory picture is far cheaper. A setting in the
+// environment still wins.
+void ShowSoftwareFramesDirectly() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 }  // namespace
 
 bool GameWindow::CheckDisplay(std::string& error) {
@@ -68,8 +76,13 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     SDL_SetWindowMinimumSize(window, 180, 320);
     Uint32 rflags = SDL_RENDERER_ACCELERATED;
     if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (driver && SDL_strcasecmp(driver, "software") == 0) ShowSoftwareFramesDirectly();
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, rflags);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        ShowSoftwareFramesDirectly();
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer) {
         error = SDL_GetError();
         SDL_DestroyWindow(window);

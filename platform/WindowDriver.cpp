@@ -133,6 +133,10 @@ void WindowDriver::HandleEvents(engine::Engine& engine, bool& running) {
                         break;
                 }
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                _backend->ForgetLayer();
+                break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 SetPointer(engine, WindowToView({static_cast<float>(e.motion.x),

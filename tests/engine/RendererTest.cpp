@@ -2,6 +2,9 @@
 // picture cache, unknown names, line tiling and the rich-text parser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "TestWorld.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -232,6 +235,62 @@ TEST_F(SceneRendererTest, TrailsKeepTheLastMomentsOfMovementAndStartAfreshWhenSh
     go->SetActive(true);
     tw.Step();
     EXPECT_EQ(trail->Points().size(), 1u) << "no streak from where it was last shown";
+}
+
+// Frames drawn over a kept layer are the frames drawn in full, whatever changes: the
+// layer holds the first draws only while they stay as they were.
+TEST_F(SceneRendererTest, FramesOverAKeptLayerAreTheFramesDrawnInFull) {
+    engine::OffscreenBackend layered;
+    layered.SetKeepsLayer(true);
+    engine::OffscreenBackend full;
+    engine::SceneRenderer reference{&art, nullptr, tw.log()};
+    Sprite("green", {0, 0}, -100, {5, 10});  // the ground
+    engine::SpriteRenderer* stone = Sprite("blue", {1, 2}, 3, {0.5f, 0.5f});
+    engine::SpriteRenderer* troop = Sprite("red", {-1, -1}, 8, {0.4f, 0.4f});
+    struct Step {
+        const char* name;
+        std::function<void(int frame)> change;
+        bool walking;            // the troop moves a pixel a frame meanwhile
+        std::size_t layerAtEnd;  // draws the layer stands for after the step
+    };
+    const Step steps[] = {
+        {"a troop walks", [](int) {}, true, 2},
+        {"the stone fades once",
+         [&](int f) {
+             if (f == 0) stone->SetColor({1, 1, 1, 0.5f});
+         },
+         true, 2},
+        {"the camera shakes",
+         [&](int f) {
+             camera->transform().SetPosition({f % 2 ? 0.03f : -0.03f, 0, -10});
+         },
+         true, 0},
+        {"the view is boxed once",
+         [&](int f) {
+             camera->transform().SetPosition({0, 0, -10});
+             if (f == 0) setup.view = {10, 0, 80, 200};
+         },
+         true, 2},
+        {"the troop halts", [](int) {}, false, 3},
+    };
+    for (const Step& step : steps) {
+        for (int f = 0; f < 12; ++f) {
+            step.change(f);
+            if (step.walking) {
+                const engine::Vec3 p = troop->transform().Position();
+                troop->transform().SetPosition({p.x + 0.05f, p.y, p.z});
+            }
+            scene.Render(tw.world(), camera, layered, setup);
+            reference.Render(tw.world(), camera, full, setup);
+            ASSERT_TRUE(layered.Target().Pixels().size() == full.Target().Pixels().size());
+            const bool same =
+                std::equal(layered.Target().Pixels().begin(), layered.Target().Pixels().end(),
+                           full.Target().Pixels().begin());
+            ASSERT_TRUE(same) << step.name << ", frame " << f;
+        }
+        EXPECT_EQ(scene.LayerDraws(), step.layerAtEnd) << step.name;
+    }
+    EXPECT_EQ(reference.LayerDraws(), 0u) << "a backend without a layer is drawn in full";
 }
 
 TEST(RichTextTest, TagsSplitTheTextIntoColouredRuns) {

@@ -145,4 +145,53 @@ TEST_F(UIRenderTest, LabelsSitByTheirAlignmentAndShrinkIntoTheirBox) {
     EXPECT_TRUE(Lit(At(50, 100)));
 }
 
+// Plates, bars and fills without a sprite are triangles; held still they become one
+// picture each, painted from the same triangles, so the frame looks the same.
+TEST_F(UIRenderTest, ShapesHeldStillBecomePicturesThatLookTheSame) {
+    engine::GameObject* canvas = CanvasAt(0);
+    engine::Image* plate = ImageOn(canvas, Color::RGBA8(40, 60, 200), {10, 20}, {60, 30});
+    plate->cornerRadius = 8;
+    ImageOn(canvas, Color::RGBA8(220, 40, 40, 200), {10, 100}, {70, 9});
+    engine::Image* ring = ImageOn(canvas, {0, 1, 0, 1}, {20, 130}, {50, 50});
+    ring->fillMethod = FillMethod::Radial360;
+    ring->fillAmount = 0.6f;
+    ImageOn(canvas, {1, 1, 1, 0.5f}, {90, 0}, {20, 20});  // past the side
+    engine::NullBackend counts;
+    auto frame = [&] {
+        counts.ResetCounts();
+        scene.Render(tw.world(), nullptr, counts, setup);
+    };
+    frame();
+    ASSERT_EQ(counts.counts().images, 0) << "a first sight is drawn as triangles";
+    scene.Render(tw.world(), nullptr, backend, setup);
+    const engine::PaintCanvas triangles = backend.Target();
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(counts.counts().images, 4) << "plate, bar, fill and the shown part of the last";
+    EXPECT_EQ(counts.counts().geometryCalls, 0);
+    scene.Render(tw.world(), nullptr, backend, setup);
+    int worst = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            const engine::Pixel a = triangles.At(x, y), b = backend.Target().At(x, y);
+            worst =
+                std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+    }
+    EXPECT_LE(worst, 2) << "the pictures are the triangles' own pixels";
+
+    // Moved by whole pixels, the same plate is the same picture.
+    const std::size_t kept = scene.CachedImages();
+    plate->rect()->SetFixed({0, 0}, {13, 24}, {60, 30}, {0, 0});
+    frame();
+    EXPECT_EQ(counts.counts().images, 4);
+    EXPECT_EQ(scene.CachedImages(), kept);
+    // A plate that fades frame by frame stays triangles and paints nothing.
+    for (int i = 0; i < 20; ++i) {
+        plate->color.a = 1.f - 0.02f * static_cast<float>(i);
+        frame();
+        EXPECT_EQ(scene.LastStats().painted, 0) << i;
+    }
+    EXPECT_EQ(counts.counts().images, 3);
+}
+
 }  // namespace

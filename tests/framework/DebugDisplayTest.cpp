@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "TestWorld.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
@@ -47,6 +49,46 @@ TEST(FpsHudTest, HalfSecondsOfFramesDoubledInTheirColour) {
         EXPECT_EQ(hud->Text(), std::to_string(hud->CurrentFps()) + " FPS");
         EXPECT_EQ(hud->TextColor().g == 1.f && hud->TextColor().r == 0.f, c.green) << c.fps;
     }
+}
+
+TEST(FpsHudTest, EachHalfSecondShowsItsMeanAndWorstFrameTime) {
+    const struct {
+        const char* name;
+        std::vector<double> seconds;  // reported each frame, in turn
+        const char* shown;
+    } cases[] = {
+        {"steady", {0.002}, "2.0 ms (worst 2.0)"},
+        {"one slow frame in four", {0.001, 0.001, 0.001, 0.009}, "3.0 ms (worst 9.0)"},
+        {"nothing measured yet and nonsense are left out",
+         {0.0, 0.004, -1.0, 1e9},
+         "4.0 ms (worst 4.0)"},
+    };
+    for (const auto& c : cases) {
+        TestWorld tw;
+        auto* hud = tw.world().CreateGameObject("Fps")->AddComponent<FpsHud>();
+        std::size_t next = 0;
+        auto frame = [&] {
+            hud->AddFrameTime(c.seconds[next++ % c.seconds.size()]);
+            tw.Step(1.0 / 64.0);
+        };
+        frame();
+        EXPECT_EQ(hud->FrameTimeText(), "") << c.name << ": nothing before the first half second";
+        // Each half second holds 32 frames of 1/64 s: whole rounds of every pattern.
+        for (int i = 0; i < 80; ++i) frame();
+        EXPECT_EQ(hud->FrameTimeText(), c.shown) << c.name;
+    }
+    // A slow half second does not colour the next one.
+    TestWorld tw;
+    auto* hud = tw.world().CreateGameObject("Fps")->AddComponent<FpsHud>();
+    for (int i = 0; i < 64; ++i) {
+        hud->AddFrameTime(0.030);
+        tw.Step(1.0 / 64.0);
+    }
+    for (int i = 0; i < 64; ++i) {
+        hud->AddFrameTime(0.001);
+        tw.Step(1.0 / 64.0);
+    }
+    EXPECT_EQ(hud->FrameTimeText(), "1.0 ms (worst 1.0)");
 }
 
 }  // namespace
