@@ -4,7 +4,8 @@
 //   Allocations  heap allocations in the battle's frames (Engine::Tick) from the first
 //                frame of play to the frame that decides the battle; the bot's thinking,
 //                the runner's report and the result dialogs are not the running battle's
-//                and are left out. Prints the levels that allocate and the worst one.
+//                and are left out. Prints the levels that allocate, the worst one and the
+//                troops made past the pools sized at load.
 //   Process      the game program itself, one headless run per level: its wall time
 //                from spawn to exit against the battle time it played (ratio to real
 //                time), and the start-up: the median of runs that end after one frame.
@@ -27,6 +28,7 @@
 #include "AllocationCounter.h"
 #include "BuildInfo.h"
 #include "app/App.h"
+#include "battle/ActorSystem.h"
 #include "battle/GameManager.h"
 #include "battle/LevelSystem.h"
 #include "engine/Engine.h"
@@ -52,6 +54,7 @@ struct LevelRun {
     std::uint64_t allocations = 0;
     std::uint64_t framesAllocating = 0;
     std::int64_t firstAllocatingFrame = -1;
+    std::size_t grownTroops = 0;  // troops made in battle past the pools sized at load
 };
 
 // One battle, set up as the headless runner sets it up, its frames counted.
@@ -113,6 +116,7 @@ LevelRun PlayLevel(int level) {
             fake->Advance(dt);
             battleTime += dt;
         }
+        run.grownTroops = app.GetSystem<ActorSystem>().GrownChilds();
         eng.Shutdown();
     }
     Tessel::StaticReset::ResetAll();
@@ -125,10 +129,11 @@ void BM_ShippedLevelAllocations(benchmark::State& state) {
         runs.clear();
         for (int level = 1; level <= ShippedLevels; ++level) runs.push_back(PlayLevel(level));
     }
-    std::uint64_t allocations = 0, frames = 0;
+    std::uint64_t allocations = 0, frames = 0, grown = 0;
     const LevelRun* worst = &runs.front();
     for (const LevelRun& r : runs) {
         allocations += r.allocations;
+        grown += r.grownTroops;
         frames += static_cast<std::uint64_t>(r.frames);
         if (r.allocations > 0)
             std::printf(
@@ -141,12 +146,16 @@ void BM_ShippedLevelAllocations(benchmark::State& state) {
             worst->allocations * static_cast<std::uint64_t>(r.frames))
             worst = &r;
     }
-    std::printf("%d levels, %llu frames: %llu allocations; worst level %d, %.4f per frame\n",
-                ShippedLevels, static_cast<unsigned long long>(frames),
-                static_cast<unsigned long long>(allocations), worst->level,
-                static_cast<double>(worst->allocations) / static_cast<double>(worst->frames));
+    std::printf(
+        "%d levels, %llu frames: %llu allocations; worst level %d, %.4f per frame; %llu troops "
+        "made past the pools\n",
+        ShippedLevels, static_cast<unsigned long long>(frames),
+        static_cast<unsigned long long>(allocations), worst->level,
+        static_cast<double>(worst->allocations) / static_cast<double>(worst->frames),
+        static_cast<unsigned long long>(grown));
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["frames"] = static_cast<double>(frames);
+    state.counters["grown_troops"] = static_cast<double>(grown);
     state.counters["worst_level"] = worst->level;
     state.counters["worst_per_frame"] =
         static_cast<double>(worst->allocations) / static_cast<double>(worst->frames);
