@@ -40,6 +40,8 @@ void LineController::Init(const std::vector<GameActor*>& allGameActors) {
         if (a->ownActorData && a->ownActorData->HasPoint()) most += ActorData::MaxPointCount;
     }
     App::Instance().GetSystem<LineSystem>().Reserve(most);
+    // Broken lines stay with the troops still walking them for a while.
+    _models.Reserve(2 * most);
     if (!lineRender) return;
     std::size_t spare = 0;
     for (const auto& s : _spareLines) spare += s.Get() != nullptr;
@@ -139,7 +141,7 @@ void LineController::CreateLineObj(GameActor* from, GameActor* to) {
     if (!begin) return;
     auto& lines = App::Instance().GetSystem<LineSystem>();
     if (lines.HasSameLine(LineModel(begin, to))) return;
-    auto model = std::make_shared<LineModel>(begin, to);
+    auto model = _models.Make(begin, to);
     if (lineRender) {
         LineRender* render = nullptr;
         while (!render && !_spareLines.empty()) {
