@@ -279,7 +279,13 @@ void ActorSystem::PrewarmChilds(engine::GameObject* root, ActorType type, std::s
     std::size_t slots = std::max<std::size_t>(64, _routeSlots.size());
     while ((troops + 1) * 2 > slots) slots *= 2;
     if (slots > _routeSlots.size()) GrowRouteSlots(slots);
-    engine::Engine::Get().tweens().Reserve(troops);
+    _inRange.reserve(troops);
+    _scored.reserve(_nowLevelActors.size());
+    auto& eng = engine::Engine::Get();
+    eng.tweens().Reserve(troops);
+    // The troops' colliders beside what the scene has: the buildings' (a few each), the
+    // ground's, the effects'.
+    eng.physics().Reserve(troops + 4 * _nowLevelActors.size() + 256);
 }
 
 engine::GameObject* ActorSystem::CreateMoveChild(engine::GameObject* root, GameFightActor* father,
