@@ -41,6 +41,9 @@ TEST(FrameAllocationsTest, TheCounterSeesAnAllocation) {
 // Troops sent on every line, meeting head-on, reinforcing and striking, lines broken and
 // laid again, a building captured: after the first frames, nothing allocates.
 TEST_F(BattleTest, ARunningBattleAllocatesNothingPerFrame) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer build gives every coroutine a frame of its own";
+#endif
     Play({{1, Camp, Player, 40, -1.5f, -3},
           {2, Camp, Player, 20, 1.5f, -3},
           {3, Camp, AiA, 40, 0, 3, 64, 0},
@@ -71,9 +74,9 @@ TEST(FrameAllocationsTest, ReservedLogLinesAllocateNothing) {
         std::size_t capacity, reserved, written;
         bool allocates;
     };
-    for (const Case& c : {Case{"within the room", 100, 10, 10, false},
-                          Case{"dropping the oldest", 10, 10, 40, false},
-                          Case{"past the room", 100, 4, 8, true}}) {
+    for (const Case& c :
+         {Case{"within the room", 100, 10, 10, false},
+          Case{"dropping the oldest", 10, 10, 40, false}, Case{"past the room", 100, 4, 8, true}}) {
         SCOPED_TRACE(c.what);
         engine::LogSink log(c.capacity);
         log.SetEcho(false);
