@@ -281,6 +281,7 @@ void ActorSystem::PrewarmChilds(engine::GameObject* root, ActorType type, std::s
     if (slots > _routeSlots.size()) GrowRouteSlots(slots);
     _inRange.reserve(troops);
     _scored.reserve(_nowLevelActors.size());
+    _blockers.Reserve(_nowLevelActors.size());
     auto& eng = engine::Engine::Get();
     eng.tweens().Reserve(troops);
     // The troops' colliders beside what the scene has: the buildings' (a few each), the

@@ -18,6 +18,8 @@ class GameActor;
 class LineBlockers {
 public:
     void Take(const std::vector<GameActor*>& actors, engine::Vec3 origin);
+    // Room for the crosses of this many actors.
+    void Reserve(std::size_t actors) { _crosses.reserve(actors); }
     bool Viable(engine::Vec3 beginPos, engine::Vec3 endPos) const;
 
     // One actor's cross: the horizontal and the vertical bar at z = 0, and the box of both.
