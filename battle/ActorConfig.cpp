@@ -63,6 +63,33 @@ const ActorChildSpriteData* ActorConfig::GetChildSpriteDatas(ActorGroupType grou
     return nullptr;
 }
 
+float ActorConfig::ShortestCreateChildTime(ActorType actorType) const {
+    float shortest = 0;
+    for (auto& entry : actorCreateChildDatas) {
+        if (std::find(entry.types.begin(), entry.types.end(), actorType) == entry.types.end())
+            continue;
+        for (auto& band : entry.actorCreateChildWithLevelDatas) {
+            for (auto& row : band.actorCreateChildWithLineDatas) {
+                if (shortest == 0 || row.createChildTime < shortest) shortest = row.createChildTime;
+            }
+        }
+        break;  // the first entry naming the type is the one that counts
+    }
+    return shortest;
+}
+
+std::size_t ActorConfig::LongestChildSpriteName() const {
+    std::size_t longest = 0;
+    for (auto& s : actorChildSpriteDatas) {
+        for (auto* names :
+             {&s.spriteBackLefts, &s.spriteBackRights, &s.spriteFaceLefts, &s.spriteFaceRights,
+              &s.spriteUps, &s.spriteDowns, &s.spriteLefts, &s.spriteRights}) {
+            for (const std::string& n : *names) longest = std::max(longest, n.size());
+        }
+    }
+    return longest;
+}
+
 float ActorConfig::GetCreateChildTime(ActorType actorType, int actorLevel,
                                       ActorGroupType actorGroupType, int actorLineCount) const {
     float base = 0;

@@ -155,6 +155,12 @@ public:
     engine::Vec3 GetBuildingLevelInfoPos(ActorType type, int pointCount) const;
     const ActorChildSpriteData* GetChildSpriteDatas(ActorGroupType groupType,
                                                     ActorType actorType) const;
+    // The shortest time between two waves of that type in the production table; 0 when
+    // the table has no row for it.
+    float ShortestCreateChildTime(ActorType actorType) const;
+    // The longest picture name of any troop, so that troops made at load keep room for
+    // every picture they may take.
+    std::size_t LongestChildSpriteName() const;
     // Seconds between two production waves (also a tower's firing interval).
     float GetCreateChildTime(ActorType actorType, int actorLevel, ActorGroupType actorGroupType,
                              int actorLineCount) const;

@@ -8,7 +8,7 @@
 int ActorData::GetPointCount() const {
     if (level < 10) return 1;
     if (level < 30) return 2;
-    return 3;
+    return MaxPointCount;
 }
 
 float ActorData::GetTowerAttackRange() const {

@@ -37,7 +37,9 @@ public:
     bool IsMax() const { return level >= levelMax; }
 
     // Line slots: 1 below power 10, 2 from 10 to 29, 3 from 30.
+    // Lines a building may have laid at once, by its power; never above MaxPointCount.
     int GetPointCount() const;
+    static constexpr int MaxPointCount = 3;
     float GetTowerAttackRange() const;
     void ChangeLevel(int count);
     void ChangeLevelToZero() { ChangeLevel(level == INT32_MIN ? INT32_MAX : -level); }

@@ -12,6 +12,7 @@
 #include "battle/LevelSystem.h"
 #include "battle/LineSystem.h"
 #include "engine/Engine.h"
+#include "engine/Renderers.h"
 #include "framework/Log.h"
 
 namespace {
@@ -43,10 +44,61 @@ double SqrDistanceToSegment(engine::Vec3 p, engine::Vec2 a, engine::Vec2 b) {
 }
 }  // namespace
 
-std::size_t ActorSystem::RouteKeyHash::operator()(const RouteKey& k) const {
+std::size_t ActorSystem::RouteHome(const RouteKey& k, std::size_t mask) {
     std::uint64_t h = 0;
     for (const std::uint32_t b : k.bits) h = (h ^ b) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    return static_cast<std::size_t>(h ^ (h >> 29)) & mask;
+}
+
+void ActorSystem::GrowRouteSlots(std::size_t size) {
+    _routeSlots.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::size_t r = 0; r < _routes.size(); ++r) {
+        if (!_routes[r].troops) continue;
+        std::size_t i = RouteHome(_routes[r].key, mask);
+        while (_routeSlots[i]) i = (i + 1) & mask;
+        _routeSlots[i] = static_cast<std::uint32_t>(r + 1);
+    }
+}
+
+std::size_t ActorSystem::FindOrAddRoute(engine::Vec2 from, engine::Vec2 to) {
+    const RouteKey key{{std::bit_cast<std::uint32_t>(from.x), std::bit_cast<std::uint32_t>(from.y),
+                        std::bit_cast<std::uint32_t>(to.x), std::bit_cast<std::uint32_t>(to.y)}};
+    if ((_listedRoutes + 1) * 2 > _routeSlots.size())
+        GrowRouteSlots(std::max<std::size_t>(64, _routeSlots.size() * 2));
+    const std::size_t mask = _routeSlots.size() - 1;
+    std::size_t i = RouteHome(key, mask);
+    for (; _routeSlots[i]; i = (i + 1) & mask) {
+        if (_routes[_routeSlots[i] - 1].key == key) return _routeSlots[i] - 1;
+    }
+    std::size_t r = _routes.size();
+    if (!_freeRoutes.empty()) {
+        r = _freeRoutes.back();
+        _freeRoutes.pop_back();
+        _routes[r] = {from, to, nullptr, key};
+    } else {
+        _routes.push_back({from, to, nullptr, key});
+    }
+    _routeSlots[i] = static_cast<std::uint32_t>(r + 1);
+    ++_listedRoutes;
+    return r;
+}
+
+void ActorSystem::UnlistRoute(std::size_t route) {
+    // Linear probing: later entries that could sit in the freed place move back.
+    const std::size_t mask = _routeSlots.size() - 1;
+    std::size_t hole = RouteHome(_routes[route].key, mask);
+    while (_routeSlots[hole] != route + 1) hole = (hole + 1) & mask;
+    for (std::size_t j = (hole + 1) & mask; _routeSlots[j]; j = (j + 1) & mask) {
+        const std::size_t home = RouteHome(_routes[_routeSlots[j] - 1].key, mask);
+        const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+        if (stays) continue;
+        _routeSlots[hole] = _routeSlots[j];
+        hole = j;
+    }
+    _routeSlots[hole] = 0;
+    --_listedRoutes;
+    _freeRoutes.push_back(route);
 }
 
 GameActor* ActorSystem::CreateActor(engine::GameObject* actorRoot,
@@ -121,14 +173,11 @@ void ActorSystem::CompactChilds() const {
 }
 
 void ActorSystem::SetRoute(ActorChild& child, engine::Vec2 from, engine::Vec2 to) {
-    const RouteKey key{{std::bit_cast<std::uint32_t>(from.x), std::bit_cast<std::uint32_t>(from.y),
-                        std::bit_cast<std::uint32_t>(to.x), std::bit_cast<std::uint32_t>(to.y)}};
-    auto [it, added] = _routeIndex.try_emplace(key, _routes.size());
-    if (added) _routes.push_back({from, to});
-    if (child._route == it->second) return;
+    const std::size_t r = FindOrAddRoute(from, to);
+    if (child._route == r) return;
     LeaveRoute(child);
-    TroopRoute& route = _routes[it->second];
-    child._route = it->second;
+    TroopRoute& route = _routes[r];
+    child._route = r;
     child._routeNext = route.troops;
     if (route.troops) route.troops->_routePrev = &child;
     route.troops = &child;
@@ -142,6 +191,7 @@ void ActorSystem::LeaveRoute(ActorChild& child) {
         _routes[child._route].troops = child._routeNext;
     }
     if (child._routeNext) child._routeNext->_routePrev = child._routePrev;
+    if (!_routes[child._route].troops) UnlistRoute(child._route);
     child._routePrev = child._routeNext = nullptr;
     child._route = static_cast<std::size_t>(-1);
 }
@@ -182,7 +232,9 @@ void ActorSystem::RecoverAllObj() {
     nowLevelActorChilds.clear();
     _childHoles = 0;
     _routes.clear();
-    _routeIndex.clear();
+    _freeRoutes.clear();
+    std::fill(_routeSlots.begin(), _routeSlots.end(), 0);
+    _listedRoutes = 0;
 }
 
 ActorChildData ActorSystem::GetChildData(const ActorData& actorData) const {
@@ -203,13 +255,38 @@ void ActorSystem::PrewarmChilds(engine::GameObject* root, ActorType type, std::s
     const auto* perfab = ActorPerfabConfig::Instance().GetChildPerfabData(type);
     if (!perfab) return;
     auto& world = engine::Engine::Get().world();
+    const std::size_t longestName = ActorConfig::Instance().LongestChildSpriteName();
+    pool.Reserve(count);
     while (pool.Size() < count) {
         engine::GameObject* obj = world.Instantiate(perfab->obj, root, {}, false);
         auto* child = obj ? obj->GetComponent<ActorChild>() : nullptr;
         if (!child) return;
+        // Room for the longest picture name, so that turning to face a target never
+        // grows a name.
+        for (engine::SpriteRenderer* r : child->itemSpriteRenderers) {
+            if (r) r->ReserveSprite(longestName);
+        }
         child->_pooled = true;
         pool.Push(child);
     }
+    // Every pooled troop may be under way at once, each on a route of its own.
+    std::size_t troops = 0;
+    for (auto& [t, p] : actorChildPool) troops += p.Size();
+    troops += NowLevelActorChilds().size();
+    nowLevelActorChilds.reserve(troops);
+    _routes.reserve(troops);
+    _freeRoutes.reserve(troops);
+    std::size_t slots = std::max<std::size_t>(64, _routeSlots.size());
+    while ((troops + 1) * 2 > slots) slots *= 2;
+    if (slots > _routeSlots.size()) GrowRouteSlots(slots);
+    _inRange.reserve(troops);
+    _scored.reserve(_nowLevelActors.size());
+    _blockers.Reserve(_nowLevelActors.size());
+    auto& eng = engine::Engine::Get();
+    eng.tweens().Reserve(troops);
+    // The troops' colliders beside what the scene has: the buildings' (a few each), the
+    // ground's, the effects'.
+    eng.physics().Reserve(troops + 4 * _nowLevelActors.size() + 256);
 }
 
 engine::GameObject* ActorSystem::CreateMoveChild(engine::GameObject* root, GameFightActor* father,
@@ -218,24 +295,23 @@ engine::GameObject* ActorSystem::CreateMoveChild(engine::GameObject* root, GameF
     ActorChildData data = GetChildData(*father->ownActorData);
     ActorChild* child = nullptr;
     auto& pool = actorChildPool[data.actorType];
-    if (!pool.Empty()) {
-        child = pool.Pop();
-        child->_pooled = false;
-    } else {
+    if (pool.Empty()) {
+        // More under way than the level was sized for: a whole block more, counted.
         const auto* perfab = ActorPerfabConfig::Instance().GetChildPerfabData(data.actorType);
         if (!perfab) {
             Tessel::Log::Error(std::string("No troop template for type ") +
                                ActorTypeName(data.actorType));
             return nullptr;
         }
-        engine::GameObject* obj =
-            engine::Engine::Get().world().Instantiate(perfab->obj, root, {}, false);
-        child = obj ? obj->GetComponent<ActorChild>() : nullptr;
-        if (!child) {
+        PrewarmChilds(root, data.actorType, ChildGrowBlock);
+        if (pool.Empty()) {
             Tessel::Log::Error("Troop template " + perfab->obj + " has no ActorChild");
             return nullptr;
         }
+        _grownChilds += pool.Size();
     }
+    child = pool.Pop();
+    child->_pooled = false;
     // Spent troops leave holes that nothing else may sweep up now that towers do not walk the list.
     if (_childHoles * 2 > nowLevelActorChilds.size()) CompactChilds();
     child->_registryIndex = nowLevelActorChilds.size();

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "app/VeySystem.h"
@@ -31,6 +30,8 @@ class FifoPool {
 public:
     bool Empty() const { return _head == _items.size(); }
     std::size_t Size() const { return _items.size() - _head; }
+    // Room for `count` items, with the taken front that Push drops once it is half.
+    void Reserve(std::size_t count) { _items.reserve(2 * count); }
     void Push(T* item) {
         // A pool that never runs dry would otherwise grow by every object it ever
         // held; the taken front is dropped once it is half the list.
@@ -81,8 +82,12 @@ public:
     engine::GameObject* CreateMoveChild(engine::GameObject* root, GameFightActor* father,
                                         GameActor* target, const LineModelPtr& line);
     ActorChildData GetChildData(const ActorData& actorData) const;
-    // Fills the pool of a troop type up to `count`, so that sending them allocates nothing.
+    // Fills the pool of a troop type up to `count`, so that sending them allocates nothing,
+    // and makes room for that many troops under way (their list, routes and walks).
     void PrewarmChilds(engine::GameObject* root, ActorType type, std::size_t count);
+    // Troops made during battles because a pool ran dry (in blocks of ChildGrowBlock).
+    std::size_t GrownChilds() const { return _grownChilds; }
+    static constexpr std::size_t ChildGrowBlock = 16;
 
     void AllActorStartGame();
     void PauseAllActor();
@@ -152,19 +157,27 @@ private:
     // Troops under way by the straight line they walk (from where they were sent to
     // their target, which they never leave), so that a tower looks only at those of
     // the lines passing near it. Routes are found by their exact end points.
-    struct TroopRoute {
-        engine::Vec2 from, to;
-        ActorChild* troops = nullptr;  // chained through the troops, in no particular order
-    };
     struct RouteKey {
         std::uint32_t bits[4];
         bool operator==(const RouteKey&) const = default;
     };
-    struct RouteKeyHash {
-        std::size_t operator()(const RouteKey& k) const;
+    struct TroopRoute {
+        engine::Vec2 from, to;
+        ActorChild* troops = nullptr;  // chained through the troops, in no particular order
+        RouteKey key{};
     };
+    // Routes live while troops walk them: a redirected troop starts a route wherever it
+    // touched its building, so a battle makes routes without end. An emptied route is
+    // unlisted and its place reused; the table is sized at load.
     std::vector<TroopRoute> _routes;
-    std::unordered_map<RouteKey, std::size_t, RouteKeyHash> _routeIndex;
+    std::vector<std::size_t> _freeRoutes;
+    std::vector<std::uint32_t> _routeSlots;  // open addressing: route + 1, 0 when free
+    std::size_t _listedRoutes = 0;
+    std::size_t FindOrAddRoute(engine::Vec2 from, engine::Vec2 to);
+    void UnlistRoute(std::size_t route);
+    void GrowRouteSlots(std::size_t size);
+    static std::size_t RouteHome(const RouteKey& k, std::size_t mask);
+    std::size_t _grownChilds = 0;
     mutable std::vector<ActorChild*> _inRange;
     // Scored candidates of the last best-candidate query; kept so that the AI's
     // searches allocate nothing.

@@ -37,6 +37,8 @@ void CameraShake::ResetCamera() {
 
 void GameEffectManager::OnEnable() {
     if (winEffect) winEffect->SetActive(false);
+    // Hits pile up a few a frame for as long as an effect shows; room made before play.
+    _pendingFrees.reserve(256);
 }
 
 engine::GameObject* GameEffectManager::CreateEffect(const std::string& effectName,

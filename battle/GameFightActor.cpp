@@ -173,6 +173,10 @@ engine::Routine GameFightActor::HideBornEffectLater() {
 }
 
 void GameFightActor::OnHandleInit() {
+    // A building lays at most this many lines; sending a wave and laying one then
+    // allocate nothing.
+    relatedLines.reserve(ActorData::MaxPointCount);
+    _wave.reserve(ActorData::MaxPointCount);
     if (ownActorData->IsAIPlayer()) {
         const int ms = static_cast<int>(ownActorData->beginWaitTime * 1000.f);
         if (ms <= 0) {

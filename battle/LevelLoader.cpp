@@ -1,6 +1,7 @@
 #include "battle/LevelLoader.h"
 #include "engine/GameObject.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <set>
 
 #include "app/App.h"
+#include "battle/ActorConfig.h"
 #include "battle/ActorSystem.h"
 #include "battle/LineSystem.h"
 #include "engine/Engine.h"
@@ -186,12 +188,34 @@ void LevelLoader::LoadLevel(const LevelConfig& config) {
     for (auto& data : config.levelActorDatas) actors.CreateActor(actorRoot, data->Copy());
     // Troops are made before the battle runs rather than the first time a wave needs
     // them; a building keeps its kind of troop when it changes hands.
-    std::map<ActorType, std::size_t> senders;
+    std::set<ActorType> senders;
     for (auto& data : config.levelActorDatas) {
-        if (data->HasPoint()) ++senders[data->actorType];
+        if (data->HasPoint()) senders.insert(data->actorType);
     }
-    for (auto [type, count] : senders)
-        actors.PrewarmChilds(actorRoot, type, count * TroopsPerSender);
+    for (ActorType type : senders)
+        actors.PrewarmChilds(actorRoot, type, TroopsToPool(config, type));
+}
+
+std::size_t LevelLoader::TroopsToPool(const LevelConfig& config, ActorType type) {
+    std::size_t senders = 0;
+    float longest = 0;
+    for (auto& a : config.levelActorDatas) {
+        if (a->HasPoint() && a->actorType == type) ++senders;
+        if (a->IsBarrier()) continue;
+        for (auto& b : config.levelActorDatas) {
+            if (!b->IsBarrier())
+                longest = std::max(longest, engine::Vec3::Distance(a->actorPos, b->actorPos));
+        }
+    }
+    const std::size_t least = senders * TroopsPerSender;
+    const float interval = ActorConfig::Instance().ShortestCreateChildTime(type);
+    if (senders == 0 || !(interval > 0)) return least;
+    // Waves of one line under way at once; whole waves, and one more leaving as the
+    // first arrives.
+    const double waves = std::ceil(longest / ActorChildData{}.moveSpeed / interval) + 1;
+    const std::size_t most = senders * static_cast<std::size_t>(ActorData::MaxPointCount) *
+                             static_cast<std::size_t>(std::min(waves, 1e4));
+    return std::max(least, most);
 }
 
 void LevelLoader::ClearLevelObjs() {

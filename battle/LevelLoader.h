@@ -27,8 +27,12 @@ struct LevelLimits {
 class LevelLoader : public engine::Component {
 public:
     engine::GameObject* actorRoot = nullptr;
-    // Troops pooled at load for every building that can send them.
+    // Troops pooled at load for every building that can send them, at the least.
     static constexpr std::size_t TroopsPerSender = 8;
+    // The troops of a type the battle may have under way at once, pooled at load: each
+    // sender of that type with all its lines laid, sending its fastest waves down the
+    // level's longest route. Never fewer than TroopsPerSender a sender.
+    static std::size_t TroopsToPool(const LevelConfig& config, ActorType type);
 
     // Leaves the battlefield as it is when the level has no usable asset.
     void LoadLevel(int levelID);

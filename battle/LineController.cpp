@@ -33,18 +33,20 @@ void LineController::Init(const std::vector<GameActor*>& allGameActors) {
                             [this](GameActor* g) { OnGameActorPointerExit(g); });
     }
     if (levelPlane) levelPlane->OnPointerDownAction = [this] { OnLevelPanelPointerDown(); };
-    // A drawing for each fighting building's first line, made before the battle runs.
+    // A drawing for every line the fighting buildings may lay at once, made before the
+    // battle runs.
+    std::size_t most = 0;
+    for (GameActor* a : allGameActors) {
+        if (a->ownActorData && a->ownActorData->HasPoint()) most += ActorData::MaxPointCount;
+    }
+    App::Instance().GetSystem<LineSystem>().Reserve(most);
+    // Broken lines stay with the troops still walking them for a while.
+    _models.Reserve(2 * most);
     if (!lineRender) return;
     std::size_t spare = 0;
     for (const auto& s : _spareLines) spare += s.Get() != nullptr;
-    for (GameActor* a : allGameActors) {
-        if (!a->ownActorData || !a->ownActorData->HasPoint()) continue;
-        if (spare > 0) {
-            --spare;
-            continue;
-        }
-        _spareLines.push_back(engine::MakeWeak(MakeLineObj()));
-    }
+    _spareLines.reserve(std::max(_spareLines.size(), most));
+    for (; spare < most; ++spare) _spareLines.push_back(engine::MakeWeak(MakeLineObj()));
 }
 
 LineRender* LineController::MakeLineObj() {
@@ -57,6 +59,8 @@ LineRender* LineController::MakeLineObj() {
     }
     auto* render = obj->AddComponent<LineRender>();
     render->lineRenderer = lr;
+    lr->SetPositions({}, {});  // its two ends' room, before the battle needs it
+    lr->Clear();
     render->lineMaterialDatas = lineRender->lineMaterialDatas;
     render->recycled = true;
     return render;
@@ -137,7 +141,7 @@ void LineController::CreateLineObj(GameActor* from, GameActor* to) {
     if (!begin) return;
     auto& lines = App::Instance().GetSystem<LineSystem>();
     if (lines.HasSameLine(LineModel(begin, to))) return;
-    auto model = std::make_shared<LineModel>(begin, to);
+    auto model = _models.Make(begin, to);
     if (lineRender) {
         LineRender* render = nullptr;
         while (!render && !_spareLines.empty()) {

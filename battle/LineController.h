@@ -48,4 +48,5 @@ public:
 private:
     LineRender* MakeLineObj();
     std::vector<engine::Weak<LineRender>> _spareLines;
+    LineModelPool _models;
 };

@@ -4,6 +4,66 @@
 #include "battle/LineRender.h"
 #include "engine/GameObject.h"
 
+struct LineModelPool::Blocks {
+    std::size_t size = 0;  // of a line with its counts, known at the first line
+    std::size_t made = 0;
+    std::vector<void*> free;
+    ~Blocks() {
+        for (void* p : free) ::operator delete(p);
+    }
+};
+
+template <class T>
+struct LineModelPool::Allocator {
+    using value_type = T;
+    std::shared_ptr<Blocks> blocks;
+    explicit Allocator(std::shared_ptr<Blocks> b) : blocks(std::move(b)) {}
+    template <class U>
+    Allocator(const Allocator<U>& other) : blocks(other.blocks) {}
+    T* allocate(std::size_t n) {
+        if (n != 1 || alignof(T) > alignof(std::max_align_t))
+            return static_cast<T*>(::operator new(n * sizeof(T)));
+        if (blocks->size == 0) blocks->size = sizeof(T);
+        if (blocks->size != sizeof(T)) return static_cast<T*>(::operator new(sizeof(T)));
+        if (!blocks->free.empty()) {
+            void* p = blocks->free.back();
+            blocks->free.pop_back();
+            return static_cast<T*>(p);
+        }
+        ++blocks->made;
+        blocks->free.reserve(blocks->made);  // so that giving it back never allocates
+        return static_cast<T*>(::operator new(sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (n == 1 && blocks->size == sizeof(T) && alignof(T) <= alignof(std::max_align_t)) {
+            blocks->free.push_back(p);
+        } else {
+            ::operator delete(p);
+        }
+    }
+    template <class U>
+    bool operator==(const Allocator<U>& other) const {
+        return blocks == other.blocks;
+    }
+};
+
+LineModelPool::LineModelPool() : _blocks(std::make_shared<Blocks>()) {}
+
+LineModelPtr LineModelPool::Make(GameFightActor* begin, GameActor* end) {
+    return std::allocate_shared<LineModel>(Allocator<LineModel>(_blocks), begin, end);
+}
+
+void LineModelPool::Reserve(std::size_t lines) {
+    if (_blocks->free.size() >= lines) return;
+    std::vector<LineModelPtr> warm;
+    warm.reserve(lines);
+    while (_blocks->free.size() + warm.size() < lines) warm.push_back(Make(nullptr, nullptr));
+}
+
+std::size_t LineModelPool::Kept() const {
+    return _blocks->free.size();
+}
+
 void LineModel::Create() {
     if (beginGameActor) beginGameActor->AddLine(shared_from_this());
 }

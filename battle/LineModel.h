@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -43,3 +45,21 @@ private:
 };
 
 using LineModelPtr = std::shared_ptr<LineModel>;
+
+// Makes lines in memory kept for them: a line's place is reused once nothing holds or
+// watches it any more (its last shared and weak reference gone), so a reused line is
+// never taken for an old one. The kept memory lives until the last line made here.
+class LineModelPool {
+public:
+    LineModelPool();
+    LineModelPtr Make(GameFightActor* begin, GameActor* end);
+    // Keeps room for this many lines alive at once.
+    void Reserve(std::size_t lines);
+    std::size_t Kept() const;
+
+private:
+    struct Blocks;
+    template <class T>
+    struct Allocator;
+    std::shared_ptr<Blocks> _blocks;
+};

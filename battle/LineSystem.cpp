@@ -20,13 +20,35 @@ bool LineSystem::HasSameLine(const LineModel& newLineModel) const {
                        [&](const LineModelPtr& l) { return l->IsSameLine(newLineModel); });
 }
 
+std::vector<LineModelPtr>& LineSystem::TakeBatch() {
+    if (_batchDepth == _batches.size()) _batches.emplace_back();
+    std::vector<LineModelPtr>& batch = _batches[_batchDepth++];
+    batch.clear();
+    return batch;
+}
+
+void LineSystem::BreakBatch() {
+    // Indexed: a nested break may add a batch and move the others.
+    const std::size_t depth = _batchDepth - 1;
+    for (std::size_t i = 0; i < _batches[depth].size(); ++i) BreakLine(_batches[depth][i]);
+    _batches[depth].clear();
+    --_batchDepth;
+}
+
+void LineSystem::Reserve(std::size_t lines) {
+    _allLines.reserve(lines);
+    _ends.reserve(lines);
+    while (_batches.size() < 4) _batches.emplace_back();
+    for (auto& b : _batches) b.reserve(lines);
+}
+
 void LineSystem::AddLine(const LineModelPtr& newLineModel) {
     if (!newLineModel || HasSameLine(*newLineModel)) return;
-    std::vector<LineModelPtr> opposite;
+    std::vector<LineModelPtr>& opposite = TakeBatch();
     for (auto& l : _allLines) {
         if (l->IsOppositeLine(*newLineModel) && l->IsPointSameGroup()) opposite.push_back(l);
     }
-    for (auto& l : opposite) BreakLine(l);
+    BreakBatch();
     _allLines.push_back(newLineModel);
     newLineModel->RefreshLine();
     newLineModel->Create();
@@ -44,8 +66,10 @@ void LineSystem::BreakLine(const LineModelPtr& lineModel) {
     CheckPlayerLineCount();
 }
 
-void LineSystem::BreakLines(std::vector<LineModelPtr> lineModels) {
-    for (auto& l : lineModels) BreakLine(l);
+void LineSystem::BreakLines(const std::vector<LineModelPtr>& lineModels) {
+    std::vector<LineModelPtr>& batch = TakeBatch();
+    batch.assign(lineModels.begin(), lineModels.end());
+    BreakBatch();
 }
 
 void LineSystem::BreakAllLines() {
@@ -135,14 +159,14 @@ bool LineSystem::CheckLineViable(engine::Vec3 beginPos, engine::Vec3 endPos) con
 }
 
 void LineSystem::CheckLineCrossAndBreak(engine::Vec3 beginPos, engine::Vec3 endPos) {
-    std::vector<LineModelPtr> cut;
+    std::vector<LineModelPtr>& cut = TakeBatch();
     engine::Vec3 hit;
     for (auto& l : _allLines) {
         if (!l->beginGameActor || l->beginGameActor->Owner() != ActorGroupType::Player) continue;
         if (LineHelper::TryGetIntersectPoint(beginPos, endPos, l->DrawnBegin(), l->DrawnEnd(), hit))
             cut.push_back(l);
     }
-    BreakLines(std::move(cut));
+    BreakBatch();
 }
 
 void LineSystem::CheckAndRefreshLine() {
@@ -162,10 +186,10 @@ void LineSystem::CheckAndRefreshLine() {
 }
 
 void LineSystem::ForgetActor(const GameActor* actor) {
-    std::vector<LineModelPtr> gone;
+    std::vector<LineModelPtr>& gone = TakeBatch();
     for (auto& l : _allLines) {
         if (static_cast<const GameActor*>(l->beginGameActor) == actor || l->endGameActor == actor)
             gone.push_back(l);
     }
-    BreakLines(std::move(gone));
+    BreakBatch();
 }

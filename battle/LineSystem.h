@@ -18,6 +18,8 @@ class GameActor;
 class LineBlockers {
 public:
     void Take(const std::vector<GameActor*>& actors, engine::Vec3 origin);
+    // Room for the crosses of this many actors.
+    void Reserve(std::size_t actors) { _crosses.reserve(actors); }
     bool Viable(engine::Vec3 beginPos, engine::Vec3 endPos) const;
 
     // One actor's cross: the horizontal and the vertical bar at z = 0, and the box of both.
@@ -54,7 +56,10 @@ public:
     void AddLine(const LineModelPtr& newLineModel);
     bool HasSameLine(const LineModel& newLineModel) const;
     void BreakLine(const LineModelPtr& lineModel);
-    void BreakLines(std::vector<LineModelPtr> lineModels);
+    // Breaks each of these; the list may be one that breaking edits (a building's own).
+    void BreakLines(const std::vector<LineModelPtr>& lineModels);
+    // Room for this many lines standing at once, so that laying them allocates nothing.
+    void Reserve(std::size_t lines);
     void BreakAllLines();
     bool CheckLineViable(engine::Vec3 beginPos, engine::Vec3 endPos) const;
     void CheckLineCrossAndBreak(engine::Vec3 beginPos, engine::Vec3 endPos);
@@ -69,4 +74,10 @@ private:
     std::vector<LineModelPtr> _allLines;
     // (begin, end) of every line, sorted; rebuilt by each refresh into kept capacity.
     std::vector<std::pair<const GameActor*, const GameActor*>> _ends;
+    // Lists of lines being broken, one per nested break (breaking raises events whose
+    // handlers may break more), kept with their capacity.
+    std::vector<std::vector<LineModelPtr>> _batches;
+    std::size_t _batchDepth = 0;
+    std::vector<LineModelPtr>& TakeBatch();
+    void BreakBatch();
 };

@@ -4,7 +4,10 @@
 //   Allocations  heap allocations in the battle's frames (Engine::Tick) from the first
 //                frame of play to the frame that decides the battle; the bot's thinking,
 //                the runner's report and the result dialogs are not the running battle's
-//                and are left out. Prints the levels that allocate and the worst one.
+//                and are left out. Prints the levels that allocate, the worst one and the
+//                troops made past the pools sized at load. Twice: straight into the
+//                game scene, the SDKs starting with the battle; and ThroughLoading, as
+//                `game --headless` enters, the SDKs started in the loading scene.
 //   Process      the game program itself, as `--skip-loading-wait` runs it: for every
 //                level the battle time it played against the wall time from spawn to
 //                exit (the median of five runs), and the start-up: the median of runs
@@ -29,12 +32,16 @@
 #include "AllocationCounter.h"
 #include "BuildInfo.h"
 #include "app/App.h"
+#include "app/SceneManager.h"
+#include "battle/ActorSystem.h"
 #include "battle/GameManager.h"
 #include "battle/LevelSystem.h"
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
 #include "engine/Gestures.h"
+#include "engine/UIControls.h"
 #include "features/FlyChestSystem.h"
+#include "framework/Dialog.h"
 #include "framework/StaticReset.h"
 #include "main/PlayerBot.h"
 #include "platform/Letterbox.h"
@@ -54,10 +61,13 @@ struct LevelRun {
     std::uint64_t allocations = 0;
     std::uint64_t framesAllocating = 0;
     std::int64_t firstAllocatingFrame = -1;
+    std::size_t grownTroops = 0;  // troops made in battle past the pools sized at load
 };
 
-// One battle, set up as the headless runner sets it up, its frames counted.
-LevelRun PlayLevel(int level) {
+// One battle, its frames counted. Straight into the game scene (the SDKs start with the
+// battle), or through the loading scene first as `game --headless` enters (the SDKs start
+// there, and only their late callbacks fall in the battle).
+LevelRun PlayLevel(int level, bool throughLoading) {
     LevelRun run;
     run.level = level;
     Tessel::StaticReset::ResetAll();
@@ -76,7 +86,7 @@ LevelRun PlayLevel(int level) {
         app.GetSystem<LevelSystem>().LevelID().SetValue(level);
         eng.random().InitState(1);
         platform::MaxSdk::Instance().SetAutoClose(true);
-        SDKManager::InitSDK();
+        if (!throughLoading) SDKManager::InitSDK();
         bool decided = false;
         double decidedAt = 0, battleTime = 0;
         const double dt = 1.0 / Fps;
@@ -84,7 +94,25 @@ LevelRun PlayLevel(int level) {
             if (!decided) decidedAt = battleTime;
             decided = true;
         });
-        eng.world().LoadSceneNow("Game");
+        if (throughLoading) {
+            ::SceneManager::LoadScene(::SceneManager::LoadingScene);
+            for (int frame = 0; eng.world().ActiveSceneName() != ::SceneManager::GameStageScene &&
+                                frame < static_cast<int>(25 * Fps);
+                 ++frame) {
+                // Nobody is there to confirm the offline notice.
+                using Veyloft::Dialog::DialogManager;
+                using Veyloft::Dialog::YesNoDialog;
+                if (DialogManager::IsInited() &&
+                    DialogManager::Instance()->IsActive<YesNoDialog>()) {
+                    auto* notice = DialogManager::Instance()->GetDialog<YesNoDialog>();
+                    if (notice && notice->_btnOk) notice->_btnOk->onClick.Invoke();
+                }
+                eng.Tick();
+                if (frame > 0) fake->Advance(dt);
+            }
+        } else {
+            eng.world().LoadSceneNow("Game");
+        }
         eng.Tick();
         fake->Advance(dt);
         GameManager* gm = GameManager::IsInited() ? GameManager::Instance() : nullptr;
@@ -115,22 +143,25 @@ LevelRun PlayLevel(int level) {
             fake->Advance(dt);
             battleTime += dt;
         }
+        run.grownTroops = app.GetSystem<ActorSystem>().GrownChilds();
         eng.Shutdown();
     }
     Tessel::StaticReset::ResetAll();
     return run;
 }
 
-void BM_ShippedLevelAllocations(benchmark::State& state) {
+void ShippedLevelAllocations(benchmark::State& state, bool throughLoading) {
     std::vector<LevelRun> runs;
     for (auto _ : state) {
         runs.clear();
-        for (int level = 1; level <= ShippedLevels; ++level) runs.push_back(PlayLevel(level));
+        for (int level = 1; level <= ShippedLevels; ++level)
+            runs.push_back(PlayLevel(level, throughLoading));
     }
-    std::uint64_t allocations = 0, frames = 0;
+    std::uint64_t allocations = 0, frames = 0, grown = 0;
     const LevelRun* worst = &runs.front();
     for (const LevelRun& r : runs) {
         allocations += r.allocations;
+        grown += r.grownTroops;
         frames += static_cast<std::uint64_t>(r.frames);
         if (r.allocations > 0)
             std::printf(
@@ -143,17 +174,28 @@ void BM_ShippedLevelAllocations(benchmark::State& state) {
             worst->allocations * static_cast<std::uint64_t>(r.frames))
             worst = &r;
     }
-    std::printf("%d levels, %llu frames: %llu allocations; worst level %d, %.4f per frame\n",
-                ShippedLevels, static_cast<unsigned long long>(frames),
-                static_cast<unsigned long long>(allocations), worst->level,
-                static_cast<double>(worst->allocations) / static_cast<double>(worst->frames));
+    std::printf(
+        "%d levels, %llu frames: %llu allocations; worst level %d, %.4f per frame; %llu troops "
+        "made past the pools\n",
+        ShippedLevels, static_cast<unsigned long long>(frames),
+        static_cast<unsigned long long>(allocations), worst->level,
+        static_cast<double>(worst->allocations) / static_cast<double>(worst->frames),
+        static_cast<unsigned long long>(grown));
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["frames"] = static_cast<double>(frames);
+    state.counters["grown_troops"] = static_cast<double>(grown);
     state.counters["worst_level"] = worst->level;
     state.counters["worst_per_frame"] =
         static_cast<double>(worst->allocations) / static_cast<double>(worst->frames);
 }
+void BM_ShippedLevelAllocations(benchmark::State& state) {
+    ShippedLevelAllocations(state, false);
+}
 BENCHMARK(BM_ShippedLevelAllocations)->Iterations(1)->Unit(benchmark::kSecond);
+void BM_ShippedLevelAllocationsThroughLoading(benchmark::State& state) {
+    ShippedLevelAllocations(state, true);
+}
+BENCHMARK(BM_ShippedLevelAllocationsThroughLoading)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Runs a program with these flags, its output dropped; the wall time in seconds, or a
 // negative number when it did not exit with 0.

@@ -26,6 +26,9 @@ Engine::Engine(EngineConfig config)
                                 : std::make_unique<MemorySettingsStore>()) {
     assert(s_current == nullptr && "only one engine may exist at a time");
     _log.SetEcho(config.echoLog);
+    // A battle writes a few lines (a tap on open ground, an ad loading); they take room
+    // made here rather than allocating mid-frame.
+    _log.Reserve(256, 96);
     s_current = this;
     _physics.Watch(_world);
     // The UI sits in front of the battlefield and takes the presses that land on it.

@@ -1,5 +1,6 @@
 #include "engine/LogSink.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace engine {
@@ -44,14 +45,32 @@ std::string StripRichText(std::string_view text) {
     return out;
 }
 
+void LogSink::Reserve(std::size_t lines, std::size_t length) {
+    lines = std::min(lines, _capacity);
+    _lines.reserve(std::min(_capacity, _lines.size() + lines));
+    _spare.reserve(_spare.size() + lines);
+    while (_spare.size() < lines) {
+        _spare.emplace_back();
+        _spare.back().reserve(length);
+    }
+}
+
 void LogSink::Write(LogType type, std::string_view text) {
     if (_lines.size() >= _capacity && !_lines.empty()) {
         // Drop the oldest tenth at once so that a flood costs amortised O(1).
         std::size_t drop = std::max<std::size_t>(1, _capacity / 10);
+        for (std::size_t i = 0; i < drop && _spare.size() < _spare.capacity(); ++i)
+            _spare.push_back(std::move(_lines[i].text));
         _lines.erase(_lines.begin(), _lines.begin() + static_cast<std::ptrdiff_t>(drop));
         _dropped += drop;
     }
-    _lines.push_back({type, std::string(text), _frame, _realtime});
+    if (_spare.empty()) {
+        _lines.push_back({type, std::string(text), _frame, _realtime});
+    } else {
+        _lines.push_back({type, std::move(_spare.back()), _frame, _realtime});
+        _spare.pop_back();
+        _lines.back().text.assign(text);
+    }
     if (_echo && !(_echoProblemsOnly && type == LogType::Log)) {
         std::string plain = StripRichText(text);
         std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), plain.c_str());

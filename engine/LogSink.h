@@ -26,6 +26,9 @@ class LogSink {
 public:
     explicit LogSink(std::size_t capacity = 20000) : _capacity(capacity) {}
     void Write(LogType type, std::string_view text);
+    // Room for this many lines of about this length, made now, so that writing them
+    // later allocates nothing; lines dropped from the front give their room back.
+    void Reserve(std::size_t lines, std::size_t length);
     const std::vector<LogLine>& Lines() const { return _lines; }
     void Clear() { _lines.clear(); }
     // Lines dropped from the front because the buffer was full.
@@ -46,6 +49,7 @@ public:
 
 private:
     std::vector<LogLine> _lines;
+    std::vector<std::string> _spare;  // room for lines to come, from Reserve
     std::size_t _capacity;
     std::uint64_t _dropped = 0;
     bool _echo = true;

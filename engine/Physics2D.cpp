@@ -146,6 +146,31 @@ void Physics2D::SetAutomaticCellSize() {
     _automaticCell = true;
 }
 
+void Physics2D::Reserve(std::size_t colliders) {
+    const std::size_t n = colliders;
+    _colliders.reserve(n);
+    _categories.reserve(n);
+    _sources.reserve(n);
+    for (auto* v : {&_proxies}) v->reserve(n);
+    for (auto* v : {&_filters, &_filtersBefore}) v->reserve(n);
+    for (auto* v : {&_shapes, &_shapesBefore}) v->reserve(n);
+    for (auto* v : {&_bounds, &_boundsBefore}) v->reserve(n);
+    _takesPart.reserve(n);
+    _listeners.reserve(n);
+    for (Grid& g : _grids) {
+        for (auto* v : {&g.members, &g.slots, &g.bucketOf}) v->reserve(n);
+        g.reachOf.reserve(n);
+        g.cells.reserve(n);
+        g.start.reserve(2 * n + 1026);  // the most a dense table takes
+        g.lanes.reserve((n / 4 + 1) * Grid::Block);
+    }
+    _large.reserve(n);
+    _jumped.reserve(n);
+    constexpr std::size_t ContactsEach = 4;
+    for (auto* v : {&_jumpPairs, &_begins, &_ends, &_candidates, &_sortBuffer})
+        v->reserve(ContactsEach * n);
+}
+
 void Physics2D::Register(Collider2D& c) {
     if (c._slot != Collider2D::NotRegistered) return;
     c._slot = static_cast<std::uint32_t>(_colliders.size());

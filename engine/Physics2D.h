@@ -68,6 +68,9 @@ public:
     bool AutomaticCellSize() const { return _automaticCell; }
 
     void Step();
+    // Room for this many colliders and a few contacts each, made now, so that steps
+    // with no more than that allocate nothing (a level does this at load).
+    void Reserve(std::size_t colliders);
 
     // Colliders taking part whose shape, where it is now, holds the point (or
     // touches the circle); in the order colliders began taking part. Linear in

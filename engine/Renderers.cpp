@@ -65,14 +65,15 @@ void TrailRenderer::LateUpdate() {
 void LightningBolt::SetPoints(Vec2 start, Vec2 end) {
     _start = start;
     _end = end;
+    // Room for every generation first, so that the second strike allocates nothing.
+    const std::size_t finalSize = (std::size_t{1} << _generations) + 1;
+    _points.reserve(finalSize);
+    _nextPoints.reserve(finalSize);
     _points.clear();
     _points.push_back(start);
     _points.push_back(end);
     if (start == end) return;
     Random& rnd = Engine::Get().random();
-    const std::size_t finalSize = (std::size_t{1} << _generations) + 1;
-    _points.reserve(finalSize);
-    _nextPoints.reserve(finalSize);
     const float length = (end - start).Length();
     float offset = length * _chaos;
     for (int g = 0; g < _generations; ++g) {

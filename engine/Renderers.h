@@ -41,6 +41,8 @@ public:
     const std::string& Sprite() const { return _sprite; }
     // Copies into the kept name: troops change pictures on every trip.
     void SetSprite(std::string_view name) { _sprite.assign(name); }
+    // Room for names this long, so that later ones are copied without allocating.
+    void ReserveSprite(std::size_t length) { _sprite.reserve(length); }
     Color color() const { return _color; }
     void SetColor(Color c) { _color = c; }
     // Size in map units at scale 1.

@@ -361,7 +361,7 @@ std::uint32_t TweenManager::Allocate(Kind kind, float duration) {
         index = _free.back();
         _free.pop_back();
     } else {
-        if ((_count & (CHUNK - 1)) == 0) {
+        if (_count == _chunks.size() * CHUNK) {
             _chunks.push_back(std::make_unique<Node[]>(CHUNK));
             _free.reserve(_chunks.size() * CHUNK);
             _retired.reserve(_chunks.size() * CHUNK);
@@ -415,21 +415,36 @@ TweenManager::Chain* TweenManager::FindChain(const Object* key) {
 
 TweenManager::Chain& TweenManager::ChainOf(const Object* key) {
     if (Chain* c = FindChain(key)) return *c;
-    if ((_chainCount + 1) * 2 > _chains.size()) {
-        // Grows only with the number of objects that have tweens at once.
-        std::vector<Chain> old = std::move(_chains);
-        _chains.assign(std::max<std::size_t>(64, old.size() * 2), Chain{});
-        _chainCount = 0;
-        for (const Chain& c : old) {
-            if (c.key) ChainOf(c.key) = c;
-        }
-    }
+    // Grows only with the number of objects that have tweens at once.
+    if ((_chainCount + 1) * 2 > _chains.size())
+        GrowChains(std::max<std::size_t>(64, _chains.size() * 2));
     const std::size_t mask = _chains.size() - 1;
     std::size_t i = Home(key, mask);
     while (_chains[i].key) i = (i + 1) & mask;
     ++_chainCount;
     _chains[i].key = key;
     return _chains[i];
+}
+
+void TweenManager::GrowChains(std::size_t size) {
+    std::vector<Chain> old = std::move(_chains);
+    _chains.assign(size, Chain{});
+    _chainCount = 0;
+    for (const Chain& c : old) {
+        if (c.key) ChainOf(c.key) = c;
+    }
+}
+
+void TweenManager::Reserve(std::size_t tweens) {
+    while (_chunks.size() * CHUNK < tweens) _chunks.push_back(std::make_unique<Node[]>(CHUNK));
+    const std::size_t slots = _chunks.size() * CHUNK;
+    _free.reserve(slots);
+    _retired.reserve(slots);
+    if (_leaving.size() < slots) _leaving.resize(slots, 0);
+    _active.reserve(tweens);
+    std::size_t size = std::max<std::size_t>(64, _chains.size());
+    while ((tweens + 1) * 2 > size) size *= 2;
+    if (size > _chains.size()) GrowChains(size);
 }
 
 void TweenManager::DropChain(Chain& chain) {

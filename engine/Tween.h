@@ -148,6 +148,9 @@ public:
     std::size_t ActiveCount() const;
     // Slots made so far, in use or free.
     std::size_t PoolSize() const { return _count; }
+    // Room for this many tweens at once, made now so that starting them later allocates
+    // nothing (a level does this at load for its troops' walks).
+    void Reserve(std::size_t tweens);
 
     // One frame; the engine calls it.
     void Update();
@@ -213,6 +216,7 @@ private:
     void AddCallback(Node& sequence, double start, std::function<void()> callback);
     void Warn(const std::string& text) const;
     static Vec3 ShakeOffset(const Node& node, float progress);
+    void GrowChains(std::size_t size);
 
     Time& _time;
     Random& _random;

@@ -123,6 +123,13 @@ void FlyChestSystem::ClaimFlyChest(std::size_t count, bool byVideo) {
     OnFlyChestOpened.Invoke(setID, paid, byVideo);
 }
 
+void FlyChestSystem::PrepareFlyChest() {
+    using Veyloft::Dialog::DialogManager;
+    if (App::Instance().GetSystem<LevelSystem>().LevelID().Value() < GameConst::FlyChestBeginLv)
+        return;
+    if (DialogManager::IsInited()) DialogManager::Instance()->PreloadDialog<FlyChestAnimDialog>();
+}
+
 void FlyChestSystem::RestartFlyChestTimer() {
     lastShowFlyChestTime = engine::Engine::Get().time().UtcNow();
 }

@@ -61,6 +61,9 @@ public:
     void ClaimFlyChest(std::size_t count, bool byVideo);
     // Starts the minute again from now (a headless battle counts it from its own start).
     void RestartFlyChestTimer();
+    // Builds the chest's overlay at level load on the levels that show it, so that the
+    // chest flying in mid-battle builds nothing; when it shows does not change.
+    void PrepareFlyChest();
     // The chest's own random stream, seeded from the game's seed on first use, so a
     // chest never moves the battle's draws.
     engine::Random& Rng();

@@ -171,9 +171,13 @@ bool DialogManager::HaveActiveDialog() const {
     });
 }
 
-Dialog* DialogManager::LoadDialog(const std::string& id) {
+void DialogManager::AnnounceLoad(const std::string& id) {
+    LDebug::Log(StringFormat("Load {0} from {1}/{0}", id, DialogResourcesPath));
+}
+
+Dialog* DialogManager::LoadDialog(const std::string& id, bool announce) {
     const std::string path = StringFormat("{0}/{1}", DialogResourcesPath, id);
-    LDebug::Log(StringFormat("Load {0} from {1}", id, path));
+    if (announce) AnnounceLoad(id);
     auto& world = engine::Engine::Get().world();
     engine::GameObject* obj = world.Instantiate(path, &gameObject(), {}, false);
     if (!obj) return nullptr;
@@ -195,7 +199,8 @@ void DialogManager::ClearAllDialog() {
         Dialog* d = it->second.Get();
         if (!d) {
             it = _pool.erase(it);
-        } else if (!d->gameObject().activeSelf()) {
+        } else if (!d->gameObject().activeSelf() && !_unannounced.count(it->first)) {
+            // A dialog built ahead for the battle under way stays until it is used.
             engine::Engine::Get().world().Destroy(&d->gameObject());
             it = _pool.erase(it);
         } else {

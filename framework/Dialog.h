@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,12 +81,27 @@ public:
     T* GetDialog() {
         const std::string id = engine::TypeName<T>();
         if (!ContainDialog(id)) {
+            _unannounced.erase(id);
             Dialog* d = LoadDialog(id);
             if (!d) return nullptr;
             d->gameObject().SetActive(false);
             _pool[id] = engine::MakeWeak(d);
+        } else if (_unannounced.erase(id) > 0) {
+            AnnounceLoad(id);
         }
         return dynamic_cast<T*>(_pool[id].Get());
+    }
+    // Builds a dialog ahead of its first use, so that opening it mid-battle builds
+    // nothing; the log tells of its loading when it is first asked for, as ever.
+    template <class T>
+    void PreloadDialog() {
+        const std::string id = engine::TypeName<T>();
+        if (ContainDialog(id)) return;
+        Dialog* d = LoadDialog(id, false);
+        if (!d) return;
+        d->gameObject().SetActive(false);
+        _pool[id] = engine::MakeWeak(d);
+        _unannounced.insert(id);
     }
     template <class T>
     bool IsActive() const {
@@ -98,7 +114,9 @@ public:
     void AddSortOrder() { ++NowSortingOrder; }
 
 private:
-    Dialog* LoadDialog(const std::string& id);
+    Dialog* LoadDialog(const std::string& id, bool announce = true);
+    static void AnnounceLoad(const std::string& id);
+    std::set<std::string> _unannounced;  // preloaded, not yet asked for
     std::map<std::string, engine::Weak<Dialog>> _pool;
     std::vector<engine::Weak<Dialog>> _listActiveDialog;
 };

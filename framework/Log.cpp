@@ -55,7 +55,7 @@ bool Log::Passes(Level level, int tagType) {
     return level == Level::Error || _delegate()->Check(tagType);
 }
 
-void Log::Emit(Level level, const std::string& line) {
+void Log::Emit(Level level, std::string_view line) {
     auto* eng = engine::Engine::TryGet();
     if (!eng) return;
     switch (level) {
@@ -90,7 +90,7 @@ void Log::WriteVars(Level level, int tagType, std::vector<FormatArg> args) {
     Emit(level, sb);
 }
 
-void Log::WriteUntagged(Level level, const std::string& msg) {
+void Log::WriteUntagged(Level level, std::string_view msg) {
     Emit(level, msg);
 }
 

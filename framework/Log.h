@@ -2,6 +2,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "framework/LogTag.h"
 #include "framework/StringFormat.h"
@@ -23,10 +24,11 @@ public:
     }
     static void Info(int tagType, const std::string& msg) { Write(Level::Info, tagType, msg); }
     static void Debug(int tagType, const std::string& msg) { Write(Level::Debug, tagType, msg); }
-    static void Error(const std::string& msg) { WriteUntagged(Level::Error, msg); }
-    static void Warning(const std::string& msg) { WriteUntagged(Level::Warning, msg); }
-    static void Info(const std::string& msg) { WriteUntagged(Level::Info, msg); }
-    static void Debug(const std::string& msg) { WriteUntagged(Level::Debug, msg); }
+    // Views: a line written as it stands is copied once, into the log.
+    static void Error(std::string_view msg) { WriteUntagged(Level::Error, msg); }
+    static void Warning(std::string_view msg) { WriteUntagged(Level::Warning, msg); }
+    static void Info(std::string_view msg) { WriteUntagged(Level::Info, msg); }
+    static void Debug(std::string_view msg) { WriteUntagged(Level::Debug, msg); }
 
     template <class... A>
     static void ErrorFormat(int tagType, std::string_view format, const A&... args) {
@@ -82,8 +84,8 @@ private:
     static void Write(Level level, int tagType, const std::string& msg);
     static void WriteFormat(Level level, int tagType, const std::string& formatted);
     static void WriteVars(Level level, int tagType, std::vector<FormatArg> args);
-    static void WriteUntagged(Level level, const std::string& msg);
-    static void Emit(Level level, const std::string& line);
+    static void WriteUntagged(Level level, std::string_view msg);
+    static void Emit(Level level, std::string_view line);
     static bool Passes(Level level, int tagType);
     static std::unique_ptr<ICheckTagDelegate>& _delegate();
     static std::string& _stringBuilder();

@@ -42,16 +42,18 @@ engine::GameObject* PoolManager::CreateObject(const std::string& id, float durat
     engine::GameObject* copy = CreateObject(id);
     if (!copy) return nullptr;
     auto* marker = copy->GetComponent<RecyclableObject>();
-    StartCoroutine(FreeLater(id, engine::MakeWeak(marker), marker->TakeCount(), duration));
+    // The pool's own key: the wait holds no copy of the id, which would allocate.
+    const std::string& key = _pools.find(id)->first;
+    StartCoroutine(FreeLater(&key, engine::MakeWeak(marker), marker->TakeCount(), duration));
     return copy;
 }
 
-engine::Routine PoolManager::FreeLater(std::string id, engine::Weak<RecyclableObject> copy,
+engine::Routine PoolManager::FreeLater(const std::string* id, engine::Weak<RecyclableObject> copy,
                                        std::uint64_t take, float duration) {
     co_await engine::Wait::Seconds(duration);
     RecyclableObject* marker = copy.Get();
     if (!marker || marker->IsAvailabe() || marker->TakeCount() != take) co_return;
-    FreeObject(id, &marker->gameObject());
+    FreeObject(*id, &marker->gameObject());
 }
 
 void PoolManager::FreeObject(const std::string& id, engine::GameObject* object) {

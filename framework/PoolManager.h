@@ -53,7 +53,7 @@ public:
     void OnDisable() override { StopAllCoroutines(); }
 
 private:
-    engine::Routine FreeLater(std::string id, engine::Weak<RecyclableObject> copy,
+    engine::Routine FreeLater(const std::string* id, engine::Weak<RecyclableObject> copy,
                               std::uint64_t take, float duration);
 
     std::vector<ObjectPoolInfo> _poolInfos;

@@ -207,7 +207,9 @@ void BuildGameScene(engine::World& world) {
           GameEffectManager::LevelUpEffectName}) {
         infos.push_back({name, std::string("Effects/") + name, 4});
     }
-    infos.push_back({SoundPoint::PoolID, SoundPoint::TemplatePath, 4});
+    // Sounds overlap: a busy battle plays a dozen at once, and a copy made mid-battle
+    // allocates.
+    infos.push_back({SoundPoint::PoolID, SoundPoint::TemplatePath, 16});
     pools->AddComponent<PoolManager>(std::move(infos));
     pools->SetActive(true);
     engine::GameObject* effectsObj = world.CreateGameObject("GameEffectManager", nullptr, false);

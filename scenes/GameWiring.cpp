@@ -170,6 +170,8 @@ void WireGame() {
 void WireBattle(GameManager& gameManager) {
     gameManager.OnStartGame.Add([](int levelID) { StaticModule::BeginStage(levelID); });
     gameManager.OnGameStarted.Add([](int) { ADMudule::ShowBanner(); });
+    gameManager.OnGameReady.Add(
+        [] { App::Instance().GetSystem<FlyChestSystem>().PrepareFlyChest(); });
 }
 
 void KeepProgressOnQuit() {

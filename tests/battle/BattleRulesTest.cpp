@@ -2,8 +2,11 @@
 // walking and meeting by contact, captures, and the level number after the result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BattleFixture.h"
@@ -253,11 +256,16 @@ TEST_F(BattleTest, TroopsArePooledByTheirSendersType) {
           {2, Camp, Neutral, 60, 0, 1.5f},
           {3, Tank, Player, 20, 2.5f, -1.75f},
           {4, Camp, Neutral, 60, 2.5f, 1.75f}});
-    // The level pools troops at load for each of its camps (three) and its tank.
+    // The level pools troops at load for its camps (three) and its tank, each type
+    // sized on its own.
     const std::size_t camps = Actors().PooledChildCount(Camp);
     const std::size_t tanks = Actors().PooledChildCount(Tank);
-    EXPECT_EQ(camps, 3 * LevelLoader::TroopsPerSender);
-    EXPECT_EQ(tanks, LevelLoader::TroopsPerSender);
+    const auto config = LevelLoader::LoadLevelConfig(1);
+    ASSERT_TRUE(config);
+    EXPECT_EQ(camps, LevelLoader::TroopsToPool(*config, Camp));
+    EXPECT_EQ(tanks, LevelLoader::TroopsToPool(*config, Tank));
+    EXPECT_GE(camps, 3 * LevelLoader::TroopsPerSender);
+    EXPECT_GE(tanks, LevelLoader::TroopsPerSender);
     Lay(1, 2);
     Lay(3, 4);
     RunFor(3.1);
@@ -277,6 +285,40 @@ TEST_F(BattleTest, TroopsArePooledByTheirSendersType) {
     EXPECT_FLOAT_EQ(progress[0].nowGroupActorLevelSum, 40);
     EXPECT_FLOAT_EQ(progress[0].allActorLevelSum, 40) << "neutral buildings count nowhere";
     EXPECT_FLOAT_EQ(progress[1].nowGroupActorLevelSum, 0);
+}
+
+// Two camps far from two others, both sending down all their lines at once to the far
+// side: the pool made at load holds every troop, unless the booster makes
+// the player's waves faster than any level sends them; then it grows by whole blocks.
+TEST_F(BattleTest, TroopPoolsHoldACrowdedBattleAndGrowByBlocksPastIt) {
+    struct Case {
+        const char* what;
+        float playerWaves;  // factor on the player's time between waves
+        bool grows;
+    };
+    for (const Case& c : {Case{"as loaded", 1.0f, false}, Case{"boosted", 0.05f, true}}) {
+        SCOPED_TRACE(c.what);
+        Play({{1, Camp, Player, 40, -2.5f, -4},
+              {2, Camp, Player, 40, 2.5f, -4},
+              {3, Camp, Neutral, 60, -2.5f, 20},
+              {4, Camp, Neutral, 60, 2.5f, 20}});
+        const std::size_t grownBefore = Actors().GrownChilds();
+        Actors().SetPlayerIntensify(c.playerWaves != 1.0f, c.playerWaves);
+        for (auto [from, to] : {std::pair{1, 3}, {1, 4}, {2, 3}, {2, 4}}) Lay(from, to);
+        std::size_t most = 0;
+        for (int frame = 0; frame < 14 * 60; ++frame) {
+            RunFor(1.0 / 60.0);
+            most = std::max(most, Actors().NowLevelActorChilds().size());
+        }
+        const std::size_t grown = Actors().GrownChilds() - grownBefore;
+        EXPECT_GT(most, 4 * LevelLoader::TroopsPerSender) << "more than the least pool";
+        EXPECT_EQ(grown > 0, c.grows) << most << " troops under way at most";
+        EXPECT_EQ(grown % ActorSystem::ChildGrowBlock, 0u);
+        std::set<ActorChild*> distinct(Actors().NowLevelActorChilds().begin(),
+                                       Actors().NowLevelActorChilds().end());
+        EXPECT_EQ(distinct.size(), Actors().NowLevelActorChilds().size());
+        Actors().SetPlayerIntensify(false, 1.0f);
+    }
 }
 
 // What a frame of battle shows: every building's owner, power and lines, and where

@@ -1,7 +1,11 @@
 // Line drawing rules of the line system on the fake clock.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "BattleFixture.h"
+#include "battle/LineModel.h"
 
 namespace {
 
@@ -64,3 +68,41 @@ TEST_F(BattleTest, GatheredBlockersAnswerAsTheLineSystem) {
 }
 
 }  // namespace
+
+// A line's memory is taken again only once no one holds or watches it, so a line made
+// later is never the same line to a watcher (the bot tells lines apart by identity).
+TEST(LineModelPoolTest, ALinesPlaceIsReusedOnlyWhenNothingHoldsOrWatchesIt) {
+    LineModelPtr kept;
+    {
+        LineModelPool pool;
+        LineModelPtr first = pool.Make(nullptr, nullptr);
+        const LineModel* place = first.get();
+        std::weak_ptr<LineModel> watcher = first;
+        first.reset();
+        LineModelPtr second = pool.Make(nullptr, nullptr);
+        EXPECT_NE(second.get(), place) << "watched: its place is not free yet";
+        EXPECT_TRUE(watcher.expired()) << "the line itself is gone";
+        watcher.reset();
+        LineModelPtr third = pool.Make(nullptr, nullptr);
+        EXPECT_EQ(third.get(), place) << "unwatched: its place comes back";
+        kept = std::move(second);
+    }
+    // The pool went first; the line it made stays whole and gives its place back later.
+    EXPECT_FALSE(kept->IsBroken());
+    EXPECT_EQ(kept.use_count(), 1);
+}
+
+TEST(LineModelPoolTest, ReservedPlacesServeThatManyLinesAlive) {
+    LineModelPool pool;
+    pool.Reserve(6);
+    EXPECT_EQ(pool.Kept(), 6u);
+    std::vector<LineModelPtr> lines;
+    for (int i = 0; i < 6; ++i) lines.push_back(pool.Make(nullptr, nullptr));
+    EXPECT_EQ(pool.Kept(), 0u);
+    lines.pop_back();
+    EXPECT_EQ(pool.Kept(), 1u);
+    pool.Reserve(4);
+    EXPECT_EQ(pool.Kept(), 4u);
+    lines.clear();
+    EXPECT_EQ(pool.Kept(), 9u);
+}

@@ -5,6 +5,7 @@
 #include "TestWorld.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/TypeName.h"
 #include "engine/UIControls.h"
 #include "framework/JobManager.h"
 
@@ -206,3 +207,28 @@ TEST_F(DialogTest, TransitionCoversCallsBackThenUncovers) {
 }
 
 }  // namespace
+
+// Built ahead for a battle: no word of it until it is asked for, kept through the clear
+// that follows entering the game, told of once when first asked (as a dialog loaded then
+// is), and cleared as any other once used.
+TEST_F(DialogTest, APreloadedDialogIsToldOfWhenFirstAskedAndKeptUntilThen) {
+    const auto loads = [&](const char* name) {
+        std::size_t n = 0;
+        const std::string line = std::string("Load ") + name + " from Dialogs/" + name;
+        for (const auto& l : tw.engine().log().Lines()) n += l.text.find(line) != std::string::npos;
+        return n;
+    };
+    const std::string id = engine::TypeName<PlainDialog>();
+    manager->PreloadDialog<PlainDialog>();
+    EXPECT_TRUE(manager->ContainDialog(id));
+    EXPECT_EQ(loads("PlainDialog"), 0u);
+    manager->ClearAllDialog();
+    ASSERT_TRUE(manager->ContainDialog(id)) << "kept for its first use";
+    ASSERT_NE(manager->GetDialog<PlainDialog>(), nullptr);
+    manager->GetDialog<PlainDialog>();
+    manager->GetDialog<TopDialog>();
+    EXPECT_EQ(loads("TopDialog"), 1u);
+    EXPECT_EQ(loads("PlainDialog"), 1u) << "told of once, as a dialog loaded then";
+    manager->ClearAllDialog();
+    EXPECT_FALSE(manager->ContainDialog(id));
+}

@@ -1,0 +1,93 @@
+// Heap allocations in a running battle's frames, counted by this program's own global
+// operator new: a battle made ready at load must run without allocating. Its own
+// program, so that no other suite pays for the counting.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "BattleFixture.h"
+#include "battle/LineController.h"
+#include "engine/LogSink.h"
+
+namespace frames {
+void CountAllocations(bool on);
+std::uint64_t Allocations();
+}  // namespace frames
+
+namespace {
+// Allocations made while `run` runs.
+template <class F>
+std::uint64_t AllocationsIn(F&& run) {
+    const std::uint64_t before = frames::Allocations();
+    frames::CountAllocations(true);
+    run();
+    frames::CountAllocations(false);
+    return frames::Allocations() - before;
+}
+}  // namespace
+
+namespace {
+
+using namespace actors;
+
+// The counter itself: a check that cannot see allocations would pass anything.
+TEST(FrameAllocationsTest, TheCounterSeesAnAllocation) {
+    std::string* s = nullptr;
+    EXPECT_EQ(AllocationsIn([&] { s = new std::string(64, 'x'); }), 2u);
+    delete s;
+}
+
+// Troops sent on every line, meeting head-on, reinforcing and striking, lines broken and
+// laid again, a building captured: after the first frames, nothing allocates.
+TEST_F(BattleTest, ARunningBattleAllocatesNothingPerFrame) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer build gives every coroutine a frame of its own";
+#endif
+    Play({{1, Camp, Player, 40, -1.5f, -3},
+          {2, Camp, Player, 20, 1.5f, -3},
+          {3, Camp, AiA, 40, 0, 3, 64, 0},
+          {4, Camp, Neutral, 3, 2.5f, 0},
+          {5, Tower, AiA, 20, -2.5f, 0}});
+    Lay(1, 3);
+    Lay(2, 4);
+    // Past the first frames, the app's own two-second opening count (analytics) and the
+    // tower's first strikes, whose sounds' waits take their first coroutine frames.
+    RunFor(4.0);
+    const std::uint64_t made = AllocationsIn([&] {
+        for (int frame = 0; frame < 6 * 60; ++frame) {
+            if (frame == 120) Lines().BreakLine(Lines().AllLines().front());
+            if (frame == 150) LineController::Instance()->CreateLineObj(Actor(1), Actor(2));
+            RunFor(1.0 / 60.0);
+        }
+    });
+    EXPECT_EQ(made, 0u);
+    EXPECT_GT(Actors().NowLevelActorChilds().size(), 0u) << "troops were under way";
+    EXPECT_NE(Actor(4)->Owner(), Neutral) << "the neutral was captured in the counted frames";
+}
+
+// Lines within the room made at load take no allocation, dropped lines give their room
+// back, and a line past the room still gets written.
+TEST(FrameAllocationsTest, ReservedLogLinesAllocateNothing) {
+    struct Case {
+        const char* what;
+        std::size_t capacity, reserved, written;
+        bool allocates;
+    };
+    for (const Case& c :
+         {Case{"within the room", 100, 10, 10, false},
+          Case{"dropping the oldest", 10, 10, 40, false}, Case{"past the room", 100, 4, 8, true}}) {
+        SCOPED_TRACE(c.what);
+        engine::LogSink log(c.capacity);
+        log.SetEcho(false);
+        log.Reserve(c.reserved, 64);
+        const std::string text(40, 'l');
+        const std::uint64_t made = AllocationsIn([&] {
+            for (std::size_t i = 0; i < c.written; ++i) log.Write(engine::LogType::Log, text);
+        });
+        EXPECT_EQ(made > 0, c.allocates) << made;
+        EXPECT_EQ(log.Lines().back().text, text);
+    }
+}
+
+}  // namespace
