@@ -10,6 +10,13 @@
 #include <chrono>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 #include "AllocationCounter.h"
 #include "BattleScenario.h"
 #include "engine/Engine.h"
@@ -45,6 +52,8 @@ void RunBattleTicks(benchmark::State& state, const Workload& w) {
     std::size_t troopSum = 0;
     bench::ResetAllocations();
     bench::CountAllocations(true);
+    // Under valgrind --tool=callgrind --instr-atstart=no, only the measured frames count.
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         battle.Step();
@@ -56,6 +65,7 @@ void RunBattleTicks(benchmark::State& state, const Workload& w) {
         state.SetIterationTime(us * 1e-6);
         troopSum += battle.Troops();
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
     bench::CountAllocations(false);
     engine.onPostUpdate.Remove(pre);
     engine.onRender.Remove(post);
