@@ -388,16 +388,20 @@ GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCand
         GameActor* a = _nowLevelActors[i];
         if (isCandidate(a, g)) _scored.push_back({a->GetScore(g), i, a});
     }
-    std::sort(_scored.begin(), _scored.end(), [](const ScoredActor& x, const ScoredActor& y) {
-        return x.score < y.score || (!(y.score < x.score) && x.order < y.order);
-    });
     if (_scored.empty()) return nullptr;
+    const auto before = [](const ScoredActor& x, const ScoredActor& y) {
+        return x.score < y.score || (!(y.score < x.score) && x.order < y.order);
+    };
+    // Mostly the best one is reachable: it is found without sorting, and the blockers
+    // are gathered only when it is not. Orders are unique, so the best is the first
+    // of the sorted list.
+    std::iter_swap(_scored.begin(), std::min_element(_scored.begin(), _scored.end(), before));
     const engine::Vec3 from = g.transform().Position();
-    // Mostly the best one is reachable; the blockers are gathered only when it is not.
     const engine::Vec3 best = _scored[0].actor->transform().Position();
     if (taken ? _blockers.Viable(from, best)
               : App::Instance().GetSystem<LineSystem>().CheckLineViable(from, best))
         return _scored[0].actor;
+    std::sort(_scored.begin() + 1, _scored.end(), before);
     if (!taken) _blockers.Take(_nowLevelActors, from);
     taken = true;
     for (std::size_t i = 1; i < _scored.size(); ++i) {

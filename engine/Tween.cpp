@@ -752,7 +752,9 @@ void TweenManager::UpdateWalks(std::int64_t frame, double dt) {
         if (k + 16 < count) {
             const WalkSlot& ahead = _walks[k + 16];
             if (ahead.transform) {
+                // The transform and, just after it in its game object, the parent link.
                 Prefetch(ahead.transform);
+                Prefetch(reinterpret_cast<const char*>(ahead.transform) + sizeof(Transform));
                 Prefetch(ahead.life);
             }
         }
