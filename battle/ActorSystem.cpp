@@ -179,6 +179,7 @@ void ActorSystem::RecoverAllObj() {
         RecoverChild(c);
     }
     _nowLevelActors.clear();
+    _reach.clear();
     nowLevelActorChilds.clear();
     _childHoles = 0;
     _routes.clear();
@@ -378,11 +379,63 @@ std::vector<GameActor*> ActorSystem::FindCanLinkFriendActors(const GameFightActo
     return CanLinkActors(g, IsFriendCandidate);
 }
 
+namespace {
+// Bit for bit: a zero's sign can change where a line meets a bar.
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+bool SameBits(engine::Vec3 a, engine::Vec3 b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+}  // namespace
+
+void ActorSystem::RefreshShapes() const {
+    bool same = _shapes.size() == _nowLevelActors.size();
+    _shapes.resize(_nowLevelActors.size());
+    for (std::size_t i = 0; i < _nowLevelActors.size(); ++i) {
+        const GameActor* a = _nowLevelActors[i];
+        ActorShape now{a,
+                       a->transform().Position(),
+                       a->ownActorData ? a->ownActorData->actorPos : engine::Vec3{},
+                       a->rangeRadiusX,
+                       a->rangeRadiusY,
+                       a->gameObject().activeInHierarchy()};
+        ActorShape& was = _shapes[i];
+        if (same && (was.actor != now.actor || !SameBits(was.position, now.position) ||
+                     !SameBits(was.crossAt, now.crossAt) || !SameBits(was.radiusX, now.radiusX) ||
+                     !SameBits(was.radiusY, now.radiusY) || was.shown != now.shown))
+            same = false;
+        was = now;
+    }
+    if (!same) ++_shapesVersion;
+}
+
 GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCandidate,
                                    bool& taken) const {
     // The same pick as sorting the viable candidates by score (stably) and taking the
     // first, but the costly viability test runs only from the best score upwards
     // until one passes.
+    const engine::Vec3 from = g.transform().Position();
+    if (auto kept = _reach.find(&g); kept != _reach.end()) {
+        RefreshShapes();
+        const Reach& r = kept->second;
+        if (r.shapes == _shapesVersion && SameBits(r.from, from)) {
+            // The lowest score among the reachable candidates, the earliest on a tie.
+            GameActor* pick = nullptr;
+            float pickScore = 0;
+            for (std::size_t i = 0; i < r.reachable.size(); ++i) {
+                GameActor* a = _nowLevelActors[i];
+                if (!r.reachable[i] || !isCandidate(a, g)) continue;
+                const float score = a->GetScore(g);
+                if (!pick || score < pickScore) {
+                    pick = a;
+                    pickScore = score;
+                }
+            }
+            return pick;
+        }
+        _reach.erase(kept);
+    }
     _scored.clear();
     for (std::size_t i = 0; i < _nowLevelActors.size(); ++i) {
         GameActor* a = _nowLevelActors[i];
@@ -396,7 +449,6 @@ GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCand
     // are gathered only when it is not. Orders are unique, so the best is the first
     // of the sorted list.
     std::iter_swap(_scored.begin(), std::min_element(_scored.begin(), _scored.end(), before));
-    const engine::Vec3 from = g.transform().Position();
     const engine::Vec3 best = _scored[0].actor->transform().Position();
     if (taken ? _blockers.Viable(from, best)
               : App::Instance().GetSystem<LineSystem>().CheckLineViable(from, best))
@@ -408,6 +460,14 @@ GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCand
         if (_blockers.Viable(from, _scored[i].actor->transform().Position()))
             return _scored[i].actor;
     }
+    // Boxed in: what it reaches, every actor of the map tested once.
+    RefreshShapes();
+    Reach& r = _reach[&g];
+    r.shapes = _shapesVersion;
+    r.from = from;
+    r.reachable.resize(_nowLevelActors.size());
+    for (std::size_t i = 0; i < _nowLevelActors.size(); ++i)
+        r.reachable[i] = _blockers.Viable(from, _nowLevelActors[i]->transform().Position());
     return nullptr;
 }
 
@@ -453,6 +513,7 @@ void ActorSystem::GetGameProgressDatas(std::vector<GameProgressData>& out) const
 
 void ActorSystem::Forget(GameActor* actor) {
     EraseOne(_nowLevelActors, actor);
+    _reach.erase(actor);
     for (auto& [type, pool] : actorPool) pool.Erase(actor);
 }
 
