@@ -410,14 +410,15 @@ void ActorSystem::RefreshShapes() const {
     if (!same) ++_shapesVersion;
 }
 
-GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCandidate,
-                                   bool& taken) const {
+GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCandidate, bool& taken,
+                                   bool& checked) const {
     // The same pick as sorting the viable candidates by score (stably) and taking the
     // first, but the costly viability test runs only from the best score upwards
     // until one passes.
     const engine::Vec3 from = g.transform().Position();
     if (auto kept = _reach.find(&g); kept != _reach.end()) {
-        RefreshShapes();
+        if (!checked) RefreshShapes();
+        checked = true;
         const Reach& r = kept->second;
         if (r.shapes == _shapesVersion && SameBits(r.from, from)) {
             // The lowest score among the reachable candidates, the earliest on a tie.
@@ -461,7 +462,8 @@ GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCand
             return _scored[i].actor;
     }
     // Boxed in: what it reaches, every actor of the map tested once.
-    RefreshShapes();
+    if (!checked) RefreshShapes();
+    checked = true;
     Reach& r = _reach[&g];
     r.shapes = _shapesVersion;
     r.from = from;
@@ -472,21 +474,21 @@ GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCand
 }
 
 GameActor* ActorSystem::FindCanLinkBestScoreEnemyActor(const GameFightActor& g) const {
-    bool taken = false;
-    return BestViable(g, IsEnemyCandidate, taken);
+    bool taken = false, checked = false;
+    return BestViable(g, IsEnemyCandidate, taken, checked);
 }
 
 GameActor* ActorSystem::FindCanLinkFriendActor(const GameFightActor& g) const {
-    bool taken = false;
-    return BestViable(g, IsFriendCandidate, taken);
+    bool taken = false, checked = false;
+    return BestViable(g, IsFriendCandidate, taken, checked);
 }
 
 GameActor* ActorSystem::FindCanLinkTarget(const GameFightActor& g) const {
     // Nothing moves between the two searches, so the blockers the first one gathered
     // serve the second (a computer camp boxed in asks both every frame).
-    bool taken = false;
-    if (GameActor* enemy = BestViable(g, IsEnemyCandidate, taken)) return enemy;
-    return BestViable(g, IsFriendCandidate, taken);
+    bool taken = false, checked = false;
+    if (GameActor* enemy = BestViable(g, IsEnemyCandidate, taken, checked)) return enemy;
+    return BestViable(g, IsFriendCandidate, taken, checked);
 }
 
 std::vector<GameProgressData> ActorSystem::GetGameProgressDatas() const {

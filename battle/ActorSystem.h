@@ -133,9 +133,10 @@ public:
 private:
     // The lowest-scored candidate (the earliest on equal scores) to which a line is viable.
     // `taken` tells whether _blockers already hold the crosses seen from g, and is set
-    // once they do.
+    // once they do; `checked`, likewise, whether _shapes are up to date.
     using CandidateTest = bool (*)(const GameActor* a, const GameFightActor& g);
-    GameActor* BestViable(const GameFightActor& g, CandidateTest isCandidate, bool& taken) const;
+    GameActor* BestViable(const GameFightActor& g, CandidateTest isCandidate, bool& taken,
+                          bool& checked) const;
     std::vector<GameActor*> CanLinkActors(const GameFightActor& g, CandidateTest isCandidate) const;
 
     void CompactChilds() const;
