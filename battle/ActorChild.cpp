@@ -52,10 +52,7 @@ void ActorChild::MoveToTarget(GameActor* target) {
         _fatherActor ? _fatherActor->transform().Position() : transform().Position();
     const float duration =
         engine::Vec3::Distance(fatherPos, to) / std::max(ChildData.moveSpeed, 1e-3f);
-    _walk = engine::Engine::Get()
-                .tweens()
-                .Move(transform(), {to.x, to.y, 0}, duration)
-                .SetEase(engine::Ease::Linear);
+    _walk = engine::Engine::Get().tweens().Walk(transform(), {to.x, to.y, 0}, duration);
 }
 
 void ActorChild::PauseMove() {

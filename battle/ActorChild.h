@@ -45,7 +45,7 @@ public:
 private:
     friend class ActorSystem;
     GameActor* _fatherActor = nullptr;
-    engine::TweenHandle _walk;
+    engine::WalkHandle _walk;
     std::size_t _registryIndex =
         static_cast<std::size_t>(-1);  // slot in the registry's list while under way
     std::uint64_t _sendOrder = 0;      // place in that list: later sent, higher

@@ -229,6 +229,7 @@ void ActorSystem::RecoverAllObj() {
         RecoverChild(c);
     }
     _nowLevelActors.clear();
+    _reach.clear();
     nowLevelActorChilds.clear();
     _childHoles = 0;
     _routes.clear();
@@ -454,51 +455,116 @@ std::vector<GameActor*> ActorSystem::FindCanLinkFriendActors(const GameFightActo
     return CanLinkActors(g, IsFriendCandidate);
 }
 
-GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCandidate,
-                                   bool& taken) const {
+namespace {
+// Bit for bit: a zero's sign can change where a line meets a bar.
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+bool SameBits(engine::Vec3 a, engine::Vec3 b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+}  // namespace
+
+void ActorSystem::RefreshShapes() const {
+    bool same = _shapes.size() == _nowLevelActors.size();
+    _shapes.resize(_nowLevelActors.size());
+    for (std::size_t i = 0; i < _nowLevelActors.size(); ++i) {
+        const GameActor* a = _nowLevelActors[i];
+        ActorShape now{a,
+                       a->transform().Position(),
+                       a->ownActorData ? a->ownActorData->actorPos : engine::Vec3{},
+                       a->rangeRadiusX,
+                       a->rangeRadiusY,
+                       a->gameObject().activeInHierarchy()};
+        ActorShape& was = _shapes[i];
+        if (same && (was.actor != now.actor || !SameBits(was.position, now.position) ||
+                     !SameBits(was.crossAt, now.crossAt) || !SameBits(was.radiusX, now.radiusX) ||
+                     !SameBits(was.radiusY, now.radiusY) || was.shown != now.shown))
+            same = false;
+        was = now;
+    }
+    if (!same) ++_shapesVersion;
+}
+
+GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCandidate, bool& taken,
+                                   bool& checked) const {
     // The same pick as sorting the viable candidates by score (stably) and taking the
     // first, but the costly viability test runs only from the best score upwards
     // until one passes.
+    const engine::Vec3 from = g.transform().Position();
+    if (auto kept = _reach.find(&g); kept != _reach.end()) {
+        if (!checked) RefreshShapes();
+        checked = true;
+        const Reach& r = kept->second;
+        if (r.shapes == _shapesVersion && SameBits(r.from, from)) {
+            // The lowest score among the reachable candidates, the earliest on a tie.
+            GameActor* pick = nullptr;
+            float pickScore = 0;
+            for (std::size_t i = 0; i < r.reachable.size(); ++i) {
+                GameActor* a = _nowLevelActors[i];
+                if (!r.reachable[i] || !isCandidate(a, g)) continue;
+                const float score = a->GetScore(g);
+                if (!pick || score < pickScore) {
+                    pick = a;
+                    pickScore = score;
+                }
+            }
+            return pick;
+        }
+        _reach.erase(kept);
+    }
     _scored.clear();
     for (std::size_t i = 0; i < _nowLevelActors.size(); ++i) {
         GameActor* a = _nowLevelActors[i];
         if (isCandidate(a, g)) _scored.push_back({a->GetScore(g), i, a});
     }
-    std::sort(_scored.begin(), _scored.end(), [](const ScoredActor& x, const ScoredActor& y) {
-        return x.score < y.score || (!(y.score < x.score) && x.order < y.order);
-    });
     if (_scored.empty()) return nullptr;
-    const engine::Vec3 from = g.transform().Position();
-    // Mostly the best one is reachable; the blockers are gathered only when it is not.
+    const auto before = [](const ScoredActor& x, const ScoredActor& y) {
+        return x.score < y.score || (!(y.score < x.score) && x.order < y.order);
+    };
+    // Mostly the best one is reachable: it is found without sorting, and the blockers
+    // are gathered only when it is not. Orders are unique, so the best is the first
+    // of the sorted list.
+    std::iter_swap(_scored.begin(), std::min_element(_scored.begin(), _scored.end(), before));
     const engine::Vec3 best = _scored[0].actor->transform().Position();
     if (taken ? _blockers.Viable(from, best)
               : App::Instance().GetSystem<LineSystem>().CheckLineViable(from, best))
         return _scored[0].actor;
+    std::sort(_scored.begin() + 1, _scored.end(), before);
     if (!taken) _blockers.Take(_nowLevelActors, from);
     taken = true;
     for (std::size_t i = 1; i < _scored.size(); ++i) {
         if (_blockers.Viable(from, _scored[i].actor->transform().Position()))
             return _scored[i].actor;
     }
+    // Boxed in: what it reaches, every actor of the map tested once.
+    if (!checked) RefreshShapes();
+    checked = true;
+    Reach& r = _reach[&g];
+    r.shapes = _shapesVersion;
+    r.from = from;
+    r.reachable.resize(_nowLevelActors.size());
+    for (std::size_t i = 0; i < _nowLevelActors.size(); ++i)
+        r.reachable[i] = _blockers.Viable(from, _nowLevelActors[i]->transform().Position());
     return nullptr;
 }
 
 GameActor* ActorSystem::FindCanLinkBestScoreEnemyActor(const GameFightActor& g) const {
-    bool taken = false;
-    return BestViable(g, IsEnemyCandidate, taken);
+    bool taken = false, checked = false;
+    return BestViable(g, IsEnemyCandidate, taken, checked);
 }
 
 GameActor* ActorSystem::FindCanLinkFriendActor(const GameFightActor& g) const {
-    bool taken = false;
-    return BestViable(g, IsFriendCandidate, taken);
+    bool taken = false, checked = false;
+    return BestViable(g, IsFriendCandidate, taken, checked);
 }
 
 GameActor* ActorSystem::FindCanLinkTarget(const GameFightActor& g) const {
     // Nothing moves between the two searches, so the blockers the first one gathered
     // serve the second (a computer camp boxed in asks both every frame).
-    bool taken = false;
-    if (GameActor* enemy = BestViable(g, IsEnemyCandidate, taken)) return enemy;
-    return BestViable(g, IsFriendCandidate, taken);
+    bool taken = false, checked = false;
+    if (GameActor* enemy = BestViable(g, IsEnemyCandidate, taken, checked)) return enemy;
+    return BestViable(g, IsFriendCandidate, taken, checked);
 }
 
 std::vector<GameProgressData> ActorSystem::GetGameProgressDatas() const {
@@ -525,6 +591,7 @@ void ActorSystem::GetGameProgressDatas(std::vector<GameProgressData>& out) const
 
 void ActorSystem::Forget(GameActor* actor) {
     EraseOne(_nowLevelActors, actor);
+    _reach.erase(actor);
     for (auto& [type, pool] : actorPool) pool.Erase(actor);
 }
 

@@ -138,9 +138,10 @@ public:
 private:
     // The lowest-scored candidate (the earliest on equal scores) to which a line is viable.
     // `taken` tells whether _blockers already hold the crosses seen from g, and is set
-    // once they do.
+    // once they do; `checked`, likewise, whether _shapes are up to date.
     using CandidateTest = bool (*)(const GameActor* a, const GameFightActor& g);
-    GameActor* BestViable(const GameFightActor& g, CandidateTest isCandidate, bool& taken) const;
+    GameActor* BestViable(const GameFightActor& g, CandidateTest isCandidate, bool& taken,
+                          bool& checked) const;
     std::vector<GameActor*> CanLinkActors(const GameFightActor& g, CandidateTest isCandidate) const;
 
     void CompactChilds() const;
@@ -188,6 +189,25 @@ private:
     };
     mutable std::vector<ScoredActor> _scored;
     mutable LineBlockers _blockers;
+    // What a line's viability rests on, actor by actor: where it stands, its cross and
+    // whether it shows. A building boxed in (every candidate blocked) keeps the actors
+    // it reaches while none of this changes, since its camp asks again and again.
+    struct ActorShape {
+        const GameActor* actor = nullptr;
+        engine::Vec3 position, crossAt;
+        float radiusX = 0, radiusY = 0;
+        bool shown = false;
+    };
+    struct Reach {
+        std::uint64_t shapes = 0;  // the _shapesVersion it was found under
+        engine::Vec3 from;
+        std::vector<std::uint8_t> reachable;  // by place in NowLevelActors
+    };
+    // Brings _shapes up to date, and moves _shapesVersion on when anything changed.
+    void RefreshShapes() const;
+    mutable std::vector<ActorShape> _shapes;
+    mutable std::uint64_t _shapesVersion = 1;
+    mutable std::unordered_map<const GameActor*, Reach> _reach;
     bool _playerIntensifyWorking = false;
     float _playerCreateChildOffset = 1.0f;
 };

@@ -102,14 +102,17 @@ BattleLayout TypicalBattle() {
     return out;
 }
 
-BattleLayout StressBattle() {
+BattleLayout StressBattle(int columns, int rows) {
     BattleLayout out;
     int id = 1;
-    constexpr float stretch = 2.9f;
-    for (int row = 0; row < 5; ++row) {
-        for (int column = 0; column < 5; ++column) {
-            AddFlowField(out, id, 14.f * static_cast<float>(column - 2),
-                         (16.f * stretch + 4.f) * static_cast<float>(row - 2), stretch);
+    constexpr float stretch = 5.f;
+    // Centred on the origin.
+    const float cx = static_cast<float>(columns - 1) / 2.f;
+    const float cy = static_cast<float>(rows - 1) / 2.f;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            AddFlowField(out, id, 14.f * (static_cast<float>(column) - cx),
+                         (16.f * stretch + 4.f) * (static_cast<float>(row) - cy), stretch);
         }
     }
     return out;

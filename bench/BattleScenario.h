@@ -42,9 +42,10 @@ std::string LevelJson(int levelID, const std::vector<ActorSpec>& actors);
 // searching for a target, and an idle neutral tank. Stays in a steady flow of about
 // 300 troops for minutes.
 BattleLayout TypicalBattle();
-// 25 such fields, 2.9 times as long, in a 5 x 5 grid (70 x 250 map units): 500
-// buildings and some 20,000 troops at about the typical field's density.
-BattleLayout StressBattle();
+// Such fields, 5 times as long, in a grid of `columns` x `rows` (14 x 84 map units
+// each) at about the typical field's density: each holds some 1,440 troops once its
+// lines have filled, so that 2 x 7 fields (392 actors) hold some 20,000.
+BattleLayout StressBattle(int columns, int rows);
 // A playable level of 20 buildings for whole battles: the player and two computer
 // opponents start in three corners, neutral camps, tanks and towers between them,
 // barriers across some of the paths.

@@ -332,6 +332,34 @@ TweenHandle TweenHandle::InsertCallback(float atSeconds, std::function<void()> c
     return *this;
 }
 
+// ---- WalkHandle --------------------------------------------------------------
+
+bool WalkHandle::IsActive() const {
+    TweenManager* m = Manager();
+    return m && m->FindWalk(*this);
+}
+
+bool WalkHandle::IsPlaying() const {
+    TweenManager* m = Manager();
+    const TweenManager::WalkSlot* w = m ? m->FindWalk(*this) : nullptr;
+    return w && !w->paused;
+}
+
+void WalkHandle::Pause() const {
+    TweenManager* m = Manager();
+    if (TweenManager::WalkSlot* w = m ? m->FindWalk(*this) : nullptr) w->paused = true;
+}
+
+void WalkHandle::Play() const {
+    TweenManager* m = Manager();
+    if (TweenManager::WalkSlot* w = m ? m->FindWalk(*this) : nullptr) w->paused = false;
+}
+
+void WalkHandle::Kill() const {
+    TweenManager* m = Manager();
+    if (m && m->FindWalk(*this)) m->FreeWalk(_index);
+}
+
 // ---- TweenManager: pool ------------------------------------------------------
 
 TweenManager::TweenManager(Time& time, Random& random, LogSink& log)
@@ -689,6 +717,82 @@ TweenHandle TweenManager::Sequence() {
     return HandleOf(Allocate(Kind::Sequence, 0));
 }
 
+// ---- TweenManager: walks ---------------------------------------------------------
+
+WalkHandle TweenManager::Walk(Transform& target, Vec3 to, float duration) {
+    std::uint32_t index;
+    if (!_freeWalks.empty()) {
+        index = _freeWalks.back();
+        _freeWalks.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(_walks.size());
+        _walks.emplace_back();
+        _walkLives.emplace_back();
+        _freeWalks.reserve(_walks.capacity());
+    }
+    WalkSlot& w = _walks[index];
+    std::shared_ptr<const Life> life = target.gameObject().LifeFlag();
+    w.transform = &target;
+    w.life = life.get();
+    w.position = 0;
+    w.duration = SafeSeconds(duration);
+    w.createdFrame = _time.frameCount();
+    w.from = {};
+    w.to = to;
+    w.paused = false;
+    _walkLives[index] = std::move(life);
+    return {index, w.generation};
+}
+
+TweenManager::WalkSlot* TweenManager::FindWalk(const WalkHandle& handle) {
+    if (handle._generation == 0 || handle._index >= _walks.size()) return nullptr;
+    WalkSlot& w = _walks[handle._index];
+    return (w.generation == handle._generation && w.transform) ? &w : nullptr;
+}
+
+void TweenManager::FreeWalk(std::uint32_t index) {
+    WalkSlot& w = _walks[index];
+    w.transform = nullptr;
+    w.life = nullptr;
+    w.generation = w.generation + 1 == 0 ? 1 : w.generation + 1;
+    _walkLives[index].reset();
+    _freeWalks.push_back(index);
+}
+
+void TweenManager::UpdateWalks(std::int64_t frame, double dt) {
+    // The steps of a Linear Move in Update, RenderValue and Apply, one for one.
+    const std::size_t count = _walks.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        // The objects live apart in the heap; their addresses are at hand a few slots on.
+        if (k + 16 < count) {
+            const WalkSlot& ahead = _walks[k + 16];
+            if (ahead.transform) {
+                // The transform and, just after it in its game object, the parent link.
+                Prefetch(ahead.transform);
+                Prefetch(reinterpret_cast<const char*>(ahead.transform) + sizeof(Transform));
+                Prefetch(ahead.life);
+            }
+        }
+        WalkSlot& w = _walks[k];
+        if (!w.transform || w.paused || w.createdFrame == frame) continue;
+        if (!w.life->alive) {
+            FreeWalk(static_cast<std::uint32_t>(k));
+            continue;
+        }
+        if (dt <= 0) continue;
+        if (w.position == 0) w.from = w.transform->Position();
+        w.position += dt;
+        const double local = std::max(0.0, w.position);
+        const bool done = local >= w.duration;
+        const double t = done ? 1.0 : local / w.duration;
+        const float e = Clamp01(static_cast<float>(t));
+        w.transform->SetPosition({w.from.x + (w.to.x - w.from.x) * e,
+                                  w.from.y + (w.to.y - w.from.y) * e,
+                                  w.from.z + (w.to.z - w.from.z) * e});
+        if (done) FreeWalk(static_cast<std::uint32_t>(k));
+    }
+}
+
 TweenManager::Node* TweenManager::SequenceToFill(const TweenHandle& handle,
                                                  const char* what) const {
     Node* s = FindActive(handle);
@@ -828,6 +932,12 @@ int TweenManager::PlayTarget(const Object* target) {
 
 int TweenManager::KillAll(bool complete) {
     int count = 0;
+    // A walk has no end to jump to that anything waits on: it stops where it is.
+    for (std::size_t i = 0; i < _walks.size(); ++i) {
+        if (!_walks[i].transform) continue;
+        FreeWalk(static_cast<std::uint32_t>(i));
+        ++count;
+    }
     const std::size_t n = _active.size();
     for (std::size_t k = 0; k < n; ++k) {
         const std::uint32_t i = _active[k];
@@ -852,13 +962,13 @@ void TweenManager::Update() {
     for (std::size_t k = 0; k < count; ++k) {
         // A node and what it moves are seldom in cache with thousands running: ask
         // for the nodes a few steps ahead, and for the objects of the nearer ones.
-        if (k + 8 < count) {
-            const char* ahead = reinterpret_cast<const char*>(&At(_active[k + 8]));
+        if (k + 32 < count) {
+            const char* ahead = reinterpret_cast<const char*>(&At(_active[k + 32]));
             Prefetch(ahead);
             Prefetch(ahead + 64);
         }
-        if (k + 4 < count) {
-            const Node& near = At(_active[k + 4]);
+        if (k + 16 < count) {
+            const Node& near = At(_active[k + 16]);
             if (near.transform) Prefetch(near.transform);
             if (near.life) Prefetch(near.life.get());
         }
@@ -876,6 +986,7 @@ void TweenManager::Update() {
         n.position += step;
         Run(i, n.position);
     }
+    UpdateWalks(frame, dt);
     Prune();
     _updating = false;
 }

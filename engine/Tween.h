@@ -12,6 +12,7 @@
 namespace engine {
 
 class IAlpha;
+struct Life;
 class LogSink;
 class Object;
 class Random;
@@ -100,6 +101,30 @@ private:
     std::uint32_t _generation = 0;  // 0 never names a tween
 };
 
+// Names one walk (TweenManager::Walk) without owning it. A walk that has arrived,
+// was killed or lost its object reads as inactive, even after its slot is reused.
+class WalkHandle {
+public:
+    WalkHandle() = default;
+
+    bool IsActive() const;
+    // Active and not paused.
+    bool IsPlaying() const;
+    void Pause() const;
+    void Play() const;
+    // Ends the walk where it is.
+    void Kill() const;
+
+    bool operator==(const WalkHandle&) const = default;
+
+private:
+    friend class TweenManager;
+    WalkHandle(std::uint32_t index, std::uint32_t generation)
+        : _index(index), _generation(generation) {}
+    std::uint32_t _index = 0;
+    std::uint32_t _generation = 0;  // 0 never names a walk
+};
+
 // Runs every tween of the game: moves, scales, fades, value changes, shakes and
 // sequences of them. Owned by the engine and advanced once per frame after the
 // update-phase routines; a tween is first advanced in the frame after it was made
@@ -136,6 +161,12 @@ public:
     TweenHandle Shake(Transform& target, float duration, const ShakeDef& def = {});
     // An empty sequence, to be filled before it first plays.
     TweenHandle Sequence();
+    // The world position to `to` in `duration` seconds of game time at constant speed:
+    // what Move(target, to, duration).SetEase(Ease::Linear) does, to the bit, from the
+    // same start and on the same frames, but kept in a compact list of its own that
+    // each Update walks after the tweens, since thousands of troops walk at once. It
+    // has no ease, loops, callbacks or sequence, and no *Target call finds it.
+    WalkHandle Walk(Transform& target, Vec3 to, float duration);
 
     // Controls of the tweens bound to `target` (not those inside sequences).
     // Each returns how many tweens it touched.
@@ -144,8 +175,9 @@ public:
     int PlayTarget(const Object* target);
     int KillAll(bool complete = false);
 
-    // Running tweens that are not inside a sequence.
+    // Running tweens that are not inside a sequence, walks left out.
     std::size_t ActiveCount() const;
+    std::size_t ActiveWalkCount() const { return _walks.size() - _freeWalks.size(); }
     // Slots made so far, in use or free.
     std::size_t PoolSize() const { return _count; }
     // Room for this many tweens at once, made now so that starting them later allocates
@@ -157,6 +189,7 @@ public:
 
 private:
     friend class TweenHandle;
+    friend class WalkHandle;
     enum class Kind : std::uint8_t;
     struct Node;
     struct Item;
@@ -218,9 +251,28 @@ private:
     static Vec3 ShakeOffset(const Node& node, float progress);
     void GrowChains(std::size_t size);
 
+    // One walk; `transform` is null while the slot is free. The fields each frame
+    // reads sit together, so that the list is read straight through.
+    struct WalkSlot {
+        Transform* transform = nullptr;
+        const Life* life = nullptr;  // the walking object's, held in _walkLives
+        double position = 0;         // seconds played; the start is read when it leaves 0
+        double duration = 0;
+        std::int64_t createdFrame = 0;
+        Vec3 from, to;
+        std::uint32_t generation = 1;
+        bool paused = false;
+    };
+    WalkSlot* FindWalk(const WalkHandle& handle);
+    void FreeWalk(std::uint32_t index);
+    void UpdateWalks(std::int64_t frame, double dt);
+
     Time& _time;
     Random& _random;
     LogSink& _log;
+    std::vector<WalkSlot> _walks;
+    std::vector<std::shared_ptr<const Life>> _walkLives;  // by slot; empty while free
+    std::vector<std::uint32_t> _freeWalks;
     // Fixed-size chunks keep a node where it is while callbacks create more.
     std::vector<std::unique_ptr<Node[]>> _chunks;
     std::uint32_t _count = 0;

@@ -1,6 +1,12 @@
 // The registry: its queries for the computer's targets, its pools, the booster pushed in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "BattleFixture.h"
 #include "battle/ActorChild.h"
 #include "battle/ActorConfig.h"
@@ -38,6 +44,74 @@ TEST_F(BattleTest, BestEnemyIsTheLowestScoredViableCandidateAndTheEarlierOnATie)
     EXPECT_EQ(Actors().FindCanLinkBestScoreEnemyActor(*g), nullptr);
     EXPECT_EQ(IdOf(Actors().FindCanLinkFriendActor(*g)), 6) << "the own building, never itself";
     EXPECT_EQ(Actors().FindCanLinkFriendActor(*Actor(6)), g);
+}
+
+// The pick by its definition: candidates sorted by score (stably), the first with a
+// viable line.
+GameActor* BestByDefinition(const GameFightActor& g, bool enemy) {
+    std::vector<std::pair<float, GameActor*>> scored;
+    for (GameActor* a : App::Instance().GetSystem<ActorSystem>().NowLevelActors()) {
+        if (!a->ownActorData || a->ownActorData->IsBarrier() || g.HasAttackTarget(a)) continue;
+        if (enemy ? a->Owner() == g.Owner() : (a == &g || a->Owner() != g.Owner())) continue;
+        scored.push_back({a->GetScore(g), a});
+    }
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [score, a] : scored) {
+        if (App::Instance().GetSystem<LineSystem>().CheckLineViable(g.transform().Position(),
+                                                                    a->transform().Position()))
+            return a;
+    }
+    return nullptr;
+}
+
+// A computer camp in a ring of trees asks for a target again and again; the answer
+// follows every change of what it can reach and of who is a candidate.
+TEST_F(BattleTest, BoxedInCampFollowsTreesThatHideAndShowAndOwnersThatChange) {
+    std::vector<ActorSpec> level = {{1, Camp, AiA, 12, 0, 0, 64, 1e6f},
+                                    {2, Camp, Player, 9, 2.5f, 0.3f},
+                                    {3, Camp, Player, 7, -2.2f, 1.9f},
+                                    {4, Camp, Neutral, 5, 0.4f, -2.6f},
+                                    {5, Camp, AiA, 6, -1.8f, -2.1f, 64, 1e6f}};
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * 3.14159265f / 4.f;
+        level.push_back({10 + i, Tree, Neutral, 0, 0.45f * std::cos(a), 0.45f * std::sin(a), 0});
+    }
+    Play(level);
+    GameFightActor* g = Actor(1);
+    auto tree = [&](int i) { return Actors().FindActorByID(10 + i); };
+    auto expected = [&] {
+        GameActor* e = BestByDefinition(*g, true);
+        return e ? e : BestByDefinition(*g, false);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"boxed in", [] {}},
+        {"a gap towards 2", [&] { tree(0)->HideActor(); }},
+        {"closed again", [&] { tree(0)->ShowActor(); }},
+        {"a gap towards 3", [&] { tree(3)->HideActor(); }},
+        {"3 taken by the computer", [&] { Actor(3)->ownActorData->actorGroupType = AiA; }},
+        {"a second gap", [&] { tree(6)->HideActor(); }},
+        {"a line to the best laid", [&] { Lay(1, 4); }},
+        {"every tree back",
+         [&] {
+             tree(3)->ShowActor();
+             tree(6)->ShowActor();
+         }},
+    };
+    int reached = 0, boxed = 0;
+    for (const Step& step : steps) {
+        step.change();
+        GameActor* want = expected();
+        for (int ask = 0; ask < 3; ++ask)  // the second and later asks are the kept answer
+            EXPECT_EQ(Actors().FindCanLinkTarget(*g), want) << step.what << ", ask " << ask;
+        ++(want ? reached : boxed);
+    }
+    EXPECT_GT(reached, 0) << "the table holds no gap at all";
+    EXPECT_GT(boxed, 0) << "the table never boxes the camp in";
 }
 
 TEST_F(BattleTest, UnloadingTheSceneForgetsTroopsUnderWayAndPooled) {

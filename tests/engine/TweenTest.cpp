@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -742,3 +743,153 @@ TEST_F(TweenTest, ThrowingCallbackIsLoggedAndTheTweenStillEnds) {
 }
 
 }  // namespace
+
+// ---- walks ------------------------------------------------------------------
+
+// Runs `make` in its first Update, as a building sends a troop from its own.
+class MakesOnFirstUpdate : public engine::Component {
+public:
+    void Update() override {
+        if (!make) return;
+        auto once = std::move(make);
+        make = nullptr;
+        once();
+    }
+    std::function<void()> make;
+};
+
+// A walk and a linear Move side by side under the same parent, frame by frame:
+// the same bits at every frame, through odd frame lengths, stopped time, pauses and
+// a start made inside a frame, and both end on the same frame.
+TEST_F(TweenTest, WalkPlaysExactlyAsALinearMove) {
+    struct Case {
+        const char* name;
+        Vec3 parentAt;
+        float parentScale, parentRotation;
+        Vec3 start, to;
+        float duration;
+        bool madeInAFrame;
+        int pauseAt, playAt;              // frames; -1 for never
+        bool movedBeforeItPlays = false;  // each starts from where it is when it first plays
+    };
+    const Case cases[] = {
+        {"plain", {}, 1, 0, {0.1f, -3.7f, 0}, {5.3f, 2.9f, 0}, 2.5f, false, -1, -1},
+        {"moved parent",
+         {-7.5f, 31.f, 0},
+         1,
+         0,
+         {0.3f, 0.7f, 0},
+         {-4.1f, 9.9f, 0},
+         1.3f,
+         false,
+         -1,
+         -1},
+        {"scaled, turned parent", {2, 1, 0}, 1.7f, 33, {1, 1, 0}, {-2, 3, 0}, 0.9f, false, -1, -1},
+        {"made in a frame", {}, 1, 0, {-0.2f, 0, 0}, {8, -6, 0}, 1.1f, true, -1, -1},
+        {"paused and played", {}, 1, 0, {0, 0, 0}, {3, 4, 0}, 1.f, false, 5, 12},
+        {"no length", {}, 1, 0, {1, 2, 0}, {3, 4, 0}, 0.f, false, -1, -1},
+        {"already there", {}, 1, 0, {3, 4, 0}, {3, 4, 0}, 0.4f, false, -1, -1},
+        {"moved before it plays", {1, 1, 0}, 1, 0, {0, 0, 0}, {2, 2, 0}, 0.8f, false, -1, -1, true},
+    };
+    // Frame lengths that do not add up evenly, with time standing still in between.
+    const double steps[] = {1.0 / 60.0, 0.021, 1.0 / 30.0, 0.0137, 1.0 / 60.0, 0.05};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* parent = Make("parent", c.parentAt);
+        parent->transform().SetLocalScale({c.parentScale, c.parentScale, 1});
+        parent->transform().SetLocalRotation(c.parentRotation);
+        auto* moved = world.world().CreateGameObject("moved", parent);
+        auto* walked = world.world().CreateGameObject("walked", parent);
+        moved->transform().SetPosition(c.start);
+        walked->transform().SetPosition(c.start);
+        TweenHandle move;
+        engine::WalkHandle walk;
+        auto make = [&] {
+            move = tweens().Move(moved->transform(), c.to, c.duration).SetEase(Ease::Linear);
+            walk = tweens().Walk(walked->transform(), c.to, c.duration);
+        };
+        if (c.madeInAFrame) {
+            parent->AddComponent<MakesOnFirstUpdate>()->make = make;
+        } else {
+            make();
+        }
+        if (c.movedBeforeItPlays) {
+            moved->transform().SetPosition({-1, 5, 0});
+            walked->transform().SetPosition({-1, 5, 0});
+        }
+        int endedMove = -1, endedWalk = -1;
+        for (int frame = 0; frame < 200; ++frame) {
+            if (frame == c.pauseAt) {
+                move.Pause();
+                walk.Pause();
+                EXPECT_FALSE(walk.IsPlaying());
+            }
+            if (frame == c.playAt) {
+                move.Play();
+                walk.Play();
+            }
+            world.engine().time().SetTimeScale(frame % 7 == 3 ? 0.f : 1.f);
+            world.Step(steps[frame % 6]);
+            const Vec3 a = moved->transform().Position(), b = walked->transform().Position();
+            ASSERT_EQ(a.x, b.x) << "frame " << frame;
+            ASSERT_EQ(a.y, b.y) << "frame " << frame;
+            ASSERT_EQ(a.z, b.z) << "frame " << frame;
+            if (endedMove < 0 && !move.IsActive()) endedMove = frame;
+            if (endedWalk < 0 && !walk.IsActive()) endedWalk = frame;
+        }
+        world.engine().time().SetTimeScale(1);
+        EXPECT_EQ(endedWalk, endedMove);
+        EXPECT_GE(endedWalk, 0);
+        if (c.start.x != c.to.x) {
+            EXPECT_NE(walked->transform().Position().x, c.start.x) << "the walk never moved";
+        }
+        world.world().DestroyImmediate(parent);
+    }
+    EXPECT_EQ(tweens().ActiveWalkCount(), 0u);
+}
+
+// Every way a walk ends leaves its handle inactive for good, even once its slot is
+// taken again, and nothing touches the object afterwards.
+TEST_F(TweenTest, WalkEndsByKillKillAllOrItsObjectDying) {
+    enum class End { Kill, KillAll, Destroy };
+    for (const End end : {End::Kill, End::KillAll, End::Destroy}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        auto* g = Make("troop", {0, 0, 0});
+        engine::WalkHandle walk = tweens().Walk(g->transform(), {10, 0, 0}, 1.f);
+        Play(0.25);
+        const float x = X(g);
+        EXPECT_GT(x, 0.f);
+        EXPECT_TRUE(walk.IsPlaying());
+        switch (end) {
+            case End::Kill:
+                walk.Kill();
+                break;
+            case End::KillAll:
+                EXPECT_EQ(tweens().KillAll(), 1);
+                break;
+            case End::Destroy:
+                world.world().Destroy(g);
+                break;
+        }
+        Play(0.5);
+        EXPECT_FALSE(walk.IsActive());
+        if (end != End::Destroy) {
+            EXPECT_EQ(X(g), x) << "a stopped walk stays where it stopped";
+            world.world().DestroyImmediate(g);
+        }
+        EXPECT_EQ(tweens().ActiveWalkCount(), 0u);
+        // The slot is reused; the old handle names nothing and controls nothing.
+        auto* other = Make("other");
+        engine::WalkHandle fresh = tweens().Walk(other->transform(), {1, 0, 0}, 1.f);
+        EXPECT_NE(fresh, walk);
+        walk.Pause();
+        walk.Kill();
+        EXPECT_FALSE(walk.IsActive());
+        EXPECT_TRUE(fresh.IsPlaying());
+        Play(0.5);
+        EXPECT_NEAR(X(other), 0.5f, EPS);
+        world.world().DestroyImmediate(other);
+        Play(0.25);
+    }
+    EXPECT_EQ(tweens().ActiveWalkCount(), 0u);
+}
