@@ -563,7 +563,8 @@ void BM_LinesOurs(benchmark::State& state) {
     for (const engine::Vec2 b : field.Buildings()) {
         engine::GameObject* go = eng.world().CreateGameObject("Camp", root);
         go->transform().SetLocalPosition({b.x, b.y, 0});
-        auto* box = go->AddComponent<engine::BoxCollider2D>(engine::Vec2{BuildingSize, BuildingSize});
+        auto* box =
+            go->AddComponent<engine::BoxCollider2D>(engine::Vec2{BuildingSize, BuildingSize});
         box->SetCategory(BuildingCategory);
         box->SetMask(TroopCategory);
     }
@@ -722,8 +723,8 @@ void BM_LinesCountingSortGrid(benchmark::State& state) {
                    TroopCategory,
                    TroopCategory | BuildingCategory});
     HashedGrid grid;
-    LinesRun* ours = g_linesRuns.count({troops, buildings}) ? &g_linesRuns[{troops, buildings}]
-                                                            : nullptr;
+    LinesRun* ours =
+        g_linesRuns.count({troops, buildings}) ? &g_linesRuns[{troops, buildings}] : nullptr;
     std::size_t frameIndex = 0, begins = 0, framesDiffering = 0;
     auto frame = [&] {
         field.Move();
@@ -802,7 +803,8 @@ void BM_LinesBox2D(benchmark::State& state) {
         field.Move();
         const auto& all = field.Troops();
         const auto t0 = std::chrono::steady_clock::now();
-        for (std::size_t i = 0; i < all.size(); ++i) bodies[i]->SetTransform({all[i].x, all[i].y}, 0);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            bodies[i]->SetTransform({all[i].x, all[i].y}, 0);
         world.Step(Dt, 8, 3);
         return MsSince(t0);
     };
@@ -869,7 +871,8 @@ void BM_LinesSummary(benchmark::State& state) {
     for (const auto& [size, run] : g_linesRuns) {
         auto cell = [&](double ms) {
             char text[32] = "-";
-            if (ms > 0) std::snprintf(text, sizeof text, "%8.3f ms (%5.0f)", ms, ms * 1e6 / size.first);
+            if (ms > 0)
+                std::snprintf(text, sizeof text, "%8.3f ms (%5.0f)", ms, ms * 1e6 / size.first);
             return std::string(text);
         };
         std::printf("%9d %9d %18s %18s %18s %10.3f %11.4f\n", size.second, size.first,
