@@ -103,13 +103,17 @@ BattleLayout TypicalBattle() {
 }
 
 BattleLayout StressBattle() {
+    return StressBattle(5, 5);
+}
+
+BattleLayout StressBattle(int columns, int rows) {
     BattleLayout out;
     int id = 1;
     constexpr float stretch = 2.9f;
-    for (int row = 0; row < 5; ++row) {
-        for (int column = 0; column < 5; ++column) {
-            AddFlowField(out, id, 14.f * static_cast<float>(column - 2),
-                         (16.f * stretch + 4.f) * static_cast<float>(row - 2), stretch);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            AddFlowField(out, id, 14.f * static_cast<float>(column - columns / 2),
+                         (16.f * stretch + 4.f) * static_cast<float>(row - rows / 2), stretch);
         }
     }
     return out;

@@ -45,6 +45,8 @@ BattleLayout TypicalBattle();
 // 25 such fields, 2.9 times as long, in a 5 x 5 grid (70 x 250 map units): 500
 // buildings and some 20,000 troops at about the typical field's density.
 BattleLayout StressBattle();
+// The same fields in a grid of `columns` x `rows`: some 835 troops a field.
+BattleLayout StressBattle(int columns, int rows);
 // A playable level of 20 buildings for whole battles: the player and two computer
 // opponents start in three corners, neutral camps, tanks and towers between them,
 // barriers across some of the paths.

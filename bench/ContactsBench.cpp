@@ -762,8 +762,8 @@ void BM_LinesCountingSortGrid(benchmark::State& state) {
 
 // Box2D on the same walk: buildings static bodies, troops dynamic ones moved by
 // SetTransform (timed with the step, as that is where Box2D moves its proxies),
-// every fixture a sensor with our categories and masks. Fewer frames at the larger
-// sizes, where one of Box2D's takes a large share of a second.
+// every fixture a sensor with our categories and masks. Fewer frames at 50,000
+// troops, where one of Box2D's takes some 60 ms.
 void BM_LinesBox2D(benchmark::State& state) {
     const auto [troops, buildings] = SizeOf(state);
     LineField field(troops, buildings);
@@ -843,20 +843,20 @@ BENCHMARK(BM_LinesCountingSortGrid)
     ->Iterations(MeasuredFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+void LinesSizesBelow50000(benchmark::internal::Benchmark* b) {
+    for (const int buildings : {50, 500}) {
+        for (const int troops : {100, 1000, 5000, 20000}) b->Args({troops, buildings});
+    }
+}
 BENCHMARK(BM_LinesBox2D)
-    ->Args({1000, 50})
-    ->Args({1000, 500})
-    ->Args({5000, 50})
-    ->Args({5000, 500})
-    ->Iterations(60)
+    ->Apply(LinesSizesBelow50000)
+    ->Iterations(MeasuredFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesBox2D)
-    ->Args({20000, 50})
-    ->Args({20000, 500})
     ->Args({50000, 50})
     ->Args({50000, 500})
-    ->Iterations(10)
+    ->Iterations(60)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -203,7 +203,6 @@ void Physics2D::Compact() {
         _sources[w] = _sources[i];
         if (i < seen) {
             _bounds[w] = _bounds[i];
-            _filters[w] = _filters[i];
             _solids[w] = _solids[i];
         } else if (w < seen) {
             _bounds[w] = NoBounds;
@@ -215,7 +214,6 @@ void Physics2D::Compact() {
     _sources.resize(w);
     if (w < seen) {
         _bounds.resize(w);
-        _filters.resize(w);
         _solids.resize(w);
     }
 }
@@ -224,19 +222,16 @@ void Physics2D::Gather() {
     const std::size_t n = _colliders.size();
     // The last step's shapes become the previous ones; slots it did not see had none.
     _bounds.swap(_boundsBefore);
-    _filters.swap(_filtersBefore);
     _boundsBefore.resize(n, NoBounds);
-    _filtersBefore.resize(n);
     _proxies.resize(n);
-    _filters.resize(n);
     _solids.resize(n);
     _bounds.resize(n);
     _takesPart.assign(n, 0);
-    _listeners.resize(n);
     _stats = {};
     float loX = std::numeric_limits<float>::max(), loY = loX;
     float hiX = std::numeric_limits<float>::lowest(), hiY = hiX;
     bool plain = true, filtersChanged = false;
+    _changedFilters.clear();
     std::uint32_t category = 0, mask = 0;
     bool first = true;
     // A collider taking part is enabled on an active object (else it would have
@@ -251,6 +246,7 @@ void Physics2D::Gather() {
             if (!_colliders[i]) continue;
             const GameObject* go = _sources[i].owner;
             Touch(&go->transform());
+            Touch(&go->_components);  // seldom on the same cache line as the flags
             Touch(&go->_activeInHierarchy);
         }
     };
@@ -264,8 +260,6 @@ void Physics2D::Gather() {
         const GameObject& go = *src.owner;
         if (!go._activeInHierarchy || go._destroyPending || (readColliders && !c->TakesPart()))
             return;
-        _listeners[i] = {go._components.data(), go._enterHooks, go._exitHooks,
-                         static_cast<std::uint32_t>(go._components.size())};
         const bool many = go._components.size() > 64;
         _takesPart[i] =
             static_cast<std::uint8_t>(TakesPartBit | (many || go._enterHooks ? HearsEnterBit : 0) |
@@ -282,13 +276,15 @@ void Physics2D::Gather() {
         const Vec2 lo = s.Min(), hi = s.Max();
         _bounds[i] = {lo.x, lo.y, hi.x, hi.y};
         const bool circle = s.kind == Shape2D::Kind::Circle;
-        _filters[i] = {&go, _categories[i], src.mask, circle ? 1u : 0u};
-        solid.filter = _filters[i];
+        // The slot's filter is still the one of the previous step when it had a shape then.
+        const Filter& was = solid.filter;
+        if (_boundsBefore[i].loX <= _boundsBefore[i].hiX &&
+            (was.owner != &go || was.category != _categories[i] || was.mask != src.mask)) {
+            filtersChanged = true;
+            _changedFilters.push_back({static_cast<std::uint32_t>(i), was});
+        }
+        solid.filter = {&go, _categories[i], src.mask, circle ? 1u : 0u};
         solid.now = s;
-        const Filter& was = _filtersBefore[i];
-        filtersChanged |=
-            _boundsBefore[i].loX <= _boundsBefore[i].hiX &&
-            (was.owner != &go || was.category != _categories[i] || was.mask != src.mask);
         if (first) {
             first = false;
             category = _categories[i];
@@ -816,7 +812,7 @@ void Physics2D::SettleCandidates(Found& f) {
             }
         } else {
             now = meetNow && Touching(a.filter, b.filter, a.now, b.now);
-            before = metBefore && Touching(_filtersBefore[First(key)], _filtersBefore[Second(key)],
+            before = metBefore && Touching(FilterBefore(First(key)), FilterBefore(Second(key)),
                                            a.before, b.before);
         }
         Record(f, key, now, before);
@@ -911,6 +907,13 @@ void Physics2D::SortKeys(std::vector<std::uint64_t>& keys, std::size_t count) {
                       static_cast<std::uint32_t>(from[i] & low));
 }
 
+const Physics2D::Filter& Physics2D::FilterBefore(std::uint32_t slot) const {
+    const auto it =
+        std::lower_bound(_changedFilters.begin(), _changedFilters.end(), slot,
+                         [](const ChangedFilter& c, std::uint32_t s) { return c.slot < s; });
+    return it != _changedFilters.end() && it->slot == slot ? it->before : _solids[slot].filter;
+}
+
 // Two colliders on different objects, each in the other's mask.
 bool Physics2D::Accept(const Filter& a, const Filter& b) {
     return a.owner != b.owner && (a.category & b.mask) != 0 && (b.category & a.mask) != 0;
@@ -934,6 +937,12 @@ bool Physics2D::Participating(std::uint32_t slot) const {
 // Whether the slot's object, as Gather listed it, has a component for the hook.
 bool Physics2D::Hears(std::uint32_t slot, bool enter) const {
     return (_takesPart[slot] & (enter ? HearsEnterBit : HearsExitBit)) != 0;
+}
+
+Physics2D::Listeners Physics2D::ListenersOf(std::uint32_t slot) const {
+    const GameObject& go = *_sources[slot].owner;
+    return {go._components.data(), go._enterHooks, go._exitHooks,
+            static_cast<std::uint32_t>(go._components.size())};
 }
 
 bool Physics2D::Unchanged() const {
@@ -963,7 +972,7 @@ void Physics2D::SendAll(std::uint64_t* keys, std::size_t count, bool enter) {
         for (std::size_t k = from; k < to; ++k) {
             for (const std::uint32_t slot : {First(keys[k]), Second(keys[k])}) {
                 if (!_takesPart[slot]) continue;
-                const Listeners& l = _listeners[slot];
+                const Listeners l = ListenersOf(slot);
                 const std::uint64_t hooks = enter ? l.enters : l.exits;
                 const std::size_t n = std::min<std::uint32_t>(l.count, 4);
                 for (std::size_t i = 0; i < n; ++i) {
@@ -1010,7 +1019,7 @@ void Physics2D::SendTo(std::uint32_t self, std::uint32_t other, bool enter) {
         return;
     }
     if (!_takesPart[self] || !_takesPart[other]) return;
-    const Listeners& l = _listeners[self];
+    const Listeners l = ListenersOf(self);
     const std::size_t count = l.count;  // components added now missed this contact
     const std::uint64_t hooks = enter ? l.enters : l.exits;
     if (hooks == 0 && count <= 64) return;

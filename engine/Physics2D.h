@@ -100,7 +100,7 @@ private:
         bool inGrid = false;  // has a shape now or had one in the previous step
         std::uint8_t level = 0;
     };
-    // What the pair filter reads of each slot, packed apart from the shapes.
+    // What the pair filter reads of each slot.
     struct Filter {
         const GameObject* owner = nullptr;
         std::uint32_t category = 0, mask = 0;
@@ -242,17 +242,25 @@ private:
     bool _stepping = false;
 
     // Per-step working sets, kept between steps so a warm frame allocates nothing.
-    // Filters, shapes and bounds are kept for the previous step too.
+    // Shapes and bounds are kept for the previous step too.
     std::vector<Proxy> _proxies;
-    std::vector<Filter> _filters, _filtersBefore;
     // What a candidate pair's test reads of each slot, in one cache line: the
-    // filter now and the exact shapes now and in the previous step (candidates
-    // come in slot order, and slots lie all over the field).
+    // filter as it was when the slot last had a shape, and the exact shapes now
+    // and in the previous step (candidates come in slot order, and slots lie all
+    // over the field).
     struct alignas(64) Solid {
         Filter filter;
         Shape2D now, before;
     };
     std::vector<Solid> _solids;
+    // The previous step's filters of the slots whose filter changed since, in slot
+    // order; every other slot's is its Solid's.
+    struct ChangedFilter {
+        std::uint32_t slot;
+        Filter before;
+    };
+    std::vector<ChangedFilter> _changedFilters;
+    const Filter& FilterBefore(std::uint32_t slot) const;
     std::vector<Bounds> _bounds, _boundsBefore;
     // Every shape now and in the previous step is a box with the same category
     // and mask, on its own object: the bounds say all and the filter is skipped.
@@ -266,14 +274,15 @@ private:
     // then had components for either hook; cleared the moment it leaves.
     static constexpr std::uint8_t TakesPartBit = 1, HearsEnterBit = 2, HearsExitBit = 4;
     std::vector<std::uint8_t> _takesPart;
-    // Each slot's object's components as Gather saw them: while the world's
-    // structure version stays as it was then, contacts are sent from these.
+    // A slot's object's components: while the world's structure version stays as
+    // it was at Gather, they are as Gather saw them, and contacts are sent from
+    // them. Read when a pair is sent, not kept for every slot at every step.
     struct Listeners {
         const std::unique_ptr<Component>* components = nullptr;
         std::uint64_t enters = 0, exits = 0;  // GameObject::_enterHooks, _exitHooks
         std::uint32_t count = 0;
     };
-    std::vector<Listeners> _listeners;
+    Listeners ListenersOf(std::uint32_t slot) const;
     const World* _world = nullptr;
     std::uint64_t _gatheredVersion = 0;
     bool Unchanged() const;
