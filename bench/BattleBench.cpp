@@ -85,17 +85,19 @@ void BM_BattleTickStress(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleTickStress)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// The stress battle's fields in grids of 2 x 3, 5 x 5 and 8 x 8: about 5,000, 20,900
-// and 53,000 troops, for how the tick and its contact step grow with the troops.
+// The stress battle's fields in grids of 2 x 3 and 5 x 5, about 5,000 and 20,900
+// troops, and 6 x 6 fields 4.8 times as long as the typical one (a level holds at
+// most 1,000 actors), about 50,000: how the tick and its contact step grow.
 void BM_BattleTickStressSizes(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
-    const auto troops = static_cast<std::size_t>(750 * columns * rows);
-    RunBattleTicks(state, {bench::StressBattle(columns, rows), troops, 40, 10});
+    const float stretch = static_cast<float>(state.range(2)) / 10.f;
+    const auto troops = static_cast<std::size_t>(state.range(3));
+    RunBattleTicks(state, {bench::StressBattle(columns, rows, stretch), troops, 80, 10});
 }
 BENCHMARK(BM_BattleTickStressSizes)
-    ->Args({2, 3})
-    ->Args({5, 5})
-    ->Args({8, 8})
+    ->Args({2, 3, 29, 4800})
+    ->Args({5, 5, 29, 20000})
+    ->Args({6, 6, 48, 48000})
     ->UseManualTime()
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);

@@ -106,10 +106,9 @@ BattleLayout StressBattle() {
     return StressBattle(5, 5);
 }
 
-BattleLayout StressBattle(int columns, int rows) {
+BattleLayout StressBattle(int columns, int rows, float stretch) {
     BattleLayout out;
     int id = 1;
-    constexpr float stretch = 2.9f;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             AddFlowField(out, id, 14.f * static_cast<float>(column - columns / 2),

@@ -45,8 +45,10 @@ BattleLayout TypicalBattle();
 // 25 such fields, 2.9 times as long, in a 5 x 5 grid (70 x 250 map units): 500
 // buildings and some 20,000 troops at about the typical field's density.
 BattleLayout StressBattle();
-// The same fields in a grid of `columns` x `rows`: some 835 troops a field.
-BattleLayout StressBattle(int columns, int rows);
+// The same fields in a grid of `columns` x `rows`, `stretch` times as long as the
+// typical one: some 835 troops a field at 2.9, about 1,400 at 4.8. (A level holds
+// at most 1,000 actors: 41 fields.)
+BattleLayout StressBattle(int columns, int rows, float stretch = 2.9f);
 // A playable level of 20 buildings for whole battles: the player and two computer
 // opponents start in three corners, neutral camps, tanks and towers between them,
 // barriers across some of the paths.
