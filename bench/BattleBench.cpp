@@ -86,7 +86,7 @@ void BM_BattleTickStress(benchmark::State& state) {
 BENCHMARK(BM_BattleTickStress)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // The stress battle's fields in grids of 2 x 3 and 5 x 5, about 5,000 and 20,900
-// troops, and 6 x 6 fields 4.8 times as long as the typical one (a level holds at
+// troops, and 5 x 7 fields 5 times as long as the typical one (a level holds at
 // most 1,000 actors), about 50,000: how the tick and its contact step grow.
 void BM_BattleTickStressSizes(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
@@ -97,7 +97,7 @@ void BM_BattleTickStressSizes(benchmark::State& state) {
 BENCHMARK(BM_BattleTickStressSizes)
     ->Args({2, 3, 29, 4800})
     ->Args({5, 5, 29, 20000})
-    ->Args({6, 6, 48, 48000})
+    ->Args({5, 7, 50, 47000})
     ->UseManualTime()
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);

@@ -46,8 +46,8 @@ BattleLayout TypicalBattle();
 // buildings and some 20,000 troops at about the typical field's density.
 BattleLayout StressBattle();
 // The same fields in a grid of `columns` x `rows`, `stretch` times as long as the
-// typical one: some 835 troops a field at 2.9, about 1,400 at 4.8. (A level holds
-// at most 1,000 actors: 41 fields.)
+// typical one: some 835 troops a field at 2.9. (A level holds at most 1,000
+// actors: 35 fields.)
 BattleLayout StressBattle(int columns, int rows, float stretch = 2.9f);
 // A playable level of 20 buildings for whole battles: the player and two computer
 // opponents start in three corners, neutral camps, tanks and towers between them,
