@@ -183,7 +183,6 @@ void Physics2D::Step() {
     Compact();
     Gather();
     for (Grid& g : _grids) Build(g);
-    TuneCellSize();
     FindChanges();
     Dispatch();
     _stepping = false;
@@ -336,44 +335,6 @@ float Physics2D::ChooseCellSize(std::size_t count, double area, float common) co
     return static_cast<float>(std::max(cell, 1e-3));
 }
 
-// A crowd strung out along lines over a large field is much denser where it is
-// than its block's area says, and cells sized by that area would hold many
-// shapes each. So once the finest grid is built, the number of others a shape
-// shares its cell with on average moves the next step's cell towards one such
-// (by at most a factor of two a step, the size picked by area the upper limit and
-// the common width the lower one).
-void Physics2D::TuneCellSize() {
-    const Grid& g = _grids[0];
-    const std::size_t count = g.Count();
-    if (!_automaticCell || _nextCellSize <= 0 || count < 1024) return;
-    double shared = 0;  // shapes times the others in their cell
-    auto add = [&](std::size_t n) {
-        shared += static_cast<double>(n) * static_cast<double>(n - 1);
-    };
-    if (g.sorted) {
-        std::size_t run = 1;
-        for (std::size_t j = 1; j < count; ++j) {
-            if (g.keys[j] == g.keys[j - 1]) {
-                ++run;
-            } else {
-                add(run);
-                run = 1;
-            }
-        }
-        add(run);
-    } else {
-        for (std::uint32_t b = 0; b < g.buckets; ++b) {
-            if (const std::uint32_t n = g.start[b + 1] - g.start[b]; n > 1) add(n);
-        }
-    }
-    const double others = shared / static_cast<double>(count);
-    const double factor = std::clamp(1.0 / std::sqrt(std::max(others, 0.25)), 0.5, 2.0);
-    const double cell =
-        std::clamp(static_cast<double>(_cellSize) * factor, static_cast<double>(_nextCellFloor),
-                   static_cast<double>(std::max(_nextCellSize, _nextCellFloor)));
-    _nextCellSize = static_cast<float>(cell);
-}
-
 // Each slot with a shape now or in the previous step to the finest grid whose
 // cells its box spans at most two of on each axis, with the cell of the box's
 // lower corner; in slot order, as Gather reaches it. The cell size is the one
@@ -439,7 +400,6 @@ void Physics2D::EndClassify() {
     const std::size_t boxes = _widths.boxes;
     _meanWidth = boxes > 0 ? static_cast<float>(_widths.sum / static_cast<double>(boxes)) : Far;
     _nextCellSize = boxes > 0 ? ChooseCellSize(boxes, _area, _widths.common) : 0.f;
-    _nextCellFloor = std::max(_widths.common, 1e-3f);
 }
 
 // The grid's shapes in order of their cells, each cell's in ascending slot order.

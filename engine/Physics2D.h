@@ -212,10 +212,8 @@ private:
     float _cellSize = DefaultCellSize;
     bool _automaticCell = true;
     float _meanWidth = std::numeric_limits<float>::infinity();  // of the last step's boxes
-    float _nextCellSize = 0;   // picked from the last step's boxes; 0 before the first
-    float _nextCellFloor = 0;  // the last step's common box width
-    void TuneCellSize();
-    double _area = 0;  // of the block holding this step's shapes
+    float _nextCellSize = 0;  // picked from the last step's boxes; 0 before the first
+    double _area = 0;         // of the block holding this step's shapes
     struct Widths {
         double sum = 0;
         std::size_t boxes = 0;

@@ -578,11 +578,11 @@ TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
 }
 
 // Troops strung out along a few lines far apart (three to a unit of line), walking
-// both ways: the area the crowd spans says cells of many units, but where the
-// troops are they stand a few to a unit. The cell must come down near their size
-// within a few steps, and the begins and ends match a count over every pair at
-// every step, the cell changing.
-TEST_F(Physics2DTest, CrowdsAlongFarApartLinesGetCellsNearTheirSize) {
+// both ways, in cells of about their size: a block of such cells around them would
+// be mostly empty, so the grid sorts its cells instead. The begins and ends match a
+// count over every pair at every step.
+TEST_F(Physics2DTest, CrowdsAlongFarApartLinesMatchEveryPair) {
+    physics().SetCellSize(0.4f);
     engine::Random& rnd = tw.engine().random();
     rnd.InitState(11);
     struct Walker {
@@ -618,8 +618,6 @@ TEST_F(Physics2DTest, CrowdsAlongFarApartLinesGetCellsNearTheirSize) {
             w.go->transform().SetPosition({p.x + w.dx, p.y});
         }
     }
-    EXPECT_LT(physics().CellSize(), 1.f) << "a cell of about a troop's size and step";
-    EXPECT_GE(physics().CellSize(), 0.3f);
     for (Walker& w : walkers) world().DestroyImmediate(w.go);
 }
 
