@@ -1,9 +1,11 @@
 // One whole battle frame (Engine::Tick: buildings, troops, contacts, line refresh,
-// behaviour trees) on a typical battle and on stress battles of some 5,000, 21,000 and
-// 53,000 troops in a steady flow. Each frame is timed on its own; the median is
-// reported with its cost per troop, the median of the contact step's part (the
-// physics step with the fights it starts, and the late update after it), and the
-// heap allocations per frame, counted once the pools have warmed up.
+// behaviour trees) on a typical battle and on stress battles of some 5,700, 20,000 and
+// 50,000 troops in a steady flow. Each frame is timed on its own; the median is
+// reported with its cost per troop, the median of the physics step's part (from the
+// engine's post-update event to its post-physics one, so with the contacts it sends),
+// the median of the contact step's part (the physics step with the fights it starts,
+// and the late update after it), and the heap allocations per frame, counted once the
+// pools have warmed up.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,17 +39,19 @@ void RunBattleTicks(benchmark::State& state, const Workload& w) {
     for (int i = 0; i < static_cast<int>(w.settle * 60.0); ++i) battle.Step();
     if (battle.Troops() < w.troops) state.SkipWithError("the battle did not reach its troop count");
 
-    // The engine raises onPostUpdate just before its physics step and onRender after
-    // the late update that follows it.
+    // The engine raises onPostUpdate just before its physics step, onPostPhysics right
+    // after it and onRender after the late update that follows.
     using Clock = std::chrono::steady_clock;
-    Clock::time_point beforeContacts{}, afterContacts{};
+    Clock::time_point beforeContacts{}, afterPhysics{}, afterContacts{};
     auto& engine = battle.Engine();
     const auto pre = engine.onPostUpdate.Add([&] { beforeContacts = Clock::now(); });
+    const auto mid = engine.onPostPhysics.Add([&] { afterPhysics = Clock::now(); });
     const auto post = engine.onRender.Add([&] { afterContacts = Clock::now(); });
 
     const auto iterations = static_cast<std::size_t>(state.max_iterations);
-    std::vector<double> micros, contactMicros;
+    std::vector<double> micros, physicsMicros, contactMicros;
     micros.reserve(iterations);
+    physicsMicros.reserve(iterations);
     contactMicros.reserve(iterations);
     std::size_t troopSum = 0;
     bench::ResetAllocations();
@@ -60,6 +64,8 @@ void RunBattleTicks(benchmark::State& state, const Workload& w) {
         const auto t1 = Clock::now();
         const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
         micros.push_back(us);
+        physicsMicros.push_back(
+            std::chrono::duration<double, std::micro>(afterPhysics - beforeContacts).count());
         contactMicros.push_back(
             std::chrono::duration<double, std::micro>(afterContacts - beforeContacts).count());
         state.SetIterationTime(us * 1e-6);
@@ -68,6 +74,7 @@ void RunBattleTicks(benchmark::State& state, const Workload& w) {
     CALLGRIND_STOP_INSTRUMENTATION;
     bench::CountAllocations(false);
     engine.onPostUpdate.Remove(pre);
+    engine.onPostPhysics.Remove(mid);
     engine.onRender.Remove(post);
     auto median = [](std::vector<double>& v) {
         std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
@@ -76,9 +83,12 @@ void RunBattleTicks(benchmark::State& state, const Workload& w) {
     const double n = static_cast<double>(state.iterations());
     const double troops = static_cast<double>(troopSum) / n;
     const double medianUs = median(micros);
+    const double physicsUs = median(physicsMicros);
     const double contactUs = median(contactMicros);
     state.counters["median_us"] = medianUs;
     state.counters["ns_per_troop"] = medianUs * 1000.0 / std::max(troops, 1.0);
+    state.counters["physics_us"] = physicsUs;
+    state.counters["physics_share"] = physicsUs / medianUs;
     state.counters["contacts_us"] = contactUs;
     state.counters["rest_ns_per_troop"] = (medianUs - contactUs) * 1000.0 / std::max(troops, 1.0);
     state.counters["allocs_per_tick"] = static_cast<double>(bench::Allocations()) / n;

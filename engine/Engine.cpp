@@ -62,6 +62,7 @@ void Engine::Tick() {
     _tweens->Update();
     onPostUpdate.Invoke();
     _physics.Step();
+    onPostPhysics.Invoke();
     _world.RunLateUpdatePhase();
     onRender.Invoke();
     _scheduler.ResumeEndOfFramePhase();

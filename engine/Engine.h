@@ -76,6 +76,7 @@ public:
     Event<> onBeginFrame;
     Event<> onPreUpdate;
     Event<> onPostUpdate;
+    Event<> onPostPhysics;  // after the frame's contacts were sent, before LateUpdate
     Event<> onRender;
     Event<> onEndFrame;
 

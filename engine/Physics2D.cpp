@@ -116,12 +116,6 @@ void SortFew(std::uint64_t* first, std::uint64_t* last) {
     }
 }
 
-std::uint32_t NextPowerOfTwo(std::size_t v) {
-    std::uint32_t p = 64;
-    while (p < v) p <<= 1;
-    return p;
-}
-
 }  // namespace
 
 Physics2D::Physics2D(LogSink& log) : _log(log) {}
@@ -234,8 +228,7 @@ void Physics2D::Compact() {
         _sources[w] = _sources[i];
         if (i < seen) {
             _bounds[w] = _bounds[i];
-            _filters[w] = _filters[i];
-            _shapes[w] = _shapes[i];
+            _solids[w] = _solids[i];
         } else if (w < seen) {
             _bounds[w] = NoBounds;
         }
@@ -246,8 +239,7 @@ void Physics2D::Compact() {
     _sources.resize(w);
     if (w < seen) {
         _bounds.resize(w);
-        _filters.resize(w);
-        _shapes.resize(w);
+        _solids.resize(w);
     }
 }
 
@@ -255,21 +247,16 @@ void Physics2D::Gather() {
     const std::size_t n = _colliders.size();
     // The last step's shapes become the previous ones; slots it did not see had none.
     _bounds.swap(_boundsBefore);
-    _filters.swap(_filtersBefore);
-    _shapes.swap(_shapesBefore);
     _boundsBefore.resize(n, NoBounds);
-    _filtersBefore.resize(n);
-    _shapesBefore.resize(n);
     _proxies.resize(n);
-    _filters.resize(n);
-    _shapes.resize(n);
+    _solids.resize(n);
     _bounds.resize(n);
     _takesPart.assign(n, 0);
-    _listeners.resize(n);
     _stats = {};
     float loX = std::numeric_limits<float>::max(), loY = loX;
     float hiX = std::numeric_limits<float>::lowest(), hiY = hiX;
     bool plain = true, filtersChanged = false;
+    _changedFilters.clear();
     std::uint32_t category = 0, mask = 0;
     bool first = true;
     // A collider taking part is enabled on an active object (else it would have
@@ -284,19 +271,20 @@ void Physics2D::Gather() {
             if (!_colliders[i]) continue;
             const GameObject* go = _sources[i].owner;
             Touch(&go->transform());
+            Touch(&go->_components);  // seldom on the same cache line as the flags
             Touch(&go->_activeInHierarchy);
         }
     };
     auto gather = [&](std::size_t i) {
         const Collider2D* c = _colliders[i];
         _bounds[i] = NoBounds;
+        Solid& solid = _solids[i];
+        solid.before = solid.now;
         if (!c) return;
         const Source& src = _sources[i];
         const GameObject& go = *src.owner;
         if (!go._activeInHierarchy || go._destroyPending || (readColliders && !c->TakesPart()))
             return;
-        _listeners[i] = {go._components.data(), go._enterHooks, go._exitHooks,
-                         static_cast<std::uint32_t>(go._components.size())};
         const bool many = go._components.size() > 64;
         _takesPart[i] =
             static_cast<std::uint8_t>(TakesPartBit | (many || go._enterHooks ? HearsEnterBit : 0) |
@@ -310,15 +298,18 @@ void Physics2D::Gather() {
             !std::isfinite(s.halfExtents.x) || !std::isfinite(s.halfExtents.y)) {
             return;
         }
-        _shapes[i] = s;
         const Vec2 lo = s.Min(), hi = s.Max();
         _bounds[i] = {lo.x, lo.y, hi.x, hi.y};
         const bool circle = s.kind == Shape2D::Kind::Circle;
-        _filters[i] = {&go, _categories[i], src.mask, circle ? 1u : 0u};
-        const Filter& was = _filtersBefore[i];
-        filtersChanged |=
-            _boundsBefore[i].loX <= _boundsBefore[i].hiX &&
-            (was.owner != &go || was.category != _categories[i] || was.mask != src.mask);
+        // The slot's filter is still the one of the previous step when it had a shape then.
+        const Filter& was = solid.filter;
+        if (_boundsBefore[i].loX <= _boundsBefore[i].hiX &&
+            (was.owner != &go || was.category != _categories[i] || was.mask != src.mask)) {
+            filtersChanged = true;
+            _changedFilters.push_back({static_cast<std::uint32_t>(i), was});
+        }
+        solid.filter = {&go, _categories[i], src.mask, circle ? 1u : 0u};
+        solid.now = s;
         if (first) {
             first = false;
             category = _categories[i];
@@ -436,22 +427,9 @@ void Physics2D::EndClassify() {
     _nextCellSize = boxes > 0 ? ChooseCellSize(boxes, _area, _widths.common) : 0.f;
 }
 
-std::uint32_t Physics2D::Grid::Bucket(std::int32_t cx, std::int32_t cy) const {
-    if (!hashed) {
-        return static_cast<std::uint32_t>(cy - minCy + 1) * static_cast<std::uint32_t>(width) +
-               static_cast<std::uint32_t>(cx - minCx + 1);
-    }
-    std::uint32_t h =
-        static_cast<std::uint32_t>(cx) * 0x9E3779B1u ^ static_cast<std::uint32_t>(cy) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return h & mask;
-}
-
-// A counting sort of the grid's shapes by bucket. Shapes go in by slot, backwards
-// from each bucket's end, so every bucket lists its shapes in ascending slot order
-// and each start lands where its bucket begins.
+// The grid's shapes in order of their cells, each cell's in ascending slot order.
+// Dense: a counting sort by bucket, the shapes going in by slot backwards from each
+// bucket's end, so that each start lands where its bucket begins.
 void Physics2D::Build(Grid& g) {
     const std::size_t count = g.members.size();
     Size(g.slots, count);
@@ -459,22 +437,20 @@ void Physics2D::Build(Grid& g) {
     Size(g.reachOf, count);
     if (count == 0) {
         g.buckets = 0;
-        g.hashed = false;
+        g.sorted = false;
         g.start.assign(1, 0);
         return;
     }
     const std::int32_t minCx = g.minCx, minCy = g.minCy, maxCx = g.maxCx, maxCy = g.maxCy;
     // Dense: a ring of empty cells, so that every cell's neighbours are in the table.
     const std::int64_t w = std::int64_t{maxCx} - minCx + 3, h = std::int64_t{maxCy} - minCy + 3;
-    g.hashed = w * h > static_cast<std::int64_t>(2 * count + 1024);
-    if (g.hashed) {
-        g.buckets = NextPowerOfTwo(count);
-        g.mask = g.buckets - 1;
-        Size(g.cells, count);
-    } else {
-        g.width = static_cast<std::int32_t>(w);
-        g.buckets = static_cast<std::uint32_t>(w * h);
+    g.sorted = w * h > static_cast<std::int64_t>(4 * count + 1024);
+    if (g.sorted) {
+        BuildSorted(g);
+        return;
     }
+    g.width = static_cast<std::int32_t>(w);
+    g.buckets = static_cast<std::uint32_t>(w * h);
     Fill<std::uint32_t>(g.start, g.buckets + 1, 0);
     std::uint32_t* const start = g.start.data();
     for (const std::uint32_t slot : g.members)
@@ -495,19 +471,71 @@ void Physics2D::Build(Grid& g) {
         g.slots[at] = slot;
         g.bucketOf[at] = bucket;
         g.reachOf[at] = p.reach;
-        if (g.hashed) g.cells[at] = {p.cx, p.cy};
-        const Bounds& now = _bounds[slot];
-        const Bounds& before = _boundsBefore[slot];
-        float* const lane = lanes + (at >> 2) * Grid::Block + (at & 3);
-        lane[0] = now.loX;
-        lane[4] = now.loY;
-        lane[8] = now.hiX;
-        lane[12] = now.hiY;
-        lane[16] = before.loX;
-        lane[20] = before.loY;
-        lane[24] = before.hiX;
-        lane[28] = before.hiY;
+        WriteLanes(lanes, at, slot);
     }
+}
+
+// A sorted grid: the items' keys radix-sorted a digit at a time from the lowest
+// (each pass keeps the order of equal digits, so a cell's items stay in slot order).
+void Physics2D::BuildSorted(Grid& g) {
+    const std::size_t count = g.members.size();
+    g.buckets = 0;
+    g.shift = static_cast<std::uint32_t>(
+        std::bit_width(static_cast<std::uint64_t>(std::int64_t{g.maxCx} - g.minCx + 2)));
+    const auto bits = static_cast<int>(
+        g.shift + std::bit_width(static_cast<std::uint64_t>(std::int64_t{g.maxCy} - g.minCy)));
+    Size(_ranked, count);
+    Size(_rankedBuffer, count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t slot = g.members[k];
+        _ranked[k] = {g.KeyOf(_proxies[slot].cx, _proxies[slot].cy), slot};
+    }
+    // As few passes as digits of up to 13 bits allow: the counts stay in the first cache.
+    const int passes = (bits + 12) / 13;
+    const int digit = passes > 0 ? (bits + passes - 1) / passes : 0;
+    Ranked* from = _ranked.data();
+    Ranked* to = _rankedBuffer.data();
+    std::uint32_t counts[1u << 13];
+    for (int pass = 0; pass < passes; ++pass) {
+        const int at = pass * digit;
+        const std::uint64_t low = (std::uint64_t{1} << digit) - 1;
+        const std::size_t n = std::size_t{1} << digit;
+        std::fill(counts, counts + n, 0u);
+        for (std::size_t k = 0; k < count; ++k) ++counts[(from[k].key >> at) & low];
+        std::uint32_t sum = 0;
+        for (std::size_t d = 0; d < n; ++d) {
+            const std::uint32_t here = counts[d];
+            counts[d] = sum;
+            sum += here;
+        }
+        for (std::size_t k = 0; k < count; ++k) to[counts[(from[k].key >> at) & low]++] = from[k];
+        std::swap(from, to);
+    }
+    Size(g.keys, count);
+    Size(g.lanes, (count + 3) / 4 * Grid::Block);
+    float* const lanes = g.lanes.data();
+    for (std::size_t at = 0; at < count; ++at) {
+        const std::uint32_t slot = from[at].slot;
+        g.keys[at] = from[at].key;
+        g.slots[at] = slot;
+        g.reachOf[at] = _proxies[slot].reach;
+        WriteLanes(lanes, at, slot);
+    }
+}
+
+// An item's bounds in both steps into its lanes.
+inline void Physics2D::WriteLanes(float* lanes, std::size_t at, std::uint32_t slot) const {
+    const Bounds& now = _bounds[slot];
+    const Bounds& before = _boundsBefore[slot];
+    float* const lane = lanes + (at >> 2) * Grid::Block + (at & 3);
+    lane[0] = now.loX;
+    lane[4] = now.loY;
+    lane[8] = now.hiX;
+    lane[12] = now.hiY;
+    lane[16] = before.loX;
+    lane[20] = before.loY;
+    lane[24] = before.hiX;
+    lane[28] = before.hiY;
 }
 
 // Room for `more` of whatever a scan may write next.
@@ -618,16 +646,24 @@ void Physics2D::TestRuns(const Item& a, const Grid& g, std::uint32_t from, std::
 
 // The pairs of one grid: each shape against the later ones of its cell and those
 // of the cells to its right, above-left, above and above-right; the other four
-// neighbours see it from their side. In a dense table the cell and the one to its
-// right are one run of items, the three above another; the scan goes item by
-// item, as sparse crowds leave many cells empty and skipping them would be a
-// branch that often goes wrong.
-template <bool Plain, bool Hashed>
+// neighbours see it from their side. The cell and the one to its right are one run
+// of items, the three above another; the scan goes item by item, as sparse crowds
+// leave many cells empty and skipping them would be a branch that often goes wrong.
+// Dense, the runs' ends are read from the table; sorted, from pointers that walk
+// the keys behind the scan, each past the last key at its own offset from the
+// item's (the keys only grow, so every pointer walks the items once).
+template <bool Plain, bool Sorted>
 void Physics2D::ScanGrid(const Grid& g, Found& found) {
     Found f = found;
-    const std::uint32_t* const start = g.start.data();
     const auto count = static_cast<std::uint32_t>(g.Count());
-    if constexpr (!Hashed) {
+    auto scan = [&](std::uint32_t i, std::uint32_t right, std::uint32_t above,
+                    std::uint32_t aboveEnd) {
+        if (i + 1 >= right && above >= aboveEnd) return;  // alone where it reaches
+        MakeRoom(f, (right - i) + (aboveEnd - above));
+        TestRuns<Plain>(g.At(i), g, i + 1, right, above, aboveEnd, f);
+    };
+    if constexpr (!Sorted) {
+        const std::uint32_t* const start = g.start.data();
         const auto width = static_cast<std::uint32_t>(g.width);
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint32_t bucket = g.bucketOf[i];
@@ -637,30 +673,29 @@ void Physics2D::ScanGrid(const Grid& g, Found& found) {
             const std::uint32_t right = start[bucket + 1 + (reach & ReachesRight)];
             const std::uint32_t above = start[bucket + width - 1];
             const std::uint32_t upTo = start[bucket + width + 1 + (reach & ReachesRight)];
-            const std::uint32_t aboveEnd = (reach & ReachesUp) != 0 ? upTo : above;
-            if (i + 1 >= right && above >= aboveEnd) continue;  // alone where it reaches
-            const Item a = g.At(i);
-            MakeRoom(f, (right - i) + (aboveEnd - above));
-            TestRuns<Plain>(a, g, i + 1, right, above, aboveEnd, f);
+            scan(i, right, above, (reach & ReachesUp) != 0 ? upTo : above);
         }
     } else {
+        const std::uint64_t* const keys = g.keys.data();
+        const std::uint64_t row = std::uint64_t{1} << g.shift;
+        // Past the last key at most `target`.
+        auto past = [&](std::uint32_t& p, std::uint64_t target) {
+            while (p < count && keys[p] <= target) ++p;
+        };
+        std::uint32_t cellEnd = 0, rightEnd = 0, aboveLeft = 0, aboveEnd = 0, aboveRightEnd = 0;
         for (std::uint32_t i = 0; i < count; ++i) {
-            const Item a = g.At(i);
-            const Cell c = g.cells[i];
+            const std::uint64_t key = keys[i];
+            past(cellEnd, key);
+            past(rightEnd, key + 1);
+            past(aboveLeft, key + row - 2);  // columns start at 1: the cell left above is 0 or more
+            past(aboveEnd, key + row);
+            past(aboveRightEnd, key + row + 1);
             const std::uint32_t reach = g.reachOf[i];
-            for (const Cell d : {c, Cell{c.cx + 1, c.cy}, Cell{c.cx - 1, c.cy + 1},
-                                 Cell{c.cx, c.cy + 1}, Cell{c.cx + 1, c.cy + 1}}) {
-                if ((d.cx > c.cx && (reach & ReachesRight) == 0) ||
-                    (d.cy > c.cy && (reach & ReachesUp) == 0))
-                    continue;
-                const std::uint32_t bucket = g.Bucket(d.cx, d.cy);
-                const std::uint32_t from = d.cx == c.cx && d.cy == c.cy ? i + 1 : start[bucket];
-                const std::uint32_t to = start[bucket + 1];
-                MakeRoom(f, to - from);
-                for (std::uint32_t j = from; j < to; ++j) {
-                    if (g.In(j, d)) Test<Plain>(a, g.At(j), f);
-                }
-            }
+            const bool reachesRight = (reach & ReachesRight) != 0;
+            scan(i, reachesRight ? rightEnd : cellEnd, aboveLeft,
+                 (reach & ReachesUp) == 0 ? aboveLeft
+                 : reachesRight           ? aboveRightEnd
+                                          : aboveEnd);
         }
     }
     found = f;
@@ -668,37 +703,42 @@ void Physics2D::ScanGrid(const Grid& g, Found& found) {
 
 // The runs of grid g's items that may meet `box`: a box of g spans at most two
 // of its cells, so one meeting `box` has its lower corner's cell from one before
-// box's lower corner's to box's upper corner's. In a hashed table every item of
-// a run must be checked to be in `*cell` (null: all are).
+// box's lower corner's to box's upper corner's: a run in each row of cells.
 template <class Visit>
 void Physics2D::ForEachRun(const Grid& g, const Bounds& box, Visit visit) {
     const std::int64_t cx0 = std::int64_t{CellOf(box.loX, g.inv)} - 1,
                        cy0 = std::int64_t{CellOf(box.loY, g.inv)} - 1;
     const std::int64_t cx1 = CellOf(box.hiX, g.inv), cy1 = CellOf(box.hiY, g.inv);
-    if (!g.hashed) {
-        const std::int64_t x0 = std::max<std::int64_t>(cx0, g.minCx),
-                           x1 = std::min<std::int64_t>(cx1, g.maxCx);
-        const std::int64_t y0 = std::max<std::int64_t>(cy0, g.minCy),
-                           y1 = std::min<std::int64_t>(cy1, g.maxCy);
-        for (std::int64_t cy = y0; x0 <= x1 && cy <= y1; ++cy) {
+    const std::int64_t x0 = std::max<std::int64_t>(cx0, g.minCx),
+                       x1 = std::min<std::int64_t>(cx1, g.maxCx);
+    const std::int64_t y0 = std::max<std::int64_t>(cy0, g.minCy),
+                       y1 = std::min<std::int64_t>(cy1, g.maxCy);
+    if (x0 > x1 || y0 > y1) return;
+    if (!g.sorted) {
+        for (std::int64_t cy = y0; cy <= y1; ++cy) {
             const auto y = static_cast<std::int32_t>(cy);
             visit(g.start[g.Bucket(static_cast<std::int32_t>(x0), y)],
-                  g.start[g.Bucket(static_cast<std::int32_t>(x1), y) + 1],
-                  static_cast<const Cell*>(nullptr));
+                  g.start[g.Bucket(static_cast<std::int32_t>(x1), y) + 1]);
         }
         return;
     }
-    // Past as many cells as the grid has shapes, every shape is looked at once instead.
-    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > static_cast<std::int64_t>(g.Count())) {
-        visit(0u, static_cast<std::uint32_t>(g.Count()), static_cast<const Cell*>(nullptr));
+    // Past as many rows as the grid has shapes, every shape is looked at once instead.
+    const auto count = static_cast<std::uint32_t>(g.Count());
+    if (y1 - y0 >= static_cast<std::int64_t>(count)) {
+        visit(0u, count);
         return;
     }
-    for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
-        for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
-            const Cell c{static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy)};
-            const std::uint32_t b = g.Bucket(c.cx, c.cy);
-            visit(g.start[b], g.start[b + 1], &c);
-        }
+    const std::uint64_t* const keys = g.keys.data();
+    std::uint32_t from = 0;
+    for (std::int64_t cy = y0; cy <= y1; ++cy) {
+        const auto y = static_cast<std::int32_t>(cy);
+        const std::uint64_t lo = g.KeyOf(static_cast<std::int32_t>(x0), y);
+        const std::uint64_t hi = g.KeyOf(static_cast<std::int32_t>(x1), y);
+        from = static_cast<std::uint32_t>(std::lower_bound(keys + from, keys + count, lo) - keys);
+        const auto to =
+            static_cast<std::uint32_t>(std::upper_bound(keys + from, keys + count, hi) - keys);
+        if (from < to) visit(from, to);
+        from = to;
     }
 }
 
@@ -706,17 +746,10 @@ void Physics2D::ForEachRun(const Grid& g, const Bounds& box, Visit visit) {
 template <bool Plain>
 void Physics2D::Query(const Grid& g, const Item& a, Found& found) {
     Found f = found;
-    ForEachRun(g, Union(a.now, a.before),
-               [&](std::uint32_t from, std::uint32_t to, const Cell* cell) {
-                   MakeRoom(f, to - from);
-                   if (!cell) {
-                       TestRun<Plain>(a, g, from, to, f);
-                       return;
-                   }
-                   for (std::uint32_t j = from; j < to; ++j) {
-                       if (g.In(j, *cell)) Test<Plain>(a, g.At(j), f);
-                   }
-               });
+    ForEachRun(g, Union(a.now, a.before), [&](std::uint32_t from, std::uint32_t to) {
+        MakeRoom(f, to - from);
+        TestRun<Plain>(a, g, from, to, f);
+    });
     found = f;
 }
 
@@ -737,10 +770,8 @@ std::size_t Physics2D::JumpPairs() {
         for (const Grid& g : _grids) {
             if (g.Count() == 0) continue;
             for (const Bounds* box : {&t.now, &t.before}) {
-                ForEachRun(g, *box, [&](std::uint32_t from, std::uint32_t to, const Cell* cell) {
-                    for (std::uint32_t j = from; j < to; ++j) {
-                        if (!cell || g.In(j, *cell)) add(t, g.At(j));
-                    }
+                ForEachRun(g, *box, [&](std::uint32_t from, std::uint32_t to) {
+                    for (std::uint32_t j = from; j < to; ++j) add(t, g.At(j));
                 });
             }
         }
@@ -778,24 +809,36 @@ void Physics2D::SettleCandidates(Found& f) {
     Grow(_ends, f.candidates);
     f.begin = _begins.data();
     f.end = _ends.data();
+    // The slots of the candidates a little ahead are read while these are settled:
+    // such reads do not wait on each other.
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t k = 0; k < std::min(f.candidates, Ahead); ++k) {
+        Touch(&_solids[First(Unflagged(_candidates[k]))]);
+        Touch(&_solids[Second(Unflagged(_candidates[k]))]);
+    }
     for (std::size_t k = 0; k < f.candidates; ++k) {
+        if (k + Ahead < f.candidates) {
+            const std::uint64_t next = Unflagged(_candidates[k + Ahead]);
+            Touch(&_solids[First(next)]);
+            Touch(&_solids[Second(next)]);
+        }
         const std::uint64_t flagged = _candidates[k];
         const std::uint64_t key = Unflagged(flagged);
-        const std::uint32_t a = First(key), b = Second(key);
+        const Solid& a = _solids[First(key)];
+        const Solid& b = _solids[Second(key)];
         const bool meetNow = (flagged & MeetNow) != 0, metBefore = (flagged & MetBefore) != 0;
         bool now = false, before = false;
         if (meetNow && metBefore && !_filtersChanged) {
             // The same filter in both steps: asked once, the exact shapes of each step after.
-            const Filter& fa = _filters[a];
-            const Filter& fb = _filters[b];
-            if (Accept(fa, fb)) {
-                const bool exact = (fa.circle | fb.circle) != 0;
-                now = !exact || _shapes[a].Overlaps(_shapes[b]);
-                before = !exact || _shapesBefore[a].Overlaps(_shapesBefore[b]);
+            if (Accept(a.filter, b.filter)) {
+                const bool exact = (a.filter.circle | b.filter.circle) != 0;
+                now = !exact || a.now.Overlaps(b.now);
+                before = !exact || a.before.Overlaps(b.before);
             }
         } else {
-            now = meetNow && Touching(_filters, _shapes, a, b);
-            before = metBefore && Touching(_filtersBefore, _shapesBefore, a, b);
+            now = meetNow && Touching(a.filter, b.filter, a.now, b.now);
+            before = metBefore && Touching(FilterBefore(First(key)), FilterBefore(Second(key)),
+                                           a.before, b.before);
         }
         Record(f, key, now, before);
     }
@@ -809,7 +852,7 @@ void Physics2D::FindChanges() {
     auto find = [&]<bool Plain>() {
         for (const Grid& g : _grids) {
             if (g.Count() == 0) continue;
-            if (g.hashed) {
+            if (g.sorted) {
                 ScanGrid<Plain, true>(g, f);
             } else {
                 ScanGrid<Plain, false>(g, f);
@@ -889,6 +932,13 @@ void Physics2D::SortKeys(std::vector<std::uint64_t>& keys, std::size_t count) {
                       static_cast<std::uint32_t>(from[i] & low));
 }
 
+const Physics2D::Filter& Physics2D::FilterBefore(std::uint32_t slot) const {
+    const auto it =
+        std::lower_bound(_changedFilters.begin(), _changedFilters.end(), slot,
+                         [](const ChangedFilter& c, std::uint32_t s) { return c.slot < s; });
+    return it != _changedFilters.end() && it->slot == slot ? it->before : _solids[slot].filter;
+}
+
 // Two colliders on different objects, each in the other's mask.
 bool Physics2D::Accept(const Filter& a, const Filter& b) {
     return a.owner != b.owner && (a.category & b.mask) != 0 && (b.category & a.mask) != 0;
@@ -896,11 +946,8 @@ bool Physics2D::Accept(const Filter& a, const Filter& b) {
 
 // Two objects that accept each other and, where a circle takes part, whose exact
 // shapes touch; their bounds have met.
-bool Physics2D::Touching(const std::vector<Filter>& filters, const std::vector<Shape2D>& shapes,
-                         std::uint32_t a, std::uint32_t b) const {
-    const Filter& fa = filters[a];
-    const Filter& fb = filters[b];
-    return Accept(fa, fb) && ((fa.circle | fb.circle) == 0 || shapes[a].Overlaps(shapes[b]));
+bool Physics2D::Touching(const Filter& fa, const Filter& fb, const Shape2D& a, const Shape2D& b) {
+    return Accept(fa, fb) && ((fa.circle | fb.circle) == 0 || a.Overlaps(b));
 }
 
 void Physics2D::Dispatch() {
@@ -915,6 +962,12 @@ bool Physics2D::Participating(std::uint32_t slot) const {
 // Whether the slot's object, as Gather listed it, has a component for the hook.
 bool Physics2D::Hears(std::uint32_t slot, bool enter) const {
     return (_takesPart[slot] & (enter ? HearsEnterBit : HearsExitBit)) != 0;
+}
+
+Physics2D::Listeners Physics2D::ListenersOf(std::uint32_t slot) const {
+    const GameObject& go = *_sources[slot].owner;
+    return {go._components.data(), go._enterHooks, go._exitHooks,
+            static_cast<std::uint32_t>(go._components.size())};
 }
 
 bool Physics2D::Unchanged() const {
@@ -944,7 +997,7 @@ void Physics2D::SendAll(std::uint64_t* keys, std::size_t count, bool enter) {
         for (std::size_t k = from; k < to; ++k) {
             for (const std::uint32_t slot : {First(keys[k]), Second(keys[k])}) {
                 if (!_takesPart[slot]) continue;
-                const Listeners& l = _listeners[slot];
+                const Listeners l = ListenersOf(slot);
                 const std::uint64_t hooks = enter ? l.enters : l.exits;
                 const std::size_t n = std::min<std::uint32_t>(l.count, 4);
                 for (std::size_t i = 0; i < n; ++i) {
@@ -991,7 +1044,7 @@ void Physics2D::SendTo(std::uint32_t self, std::uint32_t other, bool enter) {
         return;
     }
     if (!_takesPart[self] || !_takesPart[other]) return;
-    const Listeners& l = _listeners[self];
+    const Listeners l = ListenersOf(self);
     const std::size_t count = l.count;  // components added now missed this contact
     const std::uint64_t hooks = enter ? l.enters : l.exits;
     if (hooks == 0 && count <= 64) return;

@@ -103,7 +103,7 @@ private:
         bool inGrid = false;  // has a shape now or had one in the previous step
         std::uint8_t level = 0;
     };
-    // What the pair filter reads of each slot, packed apart from the shapes.
+    // What the pair filter reads of each slot.
     struct Filter {
         const GameObject* owner = nullptr;
         std::uint32_t category = 0, mask = 0;
@@ -115,27 +115,31 @@ private:
     };
     static constexpr float Far = std::numeric_limits<float>::infinity();
     static constexpr Bounds NoBounds{Far, Far, -Far, -Far};
-    struct Cell {
-        std::int32_t cx, cy;
-    };
     // A shape as a scan tests it: its bounds now and in the previous step.
     struct Item {
         Bounds now, before;
         std::uint32_t slot;
     };
-    // One level's grid: a counting sort of its shapes by the cell of their box's
-    // lower corner. When those cells fit in a block not much larger than their
-    // count, the block (with a ring of empty cells around it) is the table and a
-    // bucket is one cell; otherwise cells are hashed into a table and each item
-    // keeps its cell.
+    // One level's grid: its shapes sorted by the cell of their box's lower corner,
+    // row by row. When those cells fit in a block not much larger than their
+    // count, the block (with a ring of empty cells around it) is a table of
+    // buckets, one a cell, filled by a counting sort; otherwise (a crowd strung
+    // out along lines over a large field) the items are radix-sorted by their
+    // cell's key, row above column, and the runs of a cell's neighbours are found
+    // by walking the sorted keys.
     struct Grid {
         float inv = 0;                       // cells per map unit
         std::vector<std::uint32_t> members;  // slots, ascending
         std::int32_t minCx = 0, minCy = 0, maxCx = 0, maxCy = 0;
-        bool hashed = false;
+        bool sorted = false;
         std::int32_t width = 0;  // dense: buckets per row
-        std::uint32_t buckets = 0, mask = 0;
-        std::vector<std::uint32_t> start;  // buckets + 1
+        std::uint32_t buckets = 0;
+        std::vector<std::uint32_t> start;  // dense: buckets + 1
+        // Sorted: each item's key, its row from minCy above `shift` bits and its
+        // column from minCx - 1 below them (so the column left of any is 0 or more
+        // and the one right of any stays below the row's bits).
+        std::vector<std::uint64_t> keys;
+        std::uint32_t shift = 0;
         // The items in bucket order: their slots and buckets, and their bounds in
         // both steps copied in (so that a scan stays in the grid). The bounds go
         // in blocks of four items, each of the eight numbers of the four side by
@@ -143,14 +147,17 @@ private:
         // numbers share a block's two cache lines.
         std::vector<std::uint32_t> slots, bucketOf;
         std::vector<std::uint8_t> reachOf;
-        std::vector<Cell> cells;  // hashed: each item's cell
         std::vector<float> lanes;
         static constexpr std::size_t Block = 32;  // floats: 8 numbers of 4 items
-        std::uint32_t Bucket(std::int32_t cx, std::int32_t cy) const;
-        std::size_t Count() const { return slots.size(); }
-        bool In(std::size_t j, const Cell& c) const {
-            return cells[j].cx == c.cx && cells[j].cy == c.cy;
+        std::uint32_t Bucket(std::int32_t cx, std::int32_t cy) const {
+            return static_cast<std::uint32_t>(cy - minCy + 1) * static_cast<std::uint32_t>(width) +
+                   static_cast<std::uint32_t>(cx - minCx + 1);
         }
+        std::uint64_t KeyOf(std::int32_t cx, std::int32_t cy) const {
+            return static_cast<std::uint64_t>(std::int64_t{cy} - minCy) << shift |
+                   static_cast<std::uint64_t>(std::int64_t{cx} - minCx + 1);
+        }
+        std::size_t Count() const { return slots.size(); }
         Item At(std::size_t j) const {
             const float* p = lanes.data() + (j >> 2) * Block + (j & 3);
             return {{p[0], p[4], p[8], p[12]}, {p[16], p[20], p[24], p[28]}, slots[j]};
@@ -173,8 +180,10 @@ private:
     void Classify(std::uint32_t slot);
     void EndClassify();
     void Build(Grid& g);
+    void BuildSorted(Grid& g);
+    void WriteLanes(float* lanes, std::size_t at, std::uint32_t slot) const;
     void FindChanges();
-    template <bool Plain, bool Hashed>
+    template <bool Plain, bool Sorted>
     void ScanGrid(const Grid& g, Found& f);
     template <class Visit>
     static void ForEachRun(const Grid& g, const Bounds& box, Visit visit);
@@ -194,8 +203,7 @@ private:
     static void Record(Found& f, std::uint64_t key, std::size_t now, std::size_t before);
     void SettleCandidates(Found& f);
     static bool Accept(const Filter& a, const Filter& b);
-    bool Touching(const std::vector<Filter>& filters, const std::vector<Shape2D>& shapes,
-                  std::uint32_t a, std::uint32_t b) const;
+    static bool Touching(const Filter& fa, const Filter& fb, const Shape2D& a, const Shape2D& b);
     void SortKeys(std::vector<std::uint64_t>& keys, std::size_t count);
     void Dispatch();
     void SendAll(std::uint64_t* keys, std::size_t count, bool enter);
@@ -237,10 +245,25 @@ private:
     bool _stepping = false;
 
     // Per-step working sets, kept between steps so a warm frame allocates nothing.
-    // Filters, shapes and bounds are kept for the previous step too.
+    // Shapes and bounds are kept for the previous step too.
     std::vector<Proxy> _proxies;
-    std::vector<Filter> _filters, _filtersBefore;
-    std::vector<Shape2D> _shapes, _shapesBefore;
+    // What a candidate pair's test reads of each slot, in one cache line: the
+    // filter as it was when the slot last had a shape, and the exact shapes now
+    // and in the previous step (candidates come in slot order, and slots lie all
+    // over the field).
+    struct alignas(64) Solid {
+        Filter filter;
+        Shape2D now, before;
+    };
+    std::vector<Solid> _solids;
+    // The previous step's filters of the slots whose filter changed since, in slot
+    // order; every other slot's is its Solid's.
+    struct ChangedFilter {
+        std::uint32_t slot;
+        Filter before;
+    };
+    std::vector<ChangedFilter> _changedFilters;
+    const Filter& FilterBefore(std::uint32_t slot) const;
     std::vector<Bounds> _bounds, _boundsBefore;
     // Every shape now and in the previous step is a box with the same category
     // and mask, on its own object: the bounds say all and the filter is skipped.
@@ -254,14 +277,15 @@ private:
     // then had components for either hook; cleared the moment it leaves.
     static constexpr std::uint8_t TakesPartBit = 1, HearsEnterBit = 2, HearsExitBit = 4;
     std::vector<std::uint8_t> _takesPart;
-    // Each slot's object's components as Gather saw them: while the world's
-    // structure version stays as it was then, contacts are sent from these.
+    // A slot's object's components: while the world's structure version stays as
+    // it was at Gather, they are as Gather saw them, and contacts are sent from
+    // them. Read when a pair is sent, not kept for every slot at every step.
     struct Listeners {
         const std::unique_ptr<Component>* components = nullptr;
         std::uint64_t enters = 0, exits = 0;  // GameObject::_enterHooks, _exitHooks
         std::uint32_t count = 0;
     };
-    std::vector<Listeners> _listeners;
+    Listeners ListenersOf(std::uint32_t slot) const;
     const World* _world = nullptr;
     std::uint64_t _gatheredVersion = 0;
     bool Unchanged() const;
@@ -274,6 +298,11 @@ private:
     // only grow, written by index (how many are in use is in Found and the stats).
     std::vector<std::uint64_t> _begins, _ends, _candidates;
     std::vector<std::uint64_t> _sortBuffer;
+    struct Ranked {
+        std::uint64_t key;
+        std::uint32_t slot;
+    };
+    std::vector<Ranked> _ranked, _rankedBuffer;  // a sorted grid's items while it is built
     Physics2DStats _stats;
 };
 

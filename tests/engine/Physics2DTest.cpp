@@ -577,4 +577,48 @@ TEST_F(Physics2DTest, MatchesBruteForceAtAnyCellSize) {
     }
 }
 
+// Troops strung out along a few lines far apart (three to a unit of line), walking
+// both ways, in cells of about their size: a block of such cells around them would
+// be mostly empty, so the grid sorts its cells instead. The begins and ends match a
+// count over every pair at every step.
+TEST_F(Physics2DTest, CrowdsAlongFarApartLinesMatchEveryPair) {
+    physics().SetCellSize(0.4f);
+    engine::Random& rnd = tw.engine().random();
+    rnd.InitState(11);
+    struct Walker {
+        GameObject* go;
+        Collider2D* collider;
+        float dx;
+    };
+    std::vector<Walker> walkers;
+    for (int i = 0; i < 1200; ++i) {
+        const float lineY = 400.f * static_cast<float>(i % 4);
+        GameObject* go = Make("t", {rnd.Range(0.f, 100.f), lineY + rnd.Range(-0.25f, 0.25f)});
+        walkers.push_back({go, go->AddComponent<CircleCollider2D>(0.15f), i % 2 ? 0.03f : -0.03f});
+    }
+    std::vector<char> before(walkers.size() * walkers.size(), 0);
+    for (int frame = 0; frame < 12; ++frame) {
+        tw.Step();
+        std::size_t begins = 0, ends = 0;
+        std::vector<engine::Shape2D> shapes;
+        for (const Walker& w : walkers) shapes.push_back(w.collider->WorldShape());
+        for (std::size_t a = 0; a < walkers.size(); ++a) {
+            for (std::size_t b = a + 1; b < walkers.size(); ++b) {
+                const bool now = shapes[a].Overlaps(shapes[b]);
+                char& was = before[a * walkers.size() + b];
+                begins += now && !was;
+                ends += was && !now;
+                was = now;
+            }
+        }
+        ASSERT_EQ(physics().LastStepStats().begins, begins) << "frame " << frame;
+        ASSERT_EQ(physics().LastStepStats().ends, ends) << "frame " << frame;
+        for (Walker& w : walkers) {
+            const Vec3 p = w.go->transform().Position();
+            w.go->transform().SetPosition({p.x + w.dx, p.y});
+        }
+    }
+    for (Walker& w : walkers) world().DestroyImmediate(w.go);
+}
+
 }  // namespace
