@@ -146,16 +146,16 @@ void Physics2D::Reserve(std::size_t colliders) {
     _categories.reserve(n);
     _sources.reserve(n);
     for (auto* v : {&_proxies}) v->reserve(n);
-    for (auto* v : {&_filters, &_filtersBefore}) v->reserve(n);
-    for (auto* v : {&_shapes, &_shapesBefore}) v->reserve(n);
+    _solids.reserve(n);
+    _changedFilters.reserve(n);
     for (auto* v : {&_bounds, &_boundsBefore}) v->reserve(n);
     _takesPart.reserve(n);
-    _listeners.reserve(n);
+    for (auto* v : {&_ranked, &_rankedBuffer}) v->reserve(n);
     for (Grid& g : _grids) {
         for (auto* v : {&g.members, &g.slots, &g.bucketOf}) v->reserve(n);
         g.reachOf.reserve(n);
-        g.cells.reserve(n);
-        g.start.reserve(2 * n + 1026);  // the most a dense table takes
+        g.keys.reserve(n);
+        g.start.reserve(4 * n + 1026);  // the most a dense table takes
         g.lanes.reserve((n / 4 + 1) * Grid::Block);
     }
     _large.reserve(n);
