@@ -470,6 +470,10 @@ void TweenManager::Reserve(std::size_t tweens) {
     _retired.reserve(slots);
     if (_leaving.size() < slots) _leaving.resize(slots, 0);
     _active.reserve(tweens);
+    // Troops walk rather than tween, so the same room for walks.
+    _walks.reserve(tweens);
+    _walkLives.reserve(tweens);
+    _freeWalks.reserve(tweens);
     std::size_t size = std::max<std::size_t>(64, _chains.size());
     while ((tweens + 1) * 2 > size) size *= 2;
     if (size > _chains.size()) GrowChains(size);
