@@ -120,6 +120,19 @@ double MsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Every iteration one frame, timed by the milliseconds `frame` returns; the times in order.
+template <class Frame>
+std::vector<double> TimedFrames(benchmark::State& state, Frame& frame) {
+    std::vector<double> times;
+    times.reserve(MeasuredFrames);
+    for (auto _ : state) {
+        const double ms = frame();
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    return times;
+}
+
 // On every troop, as the battle's troops carry their contact handler.
 struct TouchCounter : engine::Component {
     explicit TouchCounter(std::size_t& counter) : count(counter) {}
@@ -174,13 +187,7 @@ void BM_ContactsOurs(benchmark::State& state) {
     };
     for (int i = 0; i < WarmUpFrames; ++i) frame();
     allocations = pairs = 0;
-    std::vector<double> times;
-    times.reserve(MeasuredFrames);
-    for (auto _ : state) {
-        const double ms = frame();
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
+    const std::vector<double> times = TimedFrames(state, frame);
     run.medianMs = Median(times);
     // The quickest frame shows what a change did when other work shares the machine.
     state.counters["min_ms"] = *std::min_element(times.begin(), times.end());
@@ -287,13 +294,7 @@ void BM_ContactsCountingSortGrid(benchmark::State& state) {
         return ms;
     };
     for (int i = 0; i < WarmUpFrames; ++i) frame();
-    std::vector<double> times;
-    times.reserve(MeasuredFrames);
-    for (auto _ : state) {
-        const double ms = frame();
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
+    const std::vector<double> times = TimedFrames(state, frame);
     const double median = Median(times);
     state.counters["median_ms"] = median;
     state.counters["min_ms"] = *std::min_element(times.begin(), times.end());
@@ -407,13 +408,7 @@ void BM_ContactsBox2D(benchmark::State& state) {
         return ms;
     };
     for (int i = 0; i < WarmUpFrames; ++i) frame();
-    std::vector<double> times;
-    times.reserve(MeasuredFrames);
-    for (auto _ : state) {
-        const double ms = frame();
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
+    const std::vector<double> times = TimedFrames(state, frame);
     const double median = Median(times);
     state.counters["median_ms"] = median;
     state.counters["begins"] = static_cast<double>(begins);
@@ -600,13 +595,7 @@ void BM_LinesOurs(benchmark::State& state) {
     };
     for (int i = 0; i < WarmUpFrames; ++i) frame();
     allocations = pairs = touches = 0;
-    std::vector<double> times;
-    times.reserve(MeasuredFrames);
-    for (auto _ : state) {
-        const double ms = frame();
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
+    const std::vector<double> times = TimedFrames(state, frame);
     run.oursMs = Median(times);
     std::size_t troopBegins = 0;  // a troop hears each begin it takes part in
     for (std::size_t b = WarmUpFrames; b < run.begins.size(); ++b) troopBegins += run.begins[b];
@@ -742,13 +731,7 @@ void BM_LinesCountingSortGrid(benchmark::State& state) {
     };
     for (int i = 0; i < WarmUpFrames; ++i) frame();
     begins = 0;
-    std::vector<double> times;
-    times.reserve(MeasuredFrames);
-    for (auto _ : state) {
-        const double ms = frame();
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
+    const std::vector<double> times = TimedFrames(state, frame);
     const double median = Median(times);
     state.counters["median_ms"] = median;
     state.counters["ns_per_troop"] = median * 1e6 / troops;
@@ -810,12 +793,7 @@ void BM_LinesBox2D(benchmark::State& state) {
     };
     for (int i = 0; i < WarmUpFrames; ++i) frame();
     const std::size_t warmBegins = listener.begins;
-    std::vector<double> times;
-    for (auto _ : state) {
-        const double ms = frame();
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
+    const std::vector<double> times = TimedFrames(state, frame);
     const double median = Median(times);
     state.counters["median_ms"] = median;
     state.counters["ns_per_troop"] = median * 1e6 / troops;

@@ -1,29 +1,25 @@
-// Heap allocations in a running battle's frames, counted by this program's own global
-// operator new: a battle made ready at load must run without allocating. Its own
-// program, so that no other suite pays for the counting.
+// Heap allocations in a running battle's frames, counted by the benchmarks' global
+// operator new linked into this program: a battle made ready at load must run without
+// allocating. Its own program, so that no other suite pays for the counting.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "BattleFixture.h"
 #include "battle/LineController.h"
 #include "engine/LogSink.h"
-
-namespace frames {
-void CountAllocations(bool on);
-std::uint64_t Allocations();
-}  // namespace frames
 
 namespace {
 // Allocations made while `run` runs.
 template <class F>
 std::uint64_t AllocationsIn(F&& run) {
-    const std::uint64_t before = frames::Allocations();
-    frames::CountAllocations(true);
+    const std::uint64_t before = bench::Allocations();
+    bench::CountAllocations(true);
     run();
-    frames::CountAllocations(false);
-    return frames::Allocations() - before;
+    bench::CountAllocations(false);
+    return bench::Allocations() - before;
 }
 }  // namespace
 
