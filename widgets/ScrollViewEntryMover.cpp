@@ -108,7 +108,8 @@ float ScrollViewEntryMover::RowTop() const {
 float ScrollViewEntryMover::ScrollRange() const {
     if (!scroll || !scroll->content) return 0;
     const engine::RectTransform* view =
-        scroll->viewport ? scroll->viewport : scroll->gameObject().GetComponent<engine::RectTransform>();
+        scroll->viewport ? scroll->viewport
+                         : scroll->gameObject().GetComponent<engine::RectTransform>();
     const float seen = view ? view->WorldRect().height : 0.f;
     return std::max(0.f, scroll->content->WorldRect().height - seen);
 }
@@ -139,7 +140,8 @@ void ScrollViewEntryMover::SetTargetUpToCenter() {
 void ScrollViewEntryMover::SetTargetToBottom() {
     if (!_target || !scroll || !scroll->content) return;
     const engine::RectTransform* view =
-        scroll->viewport ? scroll->viewport : scroll->gameObject().GetComponent<engine::RectTransform>();
+        scroll->viewport ? scroll->viewport
+                         : scroll->gameObject().GetComponent<engine::RectTransform>();
     const float seen = view ? view->WorldRect().height : 0.f;
     _scrollTween.Kill();
     scroll->content->anchoredPosition.y =

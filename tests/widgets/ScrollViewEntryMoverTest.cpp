@@ -37,9 +37,8 @@ protected:
         }
         mover = view->AddComponent<ScrollViewEntryMover>();
         mover->scroll = scroll;
-        mover->OnUp.Add([this](RectTransform* below, RectTransform* moved) {
-            ups.emplace_back(below, moved);
-        });
+        mover->OnUp.Add(
+            [this](RectTransform* below, RectTransform* moved) { ups.emplace_back(below, moved); });
         tw.Step();
     }
     std::vector<RectTransform*> Order() const {
