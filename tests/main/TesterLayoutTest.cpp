@@ -46,8 +46,8 @@ TEST(TesterLayoutTest, TheFrameRateAndTheDebugButtonStayClearOfTheAds) {
         bool mrec;
         engine::Vec2 rateBlock;  // the rate and frame-time lines as drawn at that size
     } cases[] = {
-        {540, 960, 96, false, {130, 26}},   // the default window
-        {960, 540, 96, false, {140, 38}},   // turned
+        {540, 960, 96, false, {130, 26}},  // the default window
+        {960, 540, 96, false, {140, 38}},  // turned
         {1080, 1920, 480, false, {150, 40}},
         {960, 540, 160, true, {140, 38}},  // an MREC in the corner above the banner
     };
