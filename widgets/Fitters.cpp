@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
+#include "framework/Log.h"
+#include "framework/StaticReset.h"
 #include "platform/MaxSdk.h"
 
 IOSDeviceType ScreenSizeFitter::DeviceTypeOf(const std::string& model) {
@@ -17,6 +20,30 @@ IOSDeviceType ScreenSizeFitter::DeviceTypeOf(const std::string& model) {
     if (lower.find("iphone10") != std::string::npos) return IOSDeviceType::IPhoneX;
     if (lower.find("ipad") != std::string::npos) return IOSDeviceType::IPad;
     return IOSDeviceType::Other;
+}
+
+IOSDeviceType ScreenSizeFitter::DeviceType() {
+    if (s_type) return *s_type;
+    // A test's next case asks again, of the model it sets.
+    Tessel::StaticReset::Register([] {
+        s_type.reset();
+        s_model.clear();
+    });
+    s_type = DeviceTypeOf(s_model);
+    const char* names[] = {"Other", "IPhoneX", "IPad"};
+    Tessel::Log::Info("Current device name :" + s_model +
+                      " DeviceType :" + names[static_cast<int>(*s_type)]);
+    return *s_type;
+}
+
+void ScreenSizeFitter::SetDeviceModel(std::string model) {
+    s_model = std::move(model);
+    s_type.reset();
+}
+
+void IpadScaler::OnEnable() {
+    if (ScreenSizeFitter::DeviceType() == IOSDeviceType::IPad)
+        gameObject().transform().SetLocalScale({scaleTo, scaleTo, scaleTo});
 }
 
 bool ScreenSizeFitter::IsAndroidPad(int width, int height, float dpi) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/Animator.h"
+#include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
@@ -18,6 +19,43 @@ void CircleMover::Update() {
     if (angle >= 360) angle = 0;
     gameObject().transform().SetLocalPosition(
         {origin.x + std::cos(angle) * radius, origin.y + std::sin(angle) * radius, origin.z});
+}
+
+float ObjectFloater::CurveAt(float t) const {
+    if (Curve.empty()) return 0;
+    const float first = Curve.front().time, last = Curve.back().time;
+    const float span = last - first;
+    if (span > 0) {
+        // Forwards, then back: a period of twice the span.
+        float u = std::fmod(t - first, 2 * span);
+        if (u < 0) u += 2 * span;
+        t = first + (u <= span ? u : 2 * span - u);
+    }
+    if (t <= first) return Curve.front().value;
+    for (std::size_t i = 1; i < Curve.size(); ++i) {
+        const Key &a = Curve[i - 1], &b = Curve[i];
+        if (t > b.time) continue;
+        return b.time > a.time ? a.value + (b.value - a.value) * (t - a.time) / (b.time - a.time)
+                               : b.value;
+    }
+    return Curve.back().value;
+}
+
+void ObjectFloater::Start() {
+    _start = gameObject().transform().LocalPosition();
+    _time = 0;
+}
+
+void ObjectFloater::Update() {
+    _time += engine::Engine::Get().time().deltaTime();
+    const float k = CurveAt(_time);
+    gameObject().transform().SetLocalPosition(
+        {_start.x + Speed.x * k, _start.y + Speed.y * k, _start.z + Speed.z * k});
+}
+
+void SoomthLookerCamera::LateUpdate() {
+    if (const engine::Camera* cam = engine::Camera::Main())
+        gameObject().transform().SetRotation(cam->gameObject().transform().Rotation());
 }
 
 void ObjectScaleBreath::Update() {
@@ -32,7 +70,8 @@ void ObjectScaleBreath::Update() {
 void AnimatorRandomStarter::OnEnable() {
     if (!animator) return;
     animator->SetEnabled(false);
-    const float lo = std::min(randomRange.x, randomRange.y), hi = std::max(randomRange.x, randomRange.y);
+    const float lo = std::min(randomRange.x, randomRange.y),
+                hi = std::max(randomRange.x, randomRange.y);
     StartCoroutine(StartLater(engine::Engine::Get().random().Range(lo, hi)));
 }
 
@@ -100,12 +139,12 @@ void TextNumberAnimHelper::PlayNumberChangeAnim(engine::Text& label, std::int64_
         return;
     }
     const std::int64_t step = std::max<std::int64_t>(1, (endValue - current) / steps);
-    label.StartCoroutine(CountLabel(&label, current, endValue, step, steps, std::move(onCompleted)));
+    label.StartCoroutine(
+        CountLabel(&label, current, endValue, step, steps, std::move(onCompleted)));
 }
 
-void TextNumberAnimHelper::PlayNumberChangeAnim(engine::Text& label, float current,
-                                                float endValue, float duration,
-                                                std::function<void()> onCompleted) {
+void TextNumberAnimHelper::PlayNumberChangeAnim(engine::Text& label, float current, float endValue,
+                                                float duration, std::function<void()> onCompleted) {
     label.text = ShownNumber(current);
     const int steps = Steps(duration);
     if (endValue < current || steps <= 0) {
@@ -114,5 +153,6 @@ void TextNumberAnimHelper::PlayNumberChangeAnim(engine::Text& label, float curre
         return;
     }
     const float step = (endValue - current) / static_cast<float>(steps);
-    label.StartCoroutine(CountLabel(&label, current, endValue, step, steps, std::move(onCompleted)));
+    label.StartCoroutine(
+        CountLabel(&label, current, endValue, step, steps, std::move(onCompleted)));
 }

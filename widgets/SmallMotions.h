@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Coroutine.h"
@@ -22,6 +23,31 @@ public:
     float rotateSpeed = 1;
     float angle = 0;
     void Update() override;
+};
+
+// Floats its object: its starting position plus `Speed` times `Curve` at the time since
+// it started, the curve played forwards and back again.
+class ObjectFloater : public engine::Component {
+public:
+    struct Key {
+        float time, value;
+    };
+    engine::Vec3 Speed{0, 1, 0};
+    std::vector<Key> Curve{{0, 0}, {1, 1}};  // by time; straight between keys
+    // The curve at `t`, bounced between its first and last key's times.
+    float CurveAt(float t) const;
+    void Start() override;
+    void Update() override;
+
+private:
+    engine::Vec3 _start;
+    float _time = 0;
+};
+
+// Turns its object every frame to face the way the main camera does.
+class SoomthLookerCamera : public engine::Component {
+public:
+    void LateUpdate() override;
 };
 
 // Breathes: the scale goes up and down between 0.9 and 1.3 by a tenth each frame,

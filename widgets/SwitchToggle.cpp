@@ -40,8 +40,7 @@ void SwitchToggle::Slide(bool notify) {
     _slide = engine::Engine::Get()
                  .tweens()
                  .To([k] { return k->anchoredPosition.x; },
-                     [k](float x) { k->anchoredPosition.x = x; }, _isOn ? onX : offX,
-                     moveDuration)
+                     [k](float x) { k->anchoredPosition.x = x; }, _isOn ? onX : offX, moveDuration)
                  .SetTarget(&knob->gameObject())
                  .OnComplete(arrive);
 }
@@ -63,11 +62,11 @@ void CustomToggleGroup::OnEnable() {
     _subs.clear();
     for (std::size_t i = 0; i < toggles.size(); ++i) {
         const int index = static_cast<int>(i);
-        _subs.push_back(toggles[i] ? toggles[i]->OnChange.Add([this, index](bool isOn,
-                                                                             CustomToggleButton*) {
-            if (isOn) OnToggleChange.Invoke(index);
-        })
-                                   : 0);
+        _subs.push_back(
+            toggles[i] ? toggles[i]->OnChange.Add([this, index](bool isOn, CustomToggleButton*) {
+                if (isOn) OnToggleChange.Invoke(index);
+            })
+                       : 0);
     }
 }
 

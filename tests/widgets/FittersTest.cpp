@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "TestWorld.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/LogSink.h"
 #include "engine/UI.h"
 
 namespace {
@@ -183,6 +185,29 @@ TEST(SideColumnTest, ARowStandsAsAColumnAtTheRightOfALandscapeScreen) {
     EXPECT_EQ(rect->anchorMin, (engine::Vec2{0.5f, 0}));
     EXPECT_EQ(rect->anchoredPosition, (engine::Vec2{0, 185}));
     EXPECT_EQ(buttons[0]->anchoredPosition, (engine::Vec2{-200, 0}));
+}
+
+TEST(ScreenSizeFitterTest, TheDeviceKindIsWorkedOutOnceAndAnIpadScalesUp) {
+    TestWorld tw;
+    const struct {
+        const char* model;
+        IOSDeviceType type;
+        float scale;
+    } cases[] = {{"iPad8,1", IOSDeviceType::IPad, 1.5f},
+                 {"iPhone10,3", IOSDeviceType::IPhoneX, 1},
+                 {"", IOSDeviceType::Other, 1}};
+    for (const auto& c : cases) {
+        ScreenSizeFitter::SetDeviceModel(c.model);
+        EXPECT_EQ(ScreenSizeFitter::DeviceType(), c.type) << c.model;
+        EXPECT_TRUE(tw.Logged(engine::LogType::Log,
+                              std::string("Current device name :") + c.model + " DeviceType :"))
+            << c.model;
+        engine::GameObject* go = tw.world().CreateGameObject("Scaled", nullptr, false);
+        go->AddComponent<IpadScaler>()->scaleTo = 1.5f;
+        go->SetActive(true);
+        EXPECT_FLOAT_EQ(go->transform().LocalScale().y, c.scale) << c.model;
+    }
+    ScreenSizeFitter::SetDeviceModel("");
 }
 
 }  // namespace

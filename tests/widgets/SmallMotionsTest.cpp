@@ -9,6 +9,7 @@
 
 #include "TestWorld.h"
 #include "engine/Animator.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "engine/UIControls.h"
@@ -102,6 +103,43 @@ TEST(SmallMotionsTest, ALabelCountsUpInTwentiethsOfASecond) {
         EXPECT_EQ(done, 1) << c.what;
         EXPECT_EQ(label->text, c.shown.back()) << c.what;
     }
+}
+
+TEST(SmallMotionsTest, TheFloaterPlaysItsCurveForwardsAndBack) {
+    ObjectFloater f;
+    f.Curve = {{0, 0}, {1, 2}, {2, 0}};
+    const struct {
+        float t, value;
+    } cases[] = {{0, 0},    {0.5f, 1}, {1, 2},    {1.5f, 1}, {2, 0},
+                 {2.5f, 1}, {3, 2},    {4.5f, 1}, {-0.5f, 1}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(f.CurveAt(c.t), c.value) << "at " << c.t;
+    f.Curve = {{0, 0}, {1, 1}};
+    EXPECT_FLOAT_EQ(f.CurveAt(1.25f), 0.75f) << "on the way back";
+
+    TestWorld tw;
+    tw.Frame();
+    GameObject* go = tw.world().CreateGameObject("Floater");
+    go->transform().SetLocalPosition({5, 5, 0});
+    auto* floater = go->AddComponent<ObjectFloater>();
+    floater->Speed = {0, 10, 0};
+    tw.Step(0.25);
+    tw.Step(0.25);
+    EXPECT_FLOAT_EQ(go->transform().LocalPosition().y, 5 + 10 * 0.5f);
+    EXPECT_FLOAT_EQ(go->transform().LocalPosition().x, 5);
+}
+
+TEST(SmallMotionsTest, TheLookerTurnsAsTheMainCameraIsTurned) {
+    TestWorld tw;
+    GameObject* cam = tw.world().CreateGameObject("Camera");
+    cam->AddComponent<engine::Camera>();
+    cam->transform().SetLocalRotation(30);
+    GameObject* go = tw.world().CreateGameObject("Looker");
+    go->AddComponent<SoomthLookerCamera>();
+    tw.Step();
+    EXPECT_FLOAT_EQ(go->transform().Rotation(), 30);
+    cam->transform().SetLocalRotation(-15);
+    tw.Step();
+    EXPECT_FLOAT_EQ(go->transform().Rotation(), -15);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ TEST(SwitchToggleTest, AClickSlidesTheKnobThenShowsTheStateAndTellsOnce) {
     GameObject* go = engine::CreateUIObject(tw.world(), "Switch", nullptr, false);
     auto* sw = go->AddComponent<SwitchToggle>();
     sw->button = go->AddComponent<engine::Button>();
-    sw->knob = engine::CreateUIObject(tw.world(), "Knob", go)->GetComponent<engine::RectTransform>();
+    sw->knob =
+        engine::CreateUIObject(tw.world(), "Knob", go)->GetComponent<engine::RectTransform>();
     sw->onImage = engine::CreateUIObject(tw.world(), "On", go);
     sw->offImage = engine::CreateUIObject(tw.world(), "Off", go);
     sw->onX = -40;
