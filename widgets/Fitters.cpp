@@ -41,6 +41,51 @@ void ScreenSizeFitter::SetDeviceModel(std::string model) {
     s_type.reset();
 }
 
+namespace {
+
+// Pixels per canvas unit for a fitter's rectangle (1 outside a canvas).
+float FitterScale(const engine::RectTransform& rect) {
+    const engine::Canvas* canvas = rect.GetCanvas();
+    const float k = canvas ? canvas->ScaleFactor() : 1.f;
+    return k > 0 ? k : 1.f;
+}
+
+}  // namespace
+
+void SafeAreaFitSize::OnEnable() {
+    auto* rect = gameObject().GetComponent<engine::RectTransform>();
+    if (!rect) return;
+    const engine::Screen& screen = engine::Engine::Get().screen();
+    const engine::Rect safe = screen.SafeArea();
+    const float k = FitterScale(*rect);
+    const float top = -((static_cast<float>(screen.height) - safe.y - safe.height) / k + originTop);
+    const float bottom = safe.y / k + originBottom;
+    // Offsets of the edges from the anchors: the size and the pivot's place follow.
+    rect->sizeDelta.y = top - bottom;
+    rect->anchoredPosition.y = bottom + rect->sizeDelta.y * rect->pivot.y;
+}
+
+void SafeAreaFitStretch::OnEnable() {
+    auto* rect = gameObject().GetComponent<engine::RectTransform>();
+    if (!rect) return;
+    const engine::Screen& screen = engine::Engine::Get().screen();
+    const engine::Rect safe = screen.SafeArea();
+    const float band =
+        (IsBottom ? safe.y : static_cast<float>(screen.height) - safe.y - safe.height) /
+        FitterScale(*rect);
+    const float h = band + originHeight;
+    rect->sizeDelta = {0, h};
+    rect->anchoredPosition = {0, IsBottom ? h / 2 : -h / 2};
+}
+
+void SafeAreaFitStretchAll::OnEnable() {
+    auto* rect = gameObject().GetComponent<engine::RectTransform>();
+    if (!rect) return;
+    const float band = engine::Engine::Get().screen().SafeArea().y / FitterScale(*rect);
+    rect->sizeDelta = {0, -band};
+    rect->anchoredPosition = {0, -band / 2};
+}
+
 void IpadScaler::OnEnable() {
     if (ScreenSizeFitter::DeviceType() == IOSDeviceType::IPad)
         gameObject().transform().SetLocalScale({scaleTo, scaleTo, scaleTo});

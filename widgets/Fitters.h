@@ -45,6 +45,32 @@ private:
     static inline std::optional<IOSDeviceType> s_type;
 };
 
+// The safe-area fitters read the screen's safe area in pixels and lay out in the
+// canvas's units.
+// Insets its stretched rectangle, when enabled, to the safe area: the top by the band
+// above it and `originTop`, the bottom by the band below it and `originBottom`.
+class SafeAreaFitSize : public engine::Component {
+public:
+    float originTop = 0, originBottom = 0;
+    void OnEnable() override;
+};
+
+// Covers the unsafe band at the bottom (`IsBottom`) or the top, `originHeight` more, when
+// enabled: as tall as that, half its height in from the edge.
+class SafeAreaFitStretch : public engine::Component {
+public:
+    bool IsBottom = true;
+    float originHeight = 0;
+    void OnEnable() override;
+};
+
+// Takes the height of the band below the safe area off its stretched rectangle, at the top
+// (its size less that, its middle down half of it).
+class SafeAreaFitStretchAll : public engine::Component {
+public:
+    void OnEnable() override;
+};
+
 // On an iPad, sets its object's scale to `scaleTo` on every axis when enabled.
 class IpadScaler : public engine::Component {
 public:
