@@ -80,6 +80,41 @@ engine::Routine AnimatorRandomStarter::StartLater(float seconds) {
     if (animator) animator->SetEnabled(true);
 }
 
+bool AnimatorHelper::Usable(const engine::Animator* animator) {
+    return !engine::IsNull(animator) && animator->enabled() &&
+           animator->gameObject().activeInHierarchy();
+}
+
+void AnimatorHelper::SetTrigger(engine::Animator* animator, const std::string& name) {
+    if (Usable(animator)) animator->SetTrigger(name);
+}
+
+void AnimatorHelper::SetBool(engine::Animator* animator, const std::string& name, bool value) {
+    if (Usable(animator)) animator->SetBool(name, value);
+}
+
+bool AnimatorHelper::GetBool(const engine::Animator* animator, const std::string& name) {
+    return Usable(animator) && animator->GetBool(name);
+}
+
+bool AnimatorHelper::IsPlaying(const engine::Animator* animator, engine::AnimatorMotion motion) {
+    return Usable(animator) && animator->IsPlaying(motion);
+}
+
+bool AnimatorHelper::IsParameterExit(const engine::Animator* animator, const std::string& name) {
+    return Usable(animator) && animator->HasParameter(name);
+}
+
+void AnimatorHelper::SetTriggerIfExitParameter(engine::Animator* animator,
+                                               const std::string& name) {
+    if (IsParameterExit(animator, name)) animator->SetTrigger(name);
+}
+
+void AnimatorHelper::SetBoolIfExitParameter(engine::Animator* animator, const std::string& name,
+                                            bool value) {
+    if (IsParameterExit(animator, name)) animator->SetBool(name, value);
+}
+
 void ContentSizeFitterUpdater::Update() {
     if (!fitter) return;
     const bool h = fitter->horizontalFit, v = fitter->verticalFit;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -9,6 +10,7 @@
 
 namespace engine {
 class Animator;
+enum class AnimatorMotion : std::uint8_t;
 class ContentSizeFitter;
 class Text;
 }  // namespace engine
@@ -91,6 +93,23 @@ public:
 private:
     bool _shown = false;
     std::int32_t _lives = 0;
+};
+
+// Safe calls on an animator that may be missing or switched off: each does nothing (or
+// reads false) unless it exists and is enabled on an active object. The engine's animator
+// knows triggers and bools, each playing one of its motions.
+class AnimatorHelper {
+public:
+    static bool Usable(const engine::Animator* animator);
+    static void SetTrigger(engine::Animator* animator, const std::string& name);
+    static void SetBool(engine::Animator* animator, const std::string& name, bool value);
+    static bool GetBool(const engine::Animator* animator, const std::string& name);
+    static bool IsPlaying(const engine::Animator* animator, engine::AnimatorMotion motion);
+    // Checks the name first, so that a missing one is no warning.
+    static bool IsParameterExit(const engine::Animator* animator, const std::string& name);
+    static void SetTriggerIfExitParameter(engine::Animator* animator, const std::string& name);
+    static void SetBoolIfExitParameter(engine::Animator* animator, const std::string& name,
+                                       bool value);
 };
 
 // Counts a label from one number to another in steps of a twentieth of a second.

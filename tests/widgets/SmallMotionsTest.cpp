@@ -11,6 +11,7 @@
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/LogSink.h"
 #include "engine/UI.h"
 #include "engine/UIControls.h"
 
@@ -140,6 +141,42 @@ TEST(SmallMotionsTest, TheLookerTurnsAsTheMainCameraIsTurned) {
     cam->transform().SetLocalRotation(-15);
     tw.Step();
     EXPECT_FLOAT_EQ(go->transform().Rotation(), -15);
+}
+
+TEST(SmallMotionsTest, TheAnimatorHelperLeavesAMissingOrIdleAnimatorAlone) {
+    TestWorld tw;
+    GameObject* go = tw.world().CreateGameObject("Animated");
+    auto* animator = go->AddComponent<engine::Animator>();
+    animator->AddBool("IsJumping", engine::AnimatorMotion::Hop);
+    animator->AddTrigger("Show", engine::AnimatorMotion::Pop);
+    const struct {
+        const char* what;
+        engine::Animator* animator;
+        bool enabled, active, works;
+    } cases[] = {
+        {"no animator", nullptr, true, true, false},
+        {"switched off", animator, false, true, false},
+        {"on an inactive object", animator, true, false, false},
+        {"ready", animator, true, true, true},
+    };
+    for (const auto& c : cases) {
+        animator->SetEnabled(c.enabled);
+        go->SetActive(c.active);
+        AnimatorHelper::SetBoolIfExitParameter(c.animator, "IsJumping", true);
+        AnimatorHelper::SetTriggerIfExitParameter(c.animator, "Show");
+        AnimatorHelper::SetTriggerIfExitParameter(c.animator, "NoSuchTrigger");
+        EXPECT_EQ(AnimatorHelper::GetBool(c.animator, "IsJumping"), c.works) << c.what;
+        EXPECT_EQ(AnimatorHelper::IsPlaying(c.animator, engine::AnimatorMotion::Pop), c.works)
+            << c.what;
+        EXPECT_EQ(AnimatorHelper::IsParameterExit(c.animator, "Show"), c.works) << c.what;
+        EXPECT_FALSE(AnimatorHelper::IsParameterExit(c.animator, "NoSuchTrigger")) << c.what;
+        animator->SetEnabled(true);
+        go->SetActive(true);
+        AnimatorHelper::SetBool(animator, "IsJumping", false);
+        tw.RunFor(0.5);
+    }
+    EXPECT_FALSE(tw.Logged(engine::LogType::Warning, "NoSuchTrigger"))
+        << "a missing name was looked for first";
 }
 
 }  // namespace
