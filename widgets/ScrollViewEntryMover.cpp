@@ -54,10 +54,12 @@ void ScrollViewEntryMover::MoveTargetUp() {
     }
     if (!_above) return;  // the first row
     _height = _target->sizeDelta.y;
+    _spacing = SpacingOf(list);
     _grown = 0;
     _fromY = _target->anchoredPosition.y;
     _lower = MakeSpacer(*list, _target->sizeDelta.x, _height, row.SiblingIndex());
-    _upper = MakeSpacer(*list, _target->sizeDelta.x, 0, _above->gameObject().SiblingIndex());
+    _upper =
+        MakeSpacer(*list, _target->sizeDelta.x, -_spacing, _above->gameObject().SiblingIndex());
     _target->ignoreLayout = true;
     _liftedFrame = engine::Engine::Get().time().frameCount();
     _moving = true;
@@ -68,25 +70,29 @@ void ScrollViewEntryMover::Update() {
     if (!_moving) return;
     // The spacers stand still in the frame they were put in.
     if (engine::Engine::Get().time().frameCount() == _liftedFrame) return;
-    _grown = std::min(_height, _grown + moveSpeed * engine::Engine::Get().time().deltaTime());
+    const float travel = _height + _spacing;
+    _grown = std::min(travel, _grown + moveSpeed * engine::Engine::Get().time().deltaTime());
     Lay();
-    if (_grown >= _height) Finish();
+    if (_grown >= travel) Finish();
 }
 
 void ScrollViewEntryMover::StopMove() {
     if (!_moving) return;
-    _grown = _height;
+    _grown = _height + _spacing;
     Lay();
     Finish();
 }
 
 void ScrollViewEntryMover::Lay() {
+    // With the list's spacing the spacers go from less than nothing (the spacing the
+    // upper one brings) to the row's height and back, so no row jumps as they come and go.
     auto* upper = _upper->GetComponent<engine::RectTransform>();
-    _upper->GetComponent<engine::RectTransform>()->sizeDelta.y = _grown;
+    upper->sizeDelta.y = _grown - _spacing;
     _lower->GetComponent<engine::RectTransform>()->sizeDelta.y = _height - _grown;
     if (auto* layout = LayoutOf(_target->gameObject().Parent())) layout->Arrange();
     // The upper spacer's top stays where it is; the row rises to it evenly.
-    const float t = _height > 0 ? _grown / _height : 1.f;
+    const float travel = _height + _spacing;
+    const float t = travel > 0 ? _grown / travel : 1.f;
     _target->anchoredPosition.y = _fromY + (upper->anchoredPosition.y - _fromY) * t;
 }
 

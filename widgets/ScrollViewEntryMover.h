@@ -13,10 +13,11 @@ class ScrollRect;
 
 // Moves one row of a vertical list up by one place, as a ranking does when a row
 // overtakes the one above: a spacer of the row's height stands in its place and one of
-// no height above the row before it; the row is lifted out of the layout, then the upper
-// spacer grows while the lower one shrinks at `moveSpeed` and the row rises with them,
-// until it is put back in the upper one's place. Also scrolls the list to keep the row
-// in view. The rows are the children of the scroll's content, placed by its layout group.
+// no height (less the list's spacing) above the row before it; the row is lifted out of
+// the layout, then the upper spacer grows while the lower one shrinks at `moveSpeed` and
+// the row rises with them, until it is put back in the upper one's place. Also scrolls
+// the list to keep the row in view. The rows are the children of the scroll's content,
+// placed by its layout group.
 class ScrollViewEntryMover : public engine::Component {
 public:
     static constexpr float ScrollUpSeconds = 0.5f;
@@ -58,7 +59,8 @@ private:
     engine::GameObject* _lower = nullptr;
     bool _moving = false;
     std::int64_t _liftedFrame = 0;
-    float _height = 0, _grown = 0;
+    float _height = 0, _spacing = 0;
+    float _grown = 0;  // of the row's height and the list's spacing
     float _fromY = 0;  // where the row stood when it was lifted
     engine::TweenHandle _scrollTween;
 };

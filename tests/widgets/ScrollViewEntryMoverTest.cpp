@@ -19,7 +19,7 @@ using engine::RectTransform;
 // A view 300 high over a list of 100-high rows without spacing.
 class ScrollViewEntryMoverTest : public ::testing::Test {
 protected:
-    void Build(int rowCount) {
+    void Build(int rowCount, float spacing = 0) {
         GameObject* canvas = engine::CreateUIObject(tw.world(), "Canvas", nullptr);
         canvas->AddComponent<engine::Canvas>();
         GameObject* view = engine::CreateUIObject(tw.world(), "View", canvas);
@@ -27,7 +27,7 @@ protected:
         scroll = view->AddComponent<engine::ScrollRect>();
         list = engine::CreateUIObject(tw.world(), "Content", view);
         list->GetComponent<RectTransform>()->SetFixed({0, 1}, {0, 0}, {200, 0}, {0, 1});
-        list->AddComponent<engine::VerticalLayoutGroup>();
+        list->AddComponent<engine::VerticalLayoutGroup>()->spacing = spacing;
         list->AddComponent<engine::ContentSizeFitter>();
         scroll->content = list->GetComponent<RectTransform>();
         for (int i = 0; i < rowCount; ++i) {
@@ -116,6 +116,31 @@ TEST_F(ScrollViewEntryMoverTest, TheFirstRowDoesNotMoveAndAStoppedMoveEndsInTheN
     tw.RunFor(1);
     EXPECT_EQ(ups.size(), 1u) << "stopped is stopped";
     EXPECT_FLOAT_EQ(Y(1), 0);
+}
+
+TEST_F(ScrollViewEntryMoverTest, WithSpacingNoRowJumpsAsTheSpacersComeAndGo) {
+    Build(4, 10);
+    ASSERT_FLOAT_EQ(Y(1), -110);
+    mover->SetMoveTarget(rows[2]);
+    mover->MoveTargetUp();
+    EXPECT_FLOAT_EQ(Y(1), -110) << "the row above stays as the spacers go in";
+    EXPECT_FLOAT_EQ(Y(2), -220);
+    float last = Y(2), lastAbove = Y(1);
+    for (int i = 0; i < 30 && mover->Moving(); ++i) {
+        tw.Step();
+        EXPECT_FLOAT_EQ(Y(3), -330) << "frame " << i << ": the row below stays put";
+        EXPECT_LE(Y(1), lastAbove) << "frame " << i << ": the row above only makes way";
+        EXPECT_GE(Y(2), last) << "frame " << i << ": the row only rises";
+        last = Y(2);
+        lastAbove = Y(1);
+    }
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_FLOAT_EQ(Y(2), -110);
+    EXPECT_FLOAT_EQ(Y(1), -220) << "where the layout puts it once the spacers are gone";
+    tw.Step();
+    EXPECT_FLOAT_EQ(Y(1), -220);
+    EXPECT_FLOAT_EQ(Y(3), -330);
+    EXPECT_FLOAT_EQ(list->GetComponent<RectTransform>()->sizeDelta.y, 4 * 100 + 3 * 10);
 }
 
 // Ten rows in a 300-high view: the content scrolls from 0 to 700.
