@@ -9,6 +9,14 @@ struct Screen {
     int width = 1080;
     int height = 1920;
     float dpi = 160;
+    // The part no notch or rounded corner covers, in pixels from the bottom-left, as
+    // phones report it; empty: all of it (a desktop window).
+    Rect safeArea{};
+    Rect SafeArea() const {
+        return safeArea.width > 0 && safeArea.height > 0
+                   ? safeArea
+                   : Rect{0, 0, static_cast<float>(width), static_cast<float>(height)};
+    }
 };
 
 // Orthographic camera: OrthographicSize is half the visible height in map units.

@@ -12,6 +12,8 @@ public:
     virtual double MonotonicSeconds() const = 0;
     // Wall clock: milliseconds since 1970-01-01 00:00 UTC.
     virtual std::int64_t UtcMilliseconds() const = 0;
+    // Real seconds for what waits on real time; the monotonic clock but on a replay.
+    virtual double RealSeconds() const { return MonotonicSeconds(); }
     // Called by the engine as each frame begins.
     virtual void BeginFrame() {}
 };
@@ -50,6 +52,10 @@ public:
         return _utcMs + static_cast<std::int64_t>(_mono * 1000.0 + 0.5);
     }
     void Advance(double seconds) { _mono += seconds; }
+    double RealSeconds() const override { return _mono + _realAhead; }
+    // Moves real time alone: a replay's window spent it starting up, in frames the engine
+    // cut short and while paused, where its game clock stood.
+    void AdvanceRealOnly(double seconds) { _realAhead += seconds; }
     // Jumps the wall clock only (the app was away, the user changed the date).
     void SetUtcMilliseconds(std::int64_t ms) {
         _utcMs = ms - static_cast<std::int64_t>(_mono * 1000.0 + 0.5);
@@ -57,6 +63,7 @@ public:
 
 private:
     double _mono = 0;
+    double _realAhead = 0;
     std::int64_t _utcMs;
 };
 

@@ -58,6 +58,14 @@ void GameObject::SetAsFirstSibling() {
     sib.insert(sib.begin(), this);
 }
 
+void GameObject::SetSiblingIndex(int index) {
+    if (!_parent) return;
+    auto& sib = _parent->_children;
+    std::erase(sib, this);
+    const auto at = static_cast<std::ptrdiff_t>(std::clamp(index, 0, static_cast<int>(sib.size())));
+    sib.insert(sib.begin() + at, this);
+}
+
 int GameObject::SiblingIndex() const {
     if (!_parent) return 0;
     const auto& sib = _parent->_children;

@@ -41,6 +41,8 @@ public:
     // Order among siblings decides drawing order in the UI (later is on top).
     void SetAsLastSibling();
     void SetAsFirstSibling();
+    // Moves it to that place among its siblings (kept within the list).
+    void SetSiblingIndex(int index);
     int SiblingIndex() const;
     GameObject* Root();
 

@@ -5,7 +5,8 @@
 namespace engine {
 
 Time::Time(std::unique_ptr<Clock> clock) : _clock(std::move(clock)) {
-    _startMono = _lastMono = _clock->MonotonicSeconds();
+    _lastMono = _clock->MonotonicSeconds();
+    _startReal = _clock->RealSeconds();
 }
 
 void Time::BeginFrame() {
@@ -47,7 +48,7 @@ std::int64_t Time::RunningUtcMilliseconds() const {
 }
 
 double Time::realtimeSinceStartup() const {
-    return _clock->MonotonicSeconds() - _startMono;
+    return _clock->RealSeconds() - _startReal;
 }
 
 DateTime Time::UtcNow() const {

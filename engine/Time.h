@@ -55,7 +55,7 @@ private:
     std::unique_ptr<Clock> _clock;
     double PausedSecondsAt(double mono) const;
 
-    double _startMono = 0;
+    double _startReal = 0;
     double _lastMono = 0;
     bool _paused = false;
     double _pausedAtMono = 0;

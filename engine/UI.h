@@ -23,6 +23,9 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition;
     Vec2 sizeDelta{100, 100};
+    // Left alone by its parent's layout group, which places the other children as if it
+    // were not there (a row lifted out of a list while it moves).
+    bool ignoreLayout = false;
 
     // Anchors and pivot at one point, the usual fixed-size element.
     void SetFixed(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivotAt = {0.5f, 0.5f});

@@ -287,7 +287,8 @@ const std::vector<RectTransform*>& LayoutGroup::ActiveChildren() const {
     _kids.clear();
     for (GameObject* child : gameObject().Children()) {
         if (!child->activeSelf()) continue;
-        if (auto* r = child->GetComponent<RectTransform>()) _kids.push_back(r);
+        auto* r = child->GetComponent<RectTransform>();
+        if (r && !r->ignoreLayout) _kids.push_back(r);
     }
     return _kids;
 }

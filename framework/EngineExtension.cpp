@@ -75,6 +75,10 @@ void EngineExtension::SetActiveAvoidNullError(engine::GameObject* object, bool i
     if (!engine::IsNull(object) && object->activeSelf() != isActive) object->SetActive(isActive);
 }
 
+bool EngineExtension::IsInScene(const engine::GameObject* object) {
+    return !engine::IsNull(object) && !object->IsDestroyPending() && object->SceneHandle() != 0;
+}
+
 void EngineExtension::Reset(engine::Transform& transform) {
     transform.SetLocalPosition({0, 0, 0});
     transform.SetLocalRotation(0);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Math.h"
 
 namespace engine {
 class Transform;
@@ -19,6 +20,8 @@ public:
     // "Root/Child/Object"
     static std::string GetObjectPath(const engine::GameObject* object);
     static void SetActiveAvoidNullError(engine::GameObject* object, bool isActive);
+    // Belongs to a scene: alive, and neither a template's nor one on its way out.
+    static bool IsInScene(const engine::GameObject* object);
 
     // Local position zero, no rotation, scale one.
     static void Reset(engine::Transform& transform);
@@ -68,4 +71,12 @@ public:
     // Gives the image its sprite's proportions, keeping the width (`fixedWidth`) or
     // the height.
     static void SetNativeProportion(engine::Image& image, bool fixedWidth);
+};
+
+// A colour with another alpha, clear by default.
+class ColorExtend {
+public:
+    static constexpr engine::Color WithAlpha(engine::Color c, float alpha = 0) {
+        return {c.r, c.g, c.b, alpha};
+    }
 };

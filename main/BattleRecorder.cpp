@@ -15,6 +15,17 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Real steps as a recording holds them: [frame, seconds] pairs.
+nlohmann::ordered_json RealSteps(const std::vector<std::pair<std::size_t, double>>& real) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const auto& [frame, seconds] : real) out.push_back({frame, seconds});
+    return out;
+}
+
+}  // namespace
+
 BattleRecorder::BattleRecorder(engine::Engine& engine, Options options)
     : _engine(engine), _options(std::move(options)) {
     _loadingUtc = _engine.time().RunningUtcMilliseconds();
@@ -49,23 +60,29 @@ void BattleRecorder::Hook() {
 
 void BattleRecorder::OnBeginFrame() {
     Hook();
+    const double realNow = _engine.time().realtimeSinceStartup();
     if (_startPending) {
         _startPending = false;
         BeginFrameOne();
+        RecordReal(_real, 0, _frames[0], realNow);
         return;
     }
     if (!_runner) {
         // Before the first battle: the loading scene's frames, which its replay plays too.
         if (!_firstStarted) {
+            if (_loadingFrames.empty()) _loadingPointer = _engine.input().mousePosition();
             _loadingFrames.push_back(_engine.time().unscaledDeltaSeconds());
             const std::int64_t utc = _engine.time().RunningUtcMilliseconds();
             _loadingWall.push_back(utc - _loadingUtc);
             _loadingUtc = utc;
+            RecordReal(_loadingReal, _loadingFrames.size() - 1, _loadingFrames.back(), realNow);
         }
+        _lastReal = realNow;
         return;
     }
     const double step = _engine.time().unscaledDeltaSeconds();
     _frames.push_back(step);
+    RecordReal(_real, _frames.size() - 1, step, realNow);
     const std::int64_t utc = _engine.time().RunningUtcMilliseconds();
     _wall.push_back(utc - _lastUtc);
     _lastUtc = utc;
@@ -119,9 +136,12 @@ void BattleRecorder::BeginFrameOne() {
     if (!_firstStarted) {
         _firstStarted = true;
         _head["loading"] = {{"frames", _loadingFrames}, {"wall", _loadingWall}};
+        if (!_loadingReal.empty()) _head["loading"]["real"] = RealSteps(_loadingReal);
         if (_loadingSeed) _head["loading"]["seed"] = *_loadingSeed;
+        if (_loadingPointer) _head["loading"]["pointer"] = {_loadingPointer->x, _loadingPointer->y};
     }
     _frames.assign(1, _engine.time().unscaledDeltaSeconds());
+    _real.clear();
     _lastUtc = _engine.time().RunningUtcMilliseconds();
     _wall.assign(1, _lastUtc - _startUtc);
     _steps = nlohmann::ordered_json::array();
@@ -130,6 +150,15 @@ void BattleRecorder::BeginFrameOne() {
     _lastPaused = false;
     RecordPointer(0);
     RecordPause(0);
+}
+
+void BattleRecorder::RecordReal(std::vector<std::pair<std::size_t, double>>& real,
+                                std::size_t frame, double step, double realNow) {
+    const double realStep = realNow - _lastReal;
+    _lastReal = realNow;
+    // Where they are one, the two differ only by rounding: a replay's real time then steps
+    // with its clock and the file stays small.
+    if (realStep - step > 1e-6) real.emplace_back(frame, realStep);
 }
 
 void BattleRecorder::RecordPointer(double at) {
@@ -168,6 +197,7 @@ void BattleRecorder::Finish(std::optional<double> endedAt, bool withReport) {
     nlohmann::ordered_json script = _head;
     script["frames"] = _frames;
     script["wall"] = _wall;
+    if (!_real.empty()) script["real"] = RealSteps(_real);
     script["steps"] = std::move(_steps);
     _steps = nlohmann::ordered_json::array();
     const std::string text = script.dump() + "\n";

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +52,9 @@ private:
     // Adds this frame's pointer when it changed.
     void RecordPointer(double at);
     void RecordPause(double at);
+    // Notes frame `frame`'s real step where it is not its clock step `step`.
+    void RecordReal(std::vector<std::pair<std::size_t, double>>& real, std::size_t frame,
+                    double step, double realNow);
     // Ends the recording; `endedAt` is the battle time a replay stops at when the battle
     // did not end the usual way (undecided, or cut off by the next one).
     void Finish(std::optional<double> endedAt, bool withReport);
@@ -68,6 +72,8 @@ private:
     // The frames before the first battle (the loading scene's), for its replay.
     std::vector<double> _loadingFrames;
     std::vector<std::int64_t> _loadingWall;
+    std::vector<std::pair<std::size_t, double>> _loadingReal;
+    std::optional<engine::Vec2> _loadingPointer;
     std::int64_t _loadingUtc = 0;
     // The generator's seed as the loading began, when it was freshly seeded then.
     std::optional<std::uint32_t> _loadingSeed;
@@ -75,6 +81,8 @@ private:
     nlohmann::ordered_json _head;
     std::vector<double> _frames;
     std::vector<std::int64_t> _wall;
+    std::vector<std::pair<std::size_t, double>> _real;
+    double _lastReal = 0;  // the real time of the frame before, from start-up
     std::int64_t _startUtc = 0, _lastUtc = 0;
     nlohmann::ordered_json _steps = nlohmann::ordered_json::array();
     double _at = 0;

@@ -167,6 +167,7 @@ bool HeadlessRunner::Prepare(const HeadlessOptions& given, std::string& error) {
         _wallBase = _setup.utc.value_or(fake->UtcMilliseconds());
         PlayPausesBefore(0, 0);
         fake->Advance(_setup.frames.empty() ? 1.0 / options.fps : _setup.frames[0]);
+        if (!_setup.frames.empty()) StepRealTime(_setup.real, _realNext, 0, _setup.frames[0]);
         // The battle's timers read the wall clock: it steps as the window's did.
         if (!_setup.wall.empty()) {
             _wallAt = _setup.wall[0];
@@ -224,6 +225,8 @@ bool HeadlessRunner::EnterThroughLoading(std::string& error) {
             _loadingWallBase = *_setup.utc;
             for (std::int64_t step : _setup.loadingWall) _loadingWallBase -= step;
         }
+        // Where the window's pointer sat before anyone moved it (only hover could tell).
+        if (_setup.loadingPointer) _engine.input().SetPointerPosition(*_setup.loadingPointer);
     }
     for (int frame = 0; _engine.world().ActiveSceneName() != ::SceneManager::GameStageScene;
          ++frame) {
@@ -249,11 +252,21 @@ void HeadlessRunner::StepRecordedLoading() {
     auto* fake = _engine.time().fakeClock();
     if (!fake || _loadingNext >= _setup.loadingFrames.size()) return;
     fake->Advance(_setup.loadingFrames[_loadingNext]);
+    StepRealTime(_setup.loadingReal, _loadingRealNext, _loadingNext,
+                 _setup.loadingFrames[_loadingNext]);
     if (_loadingNext < _setup.loadingWall.size()) {
         _loadingWallAt += _setup.loadingWall[_loadingNext];
         fake->SetUtcMilliseconds(_loadingWallBase + _loadingWallAt);
     }
     ++_loadingNext;
+}
+
+void HeadlessRunner::StepRealTime(const std::vector<std::pair<std::size_t, double>>& real,
+                                  std::size_t& next, std::size_t frame, double step) {
+    auto* fake = _engine.time().fakeClock();
+    if (!fake || next >= real.size() || real[next].first != frame) return;
+    fake->AdvanceRealOnly(real[next].second - step);
+    ++next;
 }
 
 void HeadlessRunner::PlayPausesBefore(std::size_t frame, std::size_t from) {
@@ -485,6 +498,7 @@ void HeadlessRunner::Run() {
             const double step = frame < _setup.frames.size() ? _setup.frames[frame] : dt;
             PlayPausesBefore(frame, next);
             if (fake) fake->Advance(step);
+            if (frame < _setup.frames.size()) StepRealTime(_setup.real, _realNext, frame, step);
             _battleTime += step;
             if (afterFrame) afterFrame(_battleTime);
         });

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -64,11 +65,18 @@ struct ScriptSetup {
     // The wall clock's step at each frame in milliseconds; the first from the frame the
     // battle started in.
     std::vector<std::int64_t> wall;
+    // The real time's step in seconds at the frames where it was not the clock step (the
+    // window's start-up, frames cut short, pauses): frame and step, by frame. What waits on
+    // real time (the ad stand-in) waits as long as in the window.
+    std::vector<std::pair<std::size_t, double>> real;
     // The loading scene's frames before the battle, in the same units (a window's first
     // battle only); empty: the loading steps at the run's own rate.
     std::vector<double> loadingFrames;
     std::vector<std::int64_t> loadingWall;
+    std::vector<std::pair<std::size_t, double>> loadingReal;
     std::optional<std::uint32_t> loadingSeed;  // the generator's seed as the loading began
+    // Where the window's pointer was at the loading's first frame (view pixels).
+    std::optional<engine::Vec2> loadingPointer;
     std::optional<engine::Vec2> screen;
     float dpi = 160;
     std::optional<int> coins;
@@ -82,6 +90,7 @@ namespace ScriptLimits {
 constexpr double MaxFrameStep = 1.0;  // seconds; the engine cuts a frame at a third of that
 constexpr std::size_t MaxFrames = 10000000;
 constexpr std::int64_t MaxWallStep = 86400000;    // a day, in milliseconds
+constexpr double MaxRealStep = 86400.0;           // a day, in seconds
 constexpr std::int64_t MaxUtc = 253402300799999;  // the last millisecond of the year 9999
 constexpr float MaxPointer = 100000.f;            // view pixels either way
 constexpr int MaxScreen = 16384;
@@ -144,6 +153,9 @@ private:
     bool EnterThroughLoading(std::string& error);
     // Moves the fake clocks on by the recorded loading frame that comes next, if any.
     void StepRecordedLoading();
+    // Moves real time alone by what the recorded frame's real step has over its clock step.
+    void StepRealTime(const std::vector<std::pair<std::size_t, double>>& real, std::size_t& next,
+                      std::size_t frame, double step);
     // Plays the recorded pauses of `frame` (steps from `from` on) before the clock moves on
     // to it, as the window's came with its events, before the frame read the clock.
     void PlayPausesBefore(std::size_t frame, std::size_t from);
@@ -153,8 +165,9 @@ private:
     std::vector<ScriptStep> _steps;
     std::vector<bool> _playedEarly;  // recorded pauses played before their frame's clock step
     ScriptSetup _setup;
-    std::int64_t _wallBase = 0, _wallAt = 0;  // the fake wall clock of a recorded battle
-    std::size_t _loadingNext = 0;             // the recorded loading frame that comes next
+    std::int64_t _wallBase = 0, _wallAt = 0;          // the fake wall clock of a recorded battle
+    std::size_t _loadingNext = 0;                     // the recorded loading frame that comes next
+    std::size_t _realNext = 0, _loadingRealNext = 0;  // the recorded real steps that come next
     std::int64_t _loadingWallBase = 0, _loadingWallAt = 0;
     // The actors' events outlive a runner of the window's: their handlers look here first.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);

@@ -80,7 +80,7 @@ bool ReadWhole(const nlohmann::json& j, const char* key, long long lo, long long
 // object, the script's top level or its "loading"; `where` prefixes the field names.
 bool ReadClockSteps(const nlohmann::json& j, const std::string& fileName, const std::string& where,
                     std::vector<double>& frames, std::vector<std::int64_t>& wall,
-                    std::string& error) {
+                    std::vector<std::pair<std::size_t, double>>& real, std::string& error) {
     if (j.contains("frames")) {
         const auto& f = j["frames"];
         if (!f.is_array() || f.size() > ScriptLimits::MaxFrames) {
@@ -121,6 +121,34 @@ bool ReadClockSteps(const nlohmann::json& j, const std::string& fileName, const 
             wall.push_back(w[i].get<std::int64_t>());
         }
     }
+    if (j.contains("real")) {
+        const auto& r = j["real"];
+        if (!r.is_array() || r.size() > frames.size()) {
+            error =
+                fileName + ": \"" + where + "real\" must be a list of at most one entry a frame";
+            return false;
+        }
+        real.reserve(r.size());
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const auto& e = r[i];
+            const bool shaped = e.is_array() && e.size() == 2 && e[0].is_number_unsigned() &&
+                                e[0].get<std::uint64_t>() < frames.size() && e[1].is_number();
+            const std::size_t frame = shaped ? e[0].get<std::size_t>() : 0;
+            const double step = shaped ? e[1].get<double>() : -1.0;
+            // In frame order, and never less than the frame's clock step: real time ran on
+            // where the game's stood still, never the other way.
+            if (!shaped || (!real.empty() && frame <= real.back().first) ||
+                !(step >= frames[frame] && step <= ScriptLimits::MaxRealStep)) {
+                error = fileName + ": " + where + "real " + std::to_string(i) +
+                        ": needs [frame, seconds]: a frame of \"" + where +
+                        "frames\" after the entry before, and its real step from the frame's "
+                        "clock step up to " +
+                        std::to_string(static_cast<int>(ScriptLimits::MaxRealStep)) + " seconds";
+                return false;
+            }
+            real.emplace_back(frame, step);
+        }
+    }
     return true;
 }
 
@@ -131,7 +159,7 @@ bool ReadSetup(const nlohmann::json& j, const std::string& fileName, ScriptSetup
         !ReadWhole(j, "utc", 0, ScriptLimits::MaxUtc, setup.utc, fileName, error) ||
         !ReadWhole(j, "coins", 0, AppCurrencyModel::MaxCoin, setup.coins, fileName, error))
         return false;
-    if (!ReadClockSteps(j, fileName, "", setup.frames, setup.wall, error)) return false;
+    if (!ReadClockSteps(j, fileName, "", setup.frames, setup.wall, setup.real, error)) return false;
     // The loading scene's frames before a window's first battle, so the battle's clock
     // starts where the window's did.
     if (j.contains("loading")) {
@@ -141,9 +169,22 @@ bool ReadSetup(const nlohmann::json& j, const std::string& fileName, ScriptSetup
             return false;
         }
         if (!ReadClockSteps(l, fileName, "loading.", setup.loadingFrames, setup.loadingWall,
-                            error) ||
+                            setup.loadingReal, error) ||
             !ReadWhole(l, "seed", 0, UINT32_MAX, setup.loadingSeed, fileName, error, "loading."))
             return false;
+        if (l.contains("pointer")) {
+            const auto& p = l["pointer"];
+            const bool ok = p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number() &&
+                            std::abs(p[0].get<double>()) <= ScriptLimits::MaxPointer &&
+                            std::abs(p[1].get<double>()) <= ScriptLimits::MaxPointer;
+            if (!ok) {
+                error = fileName + ": \"loading.pointer\" needs [x, y] in view pixels within -" +
+                        std::to_string(static_cast<int>(ScriptLimits::MaxPointer)) + ".." +
+                        std::to_string(static_cast<int>(ScriptLimits::MaxPointer));
+                return false;
+            }
+            setup.loadingPointer = engine::Vec2{p[0].get<float>(), p[1].get<float>()};
+        }
     }
     if (j.contains("screen")) {
         const auto& v = j["screen"];

@@ -12,6 +12,7 @@
 #include "framework/DebugDisplay.h"
 #include "framework/LogConsole.h"
 #include "framework/LogSetting.h"
+#include "platform/MaxSdk.h"
 #include "screens/DebugConsole.h"
 
 namespace {
@@ -21,6 +22,22 @@ ImVec4 FpsColour(engine::Color c) {
 }
 
 constexpr const char* PageNames[] = {"Player", "AD", "GoldenKey", "Level"};
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// The banners and MRECs shown now, in ImGui's display units.
+std::vector<engine::Rect> AdViews(const ImGuiIO& io, const engine::Screen& screen) {
+    std::vector<engine::Rect> out;
+    const platform::MaxSdk* sdk = platform::MaxSdk::Existing();
+    if (!sdk || screen.width <= 0) return out;
+    const float k = io.DisplaySize.x / static_cast<float>(screen.width);
+    for (const auto& v : sdk->Screen().views)
+        out.push_back({v.area.x * k, v.area.y * k, v.area.width * k, v.area.height * k});
+    return out;
+}
 
 // A row of values under a red title, at the height the title got when first drawn.
 void ButtonHorizontal(const std::string& title, const std::vector<std::string>& drawParams,
@@ -81,32 +98,55 @@ void TesterOverlay::AddFrameTime(double seconds) {
     _fps->AddFrameTime(seconds);
 }
 
+engine::Rect TesterOverlay::ClearOfAds(engine::Rect block, const std::vector<engine::Rect>& ads,
+                                       float gap) {
+    // Each pass lifts it above one view it meets; views stacked up the side take a pass each.
+    for (std::size_t pass = 0; pass <= ads.size(); ++pass) {
+        bool moved = false;
+        for (const engine::Rect& ad : ads) {
+            if (!Overlap(block, ad)) continue;
+            block.y = ad.y - gap - block.height;
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    return block;
+}
+
 void TesterOverlay::Draw() {
     const ImGuiIO& io = ImGui::GetIO();
     const float ratio = GUIMatrixProvider::Get(io.DisplaySize.x * 2.f, io.DisplaySize.y * 2.f);
     ImGui::GetIO().FontGlobalScale = std::max(0.75f, ratio * 0.55f);
     const float unit = std::max(0.5f, ratio * 0.5f);  // a GUI unit of the controls, in points
 
+    // The rate and its frame time sit in the bottom-right corner, above a banner there.
+    const std::vector<engine::Rect> ads = AdViews(io, _engine.screen());
     ImDrawList* front = ImGui::GetForegroundDrawList();
     if (!_fps->Text().empty()) {
         const ImVec2 size = ImGui::CalcTextSize(_fps->Text().c_str());
+        const std::string& ms = _fps->FrameTimeText();
+        const ImVec2 msSize = ms.empty() ? ImVec2(0, 0) : ImGui::CalcTextSize(ms.c_str());
+        const float width = std::max(size.x, msSize.x);
+        const float height = size.y + (ms.empty() ? 0.f : msSize.y + 2);
+        const engine::Rect block = ClearOfAds(
+            {io.DisplaySize.x - width - 8, io.DisplaySize.y - height - 8, width, height}, ads, 4);
         const ImU32 colour = ImGui::GetColorU32(FpsColour(_fps->TextColor()));
-        front->AddText(ImVec2(io.DisplaySize.x - size.x - 8, io.DisplaySize.y - size.y - 8), colour,
+        const float bottom = block.y + block.height;
+        front->AddText(ImVec2(io.DisplaySize.x - size.x - 8, bottom - size.y), colour,
                        _fps->Text().c_str());
         // The frame time just above the rate.
-        if (const std::string& ms = _fps->FrameTimeText(); !ms.empty()) {
-            const ImVec2 msSize = ImGui::CalcTextSize(ms.c_str());
-            front->AddText(
-                ImVec2(io.DisplaySize.x - msSize.x - 8, io.DisplaySize.y - size.y - msSize.y - 10),
-                colour, ms.c_str());
-        }
+        if (!ms.empty())
+            front->AddText(ImVec2(io.DisplaySize.x - msSize.x - 8, block.y), colour, ms.c_str());
     }
 
     const ImGuiWindowFlags bare = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
     if (_control->OpenButton()) {
-        ImGui::SetNextWindowPos(ImVec2(0, io.DisplaySize.y - 60 * unit));
-        ImGui::SetNextWindowSize(ImVec2(260 * unit, 60 * unit));
+        // Above a banner, which would take the presses meant for it.
+        const engine::Rect place =
+            ClearOfAds({0, io.DisplaySize.y - 60 * unit, 260 * unit, 60 * unit}, ads, 0);
+        ImGui::SetNextWindowPos(ImVec2(place.x, place.y));
+        ImGui::SetNextWindowSize(ImVec2(place.width, place.height));
         ImGui::Begin("##DebugButton", nullptr, bare);
         if (ImGui::Button(DebugConsoleControl::ButtonLabel, ImVec2(250 * unit, 50 * unit)))
             _control->SwitchDebug();

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
+#include <vector>
 
+#include "engine/Math.h"
 #include "main/LogConsoleView.h"
 
 namespace engine {
@@ -31,6 +33,10 @@ public:
     // The window's cost of its last frame, in seconds, for the frame-time display.
     void AddFrameTime(double seconds);
     void Draw();
+    // A block of the tester's drawing (display units, y down) moved up until it is clear
+    // of every ad view, `gap` above the one it met; one clear of them stays where it is.
+    static engine::Rect ClearOfAds(engine::Rect block, const std::vector<engine::Rect>& ads,
+                                   float gap);
 
 private:
     void DrawDebugConsole(float unit);

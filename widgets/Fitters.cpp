@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
+#include "framework/Log.h"
+#include "framework/StaticReset.h"
 #include "platform/MaxSdk.h"
 
 IOSDeviceType ScreenSizeFitter::DeviceTypeOf(const std::string& model) {
@@ -17,6 +20,75 @@ IOSDeviceType ScreenSizeFitter::DeviceTypeOf(const std::string& model) {
     if (lower.find("iphone10") != std::string::npos) return IOSDeviceType::IPhoneX;
     if (lower.find("ipad") != std::string::npos) return IOSDeviceType::IPad;
     return IOSDeviceType::Other;
+}
+
+IOSDeviceType ScreenSizeFitter::DeviceType() {
+    if (s_type) return *s_type;
+    // A test's next case asks again, of the model it sets.
+    Tessel::StaticReset::Register([] {
+        s_type.reset();
+        s_model.clear();
+    });
+    s_type = DeviceTypeOf(s_model);
+    const char* names[] = {"Other", "IPhoneX", "IPad"};
+    Tessel::Log::Info("Current device name :" + s_model +
+                      " DeviceType :" + names[static_cast<int>(*s_type)]);
+    return *s_type;
+}
+
+void ScreenSizeFitter::SetDeviceModel(std::string model) {
+    s_model = std::move(model);
+    s_type.reset();
+}
+
+namespace {
+
+// Pixels per canvas unit for a fitter's rectangle (1 outside a canvas).
+float FitterScale(const engine::RectTransform& rect) {
+    const engine::Canvas* canvas = rect.GetCanvas();
+    const float k = canvas ? canvas->ScaleFactor() : 1.f;
+    return k > 0 ? k : 1.f;
+}
+
+}  // namespace
+
+void SafeAreaFitSize::OnEnable() {
+    auto* rect = gameObject().GetComponent<engine::RectTransform>();
+    if (!rect) return;
+    const engine::Screen& screen = engine::Engine::Get().screen();
+    const engine::Rect safe = screen.SafeArea();
+    const float k = FitterScale(*rect);
+    const float top = -((static_cast<float>(screen.height) - safe.y - safe.height) / k + originTop);
+    const float bottom = safe.y / k + originBottom;
+    // Offsets of the edges from the anchors: the size and the pivot's place follow.
+    rect->sizeDelta.y = top - bottom;
+    rect->anchoredPosition.y = bottom + rect->sizeDelta.y * rect->pivot.y;
+}
+
+void SafeAreaFitStretch::OnEnable() {
+    auto* rect = gameObject().GetComponent<engine::RectTransform>();
+    if (!rect) return;
+    const engine::Screen& screen = engine::Engine::Get().screen();
+    const engine::Rect safe = screen.SafeArea();
+    const float band =
+        (IsBottom ? safe.y : static_cast<float>(screen.height) - safe.y - safe.height) /
+        FitterScale(*rect);
+    const float h = band + originHeight;
+    rect->sizeDelta = {0, h};
+    rect->anchoredPosition = {0, IsBottom ? h / 2 : -h / 2};
+}
+
+void SafeAreaFitStretchAll::OnEnable() {
+    auto* rect = gameObject().GetComponent<engine::RectTransform>();
+    if (!rect) return;
+    const float band = engine::Engine::Get().screen().SafeArea().y / FitterScale(*rect);
+    rect->sizeDelta = {0, -band};
+    rect->anchoredPosition = {0, -band / 2};
+}
+
+void IpadScaler::OnEnable() {
+    if (ScreenSizeFitter::DeviceType() == IOSDeviceType::IPad)
+        gameObject().transform().SetLocalScale({scaleTo, scaleTo, scaleTo});
 }
 
 bool ScreenSizeFitter::IsAndroidPad(int width, int height, float dpi) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,47 @@ public:
     // A tablet the canvases fit by height: 7 inches or more across and wider than the
     // 9:16 the screens are drawn for (a large phone of a phone's shape is no tablet).
     static bool IsPadScreen(int width, int height, float dpi);
+    // This device's kind, worked out from its model once and kept; the first ask logs it.
+    static IOSDeviceType DeviceType();
+    // The model the kind is read from (a desktop has none); forgets the kind worked out.
+    static void SetDeviceModel(std::string model);
+
+private:
+    static inline std::string s_model;
+    static inline std::optional<IOSDeviceType> s_type;
+};
+
+// The safe-area fitters read the screen's safe area in pixels and lay out in the
+// canvas's units.
+// Insets its stretched rectangle, when enabled, to the safe area: the top by the band
+// above it and `originTop`, the bottom by the band below it and `originBottom`.
+class SafeAreaFitSize : public engine::Component {
+public:
+    float originTop = 0, originBottom = 0;
+    void OnEnable() override;
+};
+
+// Covers the unsafe band at the bottom (`IsBottom`) or the top, `originHeight` more, when
+// enabled: as tall as that, half its height in from the edge.
+class SafeAreaFitStretch : public engine::Component {
+public:
+    bool IsBottom = true;
+    float originHeight = 0;
+    void OnEnable() override;
+};
+
+// Takes the height of the band below the safe area off its stretched rectangle, at the top
+// (its size less that, its middle down half of it).
+class SafeAreaFitStretchAll : public engine::Component {
+public:
+    void OnEnable() override;
+};
+
+// On an iPad, sets its object's scale to `scaleTo` on every axis when enabled.
+class IpadScaler : public engine::Component {
+public:
+    float scaleTo = 1;
+    void OnEnable() override;
 };
 
 // Matches its canvas to the screen's height on tablets, to `otherMatch` otherwise

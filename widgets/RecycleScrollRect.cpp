@@ -154,4 +154,28 @@ void RecycleScrollRect::LateUpdate() {
     if (first != _first) Show(first);
 }
 
+void SampleEntry::SetData(const CellDataPtr& data) {
+    RecycleCell::SetData(data);
+    if (const auto* entry = dynamic_cast<const SampleEntryData*>(data.get()); entry && label)
+        label->text = entry->text;
+}
+
+void Demo::Start() {
+    if (!list) return;
+    engine::World& world = gameObject().world();
+    if (!world.HasTemplate(EntryTemplate))
+        world.RegisterTemplate(EntryTemplate, [](engine::GameObject& root) {
+            root.AddComponent<engine::RectTransform>()->sizeDelta = {600, 100};
+            auto* entry = root.AddComponent<SampleEntry>();
+            engine::GameObject* text = engine::CreateUIObject(root.world(), "Label", &root);
+            text->GetComponent<engine::RectTransform>()->SetStretch();
+            entry->label = text->AddComponent<engine::Text>();
+        });
+    if (list->CellPrefab.empty()) list->CellPrefab = EntryTemplate;
+    std::vector<CellDataPtr> entries;
+    for (int i = 0; i < RowCount; ++i)
+        entries.push_back(std::make_shared<SampleEntryData>(i, "Entry " + std::to_string(i)));
+    list->SetUIData(std::move(entries));
+}
+
 }  // namespace Veyloft::RecycleScroll

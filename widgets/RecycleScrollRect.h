@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -9,6 +10,7 @@
 namespace engine {
 class RectTransform;
 class ScrollRect;
+class Text;
 }  // namespace engine
 
 namespace Veyloft::RecycleScroll {
@@ -61,6 +63,31 @@ private:
     std::vector<RecycleCell*> _cells;
     std::vector<int> _shown;  // the item index each row shows, -1 for none
     int _first = 0;
+};
+
+// The sample: ten rows of numbered entries.
+class SampleEntryData : public RecycleCellData {
+public:
+    SampleEntryData(int id, std::string shown) : text(std::move(shown)), _id(id) {}
+    int GetID() const override { return _id; }
+    std::string text;
+
+private:
+    int _id;
+};
+
+class SampleEntry : public RecycleCell {
+public:
+    engine::Text* label = nullptr;
+    void SetData(const CellDataPtr& data) override;
+};
+
+class Demo : public engine::Component {
+public:
+    static constexpr int RowCount = 10;
+    static constexpr const char* EntryTemplate = "RecycleScroll/SampleEntry";
+    RecycleScrollRect* list = nullptr;
+    void Start() override;
 };
 
 }  // namespace Veyloft::RecycleScroll

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "TestWorld.h"
 #include "engine/Camera.h"
 #include "engine/Collider2D.h"
@@ -241,6 +243,31 @@ TEST_F(UITest, LayoutGroupsStackChildrenAndFittersSizeToThem) {
     for (int i = 0; i < 5; ++i) Panel("cell", grid, {0, 1}, {0, 0}, {1, 1});
     tw.Step();
     EXPECT_EQ(g->PreferredSize(), (Vec2{320, 210})) << "three columns fit, two rows";
+}
+
+TEST_F(UITest, ALayoutLeavesOutARowThatIgnoresItAndPlacesRowsInSiblingOrder) {
+    GameObject* list = Panel("list", canvasObj, {0.5f, 1}, {0, 0}, {500, 10});
+    list->AddComponent<engine::VerticalLayoutGroup>();
+    list->AddComponent<engine::ContentSizeFitter>();
+    std::vector<GameObject*> rows;
+    for (int i = 0; i < 4; ++i) rows.push_back(Panel("row", list, {0, 1}, {0, 0}, {200, 50}));
+    auto* lifted = rows[1]->GetComponent<RectTransform>();
+    lifted->ignoreLayout = true;
+    lifted->anchoredPosition.y = -999;
+    rows[3]->SetSiblingIndex(0);
+    rows[0]->SetSiblingIndex(99);  // past the end: the last place
+    tw.Step();
+    EXPECT_FLOAT_EQ(list->GetComponent<RectTransform>()->sizeDelta.y, 3 * 50);
+    EXPECT_FLOAT_EQ(lifted->anchoredPosition.y, -999) << "the layout left it where it was";
+    const struct {
+        int row, sibling;
+        float y;
+    } cases[] = {{3, 0, 0}, {1, 1, -999}, {2, 2, -50}, {0, 3, -100}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(rows[c.row]->SiblingIndex(), c.sibling) << "row " << c.row;
+        EXPECT_FLOAT_EQ(rows[c.row]->GetComponent<RectTransform>()->anchoredPosition.y, c.y)
+            << "row " << c.row;
+    }
 }
 
 }  // namespace

@@ -78,4 +78,17 @@ TEST_F(EngineExtensionTest, PathsPositionsAndDeferredDestroy) {
     EXPECT_EQ(EngineExtension::GetChildByName(root, "Panel"), nullptr);
 }
 
+TEST_F(EngineExtensionTest, AnObjectOnItsWayOutIsNoLongerInTheSceneAndColoursTakeAnAlpha) {
+    EXPECT_TRUE(EngineExtension::IsInScene(icon));
+    EXPECT_FALSE(EngineExtension::IsInScene(nullptr));
+    world.world().Destroy(panel);
+    EXPECT_FALSE(EngineExtension::IsInScene(icon))
+        << "destroyed with its parent, at the frame's end";
+    EXPECT_TRUE(EngineExtension::IsInScene(button));
+
+    const engine::Color red{1, 0, 0, 1};
+    EXPECT_EQ(ColorExtend::WithAlpha(red), (engine::Color{1, 0, 0, 0}));
+    EXPECT_EQ(ColorExtend::WithAlpha(red, 0.25f), (engine::Color{1, 0, 0, 0.25f}));
+}
+
 }  // namespace

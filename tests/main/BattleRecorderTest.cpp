@@ -19,6 +19,7 @@
 #include "main/HeadlessRunner.h"
 #include "main/PlaySession.h"
 #include "platform/Device.h"
+#include "platform/MaxSdk.h"
 #include "scenes/GameScenes.h"
 
 namespace {
@@ -30,10 +31,43 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
+// When the ad stand-in answered, by the game's unscaled time and by real time: its loads
+// wait on real time.
+struct AdMoment {
+    std::string what;
+    double gameTime = 0, realTime = 0;
+};
+
+class AdWatch {
+public:
+    explicit AdWatch(engine::Engine& engine) : _engine(engine) {
+        platform::MaxSdk& sdk = platform::MaxSdk::Instance();
+        sdk.OnSdkInitializedEvent.Add(
+            [this](const platform::MaxSdkConfiguration&) { Note("initialized"); });
+        for (auto* format : {&sdk.Interstitial, &sdk.Rewarded, &sdk.Banner}) {
+            format->OnAdLoadedEvent.Add(
+                [this](const std::string& unit, const platform::MaxAdInfo&) { Note(unit); });
+            format->OnAdLoadFailedEvent.Add(
+                [this](const std::string& unit, const platform::MaxErrorInfo&) {
+                    Note(unit + " failed");
+                });
+        }
+    }
+    std::vector<AdMoment> moments;
+
+private:
+    void Note(const std::string& what) {
+        moments.push_back(
+            {what, _engine.time().unscaledTime(), _engine.time().realtimeSinceStartup()});
+    }
+    engine::Engine& _engine;
+};
+
 struct Played {
     std::string script, report;
     int kept = 0;
     std::string deviceId;  // drawn from the generator as the loading starts the SDKs
+    std::vector<AdMoment> ads;
 };
 
 // A window's frames: never two alike, now and then a long one.
@@ -53,6 +87,9 @@ struct Window {
     // Game frames the window was minimised over, from the first to before the second; none
     // when equal.
     int pauseFrom = 0, pauseTo = 0;
+    double startUp = 0;    // real seconds from the engine's start to its first frame
+    int stallFrame = -1;   // a frame of the run that took 2 s, which the engine cuts to a third
+    engine::Vec2 pointer;  // where the pointer sits as the window opens
 };
 
 // Plays `level` as a player at a window would: the start button when there is one, then a
@@ -63,7 +100,10 @@ Played PlayInTheWindow(int level, const std::string& folder, Window window = {})
     RegisterGameContent(tw.world());
     App::Instance().GetSystem<LevelSystem>().LevelID().SetValue(level);
     tw.engine().random().InitState(99);  // the window's generator, far from the battle's seed
+    tw.clock().Advance(window.startUp);
+    tw.engine().input().SetPointerPosition(window.pointer);
     Played out;
+    AdWatch ads(tw.engine());
     {
         PlaySession session(tw.engine());
         std::string error;
@@ -104,11 +144,12 @@ Played PlayInTheWindow(int level, const std::string& folder, Window window = {})
             if (window.pauseFrom != window.pauseTo && inGame == window.pauseTo)
                 tw.engine().SetPaused(false);
             gestures.FeedFrame(tw.engine());
-            tw.Step(window.frameStep(frame));
+            tw.Step(frame == window.stallFrame ? 2.0 : window.frameStep(frame));
         }
         EXPECT_TRUE(dragged && pressedStart);
     }
     out.deviceId = platform::Device::UniqueIdentifier();
+    out.ads = ads.moments;
     out.script = Slurp(folder + "/battle.json");
     out.report = Slurp(folder + "/report.json");
     for (const auto& e : std::filesystem::directory_iterator(folder + "/replays")) {
@@ -120,19 +161,25 @@ Played PlayInTheWindow(int level, const std::string& folder, Window window = {})
 
 struct Replayed {
     std::string report, deviceId;
+    std::vector<AdMoment> ads;
+    engine::Vec2 pointerAtStart;  // before the battle moved it
 };
 
 Replayed Replay(const std::string& scriptFile) {
     TestWorld tw;
     RegisterGameContent(tw.world());
     App::Instance();
+    AdWatch ads(tw.engine());
     HeadlessOptions options;
     options.script = scriptFile;
     HeadlessRunner runner(tw.engine());
+    engine::Vec2 pointer;
+    runner.beforeBattle = [&] { pointer = tw.engine().input().mousePosition(); };
     std::string error;
     EXPECT_TRUE(runner.Prepare(options, error)) << error;
     runner.Run();
-    return {runner.Report().dump(2) + "\n", platform::Device::UniqueIdentifier()};
+    return {runner.Report().dump(2) + "\n", platform::Device::UniqueIdentifier(), ads.moments,
+            pointer};
 }
 
 TEST(BattleRecorderTest, ARecordedBattleReplaysHeadlessToItsOwnReport) {
@@ -173,6 +220,50 @@ TEST(BattleRecorderTest, ARecordedBattleReplaysHeadlessToItsOwnReport) {
     }
 }
 
+// The window's real time runs ahead of its game clock over its start-up, a frame the
+// engine cut short and a minimised spell; the ad stand-in's loads wait on real time, so a
+// replay must step real time as the window's went for them to answer in the same frames.
+TEST(BattleRecorderTest, TheAdStandInsRealTimeWaitsReplayAsInTheWindow) {
+    const struct {
+        Window window;
+        const char* what;
+    } cases[] = {
+        {{UnevenFrame, 0, 0, 0, 3.0, 40}, "a slow start and a stalled loading frame"},
+        {{UnevenFrame, 0, 30, 200, 0, -1}, "minimised while the ads load"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const Played played = PlayInTheWindow(5, dir.Path(), c.window);
+        ASSERT_FALSE(played.report.empty());
+        ASSERT_GE(played.ads.size(), 3u) << "the start-up and the loads";
+        const auto script = nlohmann::json::parse(played.script);
+        const bool realStepped = script.contains("real") || script["loading"].contains("real");
+        EXPECT_TRUE(realStepped) << "real time parted from the clock";
+        const Replayed replayed = Replay(dir.Path() + "/battle.json");
+        EXPECT_EQ(replayed.report, played.report);
+        ASSERT_EQ(replayed.ads.size(), played.ads.size());
+        for (std::size_t i = 0; i < played.ads.size(); ++i) {
+            const AdMoment &w = played.ads[i], &r = replayed.ads[i];
+            EXPECT_EQ(r.what, w.what) << i;
+            EXPECT_EQ(r.gameTime, w.gameTime) << w.what << ": answered in the same frame";
+            EXPECT_NEAR(r.realTime, w.realTime, 1e-6) << w.what;
+        }
+    }
+}
+
+TEST(BattleRecorderTest, TheReplayStartsWithThePointerWhereTheWindowsWas) {
+    TempDir dir;
+    Window window;
+    window.pointer = {123.5f, 456};  // SDL's start position, before the mouse moves
+    const Played played = PlayInTheWindow(2, dir.Path(), window);
+    const auto script = nlohmann::json::parse(played.script);
+    EXPECT_EQ(script["loading"]["pointer"], nlohmann::json::parse("[123.5, 456]"));
+    const Replayed replayed = Replay(dir.Path() + "/battle.json");
+    EXPECT_EQ(replayed.pointerAtStart, window.pointer);
+    EXPECT_EQ(replayed.report, played.report);
+}
+
 TEST(BattleRecorderTest, RecordedFieldsOutOfRangeAreNamed) {
     const struct {
         const char* script;
@@ -193,6 +284,15 @@ TEST(BattleRecorderTest, RecordedFieldsOutOfRangeAreNamed) {
         {R"({"utc": 253402300800000, "steps": []})", "\"utc\""},
         {R"({"utc": 1.5e12, "steps": []})", "\"utc\""},
         {R"({"loading": {"seed": 4294967296}, "steps": []})", "\"loading.seed\""},
+        {R"({"loading": {"pointer": [1, 1e9]}, "steps": []})", "\"loading.pointer\""},
+        {R"({"frames": [0.1, 0.1], "real": [[1, 0.05]], "steps": []})", "real 0"},
+        {R"({"frames": [0.1, 0.1], "real": [[1, 0.5], [1, 0.5]], "steps": []})", "real 1"},
+        {R"({"frames": [0.1, 0.1], "real": [[2, 0.5]], "steps": []})", "real 0"},
+        {R"({"frames": [0.1], "real": [[0, 86401]], "steps": []})", "real 0"},
+        {R"({"frames": [0.1], "real": [[-1, 0.5]], "steps": []})", "real 0"},
+        {R"({"frames": [0.1], "real": [0.5], "steps": []})", "real 0"},
+        {R"({"real": [[0, 0.5]], "steps": []})", "\"real\""},
+        {R"({"loading": {"frames": [0], "real": [[0, -1]]}, "steps": []})", "loading.real 0"},
         {R"({"ready": 1, "steps": []})", "\"ready\""},
         {R"({"steps": [{"at": 1, "pointer": [1, 2]}]})", "\"pointer\""},
         {R"({"steps": [{"at": 1, "pointer": [1e9, 2], "down": true}]})", "\"pointer\""},
@@ -209,7 +309,8 @@ TEST(BattleRecorderTest, RecordedFieldsOutOfRangeAreNamed) {
     const auto steps = ParseScript(
         R"({"level": 4, "seed": 4294967295, "utc": 1798218106886, "frames": [0, 0.02],
             "screen": [540, 960, 96],
-            "coins": 10, "props": {"102": 3}, "maxSeconds": 9.5,
+            "coins": 10, "props": {"102": 3}, "maxSeconds": 9.5, "real": [[1, 2.5]],
+            "loading": {"frames": [0], "real": [[0, 3]], "pointer": [7, 8]},
             "steps": [{"at": 0.5, "pointer": [10.25, 20], "down": true}]})",
         "replay.json", error, &setup);
     ASSERT_TRUE(steps) << error;
@@ -217,6 +318,9 @@ TEST(BattleRecorderTest, RecordedFieldsOutOfRangeAreNamed) {
     EXPECT_EQ(setup.seed, 4294967295u);
     EXPECT_EQ(setup.utc, 1798218106886);
     EXPECT_EQ(setup.frames.size(), 2u);
+    EXPECT_EQ(setup.real, (std::vector<std::pair<std::size_t, double>>{{1, 2.5}}));
+    EXPECT_EQ(setup.loadingReal, (std::vector<std::pair<std::size_t, double>>{{0, 3.0}}));
+    EXPECT_EQ(setup.loadingPointer, (engine::Vec2{7, 8}));
     EXPECT_EQ(setup.props.at(0), (std::pair<int, int>{102, 3}));
     EXPECT_EQ((*steps)[0].kind, ScriptStep::Kind::Pointer);
     EXPECT_FLOAT_EQ((*steps)[0].from.x, 10.25f);

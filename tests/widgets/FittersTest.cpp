@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "TestWorld.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/LogSink.h"
 #include "engine/UI.h"
 
 namespace {
@@ -183,6 +185,101 @@ TEST(SideColumnTest, ARowStandsAsAColumnAtTheRightOfALandscapeScreen) {
     EXPECT_EQ(rect->anchorMin, (engine::Vec2{0.5f, 0}));
     EXPECT_EQ(rect->anchoredPosition, (engine::Vec2{0, 185}));
     EXPECT_EQ(buttons[0]->anchoredPosition, (engine::Vec2{-200, 0}));
+}
+
+TEST(ScreenSizeFitterTest, TheDeviceKindIsWorkedOutOnceAndAnIpadScalesUp) {
+    TestWorld tw;
+    const struct {
+        const char* model;
+        IOSDeviceType type;
+        float scale;
+    } cases[] = {{"iPad8,1", IOSDeviceType::IPad, 1.5f},
+                 {"iPhone10,3", IOSDeviceType::IPhoneX, 1},
+                 {"", IOSDeviceType::Other, 1}};
+    for (const auto& c : cases) {
+        ScreenSizeFitter::SetDeviceModel(c.model);
+        EXPECT_EQ(ScreenSizeFitter::DeviceType(), c.type) << c.model;
+        EXPECT_TRUE(tw.Logged(engine::LogType::Log,
+                              std::string("Current device name :") + c.model + " DeviceType :"))
+            << c.model;
+        engine::GameObject* go = tw.world().CreateGameObject("Scaled", nullptr, false);
+        go->AddComponent<IpadScaler>()->scaleTo = 1.5f;
+        go->SetActive(true);
+        EXPECT_FLOAT_EQ(go->transform().LocalScale().y, c.scale) << c.model;
+    }
+    ScreenSizeFitter::SetDeviceModel("");
+}
+
+// A 1080 x 1920 canvas on a phone with a notch band of 120 pixels at the top and a home
+// bar of 100 at the bottom, and on a screen of half the pixels with half the bands.
+TEST(SafeAreaTest, TheFittersKeepToTheSafeAreaInCanvasUnits) {
+    const struct {
+        int width, height;
+        engine::Rect safe;
+    } screens[] = {{1080, 1920, {0, 100, 1080, 1700}}, {540, 960, {0, 50, 540, 850}}};
+    for (const auto& sc : screens) {
+        TestWorld tw;
+        tw.engine().screen() = {sc.width, sc.height, 320, sc.safe};
+        engine::GameObject* canvas = engine::CreateUIObject(tw.world(), "Canvas", nullptr);
+        canvas->AddComponent<engine::Canvas>()->matchWidthOrHeight = 0;
+        auto make = [&](auto setUp) {
+            engine::GameObject* go = engine::CreateUIObject(tw.world(), "Fitted", canvas, false);
+            setUp(go, go->GetComponent<engine::RectTransform>());
+            go->SetActive(true);
+            return go->GetComponent<engine::RectTransform>()->WorldRect();
+        };
+        const engine::Rect size = make([](engine::GameObject* go, engine::RectTransform* r) {
+            r->SetStretch();
+            auto* f = go->AddComponent<SafeAreaFitSize>();
+            f->originTop = 10;
+            f->originBottom = 5;
+        });
+        const engine::Rect bottom = make([](engine::GameObject* go, engine::RectTransform* r) {
+            r->anchorMin = {0, 0};
+            r->anchorMax = {1, 0};
+            go->AddComponent<SafeAreaFitStretch>()->originHeight = 20;
+        });
+        const engine::Rect top = make([](engine::GameObject* go, engine::RectTransform* r) {
+            r->anchorMin = {0, 1};
+            r->anchorMax = {1, 1};
+            auto* f = go->AddComponent<SafeAreaFitStretch>();
+            f->IsBottom = false;
+            f->originHeight = 20;
+        });
+        const engine::Rect all = make([](engine::GameObject* go, engine::RectTransform* r) {
+            r->SetStretch();
+            go->AddComponent<SafeAreaFitStretchAll>();
+        });
+        const std::string at = std::to_string(sc.width) + "x" + std::to_string(sc.height);
+        const struct {
+            const char* what;
+            engine::Rect got;
+            float bottomEdge, topEdge;
+        } cases[] = {
+            {"inset to the safe area", size, 105, 1920 - 130},
+            {"the band below and 20", bottom, 0, 120},
+            {"the band above and 20", top, 1920 - 140, 1920},
+            {"the band below off the top", all, 0, 1820},
+        };
+        for (const auto& c : cases) {
+            EXPECT_NEAR(c.got.y, c.bottomEdge, 0.01f) << at << ": " << c.what;
+            EXPECT_NEAR(c.got.y + c.got.height, c.topEdge, 0.01f) << at << ": " << c.what;
+        }
+    }
+}
+
+TEST(SafeAreaTest, AWindowWithoutASafeAreaIsSafeAllOver) {
+    TestWorld tw;
+    tw.engine().screen() = {540, 960, 96};
+    EXPECT_EQ(tw.engine().screen().SafeArea(), (engine::Rect{0, 0, 540, 960}));
+    engine::GameObject* canvas = engine::CreateUIObject(tw.world(), "Canvas", nullptr);
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* go = engine::CreateUIObject(tw.world(), "Fitted", canvas, false);
+    go->GetComponent<engine::RectTransform>()->SetStretch();
+    go->AddComponent<SafeAreaFitSize>();
+    go->SetActive(true);
+    EXPECT_EQ(go->GetComponent<engine::RectTransform>()->WorldRect(),
+              canvas->GetComponent<engine::RectTransform>()->WorldRect());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "TestWorld.h"
@@ -104,6 +105,27 @@ TEST_F(RecycleScrollRectTest, ChangedDataLaysTheListOutAgain) {
     other->CellPrefab = "Test/Missing";
     other->SetUIData(Items(2));
     EXPECT_TRUE(tw.Logged(engine::LogType::Error, "RecycleScrollRect UpdateUI ex:"));
+}
+
+TEST_F(RecycleScrollRectTest, TheDemoFillsTenNumberedRows) {
+    list->CellPrefab.clear();
+    auto* demo = list->gameObject().AddComponent<Demo>();
+    demo->list = list;
+    tw.Step();
+    tw.Step();
+    ASSERT_TRUE(list->HasUIDatas());
+    EXPECT_EQ(list->RowCopies(), 5u) << "a 300-high view of 100-high rows, and two more";
+    const struct {
+        int id;
+        bool shown;
+    } cases[] = {{0, true}, {4, true}, {9, false}};
+    for (const auto& c : cases) {
+        auto* row = dynamic_cast<SampleEntry*>(list->TryGetCell(SampleEntryData(c.id, "")));
+        ASSERT_EQ(row != nullptr, c.shown) << c.id;
+        if (row) {
+            EXPECT_EQ(row->label->text, "Entry " + std::to_string(c.id));
+        }
+    }
 }
 
 }  // namespace
