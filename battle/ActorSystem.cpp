@@ -281,13 +281,28 @@ void ActorSystem::PrewarmChilds(engine::GameObject* root, ActorType type, std::s
     while ((troops + 1) * 2 > slots) slots *= 2;
     if (slots > _routeSlots.size()) GrowRouteSlots(slots);
     _inRange.reserve(troops);
-    _scored.reserve(_nowLevelActors.size());
-    _blockers.Reserve(_nowLevelActors.size());
+    ReserveSearches(troops);
     auto& eng = engine::Engine::Get();
     eng.tweens().Reserve(troops);
     // The troops' colliders beside what the scene has: the buildings' (a few each), the
     // ground's, the effects'.
     eng.physics().Reserve(troops + 4 * _nowLevelActors.size() + 256);
+}
+
+void ActorSystem::ReserveSearches(std::size_t troops) {
+    const std::size_t actors = _nowLevelActors.size();
+    _scored.reserve(actors);
+    _blockers.Reserve(actors);
+    _shapes.reserve(actors);
+    // Every building may be boxed in at some time: its entry waits, marked empty.
+    _reach.reserve(actors);
+    for (GameActor* a : _nowLevelActors) {
+        Reach& r = _reach[a];
+        r.reachable.reserve(actors);
+        // A tower sees at most every troop under way and every building.
+        if (auto* fight = dynamic_cast<GameFightActor*>(a))
+            fight->ReserveTreeLists(troops + actors);
+    }
 }
 
 engine::GameObject* ActorSystem::CreateMoveChild(engine::GameObject* root, GameFightActor* father,
@@ -492,7 +507,7 @@ GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCand
     // first, but the costly viability test runs only from the best score upwards
     // until one passes.
     const engine::Vec3 from = g.transform().Position();
-    if (auto kept = _reach.find(&g); kept != _reach.end()) {
+    if (auto kept = _reach.find(&g); kept != _reach.end() && kept->second.shapes != 0) {
         if (!checked) RefreshShapes();
         checked = true;
         const Reach& r = kept->second;
@@ -511,7 +526,7 @@ GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCand
             }
             return pick;
         }
-        _reach.erase(kept);
+        kept->second.shapes = 0;
     }
     _scored.clear();
     for (std::size_t i = 0; i < _nowLevelActors.size(); ++i) {
