@@ -29,6 +29,16 @@ ObjectRecycler* PoolManager::GetRecycler(const std::string& id) const {
     return it == _pools.end() ? nullptr : it->second.get();
 }
 
+void PoolManager::ReservePool(const std::string& id, std::size_t count, std::size_t growBlock) {
+    if (ObjectRecycler* pool = GetRecycler(id)) pool->Reserve(count, growBlock);
+}
+
+std::size_t PoolManager::GrownCopies() const {
+    std::size_t grown = 0;
+    for (const auto& [id, pool] : _pools) grown += pool->Grown();
+    return grown;
+}
+
 engine::GameObject* PoolManager::CreateObject(const std::string& id) {
     ObjectRecycler* pool = GetRecycler(id);
     if (!pool) {

@@ -48,6 +48,10 @@ public:
     // The holder of the pool's copies; null for an unknown pool.
     engine::Transform* GetRootTransform(const std::string& id) const;
     ObjectRecycler* GetRecycler(const std::string& id) const;
+    // Sizes a pool before play (see ObjectRecycler::Reserve); unknown pools are ignored.
+    void ReservePool(const std::string& id, std::size_t count, std::size_t growBlock);
+    // Copies made past the sizes given, in all pools.
+    std::size_t GrownCopies() const;
 
     void HandleAwake() override { InitPool(); }
     void OnDisable() override { StopAllCoroutines(); }
