@@ -217,13 +217,16 @@ const std::vector<ActorChild*>& ActorSystem::FindEnemyChildsInRange(ActorGroupTy
 }
 
 void ActorSystem::RecoverAllObj() {
-    auto actors = _nowLevelActors;
-    auto childs = NowLevelActorChilds();
-    for (GameActor* a : actors) {
+    // Copies, since recovering takes them off the lists; kept, since a lost battle
+    // recovers everything in its deciding frame.
+    _recoverActors.assign(_nowLevelActors.begin(), _nowLevelActors.end());
+    const auto& childs = NowLevelActorChilds();
+    _recoverChilds.assign(childs.begin(), childs.end());
+    for (GameActor* a : _recoverActors) {
         a->Reset();
         RecoverActor(a);
     }
-    for (ActorChild* c : childs) {
+    for (ActorChild* c : _recoverChilds) {
         c->actorState = ActorState::Pause;
         c->PauseMove();
         RecoverChild(c);
@@ -294,8 +297,13 @@ void ActorSystem::ReserveSearches(std::size_t troops) {
     _scored.reserve(actors);
     _blockers.Reserve(actors);
     _shapes.reserve(actors);
+    _recoverActors.reserve(actors);
+    _recoverChilds.reserve(troops);
     // Every building may be boxed in at some time: its entry waits, marked empty.
     _reach.reserve(actors);
+    std::map<ActorType, std::size_t> ofType;
+    for (GameActor* a : _nowLevelActors) ++ofType[a->Type()];
+    for (auto& [type, count] : ofType) actorPool[type].Reserve(count);
     for (GameActor* a : _nowLevelActors) {
         Reach& r = _reach[a];
         r.reachable.reserve(actors);

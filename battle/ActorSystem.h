@@ -182,6 +182,8 @@ private:
     static std::size_t RouteHome(const RouteKey& k, std::size_t mask);
     std::size_t _grownChilds = 0;
     mutable std::vector<ActorChild*> _inRange;
+    std::vector<GameActor*> _recoverActors;
+    std::vector<ActorChild*> _recoverChilds;
     // Scored candidates of the last best-candidate query; kept so that the AI's
     // searches allocate nothing.
     struct ScoredActor {

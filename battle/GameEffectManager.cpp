@@ -70,6 +70,10 @@ void GameEffectManager::FreeLater(engine::GameObject* obj, const char* effectNam
 
 void GameEffectManager::Update() {
     const double now = engine::Engine::Get().time().time();
+    if (_winHideAt >= 0 && _winHideAt <= now) {
+        _winHideAt = -1;
+        if (winEffect) winEffect->SetActive(false);
+    }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < _pendingFrees.size(); ++i) {
         PendingFree& p = _pendingFrees[i];
@@ -85,10 +89,7 @@ void GameEffectManager::Update() {
 void GameEffectManager::ShowWinEffect() {
     if (!winEffect) return;
     winEffect->SetActive(true);
-    engine::Weak<engine::GameObject> weak = engine::MakeWeak(winEffect);
-    JobUtils::Delay(2.f, [weak] {
-        if (weak) weak->SetActive(false);
-    });
+    _winHideAt = engine::Engine::Get().time().time() + WinEffectSeconds;
 }
 
 void GameEffectManager::ShowLevelUpEffect(engine::Vec3 pos) {

@@ -69,6 +69,10 @@ private:
         double at;
     };
     std::vector<PendingFree> _pendingFrees;
+    // When the win's look goes, in game time; negative while it is not showing. A timer
+    // of its own rather than a delayed job: the win shows in the battle's deciding frame.
+    static constexpr float WinEffectSeconds = 2.f;
+    double _winHideAt = -1;
 
     void FreeLater(engine::GameObject* obj, const char* effectName, float seconds);
 };
