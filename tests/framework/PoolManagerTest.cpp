@@ -141,7 +141,7 @@ TEST_F(PoolManagerTest, DestroyedCopiesAreReportedOnceAndReplacedOnDemand) {
 
 // A pool sized before play hands out its copies without making any; past its size it
 // makes a whole block at once and counts it, and the first copy of the block goes out.
-TEST_F(PoolManagerTest, SizedPoolsGrowInCountedBlocksPastTheirSize) {
+TEST(PoolSizingTest, SizedPoolsGrowInCountedBlocksPastTheirSize) {
     struct Case {
         const char* what;
         std::size_t size, block, takes;
