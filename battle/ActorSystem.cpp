@@ -217,13 +217,16 @@ const std::vector<ActorChild*>& ActorSystem::FindEnemyChildsInRange(ActorGroupTy
 }
 
 void ActorSystem::RecoverAllObj() {
-    auto actors = _nowLevelActors;
-    auto childs = NowLevelActorChilds();
-    for (GameActor* a : actors) {
+    // Copies, since recovering takes them off the lists; kept, since a lost battle
+    // recovers everything in its deciding frame.
+    _recoverActors.assign(_nowLevelActors.begin(), _nowLevelActors.end());
+    const auto& childs = NowLevelActorChilds();
+    _recoverChilds.assign(childs.begin(), childs.end());
+    for (GameActor* a : _recoverActors) {
         a->Reset();
         RecoverActor(a);
     }
-    for (ActorChild* c : childs) {
+    for (ActorChild* c : _recoverChilds) {
         c->actorState = ActorState::Pause;
         c->PauseMove();
         RecoverChild(c);
@@ -281,13 +284,33 @@ void ActorSystem::PrewarmChilds(engine::GameObject* root, ActorType type, std::s
     while ((troops + 1) * 2 > slots) slots *= 2;
     if (slots > _routeSlots.size()) GrowRouteSlots(slots);
     _inRange.reserve(troops);
-    _scored.reserve(_nowLevelActors.size());
-    _blockers.Reserve(_nowLevelActors.size());
+    ReserveSearches(troops);
     auto& eng = engine::Engine::Get();
     eng.tweens().Reserve(troops);
     // The troops' colliders beside what the scene has: the buildings' (a few each), the
     // ground's, the effects'.
     eng.physics().Reserve(troops + 4 * _nowLevelActors.size() + 256);
+}
+
+void ActorSystem::ReserveSearches(std::size_t troops) {
+    const std::size_t actors = _nowLevelActors.size();
+    _scored.reserve(actors);
+    _blockers.Reserve(actors);
+    _shapes.reserve(actors);
+    _recoverActors.reserve(actors);
+    _recoverChilds.reserve(troops);
+    // Every building may be boxed in at some time: its entry waits, marked empty.
+    _reach.reserve(actors);
+    std::map<ActorType, std::size_t> ofType;
+    for (GameActor* a : _nowLevelActors) ++ofType[a->Type()];
+    for (auto& [type, count] : ofType) actorPool[type].Reserve(count);
+    for (GameActor* a : _nowLevelActors) {
+        Reach& r = _reach[a];
+        r.reachable.reserve(actors);
+        // A tower sees at most every troop under way and every building.
+        if (auto* fight = dynamic_cast<GameFightActor*>(a))
+            fight->ReserveTreeLists(troops + actors);
+    }
 }
 
 engine::GameObject* ActorSystem::CreateMoveChild(engine::GameObject* root, GameFightActor* father,
@@ -492,7 +515,7 @@ GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCand
     // first, but the costly viability test runs only from the best score upwards
     // until one passes.
     const engine::Vec3 from = g.transform().Position();
-    if (auto kept = _reach.find(&g); kept != _reach.end()) {
+    if (auto kept = _reach.find(&g); kept != _reach.end() && kept->second.shapes != 0) {
         if (!checked) RefreshShapes();
         checked = true;
         const Reach& r = kept->second;
@@ -511,7 +534,7 @@ GameActor* ActorSystem::BestViable(const GameFightActor& g, CandidateTest isCand
             }
             return pick;
         }
-        _reach.erase(kept);
+        kept->second.shapes = 0;
     }
     _scored.clear();
     for (std::size_t i = 0; i < _nowLevelActors.size(); ++i) {

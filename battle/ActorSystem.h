@@ -144,6 +144,8 @@ private:
                           bool& checked) const;
     std::vector<GameActor*> CanLinkActors(const GameFightActor& g, CandidateTest isCandidate) const;
 
+    // Room for the AI's searches and the towers' targets, made at level load.
+    void ReserveSearches(std::size_t troops);
     void CompactChilds() const;
     void LeaveRoute(ActorChild& child);
 
@@ -180,6 +182,8 @@ private:
     static std::size_t RouteHome(const RouteKey& k, std::size_t mask);
     std::size_t _grownChilds = 0;
     mutable std::vector<ActorChild*> _inRange;
+    std::vector<GameActor*> _recoverActors;
+    std::vector<ActorChild*> _recoverChilds;
     // Scored candidates of the last best-candidate query; kept so that the AI's
     // searches allocate nothing.
     struct ScoredActor {
@@ -199,7 +203,9 @@ private:
         bool shown = false;
     };
     struct Reach {
-        std::uint64_t shapes = 0;  // the _shapesVersion it was found under
+        // The _shapesVersion it was found under; 0 (never a version) while it holds
+        // nothing, so that the entry and its room stay for the next time.
+        std::uint64_t shapes = 0;
         engine::Vec3 from;
         std::vector<std::uint8_t> reachable;  // by place in NowLevelActors
     };

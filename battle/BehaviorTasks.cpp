@@ -76,7 +76,9 @@ void BT_WithinSight::OnLoad(engine::TaskParams& params) {
 void BT_WithinSight::OnAwake() {
     Tessel::Log::Info("BT_WithinSight ....");
     towerActor = gameObject().GetComponent<GameFightActor>();
-    targets.Set({});
+    // Emptied, not replaced: the list keeps the room made for it at level load.
+    targets.Ref().clear();
+    _line.reserve(64);
 }
 
 bool BT_WithinSight::WithinSight(const engine::Transform& targetTransform, float distance) const {
@@ -101,7 +103,9 @@ TaskStatus BT_WithinSight::OnUpdate() {
         if (!ActorSystem::IsHasPowerEnemyFightActor(*a, owner)) continue;
         if (!a->gameObject().activeInHierarchy() || !WithinSight(a->transform(), range)) continue;
         list.push_back(engine::MakeWeak(&a->gameObject()));
-        Tessel::Log::Info("Find Target:" + a->gameObject().Name());
+        _line.assign("Find Target:");
+        _line += a->gameObject().Name();
+        Tessel::Log::Info(_line);
     }
     return list.empty() ? TaskStatus::Running : TaskStatus::Success;
 }

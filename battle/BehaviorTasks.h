@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/BehaviorTask.h"
 #include "engine/SharedVariables.h"
 
@@ -38,6 +40,9 @@ public:
     void OnAwake() override;
     engine::TaskStatus OnUpdate() override;
     bool WithinSight(const engine::Transform& targetTransform, float distance) const;
+
+private:
+    std::string _line;  // the log line of a building found, kept: towers look every frame
 };
 
 // Strikes one collected target and sets the wait before the next strike.

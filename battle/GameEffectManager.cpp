@@ -1,5 +1,7 @@
 #include "battle/GameEffectManager.h"
 
+#include <algorithm>
+
 #include "battle/ActorData.h"
 #include "battle/GameActor.h"
 #include "engine/Engine.h"
@@ -68,6 +70,10 @@ void GameEffectManager::FreeLater(engine::GameObject* obj, const char* effectNam
 
 void GameEffectManager::Update() {
     const double now = engine::Engine::Get().time().time();
+    if (_winHideAt >= 0 && _winHideAt <= now) {
+        _winHideAt = -1;
+        if (winEffect) winEffect->SetActive(false);
+    }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < _pendingFrees.size(); ++i) {
         PendingFree& p = _pendingFrees[i];
@@ -83,18 +89,30 @@ void GameEffectManager::Update() {
 void GameEffectManager::ShowWinEffect() {
     if (!winEffect) return;
     winEffect->SetActive(true);
-    engine::Weak<engine::GameObject> weak = engine::MakeWeak(winEffect);
-    JobUtils::Delay(2.f, [weak] {
-        if (weak) weak->SetActive(false);
-    });
+    _winHideAt = engine::Engine::Get().time().time() + WinEffectSeconds;
 }
 
 void GameEffectManager::ShowLevelUpEffect(engine::Vec3 pos) {
-    FreeLater(CreateEffect(LevelUpEffectName, pos), LevelUpEffectName, 1.5f);
+    FreeLater(CreateEffect(LevelUpEffectName, pos), LevelUpEffectName, LevelUpSeconds);
 }
 
 void GameEffectManager::ShowChildHitEffect(engine::Vec3 pos) {
-    FreeLater(CreateEffect(ChildHitEffectName, pos), ChildHitEffectName, 1.f);
+    FreeLater(CreateEffect(ChildHitEffectName, pos), ChildHitEffectName, ChildHitSeconds);
+}
+
+void GameEffectManager::ReserveTroopEffects(std::size_t hits, std::size_t levelUps) {
+    if (!PoolManager::IsInited()) return;
+    PoolManager* pools = PoolManager::Instance();
+    pools->ReservePool(ChildHitEffectName, hits, EffectGrowBlock);
+    pools->ReservePool(LevelUpEffectName, levelUps, EffectGrowBlock);
+    // Every copy of every effect pool may show here at once.
+    std::size_t copies = 0;
+    for (const char* name : {PropBombFireBallName, PropBombExplosionName, PropFrozenEffectName,
+                             ChildHitEffectName, LevelUpEffectName}) {
+        if (ObjectRecycler* pool = pools->GetRecycler(name)) copies += pool->GetObjectList().size();
+    }
+    gameObject().ReserveChildren(gameObject().Children().size() + copies);
+    _pendingFrees.reserve(std::max(_pendingFrees.capacity(), copies));
 }
 
 void GameEffectManager::ShowPropBombExplosion(engine::Vec3 pos) {

@@ -31,6 +31,11 @@ public:
     static constexpr const char* PropFrozenEffectName = "PropFrozenEffect";
     static constexpr const char* ChildHitEffectName = "ChildHitEffect";
     static constexpr const char* LevelUpEffectName = "LevelUpEffect";
+    // How long each troop effect shows before it goes back to its pool.
+    static constexpr float ChildHitSeconds = 1.f;
+    static constexpr float LevelUpSeconds = 1.5f;
+    // A pool that runs short in battle grows by this many copies, counted by the pools.
+    static constexpr std::size_t EffectGrowBlock = 8;
 
     CameraShake* cameraShake = nullptr;
     std::vector<engine::GameObject*> propBombEffectBeginPoints;
@@ -44,6 +49,9 @@ public:
     void ShowWinEffect();
     void ShowLevelUpEffect(engine::Vec3 pos);
     void ShowChildHitEffect(engine::Vec3 pos);
+    // Sizes the hit and level-up pools at level load, with room for them all (and the
+    // other effects) under this manager and in its list of returns.
+    void ReserveTroopEffects(std::size_t hits, std::size_t levelUps);
     void ShowPropBombFireEffect(engine::Vec3 targetPos, std::function<void()> callBack);
     void ShowPropBombExplosion(engine::Vec3 pos);
     void ShowPropFrozenEffect(const std::vector<GameActor*>* targetActors,
@@ -61,6 +69,10 @@ private:
         double at;
     };
     std::vector<PendingFree> _pendingFrees;
+    // When the win's look goes, in game time; negative while it is not showing. A timer
+    // of its own rather than a delayed job: the win shows in the battle's deciding frame.
+    static constexpr float WinEffectSeconds = 2.f;
+    double _winHideAt = -1;
 
     void FreeLater(engine::GameObject* obj, const char* effectName, float seconds);
 };

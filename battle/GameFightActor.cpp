@@ -152,6 +152,15 @@ void GameFightActor::RefreshIntensifyEffect() {
     if (playerIntensifyEffect->activeSelf() != show) playerIntensifyEffect->SetActive(show);
 }
 
+void GameFightActor::ReserveTreeLists(std::size_t count) {
+    if (!actorBehaviorTree) return;
+    auto& vars = actorBehaviorTree->Variables();
+    for (const engine::SharedVariable& v : vars.All()) {
+        if (v.Type() != engine::SharedVariableType::ObjectList) continue;
+        if (auto* list = vars.Slot<engine::ObjectList>(v.name)) list->reserve(count);
+    }
+}
+
 void GameFightActor::ChangeActorBehaviorTree(bool flag) {
     _behaviorOn = flag;
     if (!actorBehaviorTree) return;

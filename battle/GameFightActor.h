@@ -48,6 +48,8 @@ public:
     void RefreshIntensifyEffect();
     void ChangeActorBehaviorTree(bool flag);
     bool IsBehaviorTreeOn() const { return _behaviorOn; }
+    // Room in every object list of its tree (a tower's targets) for `count` objects.
+    void ReserveTreeLists(std::size_t count);
 
     void Reset() override;
     void OnHandleInit() override;

@@ -7,17 +7,19 @@
 #include "engine/Renderers.h"
 #include "framework/GameFeedback.h"
 
-namespace {
-engine::Routine HideBoltLater(GameTowerActor* tower) {
-    co_await engine::Wait::Seconds(GameTowerActor::BoltSeconds);
-    if (tower->lightAttackExplosionEffectObj)
-        tower->lightAttackExplosionEffectObj->SetActive(false);
-    if (tower->lightAttack) {
-        tower->lightAttack->gameObject().SetActive(false);
-        tower->lightAttack->SetPoints({0, 0}, {0, 0});
+void GameTowerActor::HideBolt() {
+    _hideBoltAt = -1;
+    if (lightAttackExplosionEffectObj) lightAttackExplosionEffectObj->SetActive(false);
+    if (lightAttack) {
+        lightAttack->gameObject().SetActive(false);
+        lightAttack->SetPoints({0, 0}, {0, 0});
     }
 }
-}  // namespace
+
+void GameTowerActor::OnHandleUpdate() {
+    GameFightActor::OnHandleUpdate();
+    if (_hideBoltAt >= 0 && engine::Engine::Get().time().time() >= _hideBoltAt) HideBolt();
+}
 
 engine::Vec3 GameTowerActor::AttackPoint() const {
     if (!ownActorData || towerAttackPoints.empty()) return transform().Position();
@@ -49,8 +51,7 @@ void GameTowerActor::DoLightAttack(engine::GameObject* target,
         lightAttackExplosionEffectObj->transform().SetPosition(to);
     }
     if (callBack) callBack();
-    if (_hideBolt) StopCoroutine(_hideBolt);
-    _hideBolt = StartCoroutine(HideBoltLater(this));
+    _hideBoltAt = engine::Engine::Get().time().time() + BoltSeconds;
 }
 
 void GameTowerActor::RefreshAttackRange() {
@@ -65,6 +66,7 @@ void GameTowerActor::RefreshLightBall() {
 
 void GameTowerActor::OnHandleEnable() {
     GameFightActor::OnHandleEnable();
+    _hideBoltAt = -1;
     if (lightAttack) lightAttack->gameObject().SetActive(false);
     if (lightAttackExplosionEffectObj) lightAttackExplosionEffectObj->SetActive(false);
     RefreshAttackRange();

@@ -29,8 +29,12 @@ public:
     void OnHandleInit() override;
     void OnActorDataChanged() override;
     void OnPointChanged() override;
+    void OnHandleUpdate() override;
 
 private:
     engine::Vec3 AttackPoint() const;
-    engine::RoutineId _hideBolt = 0;
+    void HideBolt();
+    // When the last strike's bolt goes, in game time; negative while none shows. Its own
+    // timer rather than a wait per strike, which would allocate the wait's frame.
+    double _hideBoltAt = -1;
 };

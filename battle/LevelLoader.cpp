@@ -11,6 +11,7 @@
 #include "app/App.h"
 #include "battle/ActorConfig.h"
 #include "battle/ActorSystem.h"
+#include "battle/GameEffectManager.h"
 #include "battle/LineSystem.h"
 #include "engine/Engine.h"
 #include "framework/ConfigIO.h"
@@ -194,6 +195,27 @@ void LevelLoader::LoadLevel(const LevelConfig& config) {
     }
     for (ActorType type : senders)
         actors.PrewarmChilds(actorRoot, type, TroopsToPool(config, type));
+    if (GameEffectManager::IsInited()) {
+        GameEffectManager::Instance()->ReserveTroopEffects(
+            TroopEventsIn(config, GameEffectManager::ChildHitSeconds),
+            TroopEventsIn(config, GameEffectManager::LevelUpSeconds));
+    }
+}
+
+double LevelLoader::TroopEventsPerSecond(const ActorData& actor) {
+    if (!actor.HasPoint()) return 0;
+    const float interval = ActorConfig::Instance().ShortestCreateChildTime(actor.actorType);
+    return interval > 0 ? ActorData::MaxPointCount / static_cast<double>(interval) : 0;
+}
+
+std::size_t LevelLoader::EventsIn(double perSecond, float seconds) {
+    return static_cast<std::size_t>(std::ceil(std::min(perSecond * seconds, 1e5)));
+}
+
+std::size_t LevelLoader::TroopEventsIn(const LevelConfig& config, float seconds) {
+    double perSecond = 0;
+    for (auto& a : config.levelActorDatas) perSecond += TroopEventsPerSecond(*a);
+    return EventsIn(perSecond, seconds);
 }
 
 std::size_t LevelLoader::TroopsToPool(const LevelConfig& config, ActorType type) {

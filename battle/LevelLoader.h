@@ -33,6 +33,15 @@ public:
     // sender of that type with all its lines laid, sending its fastest waves down the
     // level's longest route. Never fewer than TroopsPerSender a sender.
     static std::size_t TroopsToPool(const LevelConfig& config, ActorType type);
+    // Troop events (hits, arrivals) the level's senders can make in `seconds`: every
+    // line of every sender at its type's fastest rate. Two opposite lines meet at most a
+    // troop a side per interval, and a troop of two lives meets twice, so this bounds
+    // the hits too. Pools of effects that last that long are made this large at load.
+    static std::size_t TroopEventsIn(const LevelConfig& config, float seconds);
+    // One actor's share of that: its lines over its type's shortest interval; 0 for an
+    // actor that sends nothing.
+    static double TroopEventsPerSecond(const ActorData& actor);
+    static std::size_t EventsIn(double perSecond, float seconds);
 
     // Leaves the battlefield as it is when the level has no usable asset.
     void LoadLevel(int levelID);

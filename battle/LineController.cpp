@@ -69,6 +69,8 @@ LineRender* LineController::MakeLineObj() {
 void LineController::Reset() {
     RefreshMouseTrailRenderer(false, {});
     tempLineGameActors.clear();
+    // A drag holds its begin building and the one under the finger; room before play.
+    tempLineGameActors.reserve(2);
     if (lineRender) lineRender->Clear();
 }
 

@@ -5,9 +5,10 @@
 //                frame of play to the frame that decides the battle; the bot's thinking,
 //                the runner's report and the result dialogs are not the running battle's
 //                and are left out. Prints the levels that allocate, the worst one and the
-//                troops made past the pools sized at load. Twice: straight into the
-//                game scene, the SDKs starting with the battle; and ThroughLoading, as
-//                `game --headless` enters, the SDKs started in the loading scene.
+//                troops, effects and sound players made past the pools sized at load. Twice:
+//                straight into the game scene, the SDKs starting with the battle; and
+//                ThroughLoading, as `game --headless` enters, the SDKs started in the loading
+//                scene.
 //   Process      the game program itself, as `--skip-loading-wait` runs it: for every
 //                level the battle time it played against the wall time from spawn to
 //                exit (the median of five runs), and the start-up: the median of runs
@@ -42,6 +43,7 @@
 #include "engine/UIControls.h"
 #include "features/FlyChestSystem.h"
 #include "framework/Dialog.h"
+#include "framework/PoolManager.h"
 #include "framework/StaticReset.h"
 #include "main/PlayerBot.h"
 #include "platform/Letterbox.h"
@@ -62,6 +64,7 @@ struct LevelRun {
     std::uint64_t framesAllocating = 0;
     std::int64_t firstAllocatingFrame = -1;
     std::size_t grownTroops = 0;  // troops made in battle past the pools sized at load
+    std::size_t grownCopies = 0;  // effects and sound players made past their pools
 };
 
 // One battle, its frames counted. Straight into the game scene (the SDKs start with the
@@ -144,6 +147,7 @@ LevelRun PlayLevel(int level, bool throughLoading) {
             battleTime += dt;
         }
         run.grownTroops = app.GetSystem<ActorSystem>().GrownChilds();
+        if (PoolManager::IsInited()) run.grownCopies = PoolManager::Instance()->GrownCopies();
         eng.Shutdown();
     }
     Tessel::StaticReset::ResetAll();
@@ -157,11 +161,12 @@ void ShippedLevelAllocations(benchmark::State& state, bool throughLoading) {
         for (int level = 1; level <= ShippedLevels; ++level)
             runs.push_back(PlayLevel(level, throughLoading));
     }
-    std::uint64_t allocations = 0, frames = 0, grown = 0;
+    std::uint64_t allocations = 0, frames = 0, grown = 0, grownCopies = 0;
     const LevelRun* worst = &runs.front();
     for (const LevelRun& r : runs) {
         allocations += r.allocations;
         grown += r.grownTroops;
+        grownCopies += r.grownCopies;
         frames += static_cast<std::uint64_t>(r.frames);
         if (r.allocations > 0)
             std::printf(
@@ -176,14 +181,15 @@ void ShippedLevelAllocations(benchmark::State& state, bool throughLoading) {
     }
     std::printf(
         "%d levels, %llu frames: %llu allocations; worst level %d, %.4f per frame; %llu troops "
-        "made past the pools\n",
+        "and %llu effects or sounds made past the pools\n",
         ShippedLevels, static_cast<unsigned long long>(frames),
         static_cast<unsigned long long>(allocations), worst->level,
         static_cast<double>(worst->allocations) / static_cast<double>(worst->frames),
-        static_cast<unsigned long long>(grown));
+        static_cast<unsigned long long>(grown), static_cast<unsigned long long>(grownCopies));
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["grown_troops"] = static_cast<double>(grown);
+    state.counters["grown_copies"] = static_cast<double>(grownCopies);
     state.counters["worst_level"] = worst->level;
     state.counters["worst_per_frame"] =
         static_cast<double>(worst->allocations) / static_cast<double>(worst->frames);

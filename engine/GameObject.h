@@ -37,6 +37,8 @@ public:
     // Keeps the world position when asked to; otherwise the local values stay.
     void SetParent(GameObject* parent, bool worldPositionStays = false);
     const std::vector<GameObject*>& Children() const { return _children; }
+    // Room for this many children, so that parenting copies here allocates nothing.
+    void ReserveChildren(std::size_t count) { _children.reserve(count); }
     GameObject* FindChild(const std::string& name) const;
     // Order among siblings decides drawing order in the UI (later is on top).
     void SetAsLastSibling();

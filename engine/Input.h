@@ -119,6 +119,9 @@ public:
     // Pixels a held pointer must move before a press becomes a drag.
     static constexpr float DragThreshold = 10.f;
 
+    // Room for the shapes under the pointer before the first frame picks.
+    EventSystem() { _under.reserve(32); }
+
     void SetFrontRaycaster(FrontRaycaster raycaster) { _front = std::move(raycaster); }
     void SetGround(Component* ground) { _ground = MakeWeak(ground); }
     // Only shapes whose category is in the mask are picked (all by default), so that

@@ -62,13 +62,15 @@ void TrailRenderer::LateUpdate() {
     while (!_points.empty() && now - _points.front().time > _time) _points.pop_front();
 }
 
-void LightningBolt::SetPoints(Vec2 start, Vec2 end) {
-    _start = start;
-    _end = end;
-    // Room for every generation first, so that the second strike allocates nothing.
+void LightningBolt::ReservePoints() {
     const std::size_t finalSize = (std::size_t{1} << _generations) + 1;
     _points.reserve(finalSize);
     _nextPoints.reserve(finalSize);
+}
+
+void LightningBolt::SetPoints(Vec2 start, Vec2 end) {
+    _start = start;
+    _end = end;
     _points.clear();
     _points.push_back(start);
     _points.push_back(end);

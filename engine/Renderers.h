@@ -87,7 +87,8 @@ private:
 // repeats the material's pattern along the line.
 class LineRenderer : public Renderer {
 public:
-    LineRenderer() : Renderer(1) {}
+    // Room for two ends: a segment set every frame allocates nothing.
+    LineRenderer() : Renderer(1) { _positions.reserve(2); }
     const std::vector<Vec3>& Positions() const { return _positions; }
     void SetPositions(std::vector<Vec3> points) { _positions = std::move(points); }
     void SetPositions(Vec3 a, Vec3 b) {
@@ -166,14 +167,17 @@ private:
 // pushing each midpoint sideways by a shrinking random amount. Drawn while active.
 class LightningBolt : public Renderer {
 public:
-    LightningBolt() : Renderer(19) {}
+    LightningBolt() : Renderer(19) { ReservePoints(); }
     Vec2 StartPoint() const { return _start; }
     Vec2 EndPoint() const { return _end; }
     // Builds a new jagged path with the engine's random generator.
     void SetPoints(Vec2 start, Vec2 end);
     // 2^generations segments.
     int Generations() const { return _generations; }
-    void SetGenerations(int g) { _generations = g < 0 ? 0 : (g > 8 ? 8 : g); }
+    void SetGenerations(int g) {
+        _generations = g < 0 ? 0 : (g > 8 ? 8 : g);
+        ReservePoints();
+    }
     // Sideways push as a share of the segment length.
     float ChaosFactor() const { return _chaos; }
     void SetChaosFactor(float c) { _chaos = c; }
@@ -182,6 +186,9 @@ public:
     void SetBoltColor(Color c) { _color = c; }
 
 private:
+    // Room for every generation when the bolt is made, so that no strike allocates.
+    void ReservePoints();
+
     Vec2 _start, _end;
     int _generations = 5;
     float _chaos = 0.18f;

@@ -285,6 +285,9 @@ void Dropdown::LateUpdate() {
 
 const std::vector<RectTransform*>& LayoutGroup::ActiveChildren() const {
     _kids.clear();
+    // Once for a group of more children than the room it was made with.
+    if (_kids.capacity() < gameObject().Children().size())
+        _kids.reserve(gameObject().Children().size());
     for (GameObject* child : gameObject().Children()) {
         if (!child->activeSelf()) continue;
         auto* r = child->GetComponent<RectTransform>();

@@ -154,6 +154,8 @@ enum class LayoutAxis { Horizontal, Vertical };
 // Places its active children in a row, a column or a grid each frame.
 class LayoutGroup : public Component {
 public:
+    // Room for a row of a few children before the first frame lays them out.
+    LayoutGroup() { _kids.reserve(8); }
     float paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
     float spacing = 0;
     TextAnchor childAlignment = TextAnchor::UpperLeft;

@@ -4,6 +4,7 @@
 
 #include "engine/Coroutine.h"
 #include "engine/LogSink.h"
+#include "engine/Renderers.h"
 
 namespace engine {
 
@@ -292,6 +293,13 @@ bool World::LoadSceneNow(const std::string& name) {
     SceneBuilder builder = it->second;  // the builder may register scenes
     builder(*this);
     return true;
+}
+
+void World::ReserveRenderers() {
+    std::size_t count = 0;
+    for (Component* c : _components) count += ComponentCast<Renderer>(c) != nullptr;
+    // A quarter more for renderers made later, which the list then need not double for.
+    _renderers.items.reserve(count + count / 4);
 }
 
 GameObject* World::Find(const std::string& name) const {

@@ -105,6 +105,9 @@ public:
     // Enabled UI canvases in the order they were enabled.
     std::vector<Weak<class Canvas>>& Canvases() { return _canvases; }
     RendererList& Renderers() { return _renderers; }
+    // Room in the enabled list for every renderer there is, so that switching pooled
+    // objects on allocates nothing.
+    void ReserveRenderers();
     Scheduler& scheduler() { return _scheduler; }
     LogSink& log() { return _log; }
 

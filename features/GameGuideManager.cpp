@@ -66,6 +66,16 @@ void GameGuideManager::CheckGuideBeginLevel() {
     _live = true;
     guideSystem->InitNowLevelGuide();
     ReportBadReferences();
+    // Room for the level's longest hint, so that showing one in battle allocates nothing.
+    if (textGuideDes) {
+        const auto& strings = LocalizationManager::Instance().Model();
+        std::size_t longest = 0;
+        for (const GuideLevelData* step : guideSystem->GetNowLevelGuideDatas()) {
+            if (!step->guideDesTag.empty())
+                longest = std::max(longest, strings.GetTextByTag(step->guideDesTag).size());
+        }
+        textGuideDes->text.reserve(longest);
+    }
     for (const GuideLevelData* step : guideSystem->GetNowLevelGuideDatas()) {
         if (step->triggerType != GuideBeginTriggerType::TargetTurnToPlayer) continue;
         GameActor* target = FindBuilding(step->targetItemID);
@@ -138,7 +148,7 @@ void GameGuideManager::ShowHint() {
     const GuideLevelData* step = showingGuideData ? &*showingGuideData : nullptr;
     if (!_onScreen || !step || step->guideDesTag.empty() || !textGuideDes) return;
     if (!LocalizationManager::Instance().Model().HasTag(step->guideDesTag)) return;
-    textGuideDes->text = LocalizationManager::Instance().GetTextByTag(step->guideDesTag);
+    LocalizationManager::Instance().Model().TextByTagInto(step->guideDesTag, textGuideDes->text);
     ShowGuidePart(&textGuideDes->gameObject(), true);
     ShowGuidePart(guideDesPanel, true);
 }

@@ -5,13 +5,19 @@
 #include "battle/GameActor.h"
 #include "battle/LevelSystem.h"
 
-std::vector<const GuideLevelData*> GameGuideSystem::GetNowLevelGuideDatas() const {
+const std::vector<const GuideLevelData*>& GameGuideSystem::GetNowLevelGuideDatas() const {
     const int level = App::Instance().GetSystem<LevelSystem>().LevelID().Value();
-    std::vector<const GuideLevelData*> out;
-    for (const auto& s : GameGuideConfig::Instance().guideLevelDatas) {
-        if (s.levelID == level) out.push_back(&s);
+    const auto& table = GameGuideConfig::Instance().guideLevelDatas;
+    if (level == _stepsLevel && table.data() == _stepsTable && table.size() == _stepsTableSize)
+        return _levelSteps;
+    _stepsLevel = level;
+    _stepsTable = table.data();
+    _stepsTableSize = table.size();
+    _levelSteps.clear();
+    for (const auto& s : table) {
+        if (s.levelID == level) _levelSteps.push_back(&s);
     }
-    return out;
+    return _levelSteps;
 }
 
 bool GameGuideSystem::CheckNowLevelHasGuide() const {
@@ -19,7 +25,7 @@ bool GameGuideSystem::CheckNowLevelHasGuide() const {
 }
 
 void GameGuideSystem::InitNowLevelGuide() {
-    const auto steps = GetNowLevelGuideDatas();
+    const auto& steps = GetNowLevelGuideDatas();
     if (!steps.empty()) _nowGuideID = steps.front()->guideID;
 }
 

@@ -17,7 +17,8 @@ public:
     int NowGuideID() const { return _nowGuideID; }
 
     // The steps of the stored level number, in list order.
-    std::vector<const GuideLevelData*> GetNowLevelGuideDatas() const;
+    // Kept until the level number or the table changes: the guide asks in battle.
+    const std::vector<const GuideLevelData*>& GetNowLevelGuideDatas() const;
     bool CheckNowLevelHasGuide() const;
     void InitNowLevelGuide();
     const GuideLevelData* GetNowGuideLevelData() const;
@@ -38,6 +39,11 @@ public:
     bool FirstReport(const std::string& problem) { return _reported.insert(problem).second; }
 
 private:
+    mutable std::vector<const GuideLevelData*> _levelSteps;
+    mutable int _stepsLevel = -1;
+    mutable const GuideLevelData* _stepsTable = nullptr;  // the table they were read from
+    mutable std::size_t _stepsTableSize = 0;
+
     int _nowGuideID = 1;
     int _guideOnScreen = 0;
     std::set<std::string> _reported;

@@ -76,6 +76,16 @@ std::string LocalizationModel::GetTextByTag(const std::string& tag,
     return FormatWith(it->second, param);
 }
 
+void LocalizationModel::TextByTagInto(const std::string& tag, std::string& out,
+                                      const std::vector<FormatArg>& param) const {
+    auto it = _tagToText.find(tag);
+    if (it == _tagToText.end()) {
+        out.assign(UnsetTagText);
+        return;
+    }
+    FormatInto(out, it->second, param);
+}
+
 void LocalizationModel::SetLanguage(const std::string& code, const pugi::xml_node& rootElement,
                                     const Language* language, const std::string& fileName) {
     SetCurrentLanguage(language);

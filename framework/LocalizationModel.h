@@ -43,6 +43,9 @@ public:
     // formatted even without arguments. A tag the table lacks gives "(unset tag)".
     std::string GetTextByTag(const std::string& tag,
                              const std::vector<FormatArg>& param = {}) const;
+    // The same into `out`, which keeps its room: a text shown in battle allocates nothing.
+    void TextByTagInto(const std::string& tag, std::string& out,
+                       const std::vector<FormatArg>& param = {}) const;
     bool HasTag(const std::string& tag) const { return _tagToText.count(tag) != 0; }
     std::size_t TextCount() const { return _tagToText.size(); }
 

@@ -83,9 +83,9 @@ void Log::WriteFormat(Level level, int tagType, const std::string& formatted) {
 
 void Log::WriteVars(Level level, int tagType, std::vector<FormatArg> args) {
     if (!Passes(level, tagType)) return;
-    args.insert(args.begin(), FormatArg(_delegate()->GetTagFormatString(tagType, "")));
+    // The tag's prefix first, then each argument as text.
     std::string& sb = _stringBuilder();
-    sb.clear();
+    sb = _delegate()->GetTagFormatString(tagType, "");
     for (auto& a : args) sb += a.ToString();
     Emit(level, sb);
 }

@@ -1,5 +1,7 @@
 #include "framework/ObjectRecycler.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
@@ -35,6 +37,14 @@ RecyclableObject* ObjectRecycler::MakeCopy() {
     return marker;
 }
 
+void ObjectRecycler::Reserve(std::size_t count, std::size_t growBlock) {
+    _growBlock = std::max<std::size_t>(growBlock, 1);
+    if (count > _objectList.size()) _objectList.reserve(count);
+    while (_objectList.size() < count) {
+        if (!MakeCopy()) return;
+    }
+}
+
 engine::GameObject* ObjectRecycler::GetNextFree(bool dontInstantiateNew) {
     RecyclableObject* found = nullptr;
     for (auto& w : _objectList) {
@@ -44,7 +54,16 @@ engine::GameObject* ObjectRecycler::GetNextFree(bool dontInstantiateNew) {
             break;
         }
     }
-    if (!found && !dontInstantiateNew) found = MakeCopy();
+    if (!found && !dontInstantiateNew) {
+        found = MakeCopy();
+        if (found && _growBlock > 0) {
+            // Past the size the pool was given: a whole block, so that a busy stretch
+            // does not allocate on every take.
+            std::size_t made = 1;
+            while (made < _growBlock && MakeCopy()) ++made;
+            _grown += made;
+        }
+    }
     if (!found) return nullptr;
     found->SetIsAvailabe(false);
     return &found->gameObject();

@@ -47,6 +47,10 @@ public:
     void DestroyAllObjects();
     void DestroyObject(engine::GameObject* anObject);
     const std::vector<engine::Weak<RecyclableObject>>& GetObjectList() const { return _objectList; }
+    // Makes copies until the pool holds `count`. From then on a pool that runs dry makes
+    // `growBlock` copies at once (at least one) and counts them in Grown().
+    void Reserve(std::size_t count, std::size_t growBlock);
+    std::size_t Grown() const { return _grown; }
 
     InstantiateCallback OnInstantiate;
 
@@ -56,5 +60,7 @@ private:
     std::vector<engine::Weak<RecyclableObject>> _objectList;  // creation order
     std::string _objectToRecycle;
     engine::Weak<engine::GameObject> _parentObject;
-    std::string _parentName;  // kept for log lines once the holder is gone
+    std::string _parentName;     // kept for log lines once the holder is gone
+    std::size_t _growBlock = 0;  // 0 until the pool is sized: one copy at a time, uncounted
+    std::size_t _grown = 0;
 };

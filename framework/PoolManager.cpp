@@ -1,5 +1,6 @@
 #include "framework/PoolManager.h"
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "framework/Log.h"
@@ -29,6 +30,22 @@ ObjectRecycler* PoolManager::GetRecycler(const std::string& id) const {
     return it == _pools.end() ? nullptr : it->second.get();
 }
 
+void PoolManager::ReservePool(const std::string& id, std::size_t count, std::size_t growBlock) {
+    ObjectRecycler* pool = GetRecycler(id);
+    if (!pool) return;
+    pool->Reserve(count, growBlock);
+    // Every copy of every pool may be out on a timed return at once.
+    std::size_t copies = 0;
+    for (const auto& [key, p] : _pools) copies += p->GetObjectList().size();
+    _pendingReturns.reserve(copies);
+}
+
+std::size_t PoolManager::GrownCopies() const {
+    std::size_t grown = 0;
+    for (const auto& [id, pool] : _pools) grown += pool->Grown();
+    return grown;
+}
+
 engine::GameObject* PoolManager::CreateObject(const std::string& id) {
     ObjectRecycler* pool = GetRecycler(id);
     if (!pool) {
@@ -42,18 +59,28 @@ engine::GameObject* PoolManager::CreateObject(const std::string& id, float durat
     engine::GameObject* copy = CreateObject(id);
     if (!copy) return nullptr;
     auto* marker = copy->GetComponent<RecyclableObject>();
-    // The pool's own key: the wait holds no copy of the id, which would allocate.
+    // The pool's own key: the entry holds no copy of the id, which would allocate.
     const std::string& key = _pools.find(id)->first;
-    StartCoroutine(FreeLater(&key, engine::MakeWeak(marker), marker->TakeCount(), duration));
+    _pendingReturns.push_back({&key, engine::MakeWeak(marker), marker->TakeCount(),
+                               engine::Engine::Get().time().time() + duration});
     return copy;
 }
 
-engine::Routine PoolManager::FreeLater(const std::string* id, engine::Weak<RecyclableObject> copy,
-                                       std::uint64_t take, float duration) {
-    co_await engine::Wait::Seconds(duration);
-    RecyclableObject* marker = copy.Get();
-    if (!marker || marker->IsAvailabe() || marker->TakeCount() != take) co_return;
-    FreeObject(*id, &marker->gameObject());
+void PoolManager::Update() {
+    const double now = engine::Engine::Get().time().time();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _pendingReturns.size(); ++i) {
+        PendingReturn p = _pendingReturns[i];
+        if (p.at > now) {
+            _pendingReturns[kept++] = p;
+            continue;
+        }
+        // Left alone when it was returned (and perhaps handed out again) meanwhile.
+        RecyclableObject* marker = p.copy.Get();
+        if (marker && !marker->IsAvailabe() && marker->TakeCount() == p.take)
+            FreeObject(*p.id, &marker->gameObject());
+    }
+    _pendingReturns.resize(kept);
 }
 
 void PoolManager::FreeObject(const std::string& id, engine::GameObject* object) {

@@ -48,13 +48,25 @@ public:
     // The holder of the pool's copies; null for an unknown pool.
     engine::Transform* GetRootTransform(const std::string& id) const;
     ObjectRecycler* GetRecycler(const std::string& id) const;
+    // Sizes a pool before play (see ObjectRecycler::Reserve); unknown pools are ignored.
+    void ReservePool(const std::string& id, std::size_t count, std::size_t growBlock);
+    // Copies made past the sizes given, in all pools.
+    std::size_t GrownCopies() const;
 
     void HandleAwake() override { InitPool(); }
-    void OnDisable() override { StopAllCoroutines(); }
+    void OnDisable() override { _pendingReturns.clear(); }
+    void Update() override;
 
 private:
-    engine::Routine FreeLater(const std::string* id, engine::Weak<RecyclableObject> copy,
-                              std::uint64_t take, float duration);
+    // Timed copies due back. A kept list rather than a wait per copy: sounds are taken
+    // many times a second in battle, and a wait would allocate its frame.
+    struct PendingReturn {
+        const std::string* id;  // the pool's own key
+        engine::Weak<RecyclableObject> copy;
+        std::uint64_t take;  // the copy's take count when it was handed out
+        double at;           // game time
+    };
+    std::vector<PendingReturn> _pendingReturns;
 
     std::vector<ObjectPoolInfo> _poolInfos;
     std::map<std::string, std::unique_ptr<ObjectRecycler>> _pools;

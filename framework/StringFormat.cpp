@@ -90,6 +90,12 @@ std::string FormatArg::ToString(std::string_view spec) const {
 std::string FormatWith(std::string_view format, const std::vector<FormatArg>& args) {
     std::string out;
     out.reserve(format.size() + 16);
+    FormatInto(out, format, args);
+    return out;
+}
+
+void FormatInto(std::string& out, std::string_view format, const std::vector<FormatArg>& args) {
+    out.clear();
     for (std::size_t i = 0; i < format.size(); ++i) {
         char c = format[i];
         if (c == '{') {
@@ -131,5 +137,4 @@ std::string FormatWith(std::string_view format, const std::vector<FormatArg>& ar
             out.push_back(c);
         }
     }
-    return out;
 }

@@ -31,6 +31,8 @@ private:
 };
 
 std::string FormatWith(std::string_view format, const std::vector<FormatArg>& args);
+// The same into `out`, which is emptied first and keeps its room.
+void FormatInto(std::string& out, std::string_view format, const std::vector<FormatArg>& args);
 
 template <class... Args>
 std::string StringFormat(std::string_view format, const Args&... args) {

@@ -1,11 +1,16 @@
 #include "scenes/GameWiring.h"
 
+#include <cmath>
 #include <utility>
 
 #include "app/App.h"
 #include "app/LocalUserSystem.h"
+#include "battle/ActorConfig.h"
 #include "battle/ActorSystem.h"
+#include "battle/GameActor.h"
+#include "battle/GameEffectManager.h"
 #include "battle/GameManager.h"
+#include "battle/LevelLoader.h"
 #include "battle/LevelSystem.h"
 #include "battle/LineSystem.h"
 #include "engine/Engine.h"
@@ -18,6 +23,7 @@
 #include "framework/Dialog.h"
 #include "framework/GameFeedback.h"
 #include "framework/LDebug.h"
+#include "framework/PoolManager.h"
 #include "screens/RatingSystem.h"
 #include "screens/ResultDialogs.h"
 #include "services/ADMudule.h"
@@ -28,6 +34,7 @@
 #include "widgets/AudioClipHelper.h"
 #include "widgets/AudioManager.h"
 #include "widgets/FeelHooks.h"
+#include "widgets/SoundPoint.h"
 #include "widgets/VibrationManager.h"
 
 namespace {
@@ -167,11 +174,40 @@ void WireGame() {
     FeelHooks::Install(nullptr, nullptr);
 }
 
+namespace {
+// A busy battle plays a dozen sounds at once. Towers add a strike each time they are
+// ready and the player's buildings a level-up at most as often as troops arrive, each
+// sound held for its whole length.
+std::size_t BattleSoundsAtOnce() {
+    std::size_t towers = 0;
+    double events = 0;
+    for (const GameActor* a : App::Instance().GetSystem<ActorSystem>().NowLevelActors()) {
+        towers += a->Type() == ActorType::Building_Tower;
+        if (a->ownActorData) events += LevelLoader::TroopEventsPerSecond(*a->ownActorData);
+    }
+    const float interval =
+        ActorConfig::Instance().ShortestCreateChildTime(ActorType::Building_Tower);
+    const std::size_t strikes =
+        interval > 0
+            ? static_cast<std::size_t>(std::ceil(AudioClipHelper::EffectDuration / interval))
+            : 1;
+    return 16 + towers * strikes + LevelLoader::EventsIn(events, AudioClipHelper::EffectDuration);
+}
+}  // namespace
+
 void WireBattle(GameManager& gameManager) {
     gameManager.OnStartGame.Add([](int levelID) { StaticModule::BeginStage(levelID); });
     gameManager.OnGameStarted.Add([](int) { ADMudule::ShowBanner(); });
     gameManager.OnGameReady.Add(
         [] { App::Instance().GetSystem<FlyChestSystem>().PrepareFlyChest(); });
+    // Last, once the level and everything it shows are made: the sounds' pool, and room
+    // for every renderer to be switched on without growing the world's list.
+    gameManager.OnGameReady.Add([] {
+        if (PoolManager::IsInited())
+            PoolManager::Instance()->ReservePool(SoundPoint::PoolID, BattleSoundsAtOnce(),
+                                                 GameEffectManager::EffectGrowBlock);
+        engine::Engine::Get().world().ReserveRenderers();
+    });
 }
 
 void KeepProgressOnQuit() {

@@ -3,13 +3,20 @@
 // allocating. Its own program, so that no other suite pays for the counting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "BattleFixture.h"
+#include "battle/GameEffectManager.h"
+#include "battle/GameTowerActor.h"
 #include "battle/LineController.h"
+#include "engine/Gestures.h"
 #include "engine/LogSink.h"
+#include "engine/Renderers.h"
+#include "framework/PoolManager.h"
 
 namespace {
 // Allocations made while `run` runs.
@@ -20,6 +27,15 @@ std::uint64_t AllocationsIn(F&& run) {
     run();
     bench::CountAllocations(false);
     return bench::Allocations() - before;
+}
+
+// Hit effects out of their pool now.
+std::size_t ShowingHits() {
+    const ObjectRecycler* pool =
+        PoolManager::Instance()->GetRecycler(GameEffectManager::ChildHitEffectName);
+    std::size_t out = 0;
+    for (const auto& copy : pool->GetObjectList()) out += copy && !copy->IsAvailabe();
+    return out;
 }
 }  // namespace
 
@@ -60,6 +76,49 @@ TEST_F(BattleTest, ARunningBattleAllocatesNothingPerFrame) {
     EXPECT_EQ(made, 0u);
     EXPECT_GT(Actors().NowLevelActorChilds().size(), 0u) << "troops were under way";
     EXPECT_NE(Actor(4)->Owner(), Neutral) << "the neutral was captured in the counted frames";
+}
+
+// The battle's first second, counted from its first frame: the first drag of a line
+// through the pointer, the first troops meeting head-on (their hit effects), a tower's
+// first bolt and its sound. Each of these filled something from empty before.
+TEST_F(BattleTest, TheFirstDragHitAndStrikeAllocateNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer build gives every coroutine a frame of its own";
+#endif
+    // Five pairs of opposite lines: more hits at once than a pool's first copies.
+    std::vector<ActorSpec> level;
+    for (int i = 0; i < 5; ++i) {
+        const float x = -2.4f + 1.2f * static_cast<float>(i);
+        level.push_back({2 * i + 1, Camp, Player, 30, x, -2});
+        level.push_back({2 * i + 2, Camp, AiA, 30, x, 0.4f, 64, 0});
+    }
+    level.push_back({11, Camp, Neutral, 2, -1.8f, -3.5f});
+    level.push_back({12, Tower, AiA, 20, -1.8f, -0.8f, 64, 0});
+    Play(level);
+    for (int p = 1; p <= 9; p += 2) {
+        Lay(p, p + 1);
+        Lay(p + 1, p);
+    }
+    engine::GestureQueue drag;
+    drag.Drag({-2.4f, -2}, {-1.8f, -3.5f});
+    std::size_t hits = 0;
+    const std::uint64_t made = AllocationsIn([&] {
+        // Short of the app's two-second opening count, which is not the battle's.
+        for (int frame = 0; frame < 100; ++frame) {
+            drag.FeedFrame(tw.engine());
+            RunFor(1.0 / 60.0);
+            hits = std::max(hits, ShowingHits());
+        }
+    });
+    EXPECT_EQ(made, 0u);
+    EXPECT_GT(hits, 4u) << "troops met head-on, more at once than a pool's first copies";
+    const auto* tower = dynamic_cast<GameTowerActor*>(Actor(12));
+    ASSERT_TRUE(tower && tower->lightAttack);
+    EXPECT_GT(tower->lightAttack->Points().size(), 2u) << "the tower struck";
+    bool dragged = false;
+    for (const LineModelPtr& l : Lines().AllLines())
+        dragged |= l->beginGameActor == Actor(1) && l->endGameActor == Actor(11);
+    EXPECT_TRUE(dragged) << "the drag laid a line";
 }
 
 // Lines within the room made at load take no allocation, dropped lines give their room

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "TestWorld.h"
 #include "engine/World.h"
 #include "framework/PoolAbstractObject.h"
@@ -134,6 +137,41 @@ TEST_F(PoolManagerTest, DestroyedCopiesAreReportedOnceAndReplacedOnDemand) {
     EXPECT_NE(manager->CreateObject("Spark"), nullptr);
     EXPECT_NE(manager->CreateObject("Spark"), nullptr);
     EXPECT_EQ(pool->GetObjectList().size(), 2u);
+}
+
+// A pool sized before play hands out its copies without making any; past its size it
+// makes a whole block at once and counts it, and the first copy of the block goes out.
+TEST(PoolSizingTest, SizedPoolsGrowInCountedBlocksPastTheirSize) {
+    struct Case {
+        const char* what;
+        std::size_t size, block, takes;
+        std::size_t copies, grown;
+    };
+    for (const Case& c :
+         {Case{"within the size", 6, 4, 6, 6, 0}, Case{"one past the size", 6, 4, 7, 10, 4},
+          Case{"past two blocks", 3, 2, 8, 9, 6},
+          Case{"a block of none grows by one", 2, 0, 3, 3, 1},
+          Case{"smaller than the pool keeps its copies", 1, 4, 2, 2, 0}}) {
+        SCOPED_TRACE(c.what);
+        TestWorld w;
+        w.world().RegisterTemplate("Effects/Spark",
+                                   [](engine::GameObject& root) { root.AddComponent<Spark>(); });
+        auto* pools = w.world().CreateGameObject("Pools")->AddComponent<PoolManager>(
+            std::vector<ObjectPoolInfo>{{"Spark", "Effects/Spark", 2}});
+        pools->ReservePool("Spark", c.size, c.block);
+        ObjectRecycler* pool = pools->GetRecycler("Spark");
+        engine::GameObject* last = nullptr;
+        std::vector<engine::GameObject*> taken;
+        for (std::size_t i = 0; i < c.takes; ++i)
+            taken.push_back(last = pools->CreateObject("Spark"));
+        EXPECT_EQ(pool->GetObjectList().size(), c.copies);
+        EXPECT_EQ(pool->Grown(), c.grown);
+        EXPECT_EQ(pools->GrownCopies(), c.grown);
+        std::sort(taken.begin(), taken.end());
+        EXPECT_EQ(std::unique(taken.begin(), taken.end()), taken.end()) << "no copy out twice";
+        // Handed out oldest first: the last take got the copy at its place in the list.
+        EXPECT_EQ(&pool->GetObjectList()[c.takes - 1]->gameObject(), last);
+    }
 }
 
 }  // namespace
