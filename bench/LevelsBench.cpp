@@ -2,10 +2,12 @@
 // it: the built-in bot against the computer on the fixed-step clock, to the end.
 //
 //   Allocations  heap allocations in the battle's frames (Engine::Tick) from the first
-//                frame of play to the frame that decides the battle; the bot's thinking,
+//                frame of play up to the frame that decides the battle; the bot's thinking,
 //                the runner's report and the result dialogs are not the running battle's
-//                and are left out. Prints the levels that allocate, the worst one and the
-//                troops made past the pools sized at load. Twice: straight into the
+//                and are left out. The deciding frame (progress saved, the level's
+//                analytics, the result dialog built) is counted on its own. Prints the
+//                levels that allocate, the worst one and the troops made past the pools
+//                sized at load. Twice: straight into the
 //                game scene, the SDKs starting with the battle; and ThroughLoading, as
 //                `game --headless` enters, the SDKs started in the loading scene.
 //   Process      the game program itself, as `--skip-loading-wait` runs it: for every
@@ -61,7 +63,8 @@ struct LevelRun {
     std::uint64_t allocations = 0;
     std::uint64_t framesAllocating = 0;
     std::int64_t firstAllocatingFrame = -1;
-    std::size_t grownTroops = 0;  // troops made in battle past the pools sized at load
+    std::uint64_t decidingFrame = 0;  // allocations of the frame that decided the battle
+    std::size_t grownTroops = 0;      // troops made in battle past the pools sized at load
 };
 
 // One battle, its frames counted. Straight into the game scene (the SDKs start with the
@@ -134,12 +137,15 @@ LevelRun PlayLevel(int level, bool throughLoading) {
             eng.Tick();
             bench::CountAllocations(false);
             const std::uint64_t made = bench::Allocations() - before;
-            if (made > 0) {
+            if (playing && decided) {
+                // This frame decided the battle: its result is not the battle's running.
+                run.decidingFrame = made;
+            } else if (made > 0) {
                 run.allocations += made;
                 ++run.framesAllocating;
                 if (run.firstAllocatingFrame < 0) run.firstAllocatingFrame = run.frames;
             }
-            if (playing) ++run.frames;
+            if (playing && !decided) ++run.frames;
             fake->Advance(dt);
             battleTime += dt;
         }
@@ -157,10 +163,11 @@ void ShippedLevelAllocations(benchmark::State& state, bool throughLoading) {
         for (int level = 1; level <= ShippedLevels; ++level)
             runs.push_back(PlayLevel(level, throughLoading));
     }
-    std::uint64_t allocations = 0, frames = 0, grown = 0;
+    std::uint64_t allocations = 0, frames = 0, grown = 0, deciding = 0;
     const LevelRun* worst = &runs.front();
     for (const LevelRun& r : runs) {
         allocations += r.allocations;
+        deciding += r.decidingFrame;
         grown += r.grownTroops;
         frames += static_cast<std::uint64_t>(r.frames);
         if (r.allocations > 0)
@@ -176,13 +183,15 @@ void ShippedLevelAllocations(benchmark::State& state, bool throughLoading) {
     }
     std::printf(
         "%d levels, %llu frames: %llu allocations; worst level %d, %.4f per frame; %llu troops "
-        "made past the pools\n",
+        "made past the pools\n"
+        "the frames that decided the battles: %llu allocations\n",
         ShippedLevels, static_cast<unsigned long long>(frames),
         static_cast<unsigned long long>(allocations), worst->level,
         static_cast<double>(worst->allocations) / static_cast<double>(worst->frames),
-        static_cast<unsigned long long>(grown));
+        static_cast<unsigned long long>(grown), static_cast<unsigned long long>(deciding));
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["frames"] = static_cast<double>(frames);
+    state.counters["deciding_frames"] = static_cast<double>(deciding);
     state.counters["grown_troops"] = static_cast<double>(grown);
     state.counters["worst_level"] = worst->level;
     state.counters["worst_per_frame"] =
