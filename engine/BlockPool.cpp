@@ -39,7 +39,7 @@ void PushBlock(std::size_t cls, void* block) {
 // One chunk of blocks of the class onto its list.
 void RefillClass(std::size_t cls, std::size_t blocks) {
     const std::size_t bytes = cls * BlockPool::Granule;
-    auto* chunk = static_cast<unsigned char*>(::operator new(bytes * blocks));
+    auto* chunk = static_cast<unsigned char*>(::operator new(bytes* blocks));
     for (std::size_t i = blocks; i-- > 0;) PushBlock(cls, chunk + i * bytes);
 }
 

@@ -20,10 +20,11 @@ class InlineFunction<R(Args...), Capacity> {
 public:
     InlineFunction() noexcept = default;
     InlineFunction(std::nullptr_t) noexcept {}  // NOLINT: like std::function
-    template <class F, class D = std::decay_t<F>,
-              std::enable_if_t<!std::is_same_v<D, InlineFunction> && !std::is_same_v<D, std::nullptr_t> &&
-                                   std::is_invocable_r_v<R, D&, Args...>,
-                               int> = 0>
+    template <
+        class F, class D = std::decay_t<F>,
+        std::enable_if_t<!std::is_same_v<D, InlineFunction> && !std::is_same_v<D, std::nullptr_t> &&
+                             std::is_invocable_r_v<R, D&, Args...>,
+                         int> = 0>
     InlineFunction(F&& f) {  // NOLINT: lambdas convert as they do to std::function
         if constexpr (std::is_pointer_v<D> || std::is_member_pointer_v<D> ||
                       IsStdFunction<D>::value) {
@@ -51,10 +52,11 @@ public:
         Reset();
         return *this;
     }
-    template <class F, class D = std::decay_t<F>,
-              std::enable_if_t<!std::is_same_v<D, InlineFunction> && !std::is_same_v<D, std::nullptr_t> &&
-                                   std::is_invocable_r_v<R, D&, Args...>,
-                               int> = 0>
+    template <
+        class F, class D = std::decay_t<F>,
+        std::enable_if_t<!std::is_same_v<D, InlineFunction> && !std::is_same_v<D, std::nullptr_t> &&
+                             std::is_invocable_r_v<R, D&, Args...>,
+                         int> = 0>
     InlineFunction& operator=(F&& f) {
         *this = InlineFunction(std::forward<F>(f));
         return *this;
@@ -139,7 +141,8 @@ private:
         _manage = nullptr;
     }
 
-    alignas(std::max_align_t) unsigned char _store[Capacity < sizeof(void*) ? sizeof(void*) : Capacity];
+    alignas(
+        std::max_align_t) unsigned char _store[Capacity < sizeof(void*) ? sizeof(void*) : Capacity];
     Call _call = nullptr;
     Manage _manage = nullptr;
 };
