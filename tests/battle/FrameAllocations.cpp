@@ -4,27 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "AllocationCounter.h"
 #include "BattleFixture.h"
 #include "battle/LineController.h"
+#include "engine/Engine.h"
 #include "engine/LogSink.h"
-
-namespace {
-// Allocations made while `run` runs.
-template <class F>
-std::uint64_t AllocationsIn(F&& run) {
-    const std::uint64_t before = bench::Allocations();
-    bench::CountAllocations(true);
-    run();
-    bench::CountAllocations(false);
-    return bench::Allocations() - before;
-}
-}  // namespace
+#include "engine/Tween.h"
+#include "framework/JobUtils.h"
 
 namespace {
 
+using bench::AllocationsIn;
 using namespace actors;
 
 // The counter itself: a check that cannot see allocations would pass anything.
@@ -35,7 +28,9 @@ TEST(FrameAllocationsTest, TheCounterSeesAnAllocation) {
 }
 
 // Troops sent on every line, meeting head-on, reinforcing and striking, lines broken and
-// laid again, a building captured: after the first frames, nothing allocates.
+// laid again, a building captured, delays and tweens started as the game's own are (a
+// handle and a callback captured, a hop's sequence): after the first frames, nothing
+// allocates.
 TEST_F(BattleTest, ARunningBattleAllocatesNothingPerFrame) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer build gives every coroutine a frame of its own";
@@ -50,14 +45,35 @@ TEST_F(BattleTest, ARunningBattleAllocatesNothingPerFrame) {
     // Past the first frames, the app's own two-second opening count (analytics) and the
     // tower's first strikes, whose sounds' waits take their first coroutine frames.
     RunFor(4.0);
+    auto& tweens = engine::Engine::Get().tweens();
+    int delaysRun = 0, tweensEnded = 0, hopsDone = 0;
+    float value = 0;
+    std::function<void()> onHop = [&hopsDone] { ++hopsDone; };
     const std::uint64_t made = AllocationsIn([&] {
         for (int frame = 0; frame < 6 * 60; ++frame) {
             if (frame == 120) Lines().BreakLine(Lines().AllLines().front());
             if (frame == 150) LineController::Instance()->CreateLineObj(Actor(1), Actor(2));
+            if (frame % 40 == 10) {
+                JobUtils::Delay(0.25f, [self = engine::MakeWeak(Actor(1)), &delaysRun, onHop] {
+                    if (self) ++delaysRun;
+                });
+                tweens.To([&value] { return value; }, [&value](float v) { value = v; }, 1.f, 0.3f)
+                    .SetTarget(Actor(1))
+                    .OnComplete([&tweensEnded, onHop] { ++tweensEnded; });
+                tweens.Sequence()
+                    .Append(tweens.To([&value] { return value; }, [&value](float v) { value = v; },
+                                      2.f, 0.1f))
+                    .Append(tweens.To([&value] { return value; }, [&value](float v) { value = v; },
+                                      0.f, 0.1f))
+                    .AppendCallback(onHop);
+            }
             RunFor(1.0 / 60.0);
         }
     });
     EXPECT_EQ(made, 0u);
+    EXPECT_EQ(delaysRun, 9);
+    EXPECT_EQ(tweensEnded, 9);
+    EXPECT_EQ(hopsDone, 9);
     EXPECT_GT(Actors().NowLevelActorChilds().size(), 0u) << "troops were under way";
     EXPECT_NE(Actor(4)->Owner(), Neutral) << "the neutral was captured in the counted frames";
 }
