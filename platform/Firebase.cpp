@@ -39,12 +39,12 @@ engine::Routine Answer(std::uint64_t generation, DependencyStatus status,
 
 // Whether an event would be kept: asked before its parameters are made, so that an
 // event nobody keeps (a run without a user folder) costs nothing mid-battle.
-bool Recording() {
+bool KeepsEvents() {
     return App().available && !EventLogFile::Folder().empty();
 }
 
 void Write(const std::string& name, nlohmann::ordered_json params) {
-    if (!Recording()) return;
+    if (!KeepsEvents()) return;
     nlohmann::ordered_json line;
     line["time"] = EventTimeNow();
     line["name"] = name;
@@ -100,6 +100,10 @@ void FirebaseApp::Reset() {
     s.simulated = DependencyStatus::Available;
     s.available = false;
     ++s.generation;
+}
+
+bool FirebaseAnalytics::Recording() {
+    return KeepsEvents();
 }
 
 void FirebaseAnalytics::LogEvent(const std::string& name) {

@@ -42,8 +42,7 @@ TEST(InlineFunctionTest, KeepsWhatFitsInsideAndTheRestOnTheHeap) {
         {"a std::function", Small(held), true, 13},
         {"a capture past the room", Small([tooBig](int x) { return x + tooBig[0]; }), false, 12},
         // Moving a const std::function copies it, and a copy may throw.
-        {"a capture that copies to move", Small([held](int x) { return held(x) * 2; }), false,
-         26},
+        {"a capture that copies to move", Small([held](int x) { return held(x) * 2; }), false, 26},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
