@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,10 @@
 #include "engine/LogSink.h"
 #include "engine/Tween.h"
 #include "framework/JobUtils.h"
+#include "platform/AppsFlyer.h"
+#include "platform/EventLogFile.h"
+#include "services/IStaticDelegate.h"
+#include "services/StaticModule.h"
 
 namespace {
 
@@ -76,6 +81,31 @@ TEST_F(BattleTest, ARunningBattleAllocatesNothingPerFrame) {
     EXPECT_EQ(hopsDone, 9);
     EXPECT_GT(Actors().NowLevelActorChilds().size(), 0u) << "troops were under way";
     EXPECT_NE(Actor(4)->Owner(), Neutral) << "the neutral was captured in the counted frames";
+}
+
+// The analytics events of the level's end and of the chest build nothing while no service
+// keeps events (a run without a user folder); once one does, the event is still sent.
+TEST(FrameAllocationsTest, AnalyticsEventsNobodyKeepsAllocateNothing) {
+    TestWorld world;
+    platform::EventLogFile::SetFolder({});
+    IStaticDelegate::Statics();  // the services are made at start-up
+    struct Case {
+        const char* what;
+        void (*send)();
+    };
+    for (const Case& c : {Case{"a level completed", [] { StaticModule::CompletedStage(7); }},
+                          Case{"a level failed", [] { StaticModule::FailedStage(7, "Fail"); }},
+                          Case{"the chest shown", [] { StaticModule::LuckyChestShow(); }}}) {
+        SCOPED_TRACE(c.what);
+        platform::EventLogFile::SetFolder({});
+        EXPECT_EQ(AllocationsIn(c.send), 0u);
+        TempDir folder;
+        platform::EventLogFile::SetFolder(folder.Path());
+        EXPECT_GT(AllocationsIn(c.send), 0u) << "a service that keeps events is sent it";
+        EXPECT_TRUE(std::filesystem::exists(platform::AppsFlyer::FilePath()));
+        platform::AppsFlyer::Reset();
+        platform::EventLogFile::SetFolder({});
+    }
 }
 
 // Lines within the room made at load take no allocation, dropped lines give their room
