@@ -38,6 +38,7 @@
 #include "battle/ActorSystem.h"
 #include "battle/GameManager.h"
 #include "battle/LevelSystem.h"
+#include "engine/BlockPool.h"
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
 #include "engine/Gestures.h"
@@ -65,6 +66,7 @@ struct LevelRun {
     std::int64_t firstAllocatingFrame = -1;
     std::uint64_t decidingFrame = 0;  // allocations of the frame that decided the battle
     std::size_t grownTroops = 0;      // troops made in battle past the pools sized at load
+    std::uint64_t grownBlocks = 0;    // block pool refills in the battle's frames
 };
 
 // One battle, its frames counted. Straight into the game scene (the SDKs start with the
@@ -124,6 +126,7 @@ LevelRun PlayLevel(int level, bool throughLoading) {
 
         PlayerBot bot;
         engine::GestureQueue gestures;
+        const std::uint64_t blocksBefore = engine::BlockPool::Grown();
         while (battleTime < MaxSeconds && !(decided && battleTime >= decidedAt + 2.0) &&
                !eng.QuitRequested()) {
             if (!decided) bot.Update(battleTime, gestures);
@@ -150,6 +153,7 @@ LevelRun PlayLevel(int level, bool throughLoading) {
             battleTime += dt;
         }
         run.grownTroops = app.GetSystem<ActorSystem>().GrownChilds();
+        run.grownBlocks = engine::BlockPool::Grown() - blocksBefore;
         eng.Shutdown();
     }
     Tessel::StaticReset::ResetAll();
@@ -163,11 +167,12 @@ void ShippedLevelAllocations(benchmark::State& state, bool throughLoading) {
         for (int level = 1; level <= ShippedLevels; ++level)
             runs.push_back(PlayLevel(level, throughLoading));
     }
-    std::uint64_t allocations = 0, frames = 0, grown = 0, deciding = 0;
+    std::uint64_t allocations = 0, frames = 0, grown = 0, deciding = 0, blocks = 0;
     const LevelRun* worst = &runs.front();
     for (const LevelRun& r : runs) {
         allocations += r.allocations;
         deciding += r.decidingFrame;
+        blocks += r.grownBlocks;
         grown += r.grownTroops;
         frames += static_cast<std::uint64_t>(r.frames);
         if (r.allocations > 0)
@@ -183,16 +188,18 @@ void ShippedLevelAllocations(benchmark::State& state, bool throughLoading) {
     }
     std::printf(
         "%d levels, %llu frames: %llu allocations; worst level %d, %.4f per frame; %llu troops "
-        "made past the pools\n"
+        "made past the pools; %llu block pool refills\n"
         "the frames that decided the battles: %llu allocations\n",
         ShippedLevels, static_cast<unsigned long long>(frames),
         static_cast<unsigned long long>(allocations), worst->level,
         static_cast<double>(worst->allocations) / static_cast<double>(worst->frames),
-        static_cast<unsigned long long>(grown), static_cast<unsigned long long>(deciding));
+        static_cast<unsigned long long>(grown), static_cast<unsigned long long>(blocks),
+        static_cast<unsigned long long>(deciding));
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["deciding_frames"] = static_cast<double>(deciding);
     state.counters["grown_troops"] = static_cast<double>(grown);
+    state.counters["grown_blocks"] = static_cast<double>(blocks);
     state.counters["worst_level"] = worst->level;
     state.counters["worst_per_frame"] =
         static_cast<double>(worst->allocations) / static_cast<double>(worst->frames);
