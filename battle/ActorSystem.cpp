@@ -11,6 +11,7 @@
 #include "battle/GameFightActor.h"
 #include "battle/LevelSystem.h"
 #include "battle/LineSystem.h"
+#include "engine/BlockPool.h"
 #include "engine/Engine.h"
 #include "engine/Renderers.h"
 #include "framework/Log.h"
@@ -287,6 +288,9 @@ void ActorSystem::PrewarmChilds(engine::GameObject* root, ActorType type, std::s
     ReserveSearches(troops);
     auto& eng = engine::Engine::Get();
     eng.tweens().Reserve(troops);
+    // Delays and routines started in battle (a job, its driver, its task) take their
+    // frames from the block pool.
+    engine::BlockPool::Reserve(RoutineBlocks);
     // The troops' colliders beside what the scene has: the buildings' (a few each), the
     // ground's, the effects'.
     eng.physics().Reserve(troops + 4 * _nowLevelActors.size() + 256);

@@ -88,6 +88,8 @@ public:
     // Troops made during battles because a pool ran dry (in blocks of ChildGrowBlock).
     std::size_t GrownChilds() const { return _grownChilds; }
     static constexpr std::size_t ChildGrowBlock = 16;
+    // Free blocks of each size made at load for the routines a battle starts.
+    static constexpr std::size_t RoutineBlocks = 32;
 
     void AllActorStartGame();
     void PauseAllActor();

@@ -2,13 +2,14 @@
 // it: the built-in bot against the computer on the fixed-step clock, to the end.
 //
 //   Allocations  heap allocations in the battle's frames (Engine::Tick) from the first
-//                frame of play to the frame that decides the battle; the bot's thinking,
+//                frame of play up to the frame that decides the battle; the bot's thinking,
 //                the runner's report and the result dialogs are not the running battle's
-//                and are left out. Prints the levels that allocate, the worst one and the
-//                troops, effects and sound players made past the pools sized at load. Twice:
-//                straight into the game scene, the SDKs starting with the battle; and
-//                ThroughLoading, as `game --headless` enters, the SDKs started in the loading
-//                scene.
+//                and are left out. The deciding frame (progress saved, the level's
+//                analytics, the result dialog built) is counted on its own. Prints the
+//                levels that allocate, the worst one and the troops, effects and sound
+//                players made past the pools sized at load. Twice: straight into the
+//                game scene, the SDKs starting with the battle; and ThroughLoading, as
+//                `game --headless` enters, the SDKs started in the loading scene.
 //   Process      the game program itself, as `--skip-loading-wait` runs it: for every
 //                level the battle time it played against the wall time from spawn to
 //                exit (the median of five runs), and the start-up: the median of runs
@@ -37,6 +38,7 @@
 #include "battle/ActorSystem.h"
 #include "battle/GameManager.h"
 #include "battle/LevelSystem.h"
+#include "engine/BlockPool.h"
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
 #include "engine/Gestures.h"
@@ -63,8 +65,10 @@ struct LevelRun {
     std::uint64_t allocations = 0;
     std::uint64_t framesAllocating = 0;
     std::int64_t firstAllocatingFrame = -1;
-    std::size_t grownTroops = 0;  // troops made in battle past the pools sized at load
-    std::size_t grownCopies = 0;  // effects and sound players made past their pools
+    std::uint64_t decidingFrame = 0;  // allocations of the frame that decided the battle
+    std::size_t grownTroops = 0;      // troops made in battle past the pools sized at load
+    std::size_t grownCopies = 0;      // effects and sound players made past their pools
+    std::uint64_t grownBlocks = 0;    // block pool refills in the battle's frames
 };
 
 // One battle, its frames counted. Straight into the game scene (the SDKs start with the
@@ -124,6 +128,7 @@ LevelRun PlayLevel(int level, bool throughLoading) {
 
         PlayerBot bot;
         engine::GestureQueue gestures;
+        const std::uint64_t blocksBefore = engine::BlockPool::Grown();
         while (battleTime < MaxSeconds && !(decided && battleTime >= decidedAt + 2.0) &&
                !eng.QuitRequested()) {
             if (!decided) bot.Update(battleTime, gestures);
@@ -137,17 +142,21 @@ LevelRun PlayLevel(int level, bool throughLoading) {
             eng.Tick();
             bench::CountAllocations(false);
             const std::uint64_t made = bench::Allocations() - before;
-            if (made > 0) {
+            if (playing && decided) {
+                // This frame decided the battle: its result is not the battle's running.
+                run.decidingFrame = made;
+            } else if (made > 0) {
                 run.allocations += made;
                 ++run.framesAllocating;
                 if (run.firstAllocatingFrame < 0) run.firstAllocatingFrame = run.frames;
             }
-            if (playing) ++run.frames;
+            if (playing && !decided) ++run.frames;
             fake->Advance(dt);
             battleTime += dt;
         }
         run.grownTroops = app.GetSystem<ActorSystem>().GrownChilds();
         if (PoolManager::IsInited()) run.grownCopies = PoolManager::Instance()->GrownCopies();
+        run.grownBlocks = engine::BlockPool::Grown() - blocksBefore;
         eng.Shutdown();
     }
     Tessel::StaticReset::ResetAll();
@@ -161,10 +170,12 @@ void ShippedLevelAllocations(benchmark::State& state, bool throughLoading) {
         for (int level = 1; level <= ShippedLevels; ++level)
             runs.push_back(PlayLevel(level, throughLoading));
     }
-    std::uint64_t allocations = 0, frames = 0, grown = 0, grownCopies = 0;
+    std::uint64_t allocations = 0, frames = 0, grown = 0, grownCopies = 0, deciding = 0, blocks = 0;
     const LevelRun* worst = &runs.front();
     for (const LevelRun& r : runs) {
         allocations += r.allocations;
+        deciding += r.decidingFrame;
+        blocks += r.grownBlocks;
         grown += r.grownTroops;
         grownCopies += r.grownCopies;
         frames += static_cast<std::uint64_t>(r.frames);
@@ -181,15 +192,19 @@ void ShippedLevelAllocations(benchmark::State& state, bool throughLoading) {
     }
     std::printf(
         "%d levels, %llu frames: %llu allocations; worst level %d, %.4f per frame; %llu troops "
-        "and %llu effects or sounds made past the pools\n",
+        "and %llu effects or sounds made past the pools; %llu block pool refills\n"
+        "the frames that decided the battles: %llu allocations\n",
         ShippedLevels, static_cast<unsigned long long>(frames),
         static_cast<unsigned long long>(allocations), worst->level,
         static_cast<double>(worst->allocations) / static_cast<double>(worst->frames),
-        static_cast<unsigned long long>(grown), static_cast<unsigned long long>(grownCopies));
+        static_cast<unsigned long long>(grown), static_cast<unsigned long long>(grownCopies),
+        static_cast<unsigned long long>(blocks), static_cast<unsigned long long>(deciding));
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["frames"] = static_cast<double>(frames);
+    state.counters["deciding_frames"] = static_cast<double>(deciding);
     state.counters["grown_troops"] = static_cast<double>(grown);
     state.counters["grown_copies"] = static_cast<double>(grownCopies);
+    state.counters["grown_blocks"] = static_cast<double>(blocks);
     state.counters["worst_level"] = worst->level;
     state.counters["worst_per_frame"] =
         static_cast<double>(worst->allocations) / static_cast<double>(worst->frames);

@@ -6,55 +6,19 @@
 #include <string>
 #include <utility>
 
+#include "engine/BlockPool.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
 
 namespace engine {
 
-namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool PoolFrames = false;  // let the sanitizer see every frame's life
-#else
-constexpr bool PoolFrames = true;
-#endif
-constexpr std::size_t FrameGranule = 64;
-constexpr std::size_t FrameClasses = 16;  // frames up to 1 KiB are kept
-
-// Freed frames by size class, linked through their first bytes. They stay with
-// the thread for reuse and are never handed back, so the lists need no teardown
-// (a routine may still end during static destruction).
-struct FreeFrame {
-    FreeFrame* next;
-};
-thread_local FreeFrame* t_freeFrames[FrameClasses] = {};
-
-std::size_t ClassOf(std::size_t size) {
-    return (size + FrameGranule - 1) / FrameGranule;
-}
-bool Pooled(std::size_t cls) {
-    return PoolFrames && cls > 0 && cls <= FrameClasses;
-}
-
-}  // namespace
-
 void* Routine::promise_type::operator new(std::size_t size) {
-    const std::size_t cls = ClassOf(size);
-    if (!Pooled(cls)) return ::operator new(size);
-    FreeFrame*& head = t_freeFrames[cls - 1];
-    if (!head) return ::operator new(cls* FrameGranule);
-    return std::exchange(head, head->next);
+    return BlockPool::Allocate(size);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
-    const std::size_t cls = ClassOf(size);
-    if (!Pooled(cls)) {
-        ::operator delete(frame);
-        return;
-    }
-    FreeFrame*& head = t_freeFrames[cls - 1];
-    head = new (frame) FreeFrame{head};
+    BlockPool::Free(frame, size);
 }
 
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {

@@ -41,8 +41,8 @@ public:
         bool done = false;
         std::exception_ptr error;
 
-        // Frames come from per-thread free lists by size, so that routines started
-        // every few frames (delays, effects) cost no heap allocation once warm.
+        // Frames come from the block pool, so that routines started every few frames
+        // (delays, effects) cost no heap allocation.
         static void* operator new(std::size_t size);
         static void operator delete(void* frame, std::size_t size) noexcept;
 

@@ -85,7 +85,7 @@ struct TweenManager::Item {
     double pos = -1;             // the part's playhead as last rendered; -1 until reached
     std::uint32_t child = NONE;  // NONE for a callback
     bool fired = false;
-    std::function<void()> callback;
+    TweenCallback callback;
 };
 
 // Fields a running tween reads every frame come first and fill the first two cache
@@ -119,16 +119,16 @@ struct alignas(64) TweenManager::Node {
     std::shared_ptr<const Life> life;        // the tweened object's own
     std::shared_ptr<const Life> targetLife;  // set through SetTarget
     Value4 from, to;
-    std::function<void()> onUpdate;
-    std::function<void()> onComplete;
+    TweenCallback onUpdate;
+    TweenCallback onComplete;
     int shakePoints = 2;
     const Object* targetKey = nullptr;
     // Tweens of the same targetKey are chained in the order they were made.
     std::uint32_t prevSame = NONE, nextSame = NONE;
     std::uint64_t serial = 0;  // order of making
     IAlpha* alpha = nullptr;
-    std::function<Value4()> get;
-    std::function<void(const Value4&)> set;
+    ValueGet get;
+    ValueSet set;
     ShakeDef shake;
     std::uint64_t shakeSeed = 0;
     // Sequences only. Parts are sorted by start, ties in the order added.
@@ -252,11 +252,11 @@ TweenHandle TweenHandle::SetTarget(const Object* target) const {
     });
 }
 
-TweenHandle TweenHandle::OnComplete(std::function<void()> callback) const {
+TweenHandle TweenHandle::OnComplete(TweenCallback callback) const {
     return Edit([&](TweenManager&, TweenManager::Node& n) { n.onComplete = std::move(callback); });
 }
 
-TweenHandle TweenHandle::OnUpdate(std::function<void()> callback) const {
+TweenHandle TweenHandle::OnUpdate(TweenCallback callback) const {
     return Edit([&](TweenManager&, TweenManager::Node& n) {
         n.onUpdate = std::move(callback);
         n.hasOnUpdate = true;
@@ -314,7 +314,7 @@ TweenHandle TweenHandle::AppendInterval(float seconds) const {
     return *this;
 }
 
-TweenHandle TweenHandle::AppendCallback(std::function<void()> callback) const {
+TweenHandle TweenHandle::AppendCallback(TweenCallback callback) const {
     if (TweenManager* m = Manager()) {
         if (TweenManager::Node* s = m->SequenceToFill(*this, "AppendCallback")) {
             m->AddCallback(*s, s->duration, std::move(callback));
@@ -323,7 +323,7 @@ TweenHandle TweenHandle::AppendCallback(std::function<void()> callback) const {
     return *this;
 }
 
-TweenHandle TweenHandle::InsertCallback(float atSeconds, std::function<void()> callback) const {
+TweenHandle TweenHandle::InsertCallback(float atSeconds, TweenCallback callback) const {
     if (TweenManager* m = Manager()) {
         if (TweenManager::Node* s = m->SequenceToFill(*this, "InsertCallback")) {
             m->AddCallback(*s, SafeSeconds(atSeconds), std::move(callback));
@@ -404,6 +404,10 @@ std::uint32_t TweenManager::Allocate(Kind kind, float duration) {
     n.duration = SafeSeconds(duration);
     n.createdFrame = _time.frameCount();
     n.serial = ++_serial;
+    if (kind == Kind::Sequence && !_spareItems.empty()) {
+        n.items = std::move(_spareItems.back());
+        _spareItems.pop_back();
+    }
     _active.push_back(index);
     return index;
 }
@@ -414,11 +418,13 @@ void TweenManager::Free(std::uint32_t index) {
         if (it.child != NONE) Free(it.child);
     }
     Bind(index, nullptr);
-    std::vector<Item> items = std::move(n.items);
-    items.clear();  // keeps the capacity for the next sequence in this slot
+    if (n.items.capacity() > 0) {
+        // Kept for the next sequence, whichever slot it takes.
+        n.items.clear();
+        _spareItems.push_back(std::move(n.items));
+    }
     const std::uint32_t next = n.generation + 1 == 0 ? 1 : n.generation + 1;
     n = Node{};
-    n.items = std::move(items);
     n.generation = next;
     _free.push_back(index);
 }
@@ -477,6 +483,13 @@ void TweenManager::Reserve(std::size_t tweens) {
     std::size_t size = std::max<std::size_t>(64, _chains.size());
     while ((tweens + 1) * 2 > size) size *= 2;
     if (size > _chains.size()) GrowChains(size);
+    // Sequences are few (a hop, a dialog's show); room for their parts too.
+    const std::size_t sequences = std::max<std::size_t>(16, tweens / 64);
+    _spareItems.reserve(sequences + 64);
+    while (_spareItems.size() < sequences) {
+        _spareItems.emplace_back();
+        _spareItems.back().reserve(SequenceParts);
+    }
 }
 
 void TweenManager::DropChain(Chain& chain) {
@@ -660,8 +673,7 @@ TweenHandle TweenManager::Fade(IAlpha& target, float to, float duration) {
     return HandleOf(i);
 }
 
-TweenHandle TweenManager::MakeValueTween(std::function<Value4()> get,
-                                         std::function<void(const Value4&)> set, Value4 to,
+TweenHandle TweenManager::MakeValueTween(ValueGet get, ValueSet set, Value4 to,
                                          std::uint8_t channels, float duration, bool clampAlpha) {
     const std::uint32_t i = Allocate(Kind::Value, duration);
     Node& n = At(i);
@@ -673,8 +685,8 @@ TweenHandle TweenManager::MakeValueTween(std::function<Value4()> get,
     return HandleOf(i);
 }
 
-TweenHandle TweenManager::Fade(std::function<float()> getter, std::function<void(float)> setter,
-                               float to, float duration) {
+TweenHandle TweenManager::Fade(TweenGetter<float> getter, TweenSetter<float> setter, float to,
+                               float duration) {
     if (!getter || !setter) {
         Warn("Tween Fade ignored: it needs a getter and a setter");
         return {};
@@ -684,8 +696,8 @@ TweenHandle TweenManager::Fade(std::function<float()> getter, std::function<void
                           duration, true);
 }
 
-TweenHandle TweenManager::To(std::function<float()> getter, std::function<void(float)> setter,
-                             float to, float duration) {
+TweenHandle TweenManager::To(TweenGetter<float> getter, TweenSetter<float> setter, float to,
+                             float duration) {
     if (!getter || !setter) {
         Warn("Tween To ignored: it needs a getter and a setter");
         return {};
@@ -695,8 +707,8 @@ TweenHandle TweenManager::To(std::function<float()> getter, std::function<void(f
                           duration, false);
 }
 
-TweenHandle TweenManager::To(std::function<Vec3()> getter, std::function<void(Vec3)> setter,
-                             Vec3 to, float duration) {
+TweenHandle TweenManager::To(TweenGetter<Vec3> getter, TweenSetter<Vec3> setter, Vec3 to,
+                             float duration) {
     if (!getter || !setter) {
         Warn("Tween To ignored: it needs a getter and a setter");
         return {};
@@ -706,8 +718,8 @@ TweenHandle TweenManager::To(std::function<Vec3()> getter, std::function<void(Ve
                           duration, false);
 }
 
-TweenHandle TweenManager::To(std::function<Color()> getter, std::function<void(Color)> setter,
-                             Color to, float duration) {
+TweenHandle TweenManager::To(TweenGetter<Color> getter, TweenSetter<Color> setter, Color to,
+                             float duration) {
     if (!getter || !setter) {
         Warn("Tween To ignored: it needs a getter and a setter");
         return {};
@@ -848,7 +860,7 @@ void TweenManager::AddPart(Node& s, std::uint32_t sequenceIndex, const TweenHand
     s.duration = std::max(s.duration, start + c->Total());
 }
 
-void TweenManager::AddCallback(Node& s, double start, std::function<void()> callback) {
+void TweenManager::AddCallback(Node& s, double start, TweenCallback callback) {
     if (!callback) return;
     Item it;
     it.start = start;
@@ -1273,10 +1285,10 @@ void TweenManager::Finish(Node& n, bool done) {
     }
 }
 
-void TweenManager::Call(std::function<void()>& slot) {
+void TweenManager::Call(TweenCallback& slot) {
     if (!slot) return;
     // Called from a local so that the callback may replace itself while it runs.
-    std::function<void()> fn;
+    TweenCallback fn;
     fn.swap(slot);
     try {
         fn();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Ease.h"
+#include "engine/InlineFunction.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -21,6 +22,15 @@ class Transform;
 class TweenManager;
 
 enum class LoopType : std::uint8_t { Restart = 0, Yoyo = 1 };
+
+// Callbacks, getters and setters of tweens are kept in the tween's slot: tweens are
+// started mid-battle (a hop, the chest's flight), and a std::function would put most
+// of their captures on the heap.
+using TweenCallback = InlineFunction<void(), 48>;
+template <class T>
+using TweenGetter = InlineFunction<T(), 48>;
+template <class T>
+using TweenSetter = InlineFunction<void(T), 48>;
 
 // How a positional shake moves. The path turns `vibrato` times a second, each
 // turn heading roughly back the way it came, strayed by up to `randomness` degrees.
@@ -66,9 +76,9 @@ public:
     // Binds the tween to an engine object: it ends quietly when the object dies,
     // and KillTarget and its kin find it by that object.
     TweenHandle SetTarget(const Object* target) const;
-    TweenHandle OnComplete(std::function<void()> callback) const;
+    TweenHandle OnComplete(TweenCallback callback) const;
     // Called after every frame that changed the value.
-    TweenHandle OnUpdate(std::function<void()> callback) const;
+    TweenHandle OnUpdate(TweenCallback callback) const;
 
     // Controls. A tween inside a sequence is driven by its sequence and refuses them.
     void Pause() const;
@@ -86,8 +96,8 @@ public:
     TweenHandle Insert(float atSeconds, TweenHandle tween) const;
     TweenHandle AppendInterval(float seconds) const;
     // Callbacks fire when the sequence passes them playing forwards.
-    TweenHandle AppendCallback(std::function<void()> callback) const;
-    TweenHandle InsertCallback(float atSeconds, std::function<void()> callback) const;
+    TweenHandle AppendCallback(TweenCallback callback) const;
+    TweenHandle InsertCallback(float atSeconds, TweenCallback callback) const;
 
     bool operator==(const TweenHandle&) const = default;
 
@@ -146,16 +156,13 @@ public:
     }
     // Alpha stays within [0, 1] whatever the ease does.
     TweenHandle Fade(IAlpha& target, float to, float duration);
-    TweenHandle Fade(std::function<float()> getter, std::function<void(float)> setter, float to,
+    TweenHandle Fade(TweenGetter<float> getter, TweenSetter<float> setter, float to,
                      float duration);
     // Value changes through a getter and a setter; bind them with SetTarget when
     // they reach into an object that may die first.
-    TweenHandle To(std::function<float()> getter, std::function<void(float)> setter, float to,
-                   float duration);
-    TweenHandle To(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 to,
-                   float duration);
-    TweenHandle To(std::function<Color()> getter, std::function<void(Color)> setter, Color to,
-                   float duration);
+    TweenHandle To(TweenGetter<float> getter, TweenSetter<float> setter, float to, float duration);
+    TweenHandle To(TweenGetter<Vec3> getter, TweenSetter<Vec3> setter, Vec3 to, float duration);
+    TweenHandle To(TweenGetter<Color> getter, TweenSetter<Color> setter, Color to, float duration);
     // Shakes the local position around where it is when the shake starts and puts
     // it back there at the end. Linear unless eased otherwise.
     TweenHandle Shake(Transform& target, float duration, const ShakeDef& def = {});
@@ -206,8 +213,11 @@ private:
     TweenHandle HandleOf(std::uint32_t index) const;
     std::uint32_t Allocate(Kind kind, float duration);
     TweenHandle MakeTransformTween(Kind kind, Transform& target, Vec3 to, float duration);
-    TweenHandle MakeValueTween(std::function<Value4()> get, std::function<void(const Value4&)> set,
-                               Value4 to, std::uint8_t channels, float duration, bool clampAlpha);
+    // A getter or setter of Value4 holds the caller's own, so it has room for one.
+    using ValueGet = InlineFunction<Value4(), sizeof(TweenGetter<float>) + 16>;
+    using ValueSet = InlineFunction<void(const Value4&), sizeof(TweenSetter<float>) + 16>;
+    TweenHandle MakeValueTween(ValueGet get, ValueSet set, Value4 to, std::uint8_t channels,
+                               float duration, bool clampAlpha);
     void Free(std::uint32_t index);
     // The tweens bound to one object, by the object, in a table with open addressing.
     struct Chain {
@@ -239,14 +249,14 @@ private:
     void Finish(Node& node, bool done);
     void CompleteNow(std::uint32_t index);
     void Kill(std::uint32_t index, bool complete);
-    void Call(std::function<void()>& callback);
+    void Call(TweenCallback& callback);
     bool TargetDead(const Node& node) const;
     bool Editable(const Node& node, const char* what, bool timing) const;
     bool Controllable(const Node& node, const char* what) const;
     Node* SequenceToFill(const TweenHandle& handle, const char* what) const;
     void AddPart(Node& sequence, std::uint32_t sequenceIndex, const TweenHandle& part, double start,
                  const char* what);
-    void AddCallback(Node& sequence, double start, std::function<void()> callback);
+    void AddCallback(Node& sequence, double start, TweenCallback callback);
     void Warn(const std::string& text) const;
     static Vec3 ShakeOffset(const Node& node, float progress);
     void GrowChains(std::size_t size);
@@ -283,6 +293,9 @@ private:
     std::vector<std::uint32_t> _retired;
     std::vector<std::uint8_t> _leaving;
     std::vector<Chain> _chains;  // a power of two long, at most half full
+    // Emptied part lists of sequences that ended, with their room, for the next ones.
+    std::vector<std::vector<Item>> _spareItems;
+    static constexpr std::size_t SequenceParts = 8;
     std::size_t _chainCount = 0;
     std::uint64_t _serial = 0;  // of the tween made last
     int _running = 0;           // tweens being rendered right now

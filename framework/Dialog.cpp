@@ -71,7 +71,7 @@ void Dialog::Activate() {
     manager->NowSortingOrder += 1;
     const int order = _showTopside ? DialogManager::MaxSortingOrder : manager->NowSortingOrder;
     SetSortingOrder(order);
-    LDebug::Log("Dialog", StringFormat("Show dialog  canvas sorting order {0}", order));
+    LDebug::LogJoined("Dialog", "Show dialog  canvas sorting order ", order);
     gameObject().SetActive(true);
     if (_animator && _animator->isActiveAndEnabled()) _animator->SetTrigger("Show");
     ShowMask();
@@ -172,7 +172,7 @@ bool DialogManager::HaveActiveDialog() const {
 }
 
 void DialogManager::AnnounceLoad(const std::string& id) {
-    LDebug::Log(StringFormat("Load {0} from {1}/{0}", id, DialogResourcesPath));
+    LDebug::LogJoined("Veyloft", "Load ", id, " from ", DialogResourcesPath, "/", id);
 }
 
 Dialog* DialogManager::LoadDialog(const std::string& id, bool announce) {

@@ -70,6 +70,7 @@ public:
     static constexpr const char* DialogResourcesPath = "Dialogs";
     static constexpr int MaxSortingOrder = 900;
     static constexpr int StartSortingOrder = 100;
+    static constexpr std::size_t ActiveDialogRoom = 16;
 
     // Dialogs open or still playing their close, in opening order.
     std::vector<engine::Weak<Dialog>>& ListActiveDialog() { return _listActiveDialog; }
@@ -79,7 +80,7 @@ public:
 
     template <class T>
     T* GetDialog() {
-        const std::string id = engine::TypeName<T>();
+        const std::string& id = engine::TypeName<T>();
         if (!ContainDialog(id)) {
             _unannounced.erase(id);
             Dialog* d = LoadDialog(id);
@@ -95,7 +96,8 @@ public:
     // nothing; the log tells of its loading when it is first asked for, as ever.
     template <class T>
     void PreloadDialog() {
-        const std::string id = engine::TypeName<T>();
+        const std::string& id = engine::TypeName<T>();
+        _listActiveDialog.reserve(ActiveDialogRoom);
         if (ContainDialog(id)) return;
         Dialog* d = LoadDialog(id, false);
         if (!d) return;

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/BlockPool.h"
 #include "framework/JobManager.h"
 #include "framework/Log.h"
 
@@ -34,7 +35,9 @@ std::shared_ptr<Job> Job::MakeImmediately(engine::Routine routine, engine::Objec
 
 std::shared_ptr<Job> Job::Make(engine::Routine routine, bool shouldStart, bool startImmediately,
                                engine::Object* client) {
-    auto job = std::make_shared<Job>(Tag{}, std::move(routine), startImmediately);
+    // From the block pool: delays are made every few frames of a battle.
+    auto job = std::allocate_shared<Job>(engine::PoolAllocator<Job>{}, Tag{}, std::move(routine),
+                                         startImmediately);
     if (client) {
         job->Client = engine::MakeWeak(client);
         JobManager::AddJob(job);
@@ -44,13 +47,13 @@ std::shared_ptr<Job> Job::Make(engine::Routine routine, bool shouldStart, bool s
 }
 
 bool Job::Running() const {
-    std::lock_guard<std::mutex> guard(_flags->lock);
-    return _flags->running;
+    std::lock_guard<std::mutex> guard(State().lock);
+    return State().running;
 }
 
 bool Job::Paused() const {
-    std::lock_guard<std::mutex> guard(_flags->lock);
-    return _flags->paused;
+    std::lock_guard<std::mutex> guard(State().lock);
+    return State().paused;
 }
 
 void Job::Start() {
@@ -62,13 +65,13 @@ void Job::Start() {
     if (!manager) return;  // quitting
     _started = true;
     {
-        std::lock_guard<std::mutex> guard(_flags->lock);
-        _flags->running = true;
+        std::lock_guard<std::mutex> guard(State().lock);
+        State().running = true;
     }
     if (manager->StartCoroutine(Drive(shared_from_this())) == 0) {
         // The manager's object is inactive (the engine logged it): the job never runs.
-        std::lock_guard<std::mutex> guard(_flags->lock);
-        _flags->running = false;
+        std::lock_guard<std::mutex> guard(State().lock);
+        State().running = false;
     }
 }
 
@@ -82,13 +85,13 @@ engine::Routine Job::AwaitDriver(std::shared_ptr<Job> job) {
 }
 
 void Job::Pause() {
-    std::lock_guard<std::mutex> guard(_flags->lock);
-    _flags->paused = true;
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().paused = true;
 }
 
 void Job::Unpause() {
-    std::lock_guard<std::mutex> guard(_flags->lock);
-    _flags->paused = false;
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().paused = false;
 }
 
 void Job::Flags::Kill() {
@@ -99,13 +102,21 @@ void Job::Flags::Kill() {
 }
 
 void Job::Kill() {
-    _flags->Kill();
+    State().Kill();
 }
 
 void Job::Kill(float delayInSeconds) {
     const auto delay = std::chrono::milliseconds(static_cast<long long>(delayInSeconds * 1000.0f));
+    if (!_sharedFlags) {
+        auto shared = std::make_shared<Flags>();
+        std::lock_guard<std::mutex> guard(_flags.lock);
+        shared->running = _flags.running;
+        shared->paused = _flags.paused;
+        shared->jobWasKilled = _flags.jobWasKilled;
+        _sharedFlags = std::move(shared);
+    }
     try {
-        std::thread([flags = _flags, delay] {
+        std::thread([flags = _sharedFlags, delay] {
             std::this_thread::sleep_for(delay);
             flags->Kill();
         }).detach();
@@ -116,8 +127,8 @@ void Job::Kill(float delayInSeconds) {
 }
 
 void Job::Finish() {
-    std::lock_guard<std::mutex> guard(_flags->lock);
-    _flags->running = false;
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().running = false;
 }
 
 engine::Routine Job::Drive(std::shared_ptr<Job> job) {
@@ -127,9 +138,9 @@ engine::Routine Job::Drive(std::shared_ptr<Job> job) {
         bool running = false;
         bool paused = false;
         {
-            std::lock_guard<std::mutex> guard(job->_flags->lock);
-            running = job->_flags->running;
-            paused = job->_flags->paused;
+            std::lock_guard<std::mutex> guard(job->State().lock);
+            running = job->State().running;
+            paused = job->State().paused;
         }
         if (!running) break;
         if (paused) {
@@ -153,8 +164,8 @@ engine::Routine Job::Drive(std::shared_ptr<Job> job) {
     if (job->HasClient()) JobManager::RemoveJob(job);
     bool killed = false;
     {
-        std::lock_guard<std::mutex> guard(job->_flags->lock);
-        killed = job->_flags->jobWasKilled;
+        std::lock_guard<std::mutex> guard(job->State().lock);
+        killed = job->State().jobWasKilled;
     }
     job->OnComplete.Invoke(killed);
 }

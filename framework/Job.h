@@ -47,8 +47,6 @@ public:
     void Kill(float delayInSeconds);
 
 private:
-    // Shared with the kill timer, which must never own (and so destroy) the job itself:
-    // that would tear down the routine's frame off the main thread.
     struct Flags {
         mutable std::mutex lock;
         bool running = false;
@@ -56,11 +54,16 @@ private:
         bool jobWasKilled = false;
         void Kill();
     };
+    // The flags live in the job, until a delayed kill shares them with its timer, which
+    // must never own (and so destroy) the job itself: that would tear down the
+    // routine's frame off the main thread. Only those jobs pay for a shared copy.
+    Flags& State() const { return _sharedFlags ? *_sharedFlags : _flags; }
     static engine::Routine Drive(std::shared_ptr<Job> job);
     static engine::Routine AwaitDriver(std::shared_ptr<Job> job);
     void Finish();
 
-    std::shared_ptr<Flags> _flags = std::make_shared<Flags>();
+    mutable Flags _flags;
+    std::shared_ptr<Flags> _sharedFlags;
     engine::Routine _routine;
     bool _startImmediately = false;
     bool _started = false;

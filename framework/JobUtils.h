@@ -1,15 +1,17 @@
 #pragma once
-#include <functional>
 #include <memory>
 
 #include "engine/Coroutine.h"
+#include "engine/InlineFunction.h"
 
 class Job;
 
 // The two delayed calls the game uses most, as jobs on the main thread.
 class JobUtils {
 public:
-    using Task = std::function<void()>;
+    // Kept inside the routine's frame: a few handles, numbers and a callback fit, so a
+    // delay made mid-battle allocates nothing.
+    using Task = engine::InlineFunction<void(), 80>;
 
     // Runs `task` once, one frame plus `delay` seconds of game time after the call.
     static std::shared_ptr<Job> Delay(float delay, Task task);

@@ -150,9 +150,13 @@ const std::optional<std::string>& AppsFlyer::ConversionData() {
     return AppsFlyerState().conversionData;
 }
 
+bool AppsFlyer::Recording() {
+    return !EventLogFile::Folder().empty();
+}
+
 void AppsFlyer::sendEvent(const std::string& eventName,
                           const std::map<std::string, std::string>& eventValues) {
-    if (EventLogFile::Folder().empty()) return;
+    if (!Recording()) return;
     nlohmann::ordered_json line;
     line["time"] = EventTimeNow();
     line["name"] = eventName;

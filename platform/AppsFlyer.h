@@ -48,6 +48,8 @@ public:
     // The "is_first_launch" the SDK adds is its own.
     static const std::optional<std::string>& ConversionData();
 
+    // Whether sent events are kept now; events are dropped otherwise.
+    static bool Recording();
     static void sendEvent(const std::string& eventName,
                           const std::map<std::string, std::string>& eventValues);
 

@@ -75,9 +75,13 @@ void FB::SetSimulatedInitSuccess(bool success) {
     S().simulatedSuccess = success;
 }
 
+bool FB::Recording() {
+    return S().initialized && !EventLogFile::Folder().empty();
+}
+
 void FB::LogAppEvent(const std::string& logEvent, std::optional<float> valueToSum,
                      const std::map<std::string, Value>& parameters) {
-    if (!S().initialized || EventLogFile::Folder().empty()) return;
+    if (!Recording()) return;
     nlohmann::ordered_json line;
     line["time"] = EventTimeNow();
     line["name"] = logEvent;

@@ -36,6 +36,8 @@ public:
     // Answers on the main thread one frame later.
     static void FetchDeferredAppLinkData(std::function<void(const AppLinkResult&)> callback);
 
+    // Whether app events are kept now; events are dropped otherwise.
+    static bool Recording();
     static void LogAppEvent(const std::string& logEvent,
                             std::optional<float> valueToSum = std::nullopt,
                             const std::map<std::string, Value>& parameters = {});

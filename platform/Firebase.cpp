@@ -37,9 +37,14 @@ engine::Routine Answer(std::uint64_t generation, DependencyStatus status,
     if (onChecked) onChecked(status);
 }
 
+// Whether an event would be kept: asked before its parameters are made, so that an
+// event nobody keeps (a run without a user folder) costs nothing mid-battle.
+bool KeepsEvents() {
+    return App().available && !EventLogFile::Folder().empty();
+}
+
 void Write(const std::string& name, nlohmann::ordered_json params) {
-    if (!App().available) return;
-    if (EventLogFile::Folder().empty()) return;
+    if (!KeepsEvents()) return;
     nlohmann::ordered_json line;
     line["time"] = EventTimeNow();
     line["name"] = name;
@@ -97,32 +102,42 @@ void FirebaseApp::Reset() {
     ++s.generation;
 }
 
+bool FirebaseAnalytics::Recording() {
+    return KeepsEvents();
+}
+
 void FirebaseAnalytics::LogEvent(const std::string& name) {
+    if (!Recording()) return;
     Write(name, nlohmann::ordered_json::object());
 }
 
 void FirebaseAnalytics::LogEvent(const std::string& name, const std::string& parameterName,
                                  int value) {
+    if (!Recording()) return;
     Write(name, One(parameterName, value));
 }
 
 void FirebaseAnalytics::LogEvent(const std::string& name, const std::string& parameterName,
                                  std::int64_t value) {
+    if (!Recording()) return;
     Write(name, One(parameterName, value));
 }
 
 void FirebaseAnalytics::LogEvent(const std::string& name, const std::string& parameterName,
                                  double value) {
+    if (!Recording()) return;
     Write(name, One(parameterName, value));
 }
 
 void FirebaseAnalytics::LogEvent(const std::string& name, const std::string& parameterName,
                                  const std::string& value) {
+    if (!Recording()) return;
     Write(name, One(parameterName, value));
 }
 
 void FirebaseAnalytics::LogEvent(const std::string& name,
                                  const std::vector<FirebaseParameter>& parameters) {
+    if (!Recording()) return;
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
     for (const FirebaseParameter& p : parameters) {
         std::visit([&](const auto& v) { params[p.name] = v; }, p.value);

@@ -49,6 +49,8 @@ class FirebaseAnalytics {
 public:
     static constexpr const char* FileName = "firebase_analytics.jsonl";
 
+    // Whether logged events are kept now; events are dropped otherwise.
+    static bool Recording();
     static void LogEvent(const std::string& name);
     static void LogEvent(const std::string& name, const std::string& parameterName, int value);
     static void LogEvent(const std::string& name, const std::string& parameterName,

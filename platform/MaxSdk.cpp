@@ -78,6 +78,9 @@ MaxSdk& MaxSdk::Instance() {
 void MaxSdk::Awake() {
     _settings = MaxSdkSettings::Load();
     if (!s_instance) s_instance = engine::MakeWeak(this);
+    // Room for the lines and callbacks of a battle's ad loads, made before it starts.
+    _line.reserve(256);
+    _pending.reserve(32);
 }
 
 void MaxSdk::OnEnable() {
@@ -124,8 +127,12 @@ void MaxSdk::DeliverDue() {
     }
 }
 
-void MaxSdk::Verbose(const std::string& line) const {
-    if (_verbose) engine::Engine::Get().log().Write(engine::LogType::Log, "[MaxSdk] " + line);
+void MaxSdk::Verbose(std::string_view part, std::string_view more) const {
+    if (!_verbose) return;
+    _line.assign("[MaxSdk] ");
+    _line += part;
+    _line += more;
+    engine::Engine::Get().log().Write(engine::LogType::Log, _line);
 }
 
 void MaxSdk::Error(const std::string& line) const {
@@ -201,7 +208,10 @@ MaxSdk::Unit* MaxSdk::FindUnit(const std::string& id, MaxAdFormat format, const 
 
 MaxSdk::Unit& MaxSdk::UnitFor(const std::string& id, MaxAdFormat format) {
     auto [it, inserted] = _units.try_emplace(id);
-    if (inserted) it->second.format = format;
+    if (inserted) {
+        it->second.format = format;
+        it->second.loadInfo = InfoFor(id, format);
+    }
     return it->second;
 }
 
@@ -241,19 +251,19 @@ void MaxSdk::StartLoad(const std::string& id, MaxAdFormat format) {
     const MaxAdUnitSettings& s = UnitSettings(format);
     const double latency =
         s.minLatency < s.maxLatency ? Rng().Range(s.minLatency, s.maxLatency) : s.minLatency;
-    Verbose("loading " + id);
+    Verbose("loading ", id);
     Post(latency, [this, id, format] {
         Unit* u = FindUnit(id, format, "load");
         if (!u || u->state != UnitState::Loading) return;
         auto& ev = CallbacksFor(format);
         if (Roll(Rng(), UnitSettings(format).fillRate)) {
             u->state = UnitState::Ready;
-            Verbose("loaded " + id);
-            ev.OnAdLoadedEvent.Invoke(id, InfoFor(id, format));
+            Verbose("loaded ", id);
+            ev.OnAdLoadedEvent.Invoke(id, u->loadInfo);
             return;
         }
         u->state = UnitState::Idle;
-        Verbose("no fill for " + id);
+        Verbose("no fill for ", id);
         if (!IsFullscreen(format)) {
             Post(_settings.viewRetrySeconds, [this, id, format] {
                 Unit* v = FindUnit(id, format, "reload");

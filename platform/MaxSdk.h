@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Component.h"
@@ -177,6 +178,7 @@ private:
         AdViewPosition position = AdViewPosition::BottomCenter;
         std::optional<engine::Vec2> customPosition;  // dp
         engine::Color background{0, 0, 0, 1};
+        MaxAdInfo loadInfo;  // what its load callbacks carry, made once
     };
     struct Shown {
         MaxAdFormat format;
@@ -215,7 +217,8 @@ private:
     bool ShownClosable() const;
     engine::Rect ViewRect(const Unit& unit) const;  // pixels
     engine::Rect CloseButtonRect() const;           // pixels
-    void Verbose(const std::string& line) const;
+    // The line is "[MaxSdk] " and the parts, made in a buffer kept for the next line.
+    void Verbose(std::string_view part, std::string_view more = {}) const;
     void Error(const std::string& line) const;
 
     static inline engine::Weak<MaxSdk> s_instance;
@@ -224,6 +227,7 @@ private:
     std::string _sdkKey;
     std::string _userId;
     bool _verbose = false;
+    mutable std::string _line;
     bool _initializing = false;
     bool _initialized = false;
     std::map<std::string, Unit> _units;

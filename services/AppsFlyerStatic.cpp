@@ -46,3 +46,7 @@ void AppsFlyerStatic::LevelUp(std::int32_t level) {
 }
 
 void AppsFlyerStatic::SetAccount(const std::string&) {}
+
+bool AppsFlyerStatic::Recording() const {
+    return platform::AppsFlyer::Recording();
+}

@@ -4,6 +4,7 @@
 // AppsFlyer in-app events: every value goes as text.
 class AppsFlyerStatic final : public IStatic {
 public:
+    bool Recording() const override;
     void LogEvent(const std::string& name) override;
     void LogEvent(const std::string& name, const std::string& parameterName,
                   std::int32_t value) override;

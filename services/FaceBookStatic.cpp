@@ -56,3 +56,7 @@ void FaceBookStatic::LevelUp(std::int32_t level) {
 }
 
 void FaceBookStatic::SetAccount(const std::string&) {}
+
+bool FaceBookStatic::Recording() const {
+    return platform::FB::Recording();
+}

@@ -4,6 +4,7 @@
 // Facebook app events, logged with no value to sum; dropped while the SDK is not initialized.
 class FaceBookStatic final : public IStatic {
 public:
+    bool Recording() const override;
     void LogEvent(const std::string& name) override;
     void LogEvent(const std::string& name, const std::string& parameterName,
                   std::int32_t value) override;

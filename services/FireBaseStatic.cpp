@@ -49,3 +49,7 @@ void FireBaseStatic::LevelUp(std::int32_t level) {
 }
 
 void FireBaseStatic::SetAccount(const std::string&) {}
+
+bool FireBaseStatic::Recording() const {
+    return platform::FirebaseAnalytics::Recording();
+}

@@ -4,6 +4,7 @@
 // Firebase Analytics: parameters keep their integer or text type and their order.
 class FireBaseStatic final : public IStatic {
 public:
+    bool Recording() const override;
     void LogEvent(const std::string& name) override;
     void LogEvent(const std::string& name, const std::string& parameterName,
                   std::int32_t value) override;

@@ -22,6 +22,9 @@ struct StaticParameter {
 class IStatic {
 public:
     virtual ~IStatic() = default;
+    // False while the service would drop what it is sent: the hub then skips it, so that
+    // an event nobody keeps builds no parameters (the level's end, the chest mid-battle).
+    virtual bool Recording() const { return true; }
     virtual void LogEvent(const std::string& name) = 0;
     virtual void LogEvent(const std::string& name, const std::string& parameterName,
                           std::int32_t value) = 0;

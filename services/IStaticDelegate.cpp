@@ -35,7 +35,9 @@ void IStaticDelegate::SetIsOpen(bool open) {
 template <class F>
 void IStaticDelegate::Dispatch(F&& call) {
     if (!_isOpen) return;
-    for (const auto& s : Statics()) call(*s);
+    for (const auto& s : Statics()) {
+        if (s->Recording()) call(*s);
+    }
 }
 
 void IStaticDelegate::LogEvent(const std::string& name) {

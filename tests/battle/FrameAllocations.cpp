@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,22 +15,19 @@
 #include "battle/GameEffectManager.h"
 #include "battle/GameTowerActor.h"
 #include "battle/LineController.h"
+#include "engine/Engine.h"
 #include "engine/Gestures.h"
 #include "engine/LogSink.h"
 #include "engine/Renderers.h"
+#include "engine/Tween.h"
+#include "framework/JobUtils.h"
 #include "framework/PoolManager.h"
+#include "platform/AppsFlyer.h"
+#include "platform/EventLogFile.h"
+#include "services/IStaticDelegate.h"
+#include "services/StaticModule.h"
 
 namespace {
-// Allocations made while `run` runs.
-template <class F>
-std::uint64_t AllocationsIn(F&& run) {
-    const std::uint64_t before = bench::Allocations();
-    bench::CountAllocations(true);
-    run();
-    bench::CountAllocations(false);
-    return bench::Allocations() - before;
-}
-
 // Hit effects out of their pool now.
 std::size_t ShowingHits() {
     const ObjectRecycler* pool =
@@ -41,6 +40,7 @@ std::size_t ShowingHits() {
 
 namespace {
 
+using bench::AllocationsIn;
 using namespace actors;
 
 // The counter itself: a check that cannot see allocations would pass anything.
@@ -51,7 +51,9 @@ TEST(FrameAllocationsTest, TheCounterSeesAnAllocation) {
 }
 
 // Troops sent on every line, meeting head-on, reinforcing and striking, lines broken and
-// laid again, a building captured: after the first frames, nothing allocates.
+// laid again, a building captured, delays and tweens started as the game's own are (a
+// handle and a callback captured, a hop's sequence): after the first frames, nothing
+// allocates.
 TEST_F(BattleTest, ARunningBattleAllocatesNothingPerFrame) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer build gives every coroutine a frame of its own";
@@ -66,14 +68,35 @@ TEST_F(BattleTest, ARunningBattleAllocatesNothingPerFrame) {
     // Past the first frames, the app's own two-second opening count (analytics) and the
     // tower's first strikes, whose sounds' waits take their first coroutine frames.
     RunFor(4.0);
+    auto& tweens = engine::Engine::Get().tweens();
+    int delaysRun = 0, tweensEnded = 0, hopsDone = 0;
+    float value = 0;
+    std::function<void()> onHop = [&hopsDone] { ++hopsDone; };
     const std::uint64_t made = AllocationsIn([&] {
         for (int frame = 0; frame < 6 * 60; ++frame) {
             if (frame == 120) Lines().BreakLine(Lines().AllLines().front());
             if (frame == 150) LineController::Instance()->CreateLineObj(Actor(1), Actor(2));
+            if (frame % 40 == 10) {
+                JobUtils::Delay(0.25f, [self = engine::MakeWeak(Actor(1)), &delaysRun, onHop] {
+                    if (self) ++delaysRun;
+                });
+                tweens.To([&value] { return value; }, [&value](float v) { value = v; }, 1.f, 0.3f)
+                    .SetTarget(Actor(1))
+                    .OnComplete([&tweensEnded, onHop] { ++tweensEnded; });
+                tweens.Sequence()
+                    .Append(tweens.To([&value] { return value; }, [&value](float v) { value = v; },
+                                      2.f, 0.1f))
+                    .Append(tweens.To([&value] { return value; }, [&value](float v) { value = v; },
+                                      0.f, 0.1f))
+                    .AppendCallback(onHop);
+            }
             RunFor(1.0 / 60.0);
         }
     });
     EXPECT_EQ(made, 0u);
+    EXPECT_EQ(delaysRun, 9);
+    EXPECT_EQ(tweensEnded, 9);
+    EXPECT_EQ(hopsDone, 9);
     EXPECT_GT(Actors().NowLevelActorChilds().size(), 0u) << "troops were under way";
     EXPECT_NE(Actor(4)->Owner(), Neutral) << "the neutral was captured in the counted frames";
 }
@@ -119,6 +142,31 @@ TEST_F(BattleTest, TheFirstDragHitAndStrikeAllocateNothing) {
     for (const LineModelPtr& l : Lines().AllLines())
         dragged |= l->beginGameActor == Actor(1) && l->endGameActor == Actor(11);
     EXPECT_TRUE(dragged) << "the drag laid a line";
+}
+
+// The analytics events of the level's end and of the chest build nothing while no service
+// keeps events (a run without a user folder); once one does, the event is still sent.
+TEST(FrameAllocationsTest, AnalyticsEventsNobodyKeepsAllocateNothing) {
+    TestWorld world;
+    platform::EventLogFile::SetFolder({});
+    IStaticDelegate::Statics();  // the services are made at start-up
+    struct Case {
+        const char* what;
+        void (*send)();
+    };
+    for (const Case& c : {Case{"a level completed", [] { StaticModule::CompletedStage(7); }},
+                          Case{"a level failed", [] { StaticModule::FailedStage(7, "Fail"); }},
+                          Case{"the chest shown", [] { StaticModule::LuckyChestShow(); }}}) {
+        SCOPED_TRACE(c.what);
+        platform::EventLogFile::SetFolder({});
+        EXPECT_EQ(AllocationsIn(c.send), 0u);
+        TempDir folder;
+        platform::EventLogFile::SetFolder(folder.Path());
+        EXPECT_GT(AllocationsIn(c.send), 0u) << "a service that keeps events is sent it";
+        EXPECT_TRUE(std::filesystem::exists(platform::AppsFlyer::FilePath()));
+        platform::AppsFlyer::Reset();
+        platform::EventLogFile::SetFolder({});
+    }
 }
 
 // Lines within the room made at load take no allocation, dropped lines give their room
