@@ -61,11 +61,13 @@ void GameGuideManager::CheckGuideBeginLevel() {
     // Level 1 restarts without passing the ready screen, so its reset happens here.
     Reset();
     ++_run;
-    showingGuideData.reset();
+    DropShowing();
     if (!guideSystem || !guideSystem->CheckNowLevelHasGuide()) return;
     _live = true;
     guideSystem->InitNowLevelGuide();
     ReportBadReferences();
+    // Room for the level's largest step, so that showing one in battle allocates nothing.
+    for (const GuideLevelData* step : guideSystem->GetNowLevelGuideDatas()) _spareGuide = *step;
     // Room for the level's longest hint, so that showing one in battle allocates nothing.
     if (textGuideDes) {
         const auto& strings = LocalizationManager::Instance().Model();
@@ -118,13 +120,20 @@ void GameGuideManager::ReportBadReferences() {
     }
 }
 
+void GameGuideManager::DropShowing() {
+    if (!showingGuideData) return;
+    _spareGuide = std::move(*showingGuideData);  // its room is kept for the next step
+    showingGuideData.reset();
+}
+
 void GameGuideManager::HandleGuide() {
     if (!_live || !guideSystem || !guideSystem->CheckNowLevelHasGuide()) return;
     const GuideLevelData* step = guideSystem->GetNowGuideLevelData();
     if (!step || !guideSystem->CheckGuideCanTrigger(step)) return;
     // Another owner change while the step shows must not arm its timer twice.
     if (showingGuideData && showingGuideData->guideID == step->guideID) return;
-    showingGuideData = *step;
+    _spareGuide = *step;
+    showingGuideData.emplace(std::move(_spareGuide));
     for (int id : step->needHideItemIDs) {
         if (GameActor* a = FindBuilding(id)) a->HideActor();
     }
@@ -219,7 +228,7 @@ void GameGuideManager::DelayToCheckGuideFinish(const GuideLevelData& step) {
 
 void GameGuideManager::FinishNowGuide() {
     if (guideSystem) guideSystem->FinishNowGuide();
-    showingGuideData.reset();
+    DropShowing();
     if (_onScreen && guideSystem) {
         guideSystem->SetGuideOnScreen(0);
         guideSystem->OnGuideHidden.Invoke(_onScreen, true);

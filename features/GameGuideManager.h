@@ -68,10 +68,13 @@ private:
     void ReportBadReferences();
     void OnPlayerLineChanged(int count);
     void PlaceHand();
+    // Clears the step on screen, keeping its room in _spareGuide.
+    void DropShowing();
 
     // Owner-change subscriptions of the watched target buildings (pooled, so weak).
     std::vector<std::pair<engine::Weak<GameActor>, engine::EventId>> _watched;
     engine::EventId _lineSub = 0, _resultSub = 0, _startSub = 0, _languageSub = 0;
+    GuideLevelData _spareGuide;          // room the step on screen is copied into
     engine::Weak<GameManager> _startOf;  // the battle manager _startSub belongs to
     engine::TweenHandle _handTween;
     engine::Weak<GameActor> _handFrom, _handTo;

@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "framework/LocalizationEvent.h"
 #include "framework/LocalizationExtention.h"
+#include "framework/LocalizationManager.h"
 
 namespace {
 bool IsBlank(const std::string& s) {
@@ -10,15 +11,29 @@ bool IsBlank(const std::string& s) {
 }
 }  // namespace
 
+LocalizedText::LocalizedText(std::string tag) : _txtTag(std::move(tag)) {
+    MakeRoom();
+}
+
+// Screens are built at load and shown in battle, where filling the text from empty would
+// allocate.
+void LocalizedText::MakeRoom() {
+    if (LocalizationManager::HasInstance() && !IsBlank(_txtTag))
+        LocalizationManager::Instance().Model().TextByTagInto(_txtTag, _text);
+}
+
 void LocalizedText::SetTag(std::string tag) {
     _txtTag = std::move(tag);
+    MakeRoom();
     SetLocalizedText();
 }
 
 void LocalizedText::SetLocalizedText() {
     if (IsBlank(_txtTag)) return;
-    if (engine::Component* label = _thisText.Get())
-        LocalizationExtention::SetLocalizedTextByTag(*label, _txtTag);
+    if (engine::Component* label = _thisText.Get()) {
+        LocalizationManager::Instance().Model().TextByTagInto(_txtTag, _text);
+        LocalizationExtention::SetText(*label, _text);
+    }
 }
 
 void LocalizedText::Awake() {

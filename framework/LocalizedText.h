@@ -10,7 +10,7 @@
 // second after it becomes active and again at once on every language switch.
 class LocalizedText : public engine::Component {
 public:
-    explicit LocalizedText(std::string tag = {}) : _txtTag(std::move(tag)) {}
+    explicit LocalizedText(std::string tag = {});
 
     const std::string& Tag() const { return _txtTag; }
     // Sets the tag and shows its text at once.
@@ -24,8 +24,10 @@ public:
 
 private:
     engine::Routine ShowAfterDelay();
+    void MakeRoom();
 
     std::string _txtTag;
+    std::string _text;                          // the tag's text, room made when the label is made
     engine::Weak<engine::Component> _thisText;  // the label of this object, found when created
     engine::EventId _languageHandler = 0;
 };
