@@ -2,6 +2,8 @@
 #include <memory>
 #include <vector>
 
+#include "battle/LineSystem.h"
+
 namespace engine {
 class GestureQueue;
 }
@@ -23,6 +25,7 @@ public:
 private:
     struct Seen {
         std::weak_ptr<LineModel> line;
+        const LineModel* at = nullptr;  // the line itself, read only while `line` holds
         double since = 0;
     };
     double LineAge(const std::shared_ptr<LineModel>& line) const;
@@ -31,4 +34,5 @@ private:
     double _nextThink = -1;  // not yet started
     double _now = 0;
     std::vector<Seen> _seen;  // when each standing line was first seen, for hysteresis
+    LineBlockers _blockers;   // the map's obstacles, taken again at each decision
 };
