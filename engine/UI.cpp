@@ -65,9 +65,14 @@ float Canvas::ScaleFactor() const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.width <= 0 ||
         screen.height <= 0)
         return 1;
+    if (_scale.known && _scale.width == screen.width && _scale.height == screen.height &&
+        _scale.reference == referenceResolution && _scale.match == matchWidthOrHeight)
+        return _scale.factor;
     const float logW = std::log2(static_cast<float>(screen.width) / referenceResolution.x);
     const float logH = std::log2(static_cast<float>(screen.height) / referenceResolution.y);
-    return std::pow(2.f, Lerp(logW, logH, Clamp01(matchWidthOrHeight)));
+    const float factor = std::pow(2.f, Lerp(logW, logH, Clamp01(matchWidthOrHeight)));
+    _scale = {screen.width, screen.height, referenceResolution, matchWidthOrHeight, factor, true};
+    return factor;
 }
 
 Rect Canvas::CanvasRect() const {

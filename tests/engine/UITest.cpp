@@ -45,6 +45,32 @@ protected:
     engine::Canvas* canvas = nullptr;
 };
 
+// The factor is kept between asks: each change of the screen or the scaler's settings
+// after a first ask still shows in the next.
+TEST_F(UITest, TheCanvasScaleFollowsTheScreenAndItsSettingsAfterEachAsk) {
+    struct Case {
+        int width, height;
+        Vec2 reference;
+        float match;
+        float expect;
+    } cases[] = {
+        {540, 960, {1080, 1920}, 0.5f, 0.5f},
+        {1080, 960, {1080, 1920}, 0.5f, 0.70710677f},  // wider: between 1 and 0.5
+        {1080, 960, {1080, 1920}, 0.f, 1.f},           // matching the width
+        {1080, 960, {540, 1920}, 0.f, 2.f},
+        {1080, 960, {540, 1920}, 1.f, 0.5f},  // matching the height
+        {1080, 1920, {540, 1920}, 1.f, 1.f},
+        {540, 960, {1080, 1920}, 0.5f, 0.5f},  // back where it began
+    };
+    for (const Case& c : cases) {
+        tw.engine().screen() = {c.width, c.height, 160};
+        canvas->referenceResolution = c.reference;
+        canvas->matchWidthOrHeight = c.match;
+        EXPECT_FLOAT_EQ(canvas->ScaleFactor(), c.expect) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(canvas->CanvasRect().width, static_cast<float>(c.width) / c.expect);
+    }
+}
+
 TEST_F(UITest, RectsFollowAnchorsPivotsAndTheCanvasScaler) {
     EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 0.5f);
     EXPECT_EQ(canvas->CanvasRect().Size(), (Vec2{1080, 1920}));
