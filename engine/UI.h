@@ -33,6 +33,8 @@ public:
     Rect LocalRect(const Rect& parent) const;
     // The rectangle in canvas units, through every parent (scales included).
     Rect WorldRect() const;
+    // The same, given the parent's rectangle in canvas units (one with a RectTransform).
+    Rect RectIn(const Rect& parentWorld) const;
     Vec2 Size() const { return WorldRect().Size(); }
     Canvas* GetCanvas() const;
 };
