@@ -46,6 +46,8 @@ public:
     void Destroy() override {}
 
     const std::vector<LineModelPtr>& AllLines() const { return _allLines; }
+    // Grows with every change to AllLines: the same number means the same lines.
+    std::uint64_t LinesChanged() const { return _linesChanged; }
     void SetAllLines(std::vector<LineModelPtr> lines) {
         _allLines = std::move(lines);
         ++_linesChanged;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 
@@ -197,9 +198,19 @@ public:
         return it == _index.end() ? nullptr : &units[it->second];
     }
 
+    // Asked of the same pairs again and again in one decision (each free slot tries
+    // every target, and each target counts every helper): answered once per pair.
     bool Viable(const Unit& from, const Unit& to) const {
-        return _blockers.Viable(from.actor->transform().Position(),
-                                to.actor->transform().Position());
+        const std::size_t n = units.size();
+        if (_viable.size() != n * n) _viable.assign(n * n, Unknown);
+        std::int8_t& known = _viable[static_cast<std::size_t>(&from - units.data()) * n +
+                                     static_cast<std::size_t>(&to - units.data())];
+        if (known == Unknown)
+            known = _blockers.Viable(from.actor->transform().Position(),
+                                     to.actor->transform().Position())
+                        ? 1
+                        : 0;
+        return known == 1;
     }
 
     // Power the building is expected to keep over the next seconds.
@@ -296,6 +307,8 @@ private:
     ActorSystem& _actors;
     LineSystem& _lines;
     LineBlockers& _blockers;
+    static constexpr std::int8_t Unknown = -1;
+    mutable std::vector<std::int8_t> _viable;  // by (from, to) place in units
     std::map<const GameActor*, std::size_t> _index;
     std::vector<Guard> _towers;
 };
@@ -410,11 +423,18 @@ double PlayerBot::LineAge(const LineModelPtr& line) const {
 
 void PlayerBot::Observe(double battleSeconds) {
     // A line not expired is alive, so its address may be read without locking it.
+    const std::size_t before = _seen.size();
     std::erase_if(_seen, [](const Seen& s) { return s.line.expired() || s.at->IsBroken(); });
+    // Every standing line was known after the last look: with the same lines and nothing
+    // forgotten since, there is nothing new to see.
+    auto& lines = App::Instance().GetSystem<LineSystem>();
+    if (_seen.size() == before && _linesOf == &lines && lines.LinesChanged() == _linesAt) return;
+    _linesOf = &lines;
+    _linesAt = lines.LinesChanged();
     // Lines are seen in the order they stand in the list, and leave both in order, so the
     // next seen one is nearly always the line at hand; the whole search is the fallback.
     std::size_t next = 0;
-    for (const auto& l : App::Instance().GetSystem<LineSystem>().AllLines()) {
+    for (const auto& l : lines.AllLines()) {
         if (next < _seen.size() && SameLine(_seen[next].line, l)) {
             ++next;
             continue;

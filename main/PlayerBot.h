@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,8 @@ private:
 
     double _nextThink = -1;  // not yet started
     double _now = 0;
-    std::vector<Seen> _seen;  // when each standing line was first seen, for hysteresis
-    LineBlockers _blockers;   // the map's obstacles, taken again at each decision
+    std::vector<Seen> _seen;               // when each standing line was first seen, for hysteresis
+    LineBlockers _blockers;                // the map's obstacles, taken again at each decision
+    const LineSystem* _linesOf = nullptr;  // whose lines the last full look saw
+    std::uint64_t _linesAt = 0;            // and their LinesChanged then
 };
