@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "app/VeySystem.h"
 #include "engine/TypeName.h"
@@ -23,6 +24,7 @@ public:
         }
         T* raw = system.get();
         _typeToSystem.emplace(key, std::move(system));
+        _quick.push_back({typeid(T).name(), raw});
         raw->Init();
     }
     template <class T>
@@ -30,11 +32,18 @@ public:
         auto it = _typeToSystem.find(std::type_index(typeid(T)));
         if (it == _typeToSystem.end()) return;
         it->second->Destroy();
+        std::erase_if(_quick, [&](const Quick& q) { return q.system == it->second.get(); });
         _typeToSystem.erase(it);
     }
     // Asking for a type that was never registered is a programming error.
     template <class T>
     T& GetSystem() const {
+        // Battle code asks tens of thousands of times a frame; hashing the type's name
+        // cost more than the work asked for. Same name pointer, same type.
+        const char* name = typeid(T).name();
+        for (const Quick& q : _quick) {
+            if (q.name == name) return static_cast<T&>(*q.system);
+        }
         auto it = _typeToSystem.find(std::type_index(typeid(T)));
         if (it == _typeToSystem.end())
             throw std::out_of_range("System not registered: " + engine::TypeName<T>());
@@ -47,7 +56,12 @@ public:
     std::size_t Count() const { return _typeToSystem.size(); }
 
 private:
+    struct Quick {
+        const char* name;  // typeid(T).name() as registered
+        VeySystem* system;
+    };
     std::unordered_map<std::type_index, std::unique_ptr<VeySystem>> _typeToSystem;
+    std::vector<Quick> _quick;  // the same systems, looked up by name pointer
 };
 
 // One game system as the root makes, registers and unregisters it. The systems live

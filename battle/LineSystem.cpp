@@ -38,6 +38,7 @@ void LineSystem::BreakBatch() {
 void LineSystem::Reserve(std::size_t lines) {
     _allLines.reserve(lines);
     _ends.reserve(lines);
+    _halves.reserve(lines);
     while (_batches.size() < 4) _batches.emplace_back();
     for (auto& b : _batches) b.reserve(lines);
 }
@@ -50,6 +51,7 @@ void LineSystem::AddLine(const LineModelPtr& newLineModel) {
     }
     BreakBatch();
     _allLines.push_back(newLineModel);
+    ++_linesChanged;
     newLineModel->RefreshLine();
     newLineModel->Create();
     OnLineAdded.Invoke(newLineModel);
@@ -62,6 +64,7 @@ void LineSystem::BreakLine(const LineModelPtr& lineModel) {
     const bool listed = std::find(_allLines.begin(), _allLines.end(), keep) != _allLines.end();
     keep->Delete();
     std::erase(_allLines, keep);
+    ++_linesChanged;
     if (listed) OnLineBroken.Invoke(keep);
     CheckPlayerLineCount();
 }
@@ -76,6 +79,7 @@ void LineSystem::BreakAllLines() {
     auto snapshot = _allLines;
     for (auto& l : snapshot) BreakLine(l);
     _allLines.clear();
+    ++_linesChanged;
 }
 
 void LineSystem::CheckPlayerLineCount() {
@@ -170,17 +174,26 @@ void LineSystem::CheckLineCrossAndBreak(engine::Vec3 beginPos, engine::Vec3 endP
 }
 
 void LineSystem::CheckAndRefreshLine() {
-    // Runs every frame: a sorted list of ends finds each line's opposite in log time.
-    _ends.clear();
-    for (auto& l : _allLines) _ends.emplace_back(l->beginGameActor, l->endGameActor);
-    std::sort(_ends.begin(), _ends.end());
-    for (auto& l : _allLines) {
-        const std::pair<const GameActor*, const GameActor*> opposite{l->endGameActor,
-                                                                     l->beginGameActor};
-        if (std::binary_search(_ends.begin(), _ends.end(), opposite)) {
-            l->ShowHalfLine();
+    // Runs every frame, while lines are laid or broken a few times a second: a sorted
+    // list of ends finds each line's opposite in log time after each change.
+    if (_halvesAt != _linesChanged || _halves.size() != _allLines.size()) {
+        _halvesAt = _linesChanged;
+        _ends.clear();
+        for (auto& l : _allLines) _ends.emplace_back(l->beginGameActor, l->endGameActor);
+        std::sort(_ends.begin(), _ends.end());
+        _halves.clear();
+        for (auto& l : _allLines) {
+            const std::pair<const GameActor*, const GameActor*> opposite{l->endGameActor,
+                                                                         l->beginGameActor};
+            _halves.push_back(std::binary_search(_ends.begin(), _ends.end(), opposite));
+        }
+    }
+    // Buildings may move (the editor drags them): the drawn ends are refreshed each time.
+    for (std::size_t i = 0; i < _allLines.size(); ++i) {
+        if (_halves[i]) {
+            _allLines[i]->ShowHalfLine();
         } else {
-            l->ShowFullLine();
+            _allLines[i]->ShowFullLine();
         }
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -45,7 +46,12 @@ public:
     void Destroy() override {}
 
     const std::vector<LineModelPtr>& AllLines() const { return _allLines; }
-    void SetAllLines(std::vector<LineModelPtr> lines) { _allLines = std::move(lines); }
+    // Grows with every change to AllLines: the same number means the same lines.
+    std::uint64_t LinesChanged() const { return _linesChanged; }
+    void SetAllLines(std::vector<LineModelPtr> lines) {
+        _allLines = std::move(lines);
+        ++_linesChanged;
+    }
 
     // Number of lines whose begin building belongs to the player.
     engine::Event<int> OnPlayerLineChanged;
@@ -72,7 +78,12 @@ public:
 
 private:
     std::vector<LineModelPtr> _allLines;
-    // (begin, end) of every line, sorted; rebuilt by each refresh into kept capacity.
+    // Counts changes to the list; which lines are halves is worked out again only
+    // after one (a line's ends never change).
+    std::uint64_t _linesChanged = 0;
+    std::uint64_t _halvesAt = ~std::uint64_t{0};
+    std::vector<char> _halves;  // by place in _allLines
+    // (begin, end) of every line, sorted; rebuilt into kept capacity.
     std::vector<std::pair<const GameActor*, const GameActor*>> _ends;
     // Lists of lines being broken, one per nested break (breaking raises events whose
     // handlers may break more), kept with their capacity.

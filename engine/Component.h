@@ -81,16 +81,25 @@ T* ComponentCast(Component* c) {
             const std::type_info* type = nullptr;
             std::ptrdiff_t offset = Miss;
         };
-        static thread_local Entry cache[64];
+        // Sets of four: with one place per class, two classes met in turn that fell on
+        // the same place (which moves with the program's layout) asked the runtime every
+        // time. A class new to its set goes first and pushes the set's last out.
+        constexpr std::size_t Ways = 4;
+        static thread_local Entry cache[32 * Ways];
         const std::type_info* type = &typeid(*c);
-        Entry& e = cache[(reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 58];
-        if (e.type != type) {
-            T* t = dynamic_cast<T*>(c);
-            e = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : Miss};
-            return t;
+        Entry* set =
+            cache + ((reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 59) * Ways;
+        for (std::size_t w = 0; w < Ways; ++w) {
+            if (set[w].type != type) continue;
+            return set[w].offset == Miss
+                       ? nullptr
+                       : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + set[w].offset);
         }
-        return e.offset == Miss ? nullptr
-                                : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset);
+        T* t = dynamic_cast<T*>(c);
+        for (std::size_t w = Ways - 1; w > 0; --w) set[w] = set[w - 1];
+        set[0] = {type,
+                  t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : Miss};
+        return t;
     }
 }
 template <class T>

@@ -44,6 +44,10 @@ Rect RectTransform::WorldRect() const {
     } else if (const Canvas* c = gameObject().GetComponent<Canvas>()) {
         return c->CanvasRect();
     }
+    return RectIn(parentRect);
+}
+
+Rect RectTransform::RectIn(const Rect& parentRect) const {
     Rect r = LocalRect(parentRect);
     // A scale on the transform grows the rectangle around its pivot (pulses, pops).
     const Vec3 s = transform().LocalScale();
@@ -65,9 +69,14 @@ float Canvas::ScaleFactor() const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.width <= 0 ||
         screen.height <= 0)
         return 1;
+    if (_scale.known && _scale.width == screen.width && _scale.height == screen.height &&
+        _scale.reference == referenceResolution && _scale.match == matchWidthOrHeight)
+        return _scale.factor;
     const float logW = std::log2(static_cast<float>(screen.width) / referenceResolution.x);
     const float logH = std::log2(static_cast<float>(screen.height) / referenceResolution.y);
-    return std::pow(2.f, Lerp(logW, logH, Clamp01(matchWidthOrHeight)));
+    const float factor = std::pow(2.f, Lerp(logW, logH, Clamp01(matchWidthOrHeight)));
+    _scale = {screen.width, screen.height, referenceResolution, matchWidthOrHeight, factor, true};
+    return factor;
 }
 
 Rect Canvas::CanvasRect() const {
@@ -216,19 +225,65 @@ void CollectGraphics(World& world, std::vector<Graphic*>& out) {
 }
 
 namespace {
+// One object on a raycast's way down, with what its graphics' tests ask of the objects
+// above worked out at most once per raycast: whether their groups let presses through
+// (Graphic::Raycastable) and the object's rectangle (RectTransform::WorldRect). Asked
+// afresh for each graphic, both climbed to the root every time.
+struct RayLevel {
+    const GameObject& go;
+    const RayLevel* up;       // the parent's level; null at the canvas the raycast began in
+    mutable int passes = -1;  // -1 not yet known
+    mutable bool rectKnown = false;
+    mutable Rect rect;
+};
+
+bool Passes(const RayLevel& l) {
+    if (l.passes < 0) {
+        bool pass = true;
+        if (const auto* group = l.go.GetComponent<CanvasGroup>()) pass = group->blocksRaycasts;
+        if (pass && l.up) {
+            pass = Passes(*l.up);
+        } else if (pass) {
+            for (const GameObject* g = l.go.Parent(); g && pass; g = g->Parent()) {
+                if (const auto* group = g->GetComponent<CanvasGroup>())
+                    pass = group->blocksRaycasts;
+            }
+        }
+        l.passes = pass ? 1 : 0;
+    }
+    return l.passes == 1;
+}
+
+// `rt` is the first RectTransform of the level's object, as WorldRect would find it.
+Rect LevelRect(const RayLevel& l, const RectTransform& rt) {
+    if (l.rectKnown) return l.rect;
+    const GameObject* parentObj = l.go.Parent();
+    const RectTransform* parent = parentObj ? parentObj->GetComponent<RectTransform>() : nullptr;
+    if (parent) {
+        l.rect = rt.RectIn(l.up ? LevelRect(*l.up, *parent) : parent->WorldRect());
+    } else if (const Canvas* c = l.go.GetComponent<Canvas>()) {
+        l.rect = c->CanvasRect();
+    } else {
+        l.rect = rt.RectIn(Rect{});
+    }
+    l.rectKnown = true;
+    return l.rect;
+}
+
 // Children are drawn over their parent and later siblings over earlier ones, so the
 // search runs the other way round.
-Graphic* HitIn(GameObject& go, Vec2 canvasPoint) {
+Graphic* HitIn(GameObject& go, const RayLevel* up, Vec2 canvasPoint) {
     if (!go.activeInHierarchy()) return nullptr;
+    const RayLevel level{go, up};
     const auto& kids = go.Children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        if (Graphic* g = HitIn(**it, canvasPoint)) return g;
+        if (Graphic* g = HitIn(**it, &level, canvasPoint)) return g;
     }
     const auto& comps = go.Components();
     for (auto it = comps.rbegin(); it != comps.rend(); ++it) {
         auto* g = ComponentCast<Graphic>(it->get());
-        if (!g || !g->Raycastable()) continue;
-        if (const RectTransform* rt = g->rect(); rt && rt->WorldRect().Contains(canvasPoint))
+        if (!g || !g->raycastTarget || !g->isActiveAndEnabled() || !Passes(level)) continue;
+        if (const RectTransform* rt = g->rect(); rt && LevelRect(level, *rt).Contains(canvasPoint))
             return g;
     }
     return nullptr;
@@ -250,8 +305,8 @@ Graphic* RaycastUI(World& world, Vec2 screenPixels) {
             std::swap(canvases[j - 1], canvases[j]);
     }
     for (std::size_t i = n; i-- > 0;) {  // top canvas first
-        if (Graphic* g =
-                HitIn(canvases[i]->gameObject(), canvases[i]->ScreenToCanvas(screenPixels)))
+        if (Graphic* g = HitIn(canvases[i]->gameObject(), nullptr,
+                               canvases[i]->ScreenToCanvas(screenPixels)))
             return g;
     }
     return nullptr;

@@ -36,6 +36,8 @@ public:
     Rect LocalRect(const Rect& parent) const;
     // The rectangle in canvas units, through every parent (scales included).
     Rect WorldRect() const;
+    // The same, given the parent's rectangle in canvas units (one with a RectTransform).
+    Rect RectIn(const Rect& parentWorld) const;
     Vec2 Size() const { return WorldRect().Size(); }
     Canvas* GetCanvas() const;
 };
@@ -66,6 +68,16 @@ public:
 
 private:
     Weak<Camera> _worldCamera;
+    // The last factor and what it was worked out from: a log and a power per ask, and
+    // every UI rectangle and raycast asks.
+    struct Scale {
+        int width = 0, height = 0;
+        Vec2 reference;
+        float match = 0;
+        float factor = 0;
+        bool known = false;
+    };
+    mutable Scale _scale;
 };
 
 // Fades and switches a whole subtree: alpha multiplies down the tree; a group that

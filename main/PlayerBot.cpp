@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 
@@ -83,19 +84,45 @@ float DistanceToSegment(engine::Vec2 p, engine::Vec2 a, engine::Vec2 b) {
     return engine::Vec2::Distance(p, a + ab * t);
 }
 
-bool OnEmptyGround(engine::Vec2 p) {
-    for (engine::Collider2D* c : engine::Engine::Get().physics().OverlapPoint(p)) {
-        // A building's box or its power label: a stroke starting there presses the building.
-        if (c->gameObject().GetComponent<GameActorPointerHandler>()) return false;
+// What a stroke may not start on: the shapes of buildings' boxes and power labels
+// (pressing one presses the building), taken once per decision since nothing moves
+// during one. A point query of the physics tests every collider of the battle, and a
+// cut tries up to five spots.
+class PressableGround {
+public:
+    bool Empty(engine::Vec2 p) {
+        if (!_taken) Take();
+        for (const engine::Shape2D& s : _shapes) {
+            if (s.Contains(p)) return false;
+        }
+        return std::fabs(p.x) + std::fabs(p.y) >
+               1e-3f;  // a swipe from the exact origin does nothing
     }
-    return std::fabs(p.x) + std::fabs(p.y) > 1e-3f;  // a swipe from the exact origin does nothing
-}
+
+private:
+    void Take() {
+        _taken = true;
+        // Every collider a point query could find, wherever it is.
+        constexpr float Everywhere = 1e18f;
+        for (engine::Collider2D* c :
+             engine::Engine::Get().physics().OverlapCircle({0, 0}, Everywhere)) {
+            if (c->gameObject().GetComponent<GameActorPointerHandler>())
+                _shapes.push_back(c->WorldShape());
+        }
+    }
+    bool _taken = false;
+    std::vector<engine::Shape2D> _shapes;
+};
 
 class Board {
 public:
-    Board()
+    explicit Board(LineBlockers& blockers)
         : _actors(App::Instance().GetSystem<ActorSystem>()),
-          _lines(App::Instance().GetSystem<LineSystem>()) {
+          _lines(App::Instance().GetSystem<LineSystem>()),
+          _blockers(blockers) {
+        // The same actors LineSystem::CheckLineViable tests, their crosses worked out
+        // once for the whole decision.
+        _blockers.Take(_actors.NowLevelActors(), {0, 0, 0});
         for (GameActor* a : _actors.FindFightActors()) {
             auto* f = dynamic_cast<GameFightActor*>(a);
             if (!f || !f->ownActorData) continue;
@@ -171,9 +198,19 @@ public:
         return it == _index.end() ? nullptr : &units[it->second];
     }
 
+    // Asked of the same pairs again and again in one decision (each free slot tries
+    // every target, and each target counts every helper): answered once per pair.
     bool Viable(const Unit& from, const Unit& to) const {
-        return _lines.CheckLineViable(from.actor->transform().Position(),
-                                      to.actor->transform().Position());
+        const std::size_t n = units.size();
+        if (_viable.size() != n * n) _viable.assign(n * n, Unknown);
+        std::int8_t& known = _viable[static_cast<std::size_t>(&from - units.data()) * n +
+                                     static_cast<std::size_t>(&to - units.data())];
+        if (known == Unknown)
+            known = _blockers.Viable(from.actor->transform().Position(),
+                                     to.actor->transform().Position())
+                        ? 1
+                        : 0;
+        return known == 1;
     }
 
     // Power the building is expected to keep over the next seconds.
@@ -269,6 +306,9 @@ private:
 
     ActorSystem& _actors;
     LineSystem& _lines;
+    LineBlockers& _blockers;
+    static constexpr std::int8_t Unknown = -1;
+    mutable std::vector<std::int8_t> _viable;  // by (from, to) place in units
     std::map<const GameActor*, std::size_t> _index;
     std::vector<Guard> _towers;
 };
@@ -332,7 +372,7 @@ bool WorthFeeding(const Board& board, const Unit& to) {
     return false;
 }
 
-bool Swipe(engine::GestureQueue& gestures, const LineModelPtr& line,
+bool Swipe(engine::GestureQueue& gestures, PressableGround& ground, const LineModelPtr& line,
            const std::vector<LineModelPtr>& all) {
     const engine::Vec2 a = line->DrawnBegin().xy(), b = line->DrawnEnd().xy();
     const engine::Vec2 dir = (b - a).Normalized();
@@ -340,7 +380,7 @@ bool Swipe(engine::GestureQueue& gestures, const LineModelPtr& line,
     for (float f : {0.5f, 0.35f, 0.65f, 0.25f, 0.75f}) {
         const engine::Vec2 mid = engine::Vec2::Lerp(a, b, f);
         const engine::Vec2 s = mid - normal * 0.35f, e = mid + normal * 0.35f;
-        if (!OnEmptyGround(s)) continue;
+        if (!ground.Empty(s)) continue;
         // Cut this line only: skip spots where the stroke would cross another of ours.
         bool clean = true;
         engine::Vec3 hit;
@@ -382,12 +422,26 @@ double PlayerBot::LineAge(const LineModelPtr& line) const {
 }
 
 void PlayerBot::Observe(double battleSeconds) {
-    std::erase_if(_seen,
-                  [](const Seen& s) { return s.line.expired() || s.line.lock()->IsBroken(); });
-    for (const auto& l : App::Instance().GetSystem<LineSystem>().AllLines()) {
+    // A line not expired is alive, so its address may be read without locking it.
+    const std::size_t before = _seen.size();
+    std::erase_if(_seen, [](const Seen& s) { return s.line.expired() || s.at->IsBroken(); });
+    // Every standing line was known after the last look: with the same lines and nothing
+    // forgotten since, there is nothing new to see.
+    auto& lines = App::Instance().GetSystem<LineSystem>();
+    if (_seen.size() == before && _linesOf == &lines && lines.LinesChanged() == _linesAt) return;
+    _linesOf = &lines;
+    _linesAt = lines.LinesChanged();
+    // Lines are seen in the order they stand in the list, and leave both in order, so the
+    // next seen one is nearly always the line at hand; the whole search is the fallback.
+    std::size_t next = 0;
+    for (const auto& l : lines.AllLines()) {
+        if (next < _seen.size() && SameLine(_seen[next].line, l)) {
+            ++next;
+            continue;
+        }
         const bool known = std::any_of(_seen.begin(), _seen.end(),
                                        [&](const Seen& s) { return SameLine(s.line, l); });
-        if (!known) _seen.push_back({l, battleSeconds});
+        if (!known) _seen.push_back({l, l.get(), battleSeconds});
     }
 }
 
@@ -400,7 +454,8 @@ void PlayerBot::Update(double battleSeconds, engine::GestureQueue& gestures) {
     if (gestures.Busy() || battleSeconds < _nextThink) return;
     _nextThink = battleSeconds + ThinkInterval;
 
-    Board board;
+    Board board(_blockers);
+    PressableGround ground;
     const auto& allLines = board.lines().AllLines();
     auto drag = [&](const Unit& from, const Unit& to) { gestures.Drag(from.pos, to.pos); };
     auto freeSlot = [](const Unit& u) {
@@ -449,7 +504,7 @@ void PlayerBot::Update(double battleSeconds, engine::GestureQueue& gestures) {
                     dropScore = score;
                 }
             }
-            if (drop && Swipe(gestures, drop, allLines)) return;
+            if (drop && Swipe(gestures, ground, drop, allLines)) return;
         }
     }
 
@@ -463,7 +518,7 @@ void PlayerBot::Update(double battleSeconds, engine::GestureQueue& gestures) {
             continue;
         if (WorthFeeding(board, *to) && BestAttack(board, *from).score == Never)
             continue;  // a rear building feeding the front
-        if (Swipe(gestures, l, allLines)) return;
+        if (Swipe(gestures, ground, l, allLines)) return;
     }
 
     // 3. The free slot that captures something soonest.
@@ -505,6 +560,6 @@ void PlayerBot::Update(double battleSeconds, engine::GestureQueue& gestures) {
         if (!from || !to || !from->Mine() || to->Mine() || LineAge(l) < HopelessCutAge) continue;
         if (to->playerRate - Growth(*to) - to->friendRate > 0.02) continue;
         if (BestAttack(board, *from).score == Never) continue;
-        if (Swipe(gestures, l, allLines)) return;
+        if (Swipe(gestures, ground, l, allLines)) return;
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "battle/LineSystem.h"
 
 namespace engine {
 class GestureQueue;
@@ -23,6 +26,7 @@ public:
 private:
     struct Seen {
         std::weak_ptr<LineModel> line;
+        const LineModel* at = nullptr;  // the line itself, read only while `line` holds
         double since = 0;
     };
     double LineAge(const std::shared_ptr<LineModel>& line) const;
@@ -30,5 +34,8 @@ private:
 
     double _nextThink = -1;  // not yet started
     double _now = 0;
-    std::vector<Seen> _seen;  // when each standing line was first seen, for hysteresis
+    std::vector<Seen> _seen;               // when each standing line was first seen, for hysteresis
+    LineBlockers _blockers;                // the map's obstacles, taken again at each decision
+    const LineSystem* _linesOf = nullptr;  // whose lines the last full look saw
+    std::uint64_t _linesAt = 0;            // and their LinesChanged then
 };

@@ -5,9 +5,17 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
+#include "engine/World.h"
 
 void ButtonPressScale::LateUpdate() {
-    engine::Selectable* s = target ? target : gameObject().GetComponent<engine::Selectable>();
+    engine::Selectable* s = target;
+    if (!s) {
+        if (world().StructureVersion() != _ownAt) {
+            _own = gameObject().GetComponent<engine::Selectable>();
+            _ownAt = world().StructureVersion();
+        }
+        s = _own;
+    }
     const float want = s && s->IsPressed() && s->IsInteractable() ? pressedScale : 1.f;
     const float k = std::min(1.f, speed * engine::Engine::Get().time().unscaledDeltaTime());
     _scale += (want - _scale) * k;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/Component.h"
 #include "engine/Event.h"
 
@@ -21,4 +23,8 @@ public:
 
 private:
     float _scale = 1;
+    // This object's control, looked up again only once components were added or removed
+    // somewhere (World::StructureVersion); every button asks each frame.
+    engine::Selectable* _own = nullptr;
+    std::uint64_t _ownAt = ~std::uint64_t{0};
 };

@@ -41,6 +41,32 @@ TEST(SystemGroupTest, RegistersOncePerTypeAndUnregistersQuietly) {
     EXPECT_THROW(group.GetSystem<CountingSystem>(), std::out_of_range);
 }
 
+template <int N>
+struct NumberedSystem : VeySystem {
+    void Init() override {}
+    void Destroy() override {}
+};
+
+TEST(SystemGroupTest, UnregisteringOneLeavesTheOthersFoundAndTheTypeFreeAgain) {
+    TestWorld tw;
+    SystemGroup group;
+    group.RegisterSystem(std::make_unique<NumberedSystem<1>>());
+    group.RegisterSystem(std::make_unique<NumberedSystem<2>>());
+    group.RegisterSystem(std::make_unique<NumberedSystem<3>>());
+    auto* third = &group.GetSystem<NumberedSystem<3>>();
+    group.UnregisterSystem<NumberedSystem<2>>();
+    EXPECT_THROW(group.GetSystem<NumberedSystem<2>>(), std::out_of_range);
+    EXPECT_FALSE(group.HasSystem<NumberedSystem<2>>());
+    EXPECT_EQ(&group.GetSystem<NumberedSystem<3>>(), third);
+    EXPECT_TRUE(group.HasSystem<NumberedSystem<1>>());
+
+    auto again = std::make_unique<NumberedSystem<2>>();
+    auto* raw = again.get();
+    group.RegisterSystem(std::move(again));
+    EXPECT_EQ(&group.GetSystem<NumberedSystem<2>>(), raw);
+    EXPECT_EQ(group.Count(), 3u);
+}
+
 TEST(SceneManagerTest, RecordsPreviousSceneOnLoad) {
     TestWorld tw;
     tw.world().RegisterScene("Game", [](engine::World&) {});

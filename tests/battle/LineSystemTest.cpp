@@ -29,11 +29,21 @@ TEST_F(BattleTest, OnlyLinesWithAnOppositePartnerAreDrawnAsHalves) {
             << c.line->beginGameActor->ownActorData->actorID << " to "
             << c.line->endGameActor->ownActorData->actorID;
     }
+    // One broken and one laid between two refreshes: as many lines as before.
     Lines().BreakLine(ba);
+    auto bc = Lay(2, 3);
+    ASSERT_EQ(Lines().AllLines().size(), 6u);
     Lines().CheckAndRefreshLine();
     EXPECT_FALSE(ab->IsHalf()) << "its partner is gone";
     EXPECT_EQ(ab->DrawnEnd(), (engine::Vec3{0, 3, 0}));
     EXPECT_TRUE(db->IsHalf());
+    EXPECT_TRUE(cb->IsHalf()) << "its partner was laid";
+    EXPECT_TRUE(bc->IsHalf());
+    // A building moved (as the editor does) takes its drawn ends along.
+    Actor(2)->transform().SetPosition({1, 3, 0});
+    Lines().CheckAndRefreshLine();
+    EXPECT_EQ(ab->DrawnEnd(), (engine::Vec3{1, 3, 0}));
+    EXPECT_EQ(cb->DrawnEnd(), (engine::Vec3{2, 1.5f, 0}));
 }
 
 // Gathered once for many tests from one point, the blockers answer exactly as the

@@ -47,6 +47,32 @@ protected:
     engine::Canvas* canvas = nullptr;
 };
 
+// The factor is kept between asks: each change of the screen or the scaler's settings
+// after a first ask still shows in the next.
+TEST_F(UITest, TheCanvasScaleFollowsTheScreenAndItsSettingsAfterEachAsk) {
+    struct Case {
+        int width, height;
+        Vec2 reference;
+        float match;
+        float expect;
+    } cases[] = {
+        {540, 960, {1080, 1920}, 0.5f, 0.5f},
+        {1080, 960, {1080, 1920}, 0.5f, 0.70710677f},  // wider: between 1 and 0.5
+        {1080, 960, {1080, 1920}, 0.f, 1.f},           // matching the width
+        {1080, 960, {540, 1920}, 0.f, 2.f},
+        {1080, 960, {540, 1920}, 1.f, 0.5f},  // matching the height
+        {1080, 1920, {540, 1920}, 1.f, 1.f},
+        {540, 960, {1080, 1920}, 0.5f, 0.5f},  // back where it began
+    };
+    for (const Case& c : cases) {
+        tw.engine().screen() = {c.width, c.height, 160};
+        canvas->referenceResolution = c.reference;
+        canvas->matchWidthOrHeight = c.match;
+        EXPECT_FLOAT_EQ(canvas->ScaleFactor(), c.expect) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(canvas->CanvasRect().width, static_cast<float>(c.width) / c.expect);
+    }
+}
+
 TEST_F(UITest, RectsFollowAnchorsPivotsAndTheCanvasScaler) {
     EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 0.5f);
     EXPECT_EQ(canvas->CanvasRect().Size(), (Vec2{1080, 1920}));
@@ -121,6 +147,49 @@ TEST_F(UITest, ClicksReachTheTopmostControlAndTheUIHidesTheBattlefield) {
     auto* plain =
         Panel("plain", canvasObj, {0.5f, 0.5f}, {0, 0}, {10, 10})->AddComponent<engine::Image>();
     EXPECT_FLOAT_EQ(plain->EffectiveColor().a, 0.5f);
+}
+
+// What a raycast finds, against the graphics' own answers asked one by one: the last
+// drawn target whose rectangle holds the point. Nested and scaled panels, a group above
+// that lets presses through, one that blocks again below it, a graphic that is no target
+// and a hidden branch, over a grid of points.
+TEST_F(UITest, RaycastsFindTheTopTargetThroughNestedScaledPanelsAndGroups) {
+    std::vector<engine::Graphic*> drawOrder;  // later ones on top
+    auto image = [&](GameObject* go) {
+        auto* g = go->AddComponent<engine::Image>();
+        drawOrder.push_back(g);
+        return g;
+    };
+    GameObject* outer = Panel("outer", canvasObj, {0.5f, 0.5f}, {-100, 50}, {700, 900});
+    outer->transform().SetLocalScale({1.25f, 0.8f, 1});
+    image(outer);
+    GameObject* passing = Panel("passing", outer, {0, 0}, {150, 200}, {300, 400});
+    passing->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
+    image(Panel("ghost", passing, {0.5f, 0.5f}, {0, 0}, {200, 200}));
+    GameObject* inner = Panel("inner", outer, {1, 1}, {-200, -150}, {350, 250});
+    inner->transform().SetLocalScale({0.5f, 1.5f, 1});
+    image(inner);
+    image(Panel("deep", inner, {0, 0}, {60, 40}, {120, 90}))->raycastTarget = false;
+    image(Panel("deeper", inner, {1, 0.5f}, {-40, 0}, {80, 60}));
+    GameObject* hidden = Panel("hidden", outer, {0.5f, 0.5f}, {0, 0}, {500, 500});
+    image(hidden);
+    hidden->SetActive(false);
+
+    int hits = 0, checked = 0;
+    for (float x = 0; x <= 1080; x += 30) {
+        for (float y = 0; y <= 1920; y += 30) {
+            engine::Graphic* expected = nullptr;
+            for (engine::Graphic* g : drawOrder) {
+                if (g->gameObject().activeInHierarchy() && g->Raycastable() &&
+                    g->rect()->WorldRect().Contains({x, y}))
+                    expected = g;
+            }
+            ASSERT_EQ(engine::RaycastUI(tw.world(), Px({x, y})), expected) << x << ", " << y;
+            hits += expected != nullptr;
+            ++checked;
+        }
+    }
+    EXPECT_GT(hits, checked / 10) << "the panels cover part of the grid";
 }
 
 TEST_F(UITest, TogglesSlidersScrollsFieldsAndDropdownsRespondToThePointer) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestWorld.h"
@@ -28,6 +30,51 @@ private:
 };
 
 using Journal = std::vector<std::string>;
+
+// Many classes, some of them a Marked at different offsets from their Component:
+// far more than the cast table has places, so classes share places and push each
+// other out, and a kept offset given to the wrong class would show.
+struct Marked {
+    virtual ~Marked() = default;
+    int mark = 0;
+};
+template <int N>
+struct Padding {
+    char bytes[N % 5 * 8 + 1] = {};
+};
+template <int N>
+struct Classy : engine::Component, Padding<N>, Marked {};
+template <int N>
+struct Plain : engine::Component {};
+
+template <int... N>
+std::vector<std::unique_ptr<engine::Component>> ManyClasses(std::integer_sequence<int, N...>) {
+    std::vector<std::unique_ptr<engine::Component>> out;
+    (out.push_back(N % 3 == 0 ? std::unique_ptr<engine::Component>(std::make_unique<Classy<N>>())
+                              : std::make_unique<Plain<N>>()),
+     ...);
+    return out;
+}
+
+TEST(WorldTest, ComponentCastAgreesWithDynamicCastAcrossManyClassesInAnyOrder) {
+    auto all = ManyClasses(std::make_integer_sequence<int, 160>{});
+    // Each class, then some met shortly before it: kept answers are read back after
+    // newer classes moved them within their place, or pushed them out.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        order.push_back(i);
+        for (std::size_t back : {1, 2, 3, 5, 8, 13, 40})
+            if (back <= i) order.push_back(i - back);
+    }
+    int wrong = 0;
+    for (std::size_t i : order) {
+        engine::Component* c = all[i].get();
+        if (engine::ComponentCast<Marked>(c) != dynamic_cast<Marked*>(c)) ++wrong;
+        const engine::Component* k = c;
+        if (engine::ComponentCast<Marked>(k) != dynamic_cast<const Marked*>(k)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+}
 
 TEST(WorldTest, LifecycleRunsInOrderAndDestroyIsDeferredToFrameEnd) {
     Journal j;  // outlives the world, whose teardown still reports

@@ -62,4 +62,24 @@ TEST_F(ButtonFeelTest, APressedButtonSinksAndSpringsBack) {
     EXPECT_FLOAT_EQ(press->Scale(), 1.f) << "a button that cannot be pressed does not sink";
 }
 
+// The control it follows may come after it and go before it: each frame it answers to
+// the one its object holds then.
+TEST_F(ButtonFeelTest, ThePressScaleFollowsAControlAddedAfterItAndLetsGoOfOneRemoved) {
+    engine::GameObject* go = engine::CreateUIObject(tw.world(), "Button", nullptr);
+    auto* press = go->AddComponent<ButtonPressScale>();
+    tw.RunFor(0.2);
+    EXPECT_FLOAT_EQ(press->Scale(), 1.f) << "nothing to press yet";
+    auto* button = go->AddComponent<engine::Button>();
+    button->OnPointerDown({});
+    tw.RunFor(0.5);
+    EXPECT_FLOAT_EQ(press->Scale(), press->pressedScale);
+    tw.world().Destroy(button);  // still held down as it goes
+    tw.RunFor(0.5);
+    EXPECT_FLOAT_EQ(press->Scale(), 1.f);
+    auto* again = go->AddComponent<engine::Button>();
+    again->OnPointerDown({});
+    tw.RunFor(0.5);
+    EXPECT_FLOAT_EQ(go->transform().LocalScale().x, press->pressedScale);
+}
+
 }  // namespace
