@@ -303,7 +303,7 @@ void Physics2D::Gather() {
     const bool readColliders = !_world || _world->ComponentDestroysPending();
     // Kept placements hold while no parent of theirs changed; they are kept only
     // when the objects say all.
-    const bool placementsHold = !readColliders && _world->PlacementVersion() == _placedVersion;
+    const bool placementsHold = PlacementsHold();
     // Objects are seldom in cache with thousands of troops: those of the next run
     // of slots are read (a prefetch would be lost, see Touch) while this run is
     // worked out.
@@ -369,7 +369,11 @@ void Physics2D::Gather() {
             _changedFilters.push_back({static_cast<std::uint32_t>(i), was});
         }
         solid.filter = {src.owner, _categories[i], src.mask, circle ? 1u : 0u};
-        solid.now = s;
+        // Field by field: a copy of the whole would read back through the stack the
+        // byte and floats just written apart, which the processor cannot forward.
+        solid.now.kind = s.kind;
+        solid.now.center = s.center;
+        solid.now.halfExtents = s.halfExtents;
         if (first) {
             first = false;
             category = _categories[i];
@@ -1182,12 +1186,38 @@ std::vector<Collider2D*> Physics2D::OverlapPoint(Vec2 point, std::uint32_t mask)
     return out;
 }
 
+// Whether slot i's collider takes part, and its shape where it is now: from what
+// the last step kept of its place while that holds (the local position is the
+// transform's own, kept as it is set), else through the object.
+bool Physics2D::ShapeNow(std::size_t i, bool placementsHold, Shape2D& out) const {
+    const Collider2D* c = _colliders[i];
+    if (!c) return false;
+    const Placement& pl = _placements[i];
+    if (placementsHold && pl.state == Placed) {
+        if (pl.takesPart == 0) return false;
+        Vec2 p = pl.offset;
+        p += pl.local;
+        for (std::uint8_t k = 0; k < pl.parents; ++k) p += pl.up[k];
+        out = {_sources[i].kind, p, pl.half};
+        return true;
+    }
+    if (!c->TakesPart()) return false;
+    out = c->WorldShape();
+    return true;
+}
+
+bool Physics2D::PlacementsHold() const {
+    return _world && !_world->ComponentDestroysPending() &&
+           _world->PlacementVersion() == _placedVersion;
+}
+
 void Physics2D::OverlapPoint(Vec2 point, std::uint32_t mask, std::vector<Collider2D*>& out) const {
     out.clear();
+    const bool hold = PlacementsHold();
+    Shape2D s;
     for (std::size_t i = 0; i < _colliders.size(); ++i) {
         if ((_categories[i] & mask) == 0) continue;
-        Collider2D* c = _colliders[i];
-        if (c && c->TakesPart() && c->OverlapPoint(point)) out.push_back(c);
+        if (ShapeNow(i, hold, s) && s.Contains(point)) out.push_back(_colliders[i]);
     }
 }
 
@@ -1196,10 +1226,11 @@ std::vector<Collider2D*> Physics2D::OverlapCircle(Vec2 center, float radius,
     std::vector<Collider2D*> out;
     const float r = std::abs(radius);
     const Shape2D probe{Shape2D::Kind::Circle, center, {r, r}};
+    const bool hold = PlacementsHold();
+    Shape2D s;
     for (std::size_t i = 0; i < _colliders.size(); ++i) {
         if ((_categories[i] & mask) == 0) continue;
-        Collider2D* c = _colliders[i];
-        if (c && c->TakesPart() && c->WorldShape().Overlaps(probe)) out.push_back(c);
+        if (ShapeNow(i, hold, s) && s.Overlaps(probe)) out.push_back(_colliders[i]);
     }
     return out;
 }

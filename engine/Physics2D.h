@@ -259,6 +259,8 @@ private:
     std::uint64_t _placedVersion = 0;
     void PoseMoved(std::uint32_t slot, Vec3 local) { _placements[slot].local = {local.x, local.y}; }
     void PoseStale(std::uint32_t slot) { _placements[slot].state = Stale; }
+    bool PlacementsHold() const;
+    bool ShapeNow(std::size_t i, bool placementsHold, Shape2D& out) const;
     void Track(std::uint32_t slot);
     void Untrack(std::uint32_t slot);
     void Keep(Placement& pl, const GameObject& go, Vec2 offset, Vec2 half, std::uint8_t takesPart,

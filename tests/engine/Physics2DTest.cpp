@@ -283,6 +283,14 @@ TEST_F(Physics2DTest, ShapesFollowEveryChangeToTheirObjectOrItsParents) {
         EXPECT_EQ(Step(), NoEvents);
         c.change(s);
         ASSERT_TRUE(box(s)->WorldShape().Overlaps(b->GetComponent<BoxCollider2D>()->WorldShape()));
+        // Where they now meet, and A did not reach before: queries see it there at once.
+        const engine::Rect ra = box(s)->Bounds(), rb = b->GetComponent<BoxCollider2D>()->Bounds();
+        const Vec2 meet{(std::max(ra.x, rb.x) + std::min(ra.x + ra.width, rb.x + rb.width)) / 2,
+                        (std::max(ra.y, rb.y) + std::min(ra.y + ra.height, rb.y + rb.height)) / 2};
+        std::vector<std::string> there;
+        for (Collider2D* col : physics().OverlapPoint(meet))
+            there.push_back(col->gameObject().Name());
+        EXPECT_TRUE(has(there, "A")) << "at " << meet.x << ", " << meet.y;
         EXPECT_TRUE(has(Step(), "A+B"));
         EXPECT_EQ(Step(), NoEvents);
         s.a->transform().SetLocalPosition({-50, 0});
