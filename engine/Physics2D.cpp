@@ -412,7 +412,7 @@ void Physics2D::Gather() {
 }
 
 // What the next steps keep of a slot's place, read from its object; kept only
-// when its parents neither scale nor turn and are at most two (`lasts`: the
+// when its parents neither scale nor turn and are at most three (`lasts`: the
 // objects said all, see Gather).
 void Physics2D::Keep(Placement& pl, const GameObject& go, Vec2 offset, Vec2 half,
                      std::uint8_t takesPart, bool lasts) const {
@@ -421,8 +421,8 @@ void Physics2D::Keep(Placement& pl, const GameObject& go, Vec2 offset, Vec2 half
     std::uint8_t parents = 0;
     for (const GameObject* p = go._parent; p && keeps; p = p->_parent) {
         const Transform& up = p->_transform;
-        keeps =
-            parents < 2 && up._localScale.x == 1 && up._localScale.y == 1 && up._localRotation == 0;
+        keeps = parents < MostParents && up._localScale.x == 1 && up._localScale.y == 1 &&
+                up._localRotation == 0;
         if (keeps) pl.up[parents++] = up._localPosition.xy();
     }
     pl.state = keeps ? Placed : Stale;

@@ -241,15 +241,16 @@ private:
     std::vector<Source> _sources;
     // Where each slot's shape goes, for an object with one collider whose transform
     // tells this its local position as it is set: the shape's offset through the
-    // object's own scale and rotation, and the local positions of up to two
+    // object's own scale and rotation, and the local positions of up to three
     // parents, none of them scaled or turned. Its shape is then where
     // Collider2D::Place puts it, by the same sums, without reading the object.
     // Kept while the world's placement version stays and nothing made it stale.
     static constexpr std::uint8_t Placed = 0, Stale = 1, Untracked = 2;
+    static constexpr std::uint8_t MostParents = 3;  // a building's label hangs from three
     struct Placement {
         Vec2 local;  // the object's, as its transform set it
         Vec2 offset;
-        Vec2 up[2];
+        Vec2 up[MostParents];
         Vec2 half;
         std::uint8_t parents = 0;
         std::uint8_t state = Untracked;

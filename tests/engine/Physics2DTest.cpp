@@ -199,12 +199,12 @@ TEST_F(Physics2DTest, ShapesFollowOffsetParentPositionAndLossyScale) {
     EXPECT_EQ(Step(), (Events{"A-B", "B-A"}));
 }
 
-// A's shape hangs from two parents; each change moves it onto B, whose contact
+// A's shape hangs from three parents; each change moves it onto B, whose contact
 // must begin at once, stay without news while nothing changes, and end when A is
 // moved away again by its local position.
 TEST_F(Physics2DTest, ShapesFollowEveryChangeToTheirObjectOrItsParents) {
     struct Scene {
-        GameObject *g, *p, *a;
+        GameObject *root, *g, *p, *a;
     };
     struct Case {
         const char* name;
@@ -261,6 +261,12 @@ TEST_F(Physics2DTest, ShapesFollowEveryChangeToTheirObjectOrItsParents) {
              s.a->SetParent(Make("Q", {102, 0}));
              s.a->transform().SetLocalPosition({0, 0});
          }},
+        {"a fourth parent",
+         {103, 0},
+         [&](Scene& s) {
+             s.a->SetParent(Make("Deep", {102, 0}, s.p));
+             s.a->transform().SetLocalPosition({0, 0});
+         }},
         {"second collider, then moved",
          {103, 0},
          [](Scene& s) {
@@ -274,7 +280,8 @@ TEST_F(Physics2DTest, ShapesFollowEveryChangeToTheirObjectOrItsParents) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scene s{};
-        s.g = Make("G", {100, 0});
+        s.root = Make("R", {0, 0});
+        s.g = Make("G", {100, 0}, s.root);
         s.p = Make("P", {100, 0}, s.g);
         s.a = Box("A", {100, 0}, {1, 1}, s.p);
         box(s)->SetOffset({0.5f, 0});
@@ -296,7 +303,7 @@ TEST_F(Physics2DTest, ShapesFollowEveryChangeToTheirObjectOrItsParents) {
         s.a->transform().SetLocalPosition({-50, 0});
         EXPECT_TRUE(has(Step(), "A-B"));
         EXPECT_EQ(Step(), NoEvents);
-        for (GameObject* go : {s.g, b, world().Find("Q")}) {
+        for (GameObject* go : {s.root, b, world().Find("Q")}) {
             if (go) world().DestroyImmediate(go);
         }
         Step();
