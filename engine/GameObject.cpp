@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Physics2D.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -26,6 +27,13 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     Vec3 worldPos = _transform.Position();
     if (_parent) std::erase(_parent->_children, this);
     _parent = parent;
+    // Shapes kept by their parents' places now hang from others.
+    if (_transform._watch != 0) {
+        for (GameObject* p = _parent; p && (p->_transform._watch & Transform::Above) == 0;
+             p = p->_parent)
+            p->_transform._watch |= Transform::Above;
+        _world.PlacementChanged();
+    }
     if (_parent) {
         _parent->_children.push_back(this);
         _scene = _parent->_scene;
@@ -98,10 +106,12 @@ void GameObject::Attach(std::unique_ptr<Component> c, bool updates, bool lateUpd
     }
     Component& ref = *c;
     _components.push_back(std::move(c));
+    _transform.FlagsChanged();
     _world.OnComponentAttached(*this, ref, updates, lateUpdates);
 }
 
 void GameObject::ForgetContactHook(std::size_t index) {
+    _transform.FlagsChanged();
     if (index >= 64) return;
     const std::uint64_t below = (std::uint64_t{1} << index) - 1;
     for (std::uint64_t* hooks : {&_enterHooks, &_exitHooks}) {
@@ -131,7 +141,7 @@ Vec3 Transform::Position() const {
 
 void Transform::SetPosition(Vec3 world) {
     const GameObject* parent = _owner.Parent();
-    _localPosition = parent ? parent->transform().InverseTransformPoint(world) : world;
+    SetLocalPosition(parent ? parent->transform().InverseTransformPoint(world) : world);
 }
 
 Vec3 Transform::LossyScale() const {
@@ -146,7 +156,21 @@ float Transform::Rotation() const {
 
 void Transform::SetRotation(float worldDegrees) {
     const GameObject* parent = _owner.Parent();
-    _localRotation = parent ? worldDegrees - parent->transform().Rotation() : worldDegrees;
+    SetLocalRotation(parent ? worldDegrees - parent->transform().Rotation() : worldDegrees);
+}
+
+void Transform::Moved() {
+    if ((_watch & Above) != 0) _owner.world().PlacementChanged();
+    if ((_watch & Posed) != 0) _physics->PoseMoved(_pose, _localPosition);
+}
+
+void Transform::Reshaped() {
+    if ((_watch & Above) != 0) _owner.world().PlacementChanged();
+    if ((_watch & Posed) != 0) PoseStale();
+}
+
+void Transform::PoseStale() {
+    _physics->PoseStale(_pose);
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {

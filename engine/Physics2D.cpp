@@ -121,9 +121,37 @@ void SortFew(std::uint64_t* first, std::uint64_t* last) {
 Physics2D::Physics2D(LogSink& log) : _log(log) {}
 
 Physics2D::~Physics2D() {
-    for (Collider2D* c : _colliders) {
-        if (c) c->_slot = Collider2D::NotRegistered;
+    for (std::uint32_t i = 0; i < _colliders.size(); ++i) {
+        Collider2D* c = _colliders[i];
+        if (!c) continue;
+        if (_placements[i].state != Untracked) Untrack(i);
+        c->_slot = Collider2D::NotRegistered;
     }
+}
+
+// The slot's object tells this its local position from now on; its parents,
+// up to the root, tell the world when they change.
+void Physics2D::Track(std::uint32_t slot) {
+    const GameObject& go = *_sources[slot].owner;
+    Transform& t = const_cast<GameObject&>(go)._transform;
+    t._watch |= Transform::Posed;
+    t._pose = slot;
+    t._physics = this;
+    _placements[slot].local = t._localPosition.xy();
+    _placements[slot].state = Stale;
+    for (GameObject* p = go._parent; p && (p->_transform._watch & Transform::Above) == 0;
+         p = p->_parent)
+        p->_transform._watch |= Transform::Above;
+}
+
+void Physics2D::Untrack(std::uint32_t slot) {
+    Transform& t = const_cast<GameObject*>(_sources[slot].owner)->_transform;
+    if ((t._watch & Transform::Posed) != 0 && t._pose == slot) {
+        t._watch &= static_cast<std::uint8_t>(~Transform::Posed);
+        t._pose = Transform::NoPose;
+        t._physics = nullptr;
+    }
+    _placements[slot].state = Untracked;
 }
 
 void Physics2D::SetCellSize(float size) {
@@ -145,6 +173,7 @@ void Physics2D::Reserve(std::size_t colliders) {
     _colliders.reserve(n);
     _categories.reserve(n);
     _sources.reserve(n);
+    _placements.reserve(n);
     for (auto* v : {&_proxies}) v->reserve(n);
     _solids.reserve(n);
     _changedFilters.reserve(n);
@@ -171,13 +200,17 @@ void Physics2D::Register(Collider2D& c) {
     _colliders.push_back(&c);
     _categories.push_back(c._category);
     _sources.push_back(SourceOf(c));
-    // Seldom more than one collider an object: then both keep the filter on.
+    _placements.emplace_back();
+    // Seldom more than one collider an object: then both keep the filter on, and
+    // both are placed through their object.
     for (const auto& other : c.gameObject().Components()) {
         const auto* o = dynamic_cast<const Collider2D*>(other.get());
         if (!o || o == &c || o->_slot >= _colliders.size() || _colliders[o->_slot] != o) continue;
         _sources[o->_slot].sharesOwner = true;
         _sources[c._slot].sharesOwner = true;
+        if (_placements[o->_slot].state != Untracked) Untrack(o->_slot);
     }
+    if (!_sources[c._slot].sharesOwner) Track(c._slot);
 }
 
 void Physics2D::ShapeChanged(const Collider2D& c) {
@@ -186,11 +219,13 @@ void Physics2D::ShapeChanged(const Collider2D& c) {
         const bool shares = _sources[c._slot].sharesOwner;
         _sources[c._slot] = SourceOf(c);
         _sources[c._slot].sharesOwner = shares;
+        if (_placements[c._slot].state != Untracked) _placements[c._slot].state = Stale;
     }
 }
 
 void Physics2D::Unregister(Collider2D& c) {
     if (c._slot < _colliders.size() && _colliders[c._slot] == &c) {
+        if (_placements[c._slot].state != Untracked) Untrack(c._slot);
         _colliders[c._slot] = nullptr;
         if (c._slot < _takesPart.size()) _takesPart[c._slot] = 0;
         _categories[c._slot] = 0;
@@ -226,6 +261,9 @@ void Physics2D::Compact() {
         c->_slot = w;
         _categories[w] = _categories[i];
         _sources[w] = _sources[i];
+        _placements[w] = _placements[i];
+        if (_placements[w].state != Untracked)
+            const_cast<GameObject*>(_sources[w].owner)->_transform._pose = w;
         if (i < seen) {
             _bounds[w] = _bounds[i];
             _solids[w] = _solids[i];
@@ -237,6 +275,7 @@ void Physics2D::Compact() {
     _colliders.resize(w);
     _categories.resize(w);
     _sources.resize(w);
+    _placements.resize(w);
     if (w < seen) {
         _bounds.resize(w);
         _solids.resize(w);
@@ -262,13 +301,16 @@ void Physics2D::Gather() {
     // A collider taking part is enabled on an active object (else it would have
     // left), so unless a component awaits destruction its object says all.
     const bool readColliders = !_world || _world->ComponentDestroysPending();
+    // Kept placements hold while no parent of theirs changed; they are kept only
+    // when the objects say all.
+    const bool placementsHold = PlacementsHold();
     // Objects are seldom in cache with thousands of troops: those of the next run
     // of slots are read (a prefetch would be lost, see Touch) while this run is
     // worked out.
     constexpr std::size_t Run = 64;
     auto fetch = [&](std::size_t from) {
         for (std::size_t i = from; i < std::min(n, from + Run); ++i) {
-            if (!_colliders[i]) continue;
+            if (!_colliders[i] || (placementsHold && _placements[i].state == Placed)) continue;
             const GameObject* go = _sources[i].owner;
             Touch(&go->transform());
             Touch(&go->_components);  // seldom on the same cache line as the flags
@@ -282,18 +324,36 @@ void Physics2D::Gather() {
         solid.before = solid.now;
         if (!c) return;
         const Source& src = _sources[i];
-        const GameObject& go = *src.owner;
-        if (!go._activeInHierarchy || go._destroyPending || (readColliders && !c->TakesPart()))
-            return;
-        const bool many = go._components.size() > 64;
-        _takesPart[i] =
-            static_cast<std::uint8_t>(TakesPartBit | (many || go._enterHooks ? HearsEnterBit : 0) |
-                                      (many || go._exitHooks ? HearsExitBit : 0));
-        Vec2 center, scale;
-        Collider2D::Place(go, src.offset, center, scale);
-        const Shape2D s{src.kind, center,
-                        Collider2D::ScaledHalfExtents(src.kind, src.size,
-                                                      {std::abs(scale.x), std::abs(scale.y)})};
+        Placement& pl = _placements[i];
+        Shape2D s{src.kind, {}, {}};
+        if (placementsHold && pl.state == Placed) {
+            if (pl.takesPart == 0) return;
+            _takesPart[i] = pl.takesPart;
+            // Collider2D::Place's sums, for parents that neither scale nor turn.
+            Vec2 p = pl.offset;
+            p += pl.local;
+            for (std::uint8_t k = 0; k < pl.parents; ++k) p += pl.up[k];
+            s.center = p;
+            s.halfExtents = pl.half;
+        } else {
+            const GameObject& go = *src.owner;
+            const bool tracked = pl.state != Untracked;
+            if (!go._activeInHierarchy || go._destroyPending ||
+                (readColliders && !c->TakesPart())) {
+                if (tracked) Keep(pl, go, src.offset, {}, 0, !readColliders);
+                return;
+            }
+            const bool many = go._components.size() > 64;
+            _takesPart[i] = static_cast<std::uint8_t>(TakesPartBit |
+                                                      (many || go._enterHooks ? HearsEnterBit : 0) |
+                                                      (many || go._exitHooks ? HearsExitBit : 0));
+            Vec2 center, scale;
+            Collider2D::Place(go, src.offset, center, scale);
+            s.center = center;
+            s.halfExtents = Collider2D::ScaledHalfExtents(src.kind, src.size,
+                                                          {std::abs(scale.x), std::abs(scale.y)});
+            if (tracked) Keep(pl, go, src.offset, s.halfExtents, _takesPart[i], !readColliders);
+        }
         if (!std::isfinite(s.center.x) || !std::isfinite(s.center.y) ||
             !std::isfinite(s.halfExtents.x) || !std::isfinite(s.halfExtents.y)) {
             return;
@@ -304,12 +364,16 @@ void Physics2D::Gather() {
         // The slot's filter is still the one of the previous step when it had a shape then.
         const Filter& was = solid.filter;
         if (_boundsBefore[i].loX <= _boundsBefore[i].hiX &&
-            (was.owner != &go || was.category != _categories[i] || was.mask != src.mask)) {
+            (was.owner != src.owner || was.category != _categories[i] || was.mask != src.mask)) {
             filtersChanged = true;
             _changedFilters.push_back({static_cast<std::uint32_t>(i), was});
         }
-        solid.filter = {&go, _categories[i], src.mask, circle ? 1u : 0u};
-        solid.now = s;
+        solid.filter = {src.owner, _categories[i], src.mask, circle ? 1u : 0u};
+        // Field by field: a copy of the whole would read back through the stack the
+        // byte and floats just written apart, which the processor cannot forward.
+        solid.now.kind = s.kind;
+        solid.now.center = s.center;
+        solid.now.halfExtents = s.halfExtents;
         if (first) {
             first = false;
             category = _categories[i];
@@ -340,10 +404,41 @@ void Physics2D::Gather() {
     _liveBefore = _stats.colliders;
     _filtersChanged = filtersChanged;
     _gatheredVersion = _world ? _world->StructureVersion() : 0;
+    _placedVersion = _world ? _world->PlacementVersion() : 0;
     _area = _stats.colliders > 0
                 ? (static_cast<double>(hiX) - loX) * (static_cast<double>(hiY) - loY)
                 : 0.0;
     EndClassify();
+}
+
+// What the next steps keep of a slot's place, read from its object; kept only
+// when its parents neither scale nor turn and are at most three (`lasts`: the
+// objects said all, see Gather).
+void Physics2D::Keep(Placement& pl, const GameObject& go, Vec2 offset, Vec2 half,
+                     std::uint8_t takesPart, bool lasts) const {
+    const Transform& t = go._transform;
+    bool keeps = lasts;
+    std::uint8_t parents = 0;
+    for (const GameObject* p = go._parent; p && keeps; p = p->_parent) {
+        const Transform& up = p->_transform;
+        keeps = parents < MostParents && up._localScale.x == 1 && up._localScale.y == 1 &&
+                up._localRotation == 0;
+        if (keeps) pl.up[parents++] = up._localPosition.xy();
+    }
+    pl.state = keeps ? Placed : Stale;
+    if (!keeps) return;
+    // As Collider2D::Place turns the offset through the object's own transform.
+    Vec2 p{offset.x * t._localScale.x, offset.y * t._localScale.y};
+    if (const float deg = t._localRotation; deg != 0) {
+        const float r = deg * Deg2Rad;
+        const float c = std::cos(r), s = std::sin(r);
+        p = {p.x * c - p.y * s, p.x * s + p.y * c};
+    }
+    pl.offset = p;
+    pl.local = t._localPosition.xy();
+    pl.parents = parents;
+    pl.half = half;
+    pl.takesPart = takesPart;
 }
 
 // The finest cell for `count` shapes spread over `area`, the widest of whose
@@ -1091,12 +1186,38 @@ std::vector<Collider2D*> Physics2D::OverlapPoint(Vec2 point, std::uint32_t mask)
     return out;
 }
 
+// Whether slot i's collider takes part, and its shape where it is now: from what
+// the last step kept of its place while that holds (the local position is the
+// transform's own, kept as it is set), else through the object.
+bool Physics2D::ShapeNow(std::size_t i, bool placementsHold, Shape2D& out) const {
+    const Collider2D* c = _colliders[i];
+    if (!c) return false;
+    const Placement& pl = _placements[i];
+    if (placementsHold && pl.state == Placed) {
+        if (pl.takesPart == 0) return false;
+        Vec2 p = pl.offset;
+        p += pl.local;
+        for (std::uint8_t k = 0; k < pl.parents; ++k) p += pl.up[k];
+        out = {_sources[i].kind, p, pl.half};
+        return true;
+    }
+    if (!c->TakesPart()) return false;
+    out = c->WorldShape();
+    return true;
+}
+
+bool Physics2D::PlacementsHold() const {
+    return _world && !_world->ComponentDestroysPending() &&
+           _world->PlacementVersion() == _placedVersion;
+}
+
 void Physics2D::OverlapPoint(Vec2 point, std::uint32_t mask, std::vector<Collider2D*>& out) const {
     out.clear();
+    const bool hold = PlacementsHold();
+    Shape2D s;
     for (std::size_t i = 0; i < _colliders.size(); ++i) {
         if ((_categories[i] & mask) == 0) continue;
-        Collider2D* c = _colliders[i];
-        if (c && c->TakesPart() && c->OverlapPoint(point)) out.push_back(c);
+        if (ShapeNow(i, hold, s) && s.Contains(point)) out.push_back(_colliders[i]);
     }
 }
 
@@ -1105,10 +1226,11 @@ std::vector<Collider2D*> Physics2D::OverlapCircle(Vec2 center, float radius,
     std::vector<Collider2D*> out;
     const float r = std::abs(radius);
     const Shape2D probe{Shape2D::Kind::Circle, center, {r, r}};
+    const bool hold = PlacementsHold();
+    Shape2D s;
     for (std::size_t i = 0; i < _colliders.size(); ++i) {
         if ((_categories[i] & mask) == 0) continue;
-        Collider2D* c = _colliders[i];
-        if (c && c->TakesPart() && c->WorldShape().Overlaps(probe)) out.push_back(c);
+        if (ShapeNow(i, hold, s) && s.Overlaps(probe)) out.push_back(_colliders[i]);
     }
     return out;
 }

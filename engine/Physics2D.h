@@ -89,6 +89,7 @@ public:
 
 private:
     friend class Collider2D;
+    friend class Transform;
     void Register(Collider2D& c);
     void Unregister(Collider2D& c);
     void ShapeChanged(const Collider2D& c);
@@ -238,6 +239,33 @@ private:
         bool sharesOwner = false;
     };
     std::vector<Source> _sources;
+    // Where each slot's shape goes, for an object with one collider whose transform
+    // tells this its local position as it is set: the shape's offset through the
+    // object's own scale and rotation, and the local positions of up to three
+    // parents, none of them scaled or turned. Its shape is then where
+    // Collider2D::Place puts it, by the same sums, without reading the object.
+    // Kept while the world's placement version stays and nothing made it stale.
+    static constexpr std::uint8_t Placed = 0, Stale = 1, Untracked = 2;
+    static constexpr std::uint8_t MostParents = 3;  // a building's label hangs from three
+    struct Placement {
+        Vec2 local;  // the object's, as its transform set it
+        Vec2 offset;
+        Vec2 up[MostParents];
+        Vec2 half;
+        std::uint8_t parents = 0;
+        std::uint8_t state = Untracked;
+        std::uint8_t takesPart = 0;  // as _takesPart
+    };
+    std::vector<Placement> _placements;
+    std::uint64_t _placedVersion = 0;
+    void PoseMoved(std::uint32_t slot, Vec3 local) { _placements[slot].local = {local.x, local.y}; }
+    void PoseStale(std::uint32_t slot) { _placements[slot].state = Stale; }
+    bool PlacementsHold() const;
+    bool ShapeNow(std::size_t i, bool placementsHold, Shape2D& out) const;
+    void Track(std::uint32_t slot);
+    void Untrack(std::uint32_t slot);
+    void Keep(Placement& pl, const GameObject& go, Vec2 offset, Vec2 half, std::uint8_t takesPart,
+              bool lasts) const;
     static Source SourceOf(const Collider2D& c) {
         return {&c.gameObject(), c._offset, c._size, c._mask, c._kind, false};
     }

@@ -75,6 +75,7 @@ void World::RefreshActivation(GameObject& go) {
 
 void World::Activate(GameObject& go) {
     go._activeInHierarchy = true;
+    go._transform.FlagsChanged();
     // Index loops: hooks may add components or children.
     for (std::size_t i = 0; i < go._components.size(); ++i) {
         Component& c = *go._components[i];
@@ -94,6 +95,7 @@ void World::Activate(GameObject& go) {
 
 void World::Deactivate(GameObject& go) {
     go._activeInHierarchy = false;
+    go._transform.FlagsChanged();
     for (std::size_t i = 0; i < go._components.size(); ++i) {
         Component& c = *go._components[i];
         if (c._awoken && c._enabled && !c._destroyPending) DisableComponent(c);
@@ -114,6 +116,7 @@ void World::Destroy(GameObject* obj) {
 void World::MarkDestroy(GameObject& go) {
     ++_structureVersion;
     go._destroyPending = true;
+    go._transform.FlagsChanged();
     for (auto* ch : go._children) MarkDestroy(*ch);
 }
 
@@ -167,6 +170,7 @@ void World::NotifyDestroy(GameObject& go) {
         _scheduler.StopAll(&c);
     }
     go._activeInHierarchy = false;
+    go._transform.FlagsChanged();
     for (std::size_t i = 0; i < go._children.size(); ++i) NotifyDestroy(*go._children[i]);
 }
 

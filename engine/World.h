@@ -64,6 +64,10 @@ public:
     // for destruction, components attached and removed. Physics2D relies on what it
     // gathered while this stays the same (see Physics2D::SendTo).
     std::uint64_t StructureVersion() const { return _structureVersion; }
+    // Counts changes to the objects above those whose positions Physics2D keeps
+    // (see Transform): while it stays the same, their parents are where they were.
+    std::uint64_t PlacementVersion() const { return _placementVersion; }
+    void PlacementChanged() { ++_placementVersion; }
     // Whether some component may be marked for destruction and not yet gone.
     bool ComponentDestroysPending() const {
         return !_destroyComponentQueue.empty() || _processingDestroys;
@@ -113,6 +117,7 @@ public:
 
 private:
     std::uint64_t _structureVersion = 0;
+    std::uint64_t _placementVersion = 0;
     friend class GameObject;
     friend class Component;
     void OnComponentAttached(GameObject& go, Component& c, bool updates, bool lateUpdates);

@@ -199,6 +199,117 @@ TEST_F(Physics2DTest, ShapesFollowOffsetParentPositionAndLossyScale) {
     EXPECT_EQ(Step(), (Events{"A-B", "B-A"}));
 }
 
+// A's shape hangs from three parents; each change moves it onto B, whose contact
+// must begin at once, stay without news while nothing changes, and end when A is
+// moved away again by its local position.
+TEST_F(Physics2DTest, ShapesFollowEveryChangeToTheirObjectOrItsParents) {
+    struct Scene {
+        GameObject *root, *g, *p, *a;
+    };
+    struct Case {
+        const char* name;
+        Vec2 b;  // where B stands
+        std::function<void(Scene&)> change;
+    };
+    auto box = [](Scene& s) { return s.a->GetComponent<BoxCollider2D>(); };
+    const Case cases[] = {
+        {"own local position",
+         {103, 0},
+         [](Scene& s) {
+             s.a->transform().SetLocalPosition({2, 0});
+         }},
+        {"own world position",
+         {103, 0},
+         [](Scene& s) {
+             s.a->transform().SetPosition({102, 0});
+         }},
+        {"parent moved",
+         {103, 0},
+         [](Scene& s) {
+             s.p->transform().SetLocalPosition({2, 0});
+         }},
+        {"grandparent moved",
+         {103, 0},
+         [](Scene& s) {
+             s.g->transform().SetPosition({102, 0});
+         }},
+        {"parent scaled",
+         {103, 0},
+         [](Scene& s) {
+             s.p->transform().SetLocalScale({4, 1, 1});
+         }},
+        {"own scale",
+         {103, 0},
+         [](Scene& s) {
+             s.a->transform().SetLocalScale({3, 1, 1});
+         }},
+        {"own turn", {100, 1.4f}, [](Scene& s) { s.a->transform().SetLocalRotation(90); }},
+        {"parent turned", {100, 1.4f}, [](Scene& s) { s.p->transform().SetRotation(90); }},
+        {"offset",
+         {103, 0},
+         [&](Scene& s) {
+             box(s)->SetOffset({2.2f, 0});
+         }},
+        {"size",
+         {103, 0},
+         [&](Scene& s) {
+             box(s)->SetSize({4.2f, 1});
+         }},
+        {"new parent",
+         {103, 0},
+         [&](Scene& s) {
+             s.a->SetParent(Make("Q", {102, 0}));
+             s.a->transform().SetLocalPosition({0, 0});
+         }},
+        {"a fourth parent",
+         {103, 0},
+         [&](Scene& s) {
+             s.a->SetParent(Make("Deep", {102, 0}, s.p));
+             s.a->transform().SetLocalPosition({0, 0});
+         }},
+        {"second collider, then moved",
+         {103, 0},
+         [](Scene& s) {
+             s.a->AddComponent<CircleCollider2D>(0.1f);
+             s.a->transform().SetLocalPosition({2, 0});
+         }},
+    };
+    auto has = [](const Events& e, const char* what) {
+        return std::find(e.begin(), e.end(), what) != e.end();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s{};
+        s.root = Make("R", {0, 0});
+        s.g = Make("G", {100, 0}, s.root);
+        s.p = Make("P", {100, 0}, s.g);
+        s.a = Box("A", {100, 0}, {1, 1}, s.p);
+        box(s)->SetOffset({0.5f, 0});
+        GameObject* b = Box("B", c.b);
+        EXPECT_EQ(Step(), NoEvents);
+        EXPECT_EQ(Step(), NoEvents);
+        c.change(s);
+        ASSERT_TRUE(box(s)->WorldShape().Overlaps(b->GetComponent<BoxCollider2D>()->WorldShape()));
+        // Where they now meet, and A did not reach before: queries see it there at once.
+        const engine::Rect ra = box(s)->Bounds(), rb = b->GetComponent<BoxCollider2D>()->Bounds();
+        const Vec2 meet{(std::max(ra.x, rb.x) + std::min(ra.x + ra.width, rb.x + rb.width)) / 2,
+                        (std::max(ra.y, rb.y) + std::min(ra.y + ra.height, rb.y + rb.height)) / 2};
+        std::vector<std::string> there;
+        for (Collider2D* col : physics().OverlapPoint(meet))
+            there.push_back(col->gameObject().Name());
+        EXPECT_TRUE(has(there, "A")) << "at " << meet.x << ", " << meet.y;
+        EXPECT_TRUE(has(Step(), "A+B"));
+        EXPECT_EQ(Step(), NoEvents);
+        s.a->transform().SetLocalPosition({-50, 0});
+        EXPECT_TRUE(has(Step(), "A-B"));
+        EXPECT_EQ(Step(), NoEvents);
+        for (GameObject* go : {s.root, b, world().Find("Q")}) {
+            if (go) world().DestroyImmediate(go);
+        }
+        Step();
+    }
+}
+
 TEST_F(Physics2DTest, ObjectsThatLeaveArePassedOverAndBeginAgainOnReturn) {
     struct Case {
         const char* name;
