@@ -150,25 +150,27 @@ TEST_F(ScrollViewEntryMoverTest, TheListScrollsToKeepTheRowInView) {
         const char* what;
         int row;
         float from;
-        void (ScrollViewEntryMover::*call)();
+        void (*call)(ScrollViewEntryMover&);
         float to;
         double seconds;
     } cases[] = {
-        {"up by one row", 2, 400, &ScrollViewEntryMover::ScrollUp, 300, 0.5},
-        {"up, not past the top", 2, 50, &ScrollViewEntryMover::ScrollUp, 0, 0.5},
+        {"up by one row", 2, 400, [](ScrollViewEntryMover& m) { m.ScrollUp(); }, 300, 0.5},
+        {"up, not past the top", 2, 50, [](ScrollViewEntryMover& m) { m.ScrollUp(); }, 0, 0.5},
         {"a row far down comes to three rows from the top", 7, 0,
-         &ScrollViewEntryMover::SetTargetUpToCenter, 400, 0.3},
-        {"a row near the top stays", 2, 0, &ScrollViewEntryMover::SetTargetUpToCenter, 0, 0.3},
+         [](ScrollViewEntryMover& m) { m.SetTargetUpToCenter(); }, 400, 0.3},
+        {"a row near the top stays", 2, 0, [](ScrollViewEntryMover& m) { m.SetTargetUpToCenter(); },
+         0, 0.3},
         {"a row four rows down from a scrolled view", 8, 100,
-         &ScrollViewEntryMover::SetTargetUpToCenter, 500, 0.3},
-        {"to the bottom at once", 5, 0, &ScrollViewEntryMover::SetTargetToBottom, 300, 0},
-        {"the first row to the bottom: the top", 0, 200, &ScrollViewEntryMover::SetTargetToBottom,
-         0, 0},
+         [](ScrollViewEntryMover& m) { m.SetTargetUpToCenter(); }, 500, 0.3},
+        {"to the bottom at once", 5, 0, [](ScrollViewEntryMover& m) { m.SetTargetToBottom(); }, 300,
+         0},
+        {"the first row to the bottom: the top", 0, 200,
+         [](ScrollViewEntryMover& m) { m.SetTargetToBottom(); }, 0, 0},
     };
     for (const auto& c : cases) {
         scroll->content->anchoredPosition.y = c.from;
         mover->SetMoveTarget(rows[static_cast<std::size_t>(c.row)]);
-        (mover->*c.call)();
+        c.call(*mover);
         if (c.seconds > 0) {
             tw.RunFor(c.seconds / 2);
             if (c.to != c.from) {
