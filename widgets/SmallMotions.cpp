@@ -157,6 +157,29 @@ engine::Routine CountLabel(engine::Text* label, T current, T endValue, T step, i
     if (onCompleted) onCompleted();
 }
 
+// Whole numbers count by at least one a step; fractions by an even share.
+std::int64_t CountStep(std::int64_t current, std::int64_t endValue, int steps) {
+    return std::max<std::int64_t>(1, (endValue - current) / steps);
+}
+
+float CountStep(float current, float endValue, int steps) {
+    return (endValue - current) / static_cast<float>(steps);
+}
+
+template <class T>
+void PlayCount(engine::Text& label, T current, T endValue, float duration,
+               std::function<void()> onCompleted) {
+    label.text = ShownNumber(current);
+    const int steps = TextNumberAnimHelper::Steps(duration);
+    if (endValue < current || steps <= 0) {
+        label.text = ShownNumber(endValue);
+        if (onCompleted) onCompleted();
+        return;
+    }
+    label.StartCoroutine(CountLabel(&label, current, endValue, CountStep(current, endValue, steps),
+                                    steps, std::move(onCompleted)));
+}
+
 }  // namespace
 
 int TextNumberAnimHelper::Steps(float duration) {
@@ -166,28 +189,10 @@ int TextNumberAnimHelper::Steps(float duration) {
 void TextNumberAnimHelper::PlayNumberChangeAnim(engine::Text& label, std::int64_t current,
                                                 std::int64_t endValue, float duration,
                                                 std::function<void()> onCompleted) {
-    label.text = ShownNumber(current);
-    const int steps = Steps(duration);
-    if (endValue < current || steps <= 0) {
-        label.text = ShownNumber(endValue);
-        if (onCompleted) onCompleted();
-        return;
-    }
-    const std::int64_t step = std::max<std::int64_t>(1, (endValue - current) / steps);
-    label.StartCoroutine(
-        CountLabel(&label, current, endValue, step, steps, std::move(onCompleted)));
+    PlayCount(label, current, endValue, duration, std::move(onCompleted));
 }
 
 void TextNumberAnimHelper::PlayNumberChangeAnim(engine::Text& label, float current, float endValue,
                                                 float duration, std::function<void()> onCompleted) {
-    label.text = ShownNumber(current);
-    const int steps = Steps(duration);
-    if (endValue < current || steps <= 0) {
-        label.text = ShownNumber(endValue);
-        if (onCompleted) onCompleted();
-        return;
-    }
-    const float step = (endValue - current) / static_cast<float>(steps);
-    label.StartCoroutine(
-        CountLabel(&label, current, endValue, step, steps, std::move(onCompleted)));
+    PlayCount(label, current, endValue, duration, std::move(onCompleted));
 }
